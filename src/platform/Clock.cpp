@@ -148,8 +148,8 @@ void Timer::fire()
         Date next = m_fireDate.addingTimeInterval(m_interval);
         const Date now = clock->now();
         if (next < now)
-            next = next.addingTimeInterval(
-                    std::ceil(now.timeIntervalSince(next) / m_interval) * m_interval);
+            next = next.addingTimeInterval(std::ceil(now.timeIntervalSince(next) / m_interval)
+                                           * m_interval);
         m_fireDate = next;
         clock->arm(*this);
     } else {

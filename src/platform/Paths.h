@@ -9,9 +9,9 @@ namespace platform::paths {
 inline constexpr char16_t applicationIdentifier[] = u"com.tikora.macos";
 
 QString homeDirectory();
-QString dataHome();     // $XDG_DATA_HOME, else ~/.local/share
-QString configHome();   // $XDG_CONFIG_HOME, else ~/.config
-QString cacheHome();    // $XDG_CACHE_HOME, else ~/.cache
+QString dataHome();         // $XDG_DATA_HOME, else ~/.local/share
+QString configHome();       // $XDG_CONFIG_HOME, else ~/.config
+QString cacheHome();        // $XDG_CACHE_HOME, else ~/.cache
 QString runtimeDirectory(); // $XDG_RUNTIME_DIR, else a private folder in the temporary folder
 
 // The stand-in for the Application Support folder of the application: dataHome()/<identifier>.

@@ -51,7 +51,8 @@ TEST(ManualClock, FiresTimersInOrderAtTheirOwnFireDates)
     late.start(10.0, false, [&] { fired.emplace_back('l', Date::now().secondsSince1970()); });
 
     clock.advance(3.0);
-    const std::vector<std::pair<char, double>> expected = {{'r', 1.0}, {'r', 2.0}, {'o', 2.5}, {'r', 3.0}};
+    const std::vector<std::pair<char, double>> expected
+            = {{'r', 1.0}, {'r', 2.0}, {'o', 2.5}, {'r', 3.0}};
     EXPECT_EQ(fired, expected);
     EXPECT_FALSE(once.isActive());
     EXPECT_TRUE(repeating.isActive());

@@ -13,7 +13,8 @@ TEST(Paths, FollowTheXdgVariablesAndTheirFallbacks)
         ScopedEnvironment data("XDG_DATA_HOME", "/x/data/");
         ScopedEnvironment config("XDG_CONFIG_HOME", "/x/config");
         EXPECT_EQ(paths::applicationSupportDirectory(), QStringLiteral("/x/data/com.tikora.macos"));
-        EXPECT_EQ(paths::applicationConfigDirectory(), QStringLiteral("/x/config/com.tikora.macos"));
+        EXPECT_EQ(paths::applicationConfigDirectory(),
+                  QStringLiteral("/x/config/com.tikora.macos"));
     }
     // Empty and relative values are ignored, as the XDG rules say.
     ScopedEnvironment data("XDG_DATA_HOME", "relative/data");

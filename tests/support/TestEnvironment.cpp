@@ -30,12 +30,12 @@ void setEnv(const QByteArray &name, const std::optional<QByteArray> &value)
 FreshProfile::FreshProfile() : m_dir(QDir::tempPath() + QStringLiteral("/tikora-profile-XXXXXX"))
 {
     static const std::pair<const char *, const char *> folders[] = {
-        {"HOME", "home"},
-        {"XDG_CONFIG_HOME", "config"},
-        {"XDG_DATA_HOME", "data"},
-        {"XDG_CACHE_HOME", "cache"},
-        {"XDG_STATE_HOME", "state"},
-        {"XDG_RUNTIME_DIR", "runtime"},
+            {"HOME", "home"},
+            {"XDG_CONFIG_HOME", "config"},
+            {"XDG_DATA_HOME", "data"},
+            {"XDG_CACHE_HOME", "cache"},
+            {"XDG_STATE_HOME", "state"},
+            {"XDG_RUNTIME_DIR", "runtime"},
     };
     for (const auto &[variable, folder] : folders) {
         const QString path = m_dir.path() + u'/' + QString::fromLatin1(folder);
