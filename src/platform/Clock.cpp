@@ -125,6 +125,8 @@ void Timer::start(double firstDelay, double interval, bool repeats, std::functio
     m_repeats = repeats;
     m_clock = &Clock::current();
     m_fireDate = m_clock->now().addingTimeInterval(std::max(0.0, firstDelay));
+    m_firstFireDate = m_fireDate;
+    m_fireCount = 0;
     m_clock->arm(*this);
 }
 
@@ -145,12 +147,12 @@ void Timer::fire()
     if (m_repeats && m_interval > 0.0) {
         // Keep the cadence of the original schedule; skip beats that were missed entirely
         // (a suspended machine) instead of firing them in a burst.
-        Date next = m_fireDate.addingTimeInterval(m_interval);
-        const Date now = clock->now();
-        if (next < now)
-            next = next.addingTimeInterval(std::ceil(now.timeIntervalSince(next) / m_interval)
-                                           * m_interval);
-        m_fireDate = next;
+        ++m_fireCount;
+        const double due = clock->now().timeIntervalSince(m_firstFireDate) / m_interval;
+        if (static_cast<double>(m_fireCount) < due)
+            m_fireCount = static_cast<std::int64_t>(std::ceil(due));
+        m_fireDate
+                = m_firstFireDate.addingTimeInterval(static_cast<double>(m_fireCount) * m_interval);
         clock->arm(*this);
     } else {
         m_clock = nullptr;

@@ -2,6 +2,7 @@
 
 #include "platform/Date.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -106,6 +107,8 @@ private:
     double m_interval = 0.0;
     bool m_repeats = false;
     Date m_fireDate;
+    Date m_firstFireDate; // repeats are counted from here, so fire dates do not drift
+    std::int64_t m_fireCount = 0;
     Clock *m_clock = nullptr;
     std::unique_ptr<QTimer> m_qtimer; // used by the system clock only
 };
