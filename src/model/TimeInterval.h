@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+// Durations in seconds (doubles) as the windows show them: whole hours, minutes and seconds,
+// each printed with at least two digits; hours are not wrapped at 24, and negative durations keep
+// their sign in every field (floor and a remainder that follows the dividend).
+namespace TimeInterval {
+
+std::int64_t hoursComponent(double seconds);
+std::int64_t minutesComponent(double seconds);
+std::int64_t secondsComponent(double seconds);
+
+QString durationString(double seconds);      // "25:01:01"
+QString shortDurationString(double seconds); // "25:01"
+QString timerDurationString(double seconds); // short + ":" + seconds, the same text as the long one
+QString secondsString(double seconds);       // "01"
+
+QString decimalHoursString(double seconds); // "1.50"
+double decimalMinutes(double seconds);      // 90.0, rounded to hundredths, halves away from zero
+
+} // namespace TimeInterval
