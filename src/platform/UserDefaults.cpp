@@ -1,0 +1,299 @@
+#include "platform/UserDefaults.h"
+
+#include "platform/Paths.h"
+
+#include <QLocale>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+namespace platform {
+
+namespace {
+
+std::unique_ptr<UserDefaults> &standardInstance()
+{
+    static std::unique_ptr<UserDefaults> instance;
+    return instance;
+}
+
+bool isDate(const QVariant &value)
+{
+    return value.metaType() == QMetaType::fromType<Date>();
+}
+
+qint64 truncatedToInteger(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    // 2^63 is exactly representable; everything at or beyond it does not fit.
+    constexpr double limit = 9223372036854775808.0;
+    if (value >= limit)
+        return std::numeric_limits<qint64>::max();
+    if (value < -limit)
+        return std::numeric_limits<qint64>::min();
+    return static_cast<qint64>(value);
+}
+
+// The number a value reads as: numbers and booleans as they are, strings when they hold a
+// decimal number (surrounding white space allowed).
+std::optional<double> numberValue(const QVariant &value, qint64 *integer = nullptr)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::Bool:
+    case QMetaType::LongLong: {
+        const qint64 number = value.toLongLong();
+        if (integer)
+            *integer = number;
+        return static_cast<double>(number);
+    }
+    case QMetaType::Double:
+        if (integer)
+            *integer = truncatedToInteger(value.toDouble());
+        return value.toDouble();
+    case QMetaType::QString: {
+        const QString text = value.toString().trimmed();
+        bool ok = false;
+        const qint64 number = text.toLongLong(&ok);
+        if (ok) {
+            if (integer)
+                *integer = number;
+            return static_cast<double>(number);
+        }
+        const double real = text.toDouble(&ok);
+        if (!ok)
+            return std::nullopt;
+        if (integer)
+            *integer = truncatedToInteger(real);
+        return real;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+UserDefaults::UserDefaults(const QString &identifier, const QString &filePath)
+    : m_identifier(identifier), m_file(filePath.isEmpty() ? defaultFilePath(identifier) : filePath)
+{
+    load();
+}
+
+UserDefaults::~UserDefaults()
+{
+    if (m_unsaved)
+        save();
+}
+
+UserDefaults &UserDefaults::standard()
+{
+    std::unique_ptr<UserDefaults> &instance = standardInstance();
+    if (!instance)
+        instance = std::make_unique<UserDefaults>(QString::fromUtf16(paths::applicationIdentifier));
+    return *instance;
+}
+
+void UserDefaults::resetStandard()
+{
+    standardInstance().reset();
+}
+
+QString UserDefaults::defaultFilePath(const QString &identifier)
+{
+    return paths::configHome() + u'/' + identifier + u'/' + identifier + QStringLiteral(".plist");
+}
+
+void UserDefaults::load()
+{
+    PropertyListFile::ReadResult result = m_file.read();
+    switch (result.status) {
+    case PropertyListFile::ReadStatus::Missing:
+        return;
+    case PropertyListFile::ReadStatus::Loaded:
+        m_persistent = std::move(result.values);
+        return;
+    case PropertyListFile::ReadStatus::Unreadable:
+    case PropertyListFile::ReadStatus::Corrupt:
+        break;
+    }
+    // Keep the broken file for inspection, out of the way of the next write; until then the
+    // registered defaults answer.
+    QString error;
+    const QString movedTo = m_file.moveAside(&error);
+    if (movedTo.isEmpty())
+        qWarning("User defaults: cannot read %s (%s) and cannot move it aside (%s)",
+                 qUtf8Printable(m_file.path()), qUtf8Printable(result.error),
+                 qUtf8Printable(error));
+    else
+        qWarning("User defaults: cannot read %s (%s); moved it to %s and started afresh",
+                 qUtf8Printable(m_file.path()), qUtf8Printable(result.error),
+                 qUtf8Printable(movedTo));
+}
+
+bool UserDefaults::save()
+{
+    QString error;
+    m_unsaved = !m_file.write(m_persistent, &error);
+    if (m_unsaved)
+        qWarning("User defaults: cannot write %s (%s); the changes are kept in memory",
+                 qUtf8Printable(m_file.path()), qUtf8Printable(error));
+    return !m_unsaved;
+}
+
+bool UserDefaults::synchronize()
+{
+    return !m_unsaved || save();
+}
+
+QVariant UserDefaults::effectiveValue(const QString &key) const
+{
+    const auto stored = m_persistent.constFind(key);
+    if (stored != m_persistent.cend())
+        return stored.value();
+    return m_registered.value(key);
+}
+
+QVariant UserDefaults::objectForKey(const QString &key) const
+{
+    return effectiveValue(key);
+}
+
+bool UserDefaults::boolForKey(const QString &key) const
+{
+    const QVariant value = effectiveValue(key);
+    if (value.metaType().id() == QMetaType::QString) {
+        const QString text = value.toString().trimmed();
+        if (text.compare(u"yes", Qt::CaseInsensitive) == 0
+            || text.compare(u"true", Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    const std::optional<double> number = numberValue(value);
+    return number && *number != 0.0;
+}
+
+qint64 UserDefaults::integerForKey(const QString &key) const
+{
+    qint64 integer = 0;
+    return numberValue(effectiveValue(key), &integer) ? integer : 0;
+}
+
+double UserDefaults::doubleForKey(const QString &key) const
+{
+    return numberValue(effectiveValue(key)).value_or(0.0);
+}
+
+std::optional<QString> UserDefaults::stringForKey(const QString &key) const
+{
+    const QVariant value = effectiveValue(key);
+    switch (value.metaType().id()) {
+    case QMetaType::QString:
+        return value.toString();
+    case QMetaType::Bool:
+    case QMetaType::LongLong:
+        return QString::number(value.toLongLong());
+    case QMetaType::Double:
+        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    default:
+        return std::nullopt;
+    }
+}
+
+QByteArray UserDefaults::dataForKey(const QString &key) const
+{
+    const QVariant value = effectiveValue(key);
+    return value.metaType().id() == QMetaType::QByteArray ? value.toByteArray() : QByteArray();
+}
+
+std::optional<Date> UserDefaults::dateForKey(const QString &key) const
+{
+    const QVariant value = effectiveValue(key);
+    if (!isDate(value))
+        return std::nullopt;
+    return value.value<Date>();
+}
+
+QVariantList UserDefaults::arrayForKey(const QString &key) const
+{
+    const QVariant value = effectiveValue(key);
+    return value.metaType().id() == QMetaType::QVariantList ? value.toList() : QVariantList();
+}
+
+QVariantMap UserDefaults::dictionaryForKey(const QString &key) const
+{
+    const QVariant value = effectiveValue(key);
+    return value.metaType().id() == QMetaType::QVariantMap ? value.toMap() : QVariantMap();
+}
+
+bool UserDefaults::setValue(const QString &key, const QVariant &value)
+{
+    if (!value.isValid()) {
+        removeObject(key);
+        return true;
+    }
+    std::optional<QVariant> canonical = PropertyListFile::canonicalValue(value);
+    if (!canonical || key.contains(QChar(0))) {
+        qWarning("User defaults: not storing a value of type %s under \"%s\": a property list "
+                 "cannot hold it",
+                 value.typeName(), qUtf8Printable(key));
+        return false;
+    }
+    replacePersistent(key, canonical);
+    return true;
+}
+
+bool UserDefaults::setValue(const QString &key, Date value)
+{
+    return setValue(key, QVariant::fromValue(value));
+}
+
+void UserDefaults::removeObject(const QString &key)
+{
+    replacePersistent(key, std::nullopt);
+}
+
+void UserDefaults::replacePersistent(const QString &key, const std::optional<QVariant> &value)
+{
+    const auto stored = m_persistent.constFind(key);
+    const bool isStored = stored != m_persistent.cend();
+    if (value ? isStored && PropertyListFile::sameValue(stored.value(), *value) : !isStored)
+        return;
+    const QVariant before = effectiveValue(key);
+    if (value)
+        m_persistent.insert(key, *value);
+    else
+        m_persistent.remove(key);
+    save();
+    if (!PropertyListFile::sameValue(before, effectiveValue(key)))
+        m_observers.post(key);
+}
+
+void UserDefaults::registerDefaults(const QVariantMap &defaults)
+{
+    QStringList changed;
+    for (auto it = defaults.cbegin(); it != defaults.cend(); ++it) {
+        std::optional<QVariant> canonical = PropertyListFile::canonicalValue(it.value());
+        if (!canonical) {
+            qWarning("User defaults: not registering a value of type %s under \"%s\": a "
+                     "property list cannot hold it",
+                     it.value().typeName(), qUtf8Printable(it.key()));
+            continue;
+        }
+        const QVariant before = effectiveValue(it.key());
+        m_registered.insert(it.key(), *canonical);
+        if (!PropertyListFile::sameValue(before, effectiveValue(it.key())))
+            changed.append(it.key());
+    }
+    // Observers run once everything is registered, so that they read a consistent state.
+    for (const QString &key : std::as_const(changed))
+        m_observers.post(key);
+}
+
+ObservationToken UserDefaults::observe(const QString &key, Callback callback)
+{
+    return m_observers.addObserver(
+            key, nullptr, [callback = std::move(callback)](const Notification &) { callback(); });
+}
+
+} // namespace platform

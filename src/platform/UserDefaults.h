@@ -1,0 +1,102 @@
+#pragma once
+
+#include "platform/Date.h"
+#include "platform/NotificationCenter.h"
+#include "platform/ObservationToken.h"
+#include "platform/PropertyListFile.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <functional>
+#include <optional>
+
+namespace platform {
+
+// The user's settings of one application (or of another domain such as a global one), kept in
+// a property-list file under $XDG_CONFIG_HOME/<identifier>/<identifier>.plist.
+//
+// Values have the property-list types (see PropertyListFile): bool, integer (qint64), double,
+// string, data, date (platform::Date), list and map, nested freely. A value of another type is
+// refused with a warning and changes nothing. Reads look in the persistent values first and then
+// in the registered defaults, which are never written to the file.
+//
+// Every change is written through at once, durably and atomically (a write costs well under a
+// millisecond on a local disk), so nothing is lost at a quit or a crash. When a write fails
+// the values stay in memory, the failure is reported with a warning, and the next change,
+// synchronize() or the destructor tries again. Changes that other processes make to the file
+// are not picked up. Main thread only.
+class UserDefaults
+{
+public:
+    using Callback = std::function<void()>;
+
+    // `filePath` overrides the file's usual place (defaultFilePath(identifier)).
+    explicit UserDefaults(const QString &identifier, const QString &filePath = QString());
+    ~UserDefaults();
+    UserDefaults(const UserDefaults &) = delete;
+    UserDefaults &operator=(const UserDefaults &) = delete;
+
+    // The application's defaults, created (and read from its file) on first use.
+    static UserDefaults &standard();
+    // Drops the application's defaults, so that the next standard() reads the file again as a
+    // restarted application would. For tests; references to the old instance die with it.
+    static void resetStandard();
+    static QString defaultFilePath(const QString &identifier);
+
+    const QString &identifier() const { return m_identifier; }
+    const QString &filePath() const { return m_file.path(); }
+
+    // The value as stored (invalid when there is none).
+    QVariant objectForKey(const QString &key) const;
+    bool contains(const QString &key) const { return objectForKey(key).isValid(); }
+
+    // Typed reads. Numbers and booleans read as each other, numeric strings as numbers, "YES"
+    // and "true" (any case) as true; anything else, or no value, reads as false, 0 or 0.0.
+    bool boolForKey(const QString &key) const;
+    qint64 integerForKey(const QString &key) const;
+    double doubleForKey(const QString &key) const;
+    // A string, or a number written out; nothing for other values.
+    std::optional<QString> stringForKey(const QString &key) const;
+    // Only values of the type asked for; otherwise empty or nothing.
+    QByteArray dataForKey(const QString &key) const;
+    std::optional<Date> dateForKey(const QString &key) const;
+    QVariantList arrayForKey(const QString &key) const;
+    QVariantMap dictionaryForKey(const QString &key) const;
+
+    // Stores the value; an invalid QVariant removes the key. Returns false (with a warning) when
+    // the value cannot be stored; the stored value is then unchanged.
+    bool setValue(const QString &key, const QVariant &value);
+    bool setValue(const QString &key, Date value);
+    void removeObject(const QString &key);
+
+    // Adds to the registered defaults, the values read when nothing is stored under a key.
+    void registerDefaults(const QVariantMap &defaults);
+    QVariantMap persistentDomain() const { return m_persistent; }
+
+    // Calls `callback` after each change of what a read of `key` returns (a set of a different
+    // value, a removal, a registration that shows through), until the token ends. An empty key
+    // observes every key.
+    [[nodiscard]] ObservationToken observe(const QString &key, Callback callback);
+
+    // Writes what an earlier failed write left unwritten. True when the file is up to date.
+    bool synchronize();
+
+private:
+    void load();
+    bool save();
+    QVariant effectiveValue(const QString &key) const;
+    void replacePersistent(const QString &key, const std::optional<QVariant> &value);
+
+    QString m_identifier;
+    PropertyListFile m_file;
+    QVariantMap m_persistent;
+    QVariantMap m_registered;
+    bool m_unsaved = false;
+    NotificationCenter m_observers; // notification name = the changed key
+};
+
+} // namespace platform

@@ -1,0 +1,595 @@
+#include "platform/UserDefaults.h"
+#include "platform/Clock.h"
+#include "platform/Paths.h"
+#include "platform/PropertyListFile.h"
+
+#include <gtest/gtest.h>
+
+#include <QDebug>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPoint>
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+#include <limits>
+#include <memory>
+#include <optional>
+#include <random>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using platform::Date;
+using platform::ObservationToken;
+using platform::PropertyListFile;
+using platform::UserDefaults;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString describe(const QVariant &value)
+{
+    QString text;
+    QDebug(&text) << value;
+    return text;
+}
+
+// Collects the warnings logged while it lives.
+class WarningCatcher
+{
+public:
+    WarningCatcher() : m_previous(qInstallMessageHandler(handle)) { s_current = this; }
+    ~WarningCatcher()
+    {
+        qInstallMessageHandler(m_previous);
+        s_current = nullptr;
+    }
+    QStringList warnings;
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &, const QString &message)
+    {
+        if (type == QtWarningMsg && s_current)
+            s_current->warnings.append(message);
+    }
+    static inline WarningCatcher *s_current = nullptr;
+    QtMessageHandler m_previous;
+};
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            && file.write(bytes) == bytes.size();
+}
+
+// A defaults file of its own in a fresh folder, and a way to "restart" (read it again).
+class UserDefaultsTest : public ::testing::Test
+{
+protected:
+    QString path() const { return m_dir.path() + u"/com.tikora.tests.plist"_s; }
+    UserDefaults &defaults()
+    {
+        if (!m_defaults)
+            restart();
+        return *m_defaults;
+    }
+    UserDefaults &restart()
+    {
+        m_defaults.reset();
+        m_defaults = std::make_unique<UserDefaults>(u"com.tikora.tests"_s, path());
+        return *m_defaults;
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<UserDefaults> m_defaults;
+};
+
+} // namespace
+
+TEST_F(UserDefaultsTest, EveryValueTypeSurvivesARestart)
+{
+    const QVariantMap nested{
+            {u"list"_s,
+             QVariantList{true, qint64(3), 0.5, u"three"_s, QVariant::fromValue(Date(7.5))}},
+            {u"map"_s,
+             QVariantMap{
+                     {u"inner"_s, QVariantList{QVariantMap{{u"x"_s, QByteArray("\x00\xff", 2)}}}}}},
+            {u"emptyList"_s, QVariantList()},
+            {u"emptyMap"_s, QVariantMap()},
+    };
+    const std::pair<QString, QVariant> values[] = {
+            {u"true"_s, true},
+            {u"false"_s, false},
+            {u"integer"_s, qint64(-42)},
+            {u"largest"_s, std::numeric_limits<qint64>::max()},
+            {u"smallest"_s, std::numeric_limits<qint64>::min()},
+            {u"double"_s, 0.1 + 0.2},
+            {u"huge"_s, -1.5e300},
+            {u"tiny"_s, 5e-324},
+            {u"string"_s, u"Zeit <&> \"Täglich\" \t 🕑 Сессия"_s},
+            {u"empty string"_s, QString(u""_s)},
+            {u"data"_s, QByteArray("\x00\x01\x02\xfe\xff", 5)},
+            {u"empty data"_s, QByteArray("")},
+            {u"date"_s, QVariant::fromValue(Date(1709681415.25))},
+            {u"date before 2001"_s,
+             QVariant::fromValue(Date::fromSecondsSinceReferenceDate(-0.25))},
+            {u"distant past"_s, QVariant::fromValue(Date::distantPast())},
+            {u"distant future"_s, QVariant::fromValue(Date::distantFuture())},
+            {u"nested"_s, nested},
+            {u"backwardСompatibility"_s, true}, // a key beyond ASCII (Cyrillic Es)
+    };
+    for (const auto &[key, value] : values)
+        ASSERT_TRUE(defaults().setValue(key, value)) << qPrintable(key);
+
+    restart();
+    for (const auto &[key, value] : values) {
+        const QVariant read = defaults().objectForKey(key);
+        EXPECT_TRUE(PropertyListFile::sameValue(read, value))
+                << qPrintable(key) << ": wrote " << qPrintable(describe(value)) << ", read "
+                << qPrintable(describe(read));
+    }
+    EXPECT_EQ(defaults().persistentDomain().size(), std::size(values));
+    EXPECT_EQ(defaults().dateForKey(u"date"_s), Date(1709681415.25));
+    EXPECT_EQ(defaults().integerForKey(u"smallest"_s), std::numeric_limits<qint64>::min());
+    EXPECT_EQ(defaults().dictionaryForKey(u"nested"_s).value(u"list"_s).toList().size(), 5);
+}
+
+TEST_F(UserDefaultsTest, TypedReadsCoerceLikeTheOriginal)
+{
+    const struct
+    {
+        QVariant stored;
+        bool asBool;
+        qint64 asInteger;
+        double asDouble;
+        std::optional<QString> asString;
+    } cases[] = {
+            {QVariant(), false, 0, 0.0, std::nullopt},
+            {true, true, 1, 1.0, u"1"_s},
+            {false, false, 0, 0.0, u"0"_s},
+            {qint64(42), true, 42, 42.0, u"42"_s},
+            {qint64(-7), true, -7, -7.0, u"-7"_s},
+            {qint64(0), false, 0, 0.0, u"0"_s},
+            {2.75, true, 2, 2.75, u"2.75"_s},
+            {-2.75, true, -2, -2.75, u"-2.75"_s},
+            {0.0, false, 0, 0.0, u"0"_s},
+            {1e30, true, std::numeric_limits<qint64>::max(), 1e30, u"1e+30"_s},
+            {u"YES"_s, true, 0, 0.0, u"YES"_s},
+            {u"true"_s, true, 0, 0.0, u"true"_s},
+            {u"True"_s, true, 0, 0.0, u"True"_s},
+            {u"NO"_s, false, 0, 0.0, u"NO"_s},
+            {u"12"_s, true, 12, 12.0, u"12"_s},
+            {u" 3.5 "_s, true, 3, 3.5, u" 3.5 "_s},
+            {u"-0.5"_s, true, 0, -0.5, u"-0.5"_s},
+            {u"0"_s, false, 0, 0.0, u"0"_s},
+            {u"12abc"_s, false, 0, 0.0, u"12abc"_s},
+            {u""_s, false, 0, 0.0, u""_s},
+            {QByteArray("1"), false, 0, 0.0, std::nullopt},
+            {QVariant::fromValue(Date(5)), false, 0, 0.0, std::nullopt},
+            {QVariantList{1}, false, 0, 0.0, std::nullopt},
+            {QVariantMap{{u"a"_s, 1}}, false, 0, 0.0, std::nullopt},
+    };
+    const QString key = u"value"_s;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(qPrintable(describe(c.stored)));
+        defaults().setValue(key, c.stored);
+        EXPECT_EQ(defaults().boolForKey(key), c.asBool);
+        EXPECT_EQ(defaults().integerForKey(key), c.asInteger);
+        EXPECT_DOUBLE_EQ(defaults().doubleForKey(key), c.asDouble);
+        EXPECT_EQ(defaults().stringForKey(key), c.asString);
+    }
+
+    // The other reads answer only for their own type.
+    defaults().setValue(key, u"text"_s);
+    EXPECT_TRUE(defaults().dataForKey(key).isNull());
+    EXPECT_FALSE(defaults().dateForKey(key));
+    EXPECT_TRUE(defaults().arrayForKey(key).isEmpty());
+    EXPECT_TRUE(defaults().dictionaryForKey(key).isEmpty());
+    defaults().setValue(key, QByteArray("bytes"));
+    EXPECT_EQ(defaults().dataForKey(key), QByteArray("bytes"));
+    EXPECT_FALSE(defaults().stringForKey(key));
+}
+
+TEST_F(UserDefaultsTest, OtherQtTypesAreStoredInTheirPropertyListForm)
+{
+    const QDateTime when(QDate(2024, 3, 5), QTime(23, 30, 15, 250), QTimeZone::utc());
+    const std::pair<QVariant, QVariant> cases[] = {
+            {int(5), qint64(5)},
+            {uint(7), qint64(7)},
+            {qulonglong(9), qint64(9)},
+            {1.5f, 1.5},
+            {QStringList{u"a"_s, u"b"_s}, QVariantList{u"a"_s, u"b"_s}},
+            {QVariantHash{{u"k"_s, int(1)}}, QVariantMap{{u"k"_s, qint64(1)}}},
+            {when, QVariant::fromValue(Date::fromQDateTime(when))},
+    };
+    for (const auto &[given, stored] : cases) {
+        ASSERT_TRUE(defaults().setValue(u"key"_s, given));
+        EXPECT_TRUE(PropertyListFile::sameValue(defaults().objectForKey(u"key"_s), stored))
+                << qPrintable(describe(given)) << " became "
+                << qPrintable(describe(defaults().objectForKey(u"key"_s)));
+    }
+}
+
+TEST_F(UserDefaultsTest, UnsupportedValuesAreRefusedWithAWarningAndChangeNothing)
+{
+    const QVariant unsupported[] = {
+            QPoint(1, 2),
+            QVariantList{1, QPoint(1, 2)},
+            QVariantList{QVariant()},
+            QVariantMap{{u"nested"_s, QVariantMap{{u"bad"_s, QPoint()}}}},
+            QVariantMap{{u"a\0b"_s, 1}},
+            u"cut\0short"_s,
+            std::numeric_limits<qulonglong>::max(),
+            QDateTime(),
+    };
+    defaults().setValue(u"key"_s, u"kept"_s);
+    for (const QVariant &value : unsupported) {
+        WarningCatcher catcher;
+        EXPECT_FALSE(defaults().setValue(u"key"_s, value)) << qPrintable(describe(value));
+        EXPECT_EQ(catcher.warnings.size(), 1) << qPrintable(describe(value));
+        EXPECT_EQ(defaults().stringForKey(u"key"_s), u"kept"_s);
+    }
+    {
+        WarningCatcher catcher;
+        defaults().registerDefaults({{u"point"_s, QPoint()}, {u"fine"_s, 1}});
+        EXPECT_EQ(catcher.warnings.size(), 1);
+    }
+    EXPECT_FALSE(defaults().contains(u"point"_s));
+    EXPECT_TRUE(defaults().contains(u"fine"_s));
+    restart();
+    EXPECT_EQ(defaults().stringForKey(u"key"_s), u"kept"_s);
+    // An invalid value removes the key, as writing "no value" does.
+    EXPECT_TRUE(defaults().setValue(u"key"_s, QVariant()));
+    EXPECT_FALSE(defaults().contains(u"key"_s));
+}
+
+TEST_F(UserDefaultsTest, RegisteredDefaultsAnswerWhenNothingIsStoredAndAreNeverWritten)
+{
+    defaults().registerDefaults({{u"Prefs.userIdlingTimeout"_s, 300.0},
+                                 {u"Prefs.currentCurrency"_s, u"$"_s},
+                                 {u"Prefs.notifyOnQuit"_s, true}});
+    defaults().setValue(u"Prefs.currentCurrency"_s, u"€"_s);
+    defaults().setValue(u"Prefs.notifyOnQuit"_s, false);
+
+    EXPECT_DOUBLE_EQ(defaults().doubleForKey(u"Prefs.userIdlingTimeout"_s), 300.0);
+    EXPECT_EQ(defaults().stringForKey(u"Prefs.currentCurrency"_s), u"€"_s);
+    EXPECT_FALSE(defaults().boolForKey(u"Prefs.notifyOnQuit"_s)); // a stored false wins
+    defaults().removeObject(u"Prefs.currentCurrency"_s);
+    EXPECT_EQ(defaults().stringForKey(u"Prefs.currentCurrency"_s), u"$"_s);
+
+    restart();
+    EXPECT_FALSE(defaults().contains(u"Prefs.userIdlingTimeout"_s));
+    EXPECT_FALSE(defaults().contains(u"Prefs.currentCurrency"_s));
+    EXPECT_TRUE(defaults().contains(u"Prefs.notifyOnQuit"_s));
+    EXPECT_EQ(defaults().persistentDomain().keys(), QStringList{u"Prefs.notifyOnQuit"_s});
+}
+
+TEST_F(UserDefaultsTest, ObserversHearEachRealChangeOnce)
+{
+    const QString key = u"WDCurrentTaskListContentMode"_s;
+    int calls = 0;
+    qint64 seen = -1;
+    ObservationToken token = defaults().observe(key, [&] {
+        ++calls;
+        seen = defaults().integerForKey(key); // the new value is in place already
+    });
+    int otherCalls = 0;
+    const ObservationToken other = defaults().observe(u"other"_s, [&] { ++otherCalls; });
+
+    const struct
+    {
+        const char *step;
+        std::function<void()> change;
+        int expectedCalls;
+    } steps[] = {
+            {"register an unset key",
+             [&] {
+                 defaults().registerDefaults({{key, 1}});
+             },
+             1},
+            {"register the same again",
+             [&] {
+                 defaults().registerDefaults({{key, 1}});
+             },
+             0},
+            {"store the registered value", [&] { defaults().setValue(key, 1); }, 0},
+            {"store a new value", [&] { defaults().setValue(key, 2); }, 1},
+            {"store it again", [&] { defaults().setValue(key, qint64(2)); }, 0},
+            {"store it as a double", [&] { defaults().setValue(key, 2.0); }, 1},
+            {"register under a stored value",
+             [&] {
+                 defaults().registerDefaults({{key, 5}});
+             },
+             0},
+            {"remove: the registered value shows", [&] { defaults().removeObject(key); }, 1},
+            {"remove a missing key", [&] { defaults().removeObject(key); }, 0},
+            {"refused value", [&] { defaults().setValue(key, QPoint()); }, 0},
+    };
+    for (const auto &s : steps) {
+        calls = 0;
+        s.change();
+        EXPECT_EQ(calls, s.expectedCalls) << s.step;
+    }
+    EXPECT_EQ(seen, 5);
+    EXPECT_EQ(otherCalls, 0);
+
+    token.reset();
+    defaults().setValue(key, 9);
+    EXPECT_EQ(calls, 0);
+}
+
+TEST_F(UserDefaultsTest, ObserversMayChangeTheDefaultsAndOutliveThem)
+{
+    int everyKeyCalls = 0;
+    ObservationToken chain
+            = defaults().observe(u"first"_s, [&] { defaults().setValue(u"second"_s, true); });
+    ObservationToken every = defaults().observe(QString(), [&] { ++everyKeyCalls; });
+    defaults().setValue(u"first"_s, true);
+    EXPECT_TRUE(defaults().boolForKey(u"second"_s));
+    EXPECT_EQ(everyKeyCalls, 2);
+
+    restart(); // the old instance is gone; its tokens end quietly
+    EXPECT_TRUE(defaults().boolForKey(u"second"_s));
+    chain.reset();
+    every.reset();
+}
+
+TEST_F(UserDefaultsTest, ACorruptOrUnreadableFileIsMovedAsideAndDefaultsAnswer)
+{
+    const QByteArray valid = PropertyListFile::serialize({{u"key"_s, u"value"_s}, {u"n"_s, 1}});
+    const QByteArray brokenTrailer = valid.left(valid.size() - 8) + QByteArray(8, '\xff');
+    const struct
+    {
+        const char *name;
+        QByteArray contents; // empty with `folder`: a folder stands where the file should be
+        bool folder = false;
+    } cases[] = {
+            {"text", "this is not a property list"},
+            {"empty file", ""},
+            {"truncated binary", valid.left(valid.size() / 2)},
+            {"broken binary trailer", brokenTrailer},
+            {"truncated XML",
+             "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key><str"},
+            {"array at the top", "<?xml version=\"1.0\"?><plist version=\"1.0\"><array/></plist>"},
+            {"a folder", "", true},
+    };
+    platform::ManualClock clock(Date(1700000000)); // 2023-11-14 22:13:20 UTC
+    const QString movedBase = path() + u".corrupt-20231114T221320Z"_s;
+    int index = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_defaults.reset();
+        QFile::remove(path());
+        if (c.folder)
+            ASSERT_TRUE(QDir().mkpath(path()));
+        else
+            ASSERT_TRUE(writeFile(path(), c.contents));
+
+        WarningCatcher catcher;
+        UserDefaults &reopened = restart();
+        reopened.registerDefaults({{u"key"_s, u"registered"_s}});
+        EXPECT_EQ(reopened.stringForKey(u"key"_s), u"registered"_s);
+        EXPECT_TRUE(reopened.persistentDomain().isEmpty());
+        ASSERT_EQ(catcher.warnings.size(), 1);
+        EXPECT_TRUE(catcher.warnings.front().contains(u"moved it to"_s))
+                << qPrintable(catcher.warnings.front());
+
+        // The broken file is kept under a new name (made unique within the same second).
+        const QString moved
+                = index == 0 ? movedBase : movedBase + u'-' + QString::number(index + 1);
+        EXPECT_FALSE(QFileInfo::exists(path()));
+        ASSERT_TRUE(QFileInfo::exists(moved)) << qPrintable(moved);
+        if (!c.folder) {
+            EXPECT_EQ(readFile(moved), c.contents);
+        }
+
+        // The next change writes a sound file again.
+        reopened.setValue(u"key"_s, u"new"_s);
+        EXPECT_EQ(restart().stringForKey(u"key"_s), u"new"_s);
+        EXPECT_TRUE(catcher.warnings.size() == 1);
+        ++index;
+    }
+}
+
+TEST_F(UserDefaultsTest, AFileThatCannotBeWrittenKeepsTheValuesInMemory)
+{
+    // A file where the folder should be: creating the folder fails, even for root.
+    const QString blocker = m_dir.path() + u"/blocked"_s;
+    ASSERT_TRUE(writeFile(blocker, "x"));
+    const QString blockedPath = blocker + u"/com.tikora.tests.plist"_s;
+    auto blocked = std::make_unique<UserDefaults>(u"com.tikora.tests"_s, blockedPath);
+    {
+        WarningCatcher catcher;
+        EXPECT_TRUE(blocked->setValue(u"key"_s, 3));
+        EXPECT_EQ(catcher.warnings.size(), 1);
+        EXPECT_TRUE(catcher.warnings.value(0).contains(u"cannot write"_s));
+        EXPECT_EQ(blocked->integerForKey(u"key"_s), 3);
+        EXPECT_FALSE(blocked->synchronize());
+    }
+    ASSERT_TRUE(QFile::remove(blocker));
+    EXPECT_TRUE(blocked->synchronize());
+    blocked.reset();
+    EXPECT_EQ(UserDefaults(u"com.tikora.tests"_s, blockedPath).integerForKey(u"key"_s), 3);
+}
+
+TEST_F(UserDefaultsTest, AFileEditedByHandAsXmlIsRead)
+{
+    const QByteArray xml = R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0">
+<dict>
+	<key>Prefs.launchAtLogin</key><true/>
+	<key>Prefs.statusBarLabelMode</key><integer>-3</integer>
+	<key>Prefs.userIdlingTimeout</key><real>120.5</real>
+	<key>Prefs.currentCurrency</key><string>&lt;€&gt;</string>
+	<key>WDCurrentTask</key><data>AAEC</data>
+	<key>since</key><date>2024-03-05T23:30:15Z</date>
+	<key>list</key><array><string>a</string><dict><key>b</key><false/></dict></array>
+</dict>
+</plist>
+)";
+    ASSERT_TRUE(writeFile(path(), xml));
+    WarningCatcher catcher;
+    UserDefaults &read = restart();
+    EXPECT_TRUE(read.boolForKey(u"Prefs.launchAtLogin"_s));
+    EXPECT_EQ(read.integerForKey(u"Prefs.statusBarLabelMode"_s), -3);
+    EXPECT_DOUBLE_EQ(read.doubleForKey(u"Prefs.userIdlingTimeout"_s), 120.5);
+    EXPECT_EQ(read.stringForKey(u"Prefs.currentCurrency"_s), u"<€>"_s);
+    EXPECT_EQ(read.dataForKey(u"WDCurrentTask"_s), QByteArray("\x00\x01\x02", 3));
+    EXPECT_EQ(read.dateForKey(u"since"_s), Date(1709681415));
+    EXPECT_TRUE(PropertyListFile::sameValue(read.objectForKey(u"list"_s),
+                                            QVariantList{u"a"_s, QVariantMap{{u"b"_s, false}}}));
+    EXPECT_TRUE(catcher.warnings.isEmpty());
+}
+
+TEST_F(UserDefaultsTest, AValueOfAnUnsupportedTypeInTheFileDropsOnlyItsKey)
+{
+    // A binary property list {"a": <keyed-archive reference 1>, "b": true}, written by hand:
+    // header, objects (the dictionary, two keys, the reference, true), offsets, trailer.
+    QByteArray bytes("bplist00");
+    bytes += QByteArray::fromHex("d201020304"
+                                 "5161"
+                                 "5162"
+                                 "8001"
+                                 "09");
+    bytes += QByteArray::fromHex("080d0f1113");
+    bytes += QByteArray::fromHex("000000000000"
+                                 "0101"
+                                 "0000000000000005"
+                                 "0000000000000000"
+                                 "0000000000000014");
+    ASSERT_TRUE(writeFile(path(), bytes));
+    WarningCatcher catcher;
+    UserDefaults &read = restart();
+    EXPECT_FALSE(read.contains(u"a"_s));
+    EXPECT_TRUE(read.boolForKey(u"b"_s));
+    EXPECT_EQ(catcher.warnings.size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(path())); // not treated as a corrupt file
+}
+
+TEST(UserDefaultsStandard, IsTheApplicationsFileAndReadsItAgainAfterAReset)
+{
+    const QString key = u"RVColorSetManager.initiationCounter"_s;
+    UserDefaults::resetStandard();
+    UserDefaults &defaults = UserDefaults::standard();
+    const QString expectedPath
+            = platform::paths::applicationConfigDirectory() + u"/com.tikora.macos.plist"_s;
+    EXPECT_EQ(defaults.filePath(), expectedPath);
+    EXPECT_EQ(defaults.identifier(), u"com.tikora.macos"_s);
+    EXPECT_EQ(&UserDefaults::standard(), &defaults);
+    defaults.setValue(key, 4);
+    EXPECT_TRUE(QFileInfo::exists(expectedPath));
+    EXPECT_EQ(QFileInfo(expectedPath).permissions() & (QFile::ReadOther | QFile::ReadGroup), 0)
+            << "the defaults may hold sign-in state: only the user reads them";
+
+    UserDefaults::resetStandard();
+    EXPECT_EQ(UserDefaults::standard().integerForKey(key), 4);
+    UserDefaults::standard().removeObject(key);
+    UserDefaults::resetStandard();
+}
+
+// --- crash safety ---------------------------------------------------------------------------
+
+namespace {
+
+// What the writer stores at step `counter`: a dictionary whose parts all follow from the counter,
+// large enough (a few kB) to take several write calls.
+QVariantMap stateFor(qint64 counter)
+{
+    QVariantList lines;
+    for (int i = 0; i < 50; ++i)
+        lines.append(QString::number(counter) + u':'
+                     + QString(60, QChar(char16_t(u'a' + counter % 26))));
+    return {{u"counter"_s, counter},
+            {u"lines"_s, lines},
+            {u"stamp"_s,
+             QVariantList{QVariant::fromValue(Date(double(counter) + 0.5)),
+                          QByteArray(64, char(counter % 251))}}};
+}
+
+[[noreturn]] void runWriter(const QString &path, qint64 firstCounter, int progressFd)
+{
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    UserDefaults defaults(u"com.tikora.tests"_s, path);
+    for (qint64 counter = firstCounter;; ++counter) {
+        if (!defaults.setValue(u"state"_s, stateFor(counter)) || !defaults.synchronize())
+            ::_exit(2);
+        const char done = 1; // this step is on disk
+        if (::write(progressFd, &done, 1) != 1)
+            ::_exit(3);
+    }
+}
+
+} // namespace
+
+TEST_F(UserDefaultsTest, AWriterKilledAtAnyMomentLeavesTheOldOrTheNewFileNeverATornOne)
+{
+    const unsigned seed = std::random_device()();
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    constexpr int rounds = 25;
+    constexpr qint64 stepsPerRound = 1000000;
+    int interruptedWrites = 0;
+
+    for (int round = 0; round < rounds; ++round) {
+        int progress[2];
+        ASSERT_EQ(::pipe2(progress, O_CLOEXEC), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(progress[0]);
+            runWriter(path(), round * stepsPerRound, progress[1]);
+        }
+        ::close(progress[1]);
+
+        // Let the writer finish two or three steps, timing the last one, then kill it at a
+        // random moment of the next step.
+        const int acknowledged = std::uniform_int_distribution<int>(2, 3)(random);
+        int received = 0;
+        char byte = 0;
+        QElapsedTimer step;
+        qint64 stepNanoseconds = 0;
+        while (received < acknowledged && ::read(progress[0], &byte, 1) == 1) {
+            if (++received == acknowledged)
+                stepNanoseconds = step.nsecsElapsed();
+            step.start();
+        }
+        const qint64 killAfter = std::uniform_int_distribution<qint64>(0, stepNanoseconds)(random);
+        while (step.nsecsElapsed() < killAfter) { } // a random point inside the step, not a wait
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ::close(progress[0]);
+        ASSERT_EQ(received, acknowledged) << "the writer stopped by itself, status " << status;
+
+        // The file parses fully, holds one of the states written, and at least the last one
+        // acknowledged: a finished write is durable.
+        const PropertyListFile::ReadResult read = PropertyListFile(path()).read();
+        ASSERT_EQ(read.status, PropertyListFile::ReadStatus::Loaded) << "round " << round;
+        const QVariantMap state = read.values.value(u"state"_s).toMap();
+        const qint64 counter = state.value(u"counter"_s).toLongLong();
+        ASSERT_GE(counter, round * stepsPerRound + acknowledged - 1) << "round " << round;
+        ASSERT_LT(counter, (round + 1) * stepsPerRound) << "round " << round;
+        ASSERT_TRUE(PropertyListFile::sameValue(state, stateFor(counter))) << "round " << round;
+
+        // A write killed half-way leaves its hidden temporary file behind, never a torn file.
+        const QStringList leftovers
+                = QDir(m_dir.path()).entryList({u".*.plist.*"_s}, QDir::Hidden | QDir::Files);
+        interruptedWrites += int(leftovers.size());
+        for (const QString &name : leftovers)
+            QFile::remove(m_dir.filePath(name));
+    }
+    RecordProperty("interruptedWrites", interruptedWrites);
+}
