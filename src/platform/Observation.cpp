@@ -211,37 +211,6 @@ namespace platform {
 
 using detail::ObservationInfo;
 
-ObservationToken::ObservationToken(std::shared_ptr<detail::Observation> observation)
-    : m_observation(std::move(observation))
-{ }
-
-ObservationToken::~ObservationToken()
-{
-    reset();
-}
-
-ObservationToken &ObservationToken::operator=(ObservationToken &&other) noexcept
-{
-    if (this != &other) {
-        reset();
-        m_observation = std::move(other.m_observation);
-    }
-    return *this;
-}
-
-void ObservationToken::reset()
-{
-    if (m_observation) {
-        m_observation->invalidate();
-        m_observation.reset();
-    }
-}
-
-bool ObservationToken::isActive() const
-{
-    return m_observation && m_observation->isActive();
-}
-
 Observable::~Observable()
 {
     ObservationInfo *info = m_observationInfo;
@@ -309,7 +278,7 @@ ObservationToken observe(Observable &object, std::string_view keyPath, Observati
     auto observation
             = std::make_shared<detail::Observation>(object, keyPath, std::move(callback), options);
     observation->start();
-    return ObservationToken(std::move(observation));
+    return ObservationToken([observation = std::move(observation)] { observation->invalidate(); });
 }
 
 } // namespace platform

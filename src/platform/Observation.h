@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ObservationToken.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -45,25 +47,6 @@ constexpr bool operator&(ObservationOption a, ObservationOption b)
 {
     return (unsigned(a) & unsigned(b)) != 0;
 }
-
-// Ends its observation when destroyed or reset. Move-only.
-class ObservationToken
-{
-public:
-    ObservationToken() = default;
-    explicit ObservationToken(std::shared_ptr<detail::Observation> observation);
-    ~ObservationToken();
-    ObservationToken(ObservationToken &&other) noexcept = default;
-    ObservationToken &operator=(ObservationToken &&other) noexcept;
-    ObservationToken(const ObservationToken &) = delete;
-    ObservationToken &operator=(const ObservationToken &) = delete;
-
-    void reset();
-    bool isActive() const;
-
-private:
-    std::shared_ptr<detail::Observation> m_observation;
-};
 
 class Observable
 {

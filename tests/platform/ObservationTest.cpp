@@ -110,7 +110,7 @@ TEST(Observation, DependentKeysReportTheComputedKey)
 
     // Mutually dependent declarations do not recurse forever.
     ObservationToken loop = observe(ann, "loopA", [](const ObservedChange &) {});
-    EXPECT_TRUE(loop.isActive());
+    EXPECT_FALSE(loop.isEmpty());
 }
 
 TEST(Observation, ObserverRemovedDuringAnAnnouncementIsNotCalledAfterwards)
@@ -127,7 +127,7 @@ TEST(Observation, ObserverRemovedDuringAnAnnouncementIsNotCalledAfterwards)
     int lateCalls = 0;
     ObservationToken late;
     ObservationToken adder = observe(ann, "name", [&](const ObservedChange &) {
-        if (!late.isActive())
+        if (late.isEmpty())
             late = observe(ann, "name", [&](const ObservedChange &) { ++lateCalls; });
     });
     ann.setName("Annie");
