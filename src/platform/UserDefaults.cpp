@@ -135,6 +135,7 @@ void UserDefaults::load()
 bool UserDefaults::save()
 {
     QString error;
+    ++m_writeCount;
     m_unsaved = !m_file.write(m_persistent, &error);
     if (m_unsaved)
         qWarning("User defaults: cannot write %s (%s); the changes are kept in memory",
@@ -264,7 +265,10 @@ void UserDefaults::replacePersistent(const QString &key, const std::optional<QVa
         m_persistent.insert(key, *value);
     else
         m_persistent.remove(key);
-    save();
+    if (m_writesDeferred)
+        m_unsaved = true;
+    else
+        save();
     if (!PropertyListFile::sameValue(before, effectiveValue(key)))
         m_observers.post(key);
 }

@@ -82,8 +82,14 @@ public:
     // observes every key.
     [[nodiscard]] ObservationToken observe(const QString &key, Callback callback);
 
-    // Writes what an earlier failed write left unwritten. True when the file is up to date.
+    // Writes what is not written yet (deferred changes, or a write that failed). True when the
+    // file is up to date.
     bool synchronize();
+    // While deferred, changes stay in memory until synchronize() (or the destructor): for a
+    // block of changes that should reach the file in one write.
+    void setWritesDeferred(bool deferred) { m_writesDeferred = deferred; }
+    // How many times the file was written, for diagnostics.
+    quint64 writeCount() const { return m_writeCount; }
 
 private:
     void load();
@@ -96,6 +102,8 @@ private:
     QVariantMap m_persistent;
     QVariantMap m_registered;
     bool m_unsaved = false;
+    bool m_writesDeferred = false;
+    quint64 m_writeCount = 0;
     NotificationCenter m_observers; // notification name = the changed key
 };
 
