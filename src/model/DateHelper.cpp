@@ -90,13 +90,19 @@ Date DateHelper::settingComponents(Date date, const DateComponentChanges &change
 
 Date DateHelper::dateForType(Date date, DateForType type)
 {
-    return dateForType(date, type, Calendar::current());
+    const Calendar current = Calendar::current();
+    return dateForType(current, date, type, current);
 }
 
 Date DateHelper::dateForType(Date date, DateForType type, const Calendar &calendar)
 {
+    return dateForType(Calendar::current(), date, type, calendar);
+}
+
+Date DateHelper::dateForType(const Calendar &current, Date date, DateForType type,
+                             const Calendar &calendar)
+{
     using Kind = DateForType::Kind;
-    const Calendar current = Calendar::current();
     const auto read = [&](Unit unit) { return current.component(unit, date).value_or(0); };
     switch (type.kind()) {
     case Kind::nearestMinute:

@@ -159,4 +159,9 @@ public:
                        = std::nullopt);
     // The English default of a phrase, which is also its translation key.
     static const char *defaultText(RelativeTimeStringType type);
+
+private:
+    // `current` is the current calendar, `calendar` the one the week cases read.
+    static platform::Date dateForType(const platform::Calendar &current, platform::Date date,
+                                      DateForType type, const platform::Calendar &calendar);
 };

@@ -68,8 +68,9 @@ public:
 
     // The date from `components`, lenient: values out of range carry into the next larger unit
     // (day 0 is the last day of the previous month, month 13 January of the next year). Missing
-    // units take their smallest value. Year, month and day decide the day when they are given;
-    // week-based units decide it only without them. No date when the calendar cannot build one.
+    // units take ICU's defaults (1970, January, the 1st, midnight). Year, month and day decide
+    // the day when they are given; week-based units decide it only without them. No date when
+    // the calendar cannot build one.
     std::optional<Date> date(const Components &components) const;
 
     // `date` moved by `amount` of `unit`, without wrapping: an overflow carries into the larger

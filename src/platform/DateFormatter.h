@@ -27,7 +27,7 @@ public:
     DateFormatter(const QString &pattern, const TimeZone &timeZone, const Locale &locale);
     // With `relative`, a date on the day before yesterday to the day after tomorrow (as far as
     // the locale names such days) shows that name ("Yesterday") in place of the date; "today"
-    // is read from platform::Clock.
+    // is read from platform::Clock. Parsing reads the written-out date only, not the day names.
     DateFormatter(Style dateStyle, Style timeStyle, bool relative, const TimeZone &timeZone,
                   const Locale &locale);
     ~DateFormatter();

@@ -23,6 +23,8 @@ struct BoundCase
     Date date;
     DateForType type;
     Date expected;
+
+    friend void PrintTo(const BoundCase &c, std::ostream *out) { *out << c.name; }
 };
 
 class DateBounds : public testing::TestWithParam<BoundCase>
@@ -172,6 +174,11 @@ struct WeekCase
     const char *locale;
     Date date;
     Date start;
+
+    friend void PrintTo(const WeekCase &c, std::ostream *out)
+    {
+        *out << c.locale << " " << c.date.debugString().toStdString();
+    }
 };
 
 class WeekBounds : public testing::TestWithParam<WeekCase>
@@ -297,6 +304,8 @@ struct ComparisonCase
     Date date;
     DateComparisonType comparison;
     bool expected;
+
+    friend void PrintTo(const ComparisonCase &c, std::ostream *out) { *out << c.name; }
 };
 
 class DateComparison : public testing::TestWithParam<ComparisonCase>
@@ -398,6 +407,8 @@ struct SinceCase
     Date other;
     DateComponentType component;
     qint64 expected;
+
+    friend void PrintTo(const SinceCase &c, std::ostream *out) { *out << c.name; }
 };
 
 class DateSince : public testing::TestWithParam<SinceCase>

@@ -78,6 +78,8 @@ struct FormatCase
     const char *name;
     DateFormatType format;
     const char *expected;
+
+    friend void PrintTo(const FormatCase &c, std::ostream *out) { *out << c.name; }
 };
 
 class DateFormattedString : public testing::TestWithParam<FormatCase>
@@ -165,6 +167,8 @@ struct ParseCase
     const char *text;
     DateFormatType format;
     std::optional<Date> expected;
+
+    friend void PrintTo(const ParseCase &c, std::ostream *out) { *out << c.name; }
 };
 
 class DateInitFromString : public testing::TestWithParam<ParseCase>
@@ -271,6 +275,11 @@ struct StyleCase
     Date date;
     DateStyleType style;
     const char *expected;
+
+    friend void PrintTo(const StyleCase &c, std::ostream *out)
+    {
+        *out << c.locale << " " << c.expected;
+    }
 };
 
 class DateStyledString : public testing::TestWithParam<StyleCase>

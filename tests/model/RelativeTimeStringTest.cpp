@@ -24,6 +24,8 @@ struct RelativeCase
     Date now;
     Date date;
     const char *expected;
+
+    friend void PrintTo(const RelativeCase &c, std::ostream *out) { *out << c.name; }
 };
 
 class RelativeTimeString : public testing::TestWithParam<RelativeCase>
