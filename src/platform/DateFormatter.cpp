@@ -272,6 +272,20 @@ QStringList DateFormatter::weekdaySymbols(SymbolWidth width) const
     return result;
 }
 
+QString DateFormatter::amSymbol() const
+{
+    int32_t count = 0;
+    const icu::UnicodeString *names = d->format->getDateFormatSymbols()->getAmPmStrings(count);
+    return count > 0 ? fromUnicode(names[0]) : QString();
+}
+
+QString DateFormatter::pmSymbol() const
+{
+    int32_t count = 0;
+    const icu::UnicodeString *names = d->format->getDateFormatSymbols()->getAmPmStrings(count);
+    return count > 1 ? fromUnicode(names[1]) : QString();
+}
+
 QStringList DateFormatter::monthSymbols(SymbolWidth width) const
 {
     int32_t count = 0;

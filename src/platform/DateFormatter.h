@@ -50,6 +50,9 @@ public:
 
     // The locale's weekday names in format context, Sunday first (seven names).
     QStringList weekdaySymbols(SymbolWidth width) const;
+    // The locale's day-period names ("AM", "PM"; "vorm.", "nachm." in German).
+    QString amSymbol() const;
+    QString pmSymbol() const;
     // The locale's month names in format context, January first.
     QStringList monthSymbols(SymbolWidth width) const;
 

@@ -142,3 +142,18 @@ TEST_F(PrefsManagerTest, SettersNotifyObserversAndReachTheFileAtOnce)
             QStringLiteral("Prefs.backup.customBackupDirectoryData")));
     EXPECT_EQ(PrefsManager::shared().customBackupDirectoryData(), std::nullopt);
 }
+
+TEST_F(PrefsManagerTest, MigrationRunsOnceOnAnEarlierInstallation)
+{
+    // An installation from before the migration: first-run defaults done, the HUD flag unset.
+    UserDefaults &defaults = UserDefaults::standard();
+    defaults.setValue(key("defaultsInited"), true);
+    defaults.setValue(key("roundingEnabled"), true);
+    EXPECT_TRUE(PrefsManager::shared().autoTrackingHUDisHidden());
+    EXPECT_TRUE(PrefsManager::shared().roundingEnabled()); // the first run did not run again
+    EXPECT_TRUE(UserDefaults::standard().boolForKey(key("defaultsInited2")));
+
+    PrefsManager::shared().setAutoTrackingHUDisHidden(false);
+    restart();
+    EXPECT_FALSE(PrefsManager::shared().autoTrackingHUDisHidden()); // not migrated twice
+}
