@@ -1,0 +1,44 @@
+#pragma once
+
+#include "timerwindow/ColorSet.h"
+
+#include <QList>
+
+#include <array>
+#include <cstdint>
+#include <utility>
+
+// The nineteen task colour sets, indexed by a node's colour number, and the rotation that gives
+// each new node the next colour. The position in the rotation survives restarts in the user
+// defaults.
+class ColorSetManager
+{
+public:
+    static constexpr int colorSetCount = 19;
+    static constexpr std::int16_t jiraColorId = 18;
+
+    static ColorSetManager &shared();
+    // Forgets the shared instance, so that the next shared() reads the counter anew (tests).
+    static void resetShared();
+
+    const ColorSet &defaultColorSet() const { return m_defaultColorSet; }
+    const std::array<ColorSet, colorSetCount> &_colorSets() const { return m_colorSets; }
+    const std::array<int, colorSetCount> &_initiationSorting() const { return m_initiationSorting; }
+    int _initiationCounter() const { return m_initiationCounter; }
+
+    // The colour set for a new node and its colour number; advances the rotation and stores it.
+    std::pair<ColorSet, std::int16_t> nextColorSet();
+    // The base colours in colour-number order, for the colour picker.
+    QList<QColor> baseColors() const;
+    // The colour set of a colour number; the default set for a number outside the table (a
+    // damaged backup or import).
+    const ColorSet &colorSet(int colorId) const;
+
+private:
+    ColorSetManager();
+
+    ColorSet m_defaultColorSet;
+    std::array<ColorSet, colorSetCount> m_colorSets;
+    std::array<int, colorSetCount> m_initiationSorting;
+    int m_initiationCounter = 0;
+};
