@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <string_view>
+
+// The keyed-archive layout shared by KeyedArchiver and KeyedUnarchiver: a property list whose top
+// dictionary names the archiver and version, points at the root object through `$top`, and keeps
+// every object in the `$objects` array, objects referring to each other by UID (index into
+// `$objects`, 0 being the "$null" placeholder for nil).
+namespace platform::keyedarchive {
+
+// Literals, so data() is NUL-terminated for C APIs.
+inline constexpr std::string_view archiverKey = "$archiver";
+inline constexpr std::string_view versionKey = "$version";
+inline constexpr std::string_view topKey = "$top";
+inline constexpr std::string_view objectsKey = "$objects";
+inline constexpr std::string_view rootKey = "root";
+inline constexpr std::string_view classKey = "$class";
+inline constexpr std::string_view classNameKey = "$classname";
+inline constexpr std::string_view classesKey = "$classes";
+inline constexpr std::string_view nullObject = "$null";
+
+inline constexpr std::string_view archiverName = "NSKeyedArchiver";
+inline constexpr quint64 formatVersion = 100000;
+
+// Nesting limit for the tree of values, counted with the root at level 1. Both sides enforce
+// it, so whatever the archiver writes the unarchiver reads.
+inline constexpr int maxDepth = 256;
+
+// Shared objects let a few bytes describe a huge tree (an array holding the same array twice,
+// thirty times over). A tree without shared containers needs at least one byte of the archive
+// per value, so reading allows twice that plus some slack and refuses anything larger.
+inline constexpr quint64 valuesPerByte = 2;
+inline constexpr quint64 valueSlack = 1024;
+
+constexpr quint64 valueBudget(quint64 archiveSize)
+{
+    return valuesPerByte * archiveSize + valueSlack;
+}
+
+} // namespace platform::keyedarchive

@@ -1,0 +1,315 @@
+#include "platform/KeyedArchiver.h"
+
+#include "platform/BinaryPlistWriter.h"
+#include "platform/Date.h"
+#include "platform/KeyedArchiveFormat.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QStringList>
+#include <QUrl>
+
+#include <limits>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+namespace ka = keyedarchive;
+
+namespace {
+
+struct ClassDescription
+{
+    const char *name;
+    std::initializer_list<const char *> chain;
+};
+
+const ClassDescription arrayClass{"NSMutableArray", {"NSMutableArray", "NSArray", "NSObject"}};
+const ClassDescription dictionaryClass{"NSMutableDictionary",
+                                       {"NSMutableDictionary", "NSDictionary", "NSObject"}};
+const ClassDescription dateClass{"NSDate", {"NSDate", "NSObject"}};
+const ClassDescription urlClass{"NSURL", {"NSURL", "NSObject"}};
+const ClassDescription nullClass{"NSNull", {"NSNull", "NSObject"}};
+
+QLatin1StringView latin1(std::string_view text)
+{
+    return QLatin1StringView(text.data(), qsizetype(text.size()));
+}
+
+bool isIntegerType(int typeId)
+{
+    switch (typeId) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isUnsignedType(int typeId)
+{
+    return typeId == QMetaType::UInt || typeId == QMetaType::ULongLong || typeId == QMetaType::ULong
+            || typeId == QMetaType::UShort || typeId == QMetaType::UChar;
+}
+
+// Builds the `$objects` array. Containers take their place before their contents, so the root
+// is object 1, as NSKeyedArchiver lays it out.
+class Encoder
+{
+public:
+    using Ref = BinaryPlistWriter::Ref;
+
+    Encoder()
+        : m_classKey(m_writer.addString(latin1(ka::classKey))),
+          m_objectsKey(m_writer.addString(u"NS.objects"))
+    {
+        m_objectRefs.push_back(m_writer.addString(latin1(ka::nullObject)));
+    }
+
+    QByteArray archive(const QVariant &root)
+    {
+        const std::optional<quint64> rootUid = isNil(root) ? 0 : encode(root, 1);
+        if (!rootUid)
+            return {};
+        const Ref top = dictionary({{latin1(ka::rootKey), m_writer.addUid(*rootUid)}});
+        const Ref objects = m_writer.addArray(m_objectRefs);
+        const Ref archive = dictionary({
+                {latin1(ka::versionKey), m_writer.addInteger(qint64(ka::formatVersion))},
+                {latin1(ka::archiverKey), m_writer.addString(latin1(ka::archiverName))},
+                {latin1(ka::topKey), top},
+                {latin1(ka::objectsKey), objects},
+        });
+        return m_writer.finish(archive);
+    }
+
+    QString error() const { return m_error; }
+
+private:
+    static bool isNil(const QVariant &value)
+    {
+        return !value.isValid() || value.typeId() == QMetaType::Nullptr;
+    }
+
+    Ref dictionary(std::initializer_list<std::pair<QLatin1StringView, Ref>> entries)
+    {
+        std::vector<Ref> keys;
+        std::vector<Ref> values;
+        for (const auto &[key, value] : entries) {
+            keys.push_back(m_writer.addString(key));
+            values.push_back(value);
+        }
+        return m_writer.addDictionary(keys, values);
+    }
+
+    // Takes the next UID; the object is set once its contents are encoded.
+    quint64 reserve()
+    {
+        m_objectRefs.push_back(0);
+        return m_objectRefs.size() - 1;
+    }
+
+    quint64 append(Ref object)
+    {
+        m_objectRefs.push_back(object);
+        return m_objectRefs.size() - 1;
+    }
+
+    std::optional<quint64> fail(const QString &message)
+    {
+        m_error = message;
+        return std::nullopt;
+    }
+
+    std::optional<quint64> encode(const QVariant &value, int depth)
+    {
+        if (depth > ka::maxDepth)
+            return fail(QStringLiteral("The values nest deeper than %1 levels.").arg(ka::maxDepth));
+        const int type = value.typeId();
+        if (isNil(value))
+            return nullObject();
+        if (type == QMetaType::QVariantList || type == QMetaType::QStringList)
+            return encodeArray(value.toList(), depth);
+        if (type == QMetaType::QVariantMap)
+            return encodeDictionary(value.toMap(), depth);
+        if (type == QMetaType::QVariantHash)
+            return encodeDictionary(value.toHash(), depth);
+        if (type == QMetaType::QString)
+            return encodeString(value.toString());
+        if (type == QMetaType::Bool)
+            return append(m_writer.addBoolean(value.toBool()));
+        if (isIntegerType(type))
+            return encodeInteger(value);
+        if (type == QMetaType::Double || type == QMetaType::Float)
+            return append(m_writer.addReal(value.toDouble()));
+        if (type == QMetaType::QByteArray)
+            return append(m_writer.addData(value.toByteArray()));
+        if (type == qMetaTypeId<platform::Date>())
+            return encodeDate(value.value<platform::Date>());
+        if (type == QMetaType::QDateTime)
+            return encodeDateTime(value.toDateTime());
+        if (type == QMetaType::QUrl)
+            return encodeUrl(value.toUrl());
+        return fail(QStringLiteral("A value of type %1 cannot be archived.")
+                            .arg(QLatin1StringView(value.metaType().name())));
+    }
+
+    std::optional<quint64> encodeInteger(const QVariant &value)
+    {
+        if (isUnsignedType(value.typeId())) {
+            const qulonglong unsignedValue = value.toULongLong();
+            if (unsignedValue > qulonglong(std::numeric_limits<qint64>::max())) {
+                return fail(QStringLiteral("The integer %1 is too large to archive.")
+                                    .arg(unsignedValue));
+            }
+        }
+        return append(m_writer.addInteger(value.toLongLong()));
+    }
+
+    std::optional<quint64> encodeString(const QString &string)
+    {
+        if (const auto found = m_strings.constFind(string); found != m_strings.cend())
+            return *found;
+        // libplist, which reads these archives, ends strings at the first NUL: the rest would
+        // be lost without notice.
+        if (string.contains(QChar(u'\0')))
+            return fail(QStringLiteral("A string with a NUL character cannot be archived."));
+        const quint64 uid = append(m_writer.addString(string));
+        m_strings.insert(string, uid);
+        return uid;
+    }
+
+    std::optional<quint64> encodeArray(const QVariantList &list, int depth)
+    {
+        const quint64 uid = reserve();
+        std::vector<Ref> elements;
+        elements.reserve(size_t(list.size()));
+        for (const QVariant &element : list) {
+            const auto elementUid = encode(element, depth + 1);
+            if (!elementUid)
+                return std::nullopt;
+            elements.push_back(m_writer.addUid(*elementUid));
+        }
+        const Ref keys[] = {m_objectsKey, m_classKey};
+        const Ref values[] = {m_writer.addArray(elements), classRef(arrayClass)};
+        m_objectRefs[uid] = m_writer.addDictionary(keys, values);
+        return uid;
+    }
+
+    template<typename Map>
+    std::optional<quint64> encodeDictionary(const Map &map, int depth)
+    {
+        const quint64 uid = reserve();
+        std::vector<Ref> keyUids;
+        std::vector<Ref> valueUids;
+        keyUids.reserve(size_t(map.size()));
+        valueUids.reserve(size_t(map.size()));
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            const auto keyUid = encodeString(it.key());
+            if (!keyUid)
+                return std::nullopt;
+            const auto valueUid = encode(it.value(), depth + 1);
+            if (!valueUid)
+                return std::nullopt;
+            keyUids.push_back(m_writer.addUid(*keyUid));
+            valueUids.push_back(m_writer.addUid(*valueUid));
+        }
+        m_objectRefs[uid] = dictionary({
+                {QLatin1StringView("NS.keys"), m_writer.addArray(keyUids)},
+                {QLatin1StringView("NS.objects"), m_writer.addArray(valueUids)},
+                {latin1(ka::classKey), classRef(dictionaryClass)},
+        });
+        return uid;
+    }
+
+    std::optional<quint64> encodeDate(platform::Date date)
+    {
+        return append(dictionary({
+                {QLatin1StringView("NS.time"), m_writer.addReal(date.secondsSinceReferenceDate())},
+                {latin1(ka::classKey), classRef(dateClass)},
+        }));
+    }
+
+    std::optional<quint64> encodeDateTime(const QDateTime &dateTime)
+    {
+        if (!dateTime.isValid())
+            return fail(QStringLiteral("An invalid date cannot be archived."));
+        return encodeDate(platform::Date::fromQDateTime(dateTime));
+    }
+
+    std::optional<quint64> encodeUrl(const QUrl &url)
+    {
+        const quint64 uid = reserve();
+        const auto relative = encodeString(url.toString(QUrl::FullyEncoded));
+        if (!relative)
+            return std::nullopt;
+        m_objectRefs[uid] = dictionary({
+                {QLatin1StringView("NS.base"), m_writer.addUid(0)},
+                {QLatin1StringView("NS.relative"), m_writer.addUid(*relative)},
+                {latin1(ka::classKey), classRef(urlClass)},
+        });
+        return uid;
+    }
+
+    // [NSNull null] is one object, so every nil in a collection refers to the same entry.
+    quint64 nullObject()
+    {
+        if (!m_nullUid) {
+            const Ref keys[] = {m_classKey};
+            const Ref values[] = {classRef(nullClass)};
+            m_nullUid = append(m_writer.addDictionary(keys, values));
+        }
+        return *m_nullUid;
+    }
+
+    // The UID of the class description, written the first time the class is used.
+    Ref classRef(const ClassDescription &description)
+    {
+        const QLatin1StringView name(description.name);
+        auto found = m_classes.find(&description);
+        if (found == m_classes.end()) {
+            std::vector<Ref> chain;
+            for (const char *className : description.chain)
+                chain.push_back(m_writer.addString(QLatin1StringView(className)));
+            const quint64 uid = append(dictionary({
+                    {latin1(ka::classesKey), m_writer.addArray(chain)},
+                    {latin1(ka::classNameKey), m_writer.addString(name)},
+            }));
+            found = m_classes.insert(&description, m_writer.addUid(uid));
+        }
+        return *found;
+    }
+
+    BinaryPlistWriter m_writer;
+    const Ref m_classKey;
+    const Ref m_objectsKey;
+    std::vector<Ref> m_objectRefs; // the $objects array: index = UID
+    QHash<QString, quint64> m_strings;
+    QHash<const ClassDescription *, Ref> m_classes;
+    std::optional<quint64> m_nullUid;
+    QString m_error;
+};
+
+} // namespace
+
+QByteArray KeyedArchiver::archivedData(const QVariant &root, QString *error)
+{
+    Encoder encoder;
+    QByteArray archive = encoder.archive(root);
+    if (archive.isEmpty() && error)
+        *error = encoder.error();
+    return archive;
+}
+
+} // namespace platform

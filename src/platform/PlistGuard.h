@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <optional>
+
+namespace platform {
+
+// Inspects property-list bytes before libplist parses them. libplist 2.2 builds a separate copy
+// of an object for every reference to it (a few hundred bytes can ask for billions of nodes),
+// recurses once per nesting level (a deep chain overflows the stack) and keeps integers wider
+// than 64 bits as their low 64 bits. These checks refuse such input while it is still bytes, in
+// time and memory linear in its size.
+class PlistGuard
+{
+public:
+    // Binary property list ("bplist00"): trailer and offset table in range, every reachable object
+    // well-formed and of a type a keyed archive uses, references in range, no cycles, nesting and
+    // the expanded node count within the limits of KeyedArchiveFormat.h. Returns the problem, if
+    // any.
+    static std::optional<QString> problemInBinary(QByteArrayView bytes);
+
+    // XML property list: well-formed XML, nesting within the limit, integers within 64 bits.
+    static std::optional<QString> problemInXml(QByteArrayView bytes);
+};
+
+} // namespace platform

@@ -1,0 +1,418 @@
+// Reading is secure: every broken or hostile archive is refused with a message, never a crash,
+// a hang or unbounded memory. The sanitizer builds run these too.
+#include "RawBinaryPlist.h"
+#include "TestPlist.h"
+#include "VariantTree.h"
+
+#include "platform/KeyedArchiveFormat.h"
+#include "platform/KeyedArchiver.h"
+#include "platform/KeyedUnarchiver.h"
+
+#include <gtest/gtest.h>
+
+#include <QtEndian>
+
+#include <functional>
+#include <random>
+#include <tuple>
+
+using platform::KeyedArchiver;
+using platform::KeyedUnarchiver;
+using tikora::test::RawBinaryPlist;
+using P = tikora::test::TestPlist;
+
+namespace {
+
+constexpr int maxDepth = platform::keyedarchive::maxDepth;
+
+QString text(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+// A keyed archive whose `$objects` are "$null" followed by `objects`, so the first of them is
+// object 1.
+P archive(const P::Array &objects, const P &root = P::uid(1),
+          const char *archiver = "NSKeyedArchiver", qint64 version = 100000)
+{
+    P::Array all{P::string(text("$null"))};
+    all.insert(all.end(), objects.begin(), objects.end());
+    return P::dictionary({
+            {text("$archiver"), P::string(text(archiver))},
+            {text("$version"), P::integer(version)},
+            {text("$top"), P::dictionary({{text("root"), root}})},
+            {text("$objects"), P::array(all)},
+    });
+}
+
+P classDescription(const char *name, const char *superclass = "NSObject")
+{
+    return P::dictionary({
+            {text("$classname"), P::string(text(name))},
+            {text("$classes"), P::array({P::string(text(name)), P::string(text(superclass))})},
+    });
+}
+
+P uids(const std::vector<quint64> &indexes)
+{
+    P::Array items;
+    for (quint64 index : indexes)
+        items.push_back(P::uid(index));
+    return P::array(items);
+}
+
+P object(quint64 classUid, P::Dictionary fields)
+{
+    fields.emplace_back(text("$class"), P::uid(classUid));
+    return P::dictionary(fields);
+}
+
+P arrayObject(quint64 classUid, const std::vector<quint64> &elements)
+{
+    return object(classUid, {{text("NS.objects"), uids(elements)}});
+}
+
+P dictionaryObject(quint64 classUid, const std::vector<quint64> &keys,
+                   const std::vector<quint64> &values)
+{
+    return object(classUid, {{text("NS.keys"), uids(keys)}, {text("NS.objects"), uids(values)}});
+}
+
+// Arrays 1..levels, each holding the next; the last is empty. The NSArray class follows them.
+P::Array chainOfArrays(int levels)
+{
+    P::Array objects;
+    const auto classUid = quint64(levels + 1);
+    for (int i = 1; i < levels; ++i)
+        objects.push_back(arrayObject(classUid, {quint64(i + 1)}));
+    objects.push_back(arrayObject(classUid, {}));
+    objects.push_back(classDescription("NSArray"));
+    return objects;
+}
+
+// Arrays 1..levels, each holding the next one twice: 2^levels values from a few bytes.
+P::Array doublingArrays(int levels)
+{
+    P::Array objects;
+    const auto classUid = quint64(levels + 1);
+    for (int i = 1; i < levels; ++i)
+        objects.push_back(arrayObject(classUid, {quint64(i + 1), quint64(i + 1)}));
+    objects.push_back(arrayObject(classUid, {}));
+    objects.push_back(classDescription("NSArray"));
+    return objects;
+}
+
+// Root [a, b]: a chain of 200 arrays, b a chain of 100 arrays ending in a. Each alone nests
+// less than the limit; reached through b, a lies 300 levels deep.
+P sharedDeepChains()
+{
+    constexpr quint64 cls = 1;
+    P::Array objects{classDescription("NSArray"), arrayObject(cls, {3, 203})};
+    for (quint64 i = 3; i < 202; ++i) // chain a: objects 3..202
+        objects.push_back(arrayObject(cls, {i + 1}));
+    objects.push_back(arrayObject(cls, {}));
+    for (quint64 i = 203; i < 302; ++i) // chain b: objects 203..302, ending in a
+        objects.push_back(arrayObject(cls, {i + 1}));
+    objects.push_back(arrayObject(cls, {3}));
+    return archive(objects, P::uid(2));
+}
+
+struct Case
+{
+    const char *name;
+    P plist;
+    const char *message;
+};
+
+std::vector<Case> layoutCases()
+{
+    const P stringObject = P::string(text("s"));
+    const P arrayClass = classDescription("NSArray");
+    const P dictionaryClass = classDescription("NSDictionary");
+    return {
+            {"wrong $archiver", archive({stringObject}, P::uid(1), "NSArchiver"), "$archiver"},
+            {"wrong $version", archive({stringObject}, P::uid(1), "NSKeyedArchiver", 99999),
+             "$version"},
+            {"top level not a dictionary", P::array({archive({stringObject})}),
+             "no top dictionary"},
+            {"no $objects",
+             P::dictionary({{text("$archiver"), P::string(text("NSKeyedArchiver"))},
+                            {text("$version"), P::integer(100000)},
+                            {text("$top"), P::dictionary({{text("root"), P::uid(0)}})}}),
+             "$objects"},
+            {"first object not $null",
+             P::dictionary({{text("$archiver"), P::string(text("NSKeyedArchiver"))},
+                            {text("$version"), P::integer(100000)},
+                            {text("$top"), P::dictionary({{text("root"), P::uid(1)}})},
+                            {text("$objects"), P::array({stringObject, stringObject})}}),
+             "\"$null\""},
+            {"root not a reference", archive({stringObject}, P::integer(1)), "root reference"},
+            {"root out of range", archive({stringObject}, P::uid(9)), "refers to object 9"},
+            {"dangling element", archive({arrayObject(2, {7}), arrayClass}), "refers to object 7"},
+            {"element not a reference",
+             archive({object(2, {{text("NS.objects"), P::array({P::integer(3)})}}), arrayClass}),
+             "not a reference"},
+            {"object refers to itself", archive({arrayObject(2, {1}), arrayClass}), "cycle"},
+            {"two objects refer to each other",
+             archive({arrayObject(3, {2}), dictionaryObject(4, {5}, {1}), arrayClass,
+                      dictionaryClass, stringObject}),
+             "cycle"},
+            {"URL is its own base",
+             archive({object(3, {{text("NS.base"), P::uid(1)}, {text("NS.relative"), P::uid(2)}}),
+                      stringObject, classDescription("NSURL")}),
+             "cycle"},
+            {"object without $class", archive({P::dictionary({{text("NS.objects"), uids({})}})}),
+             "no $class"},
+            {"$class is a string", archive({arrayObject(2, {}), P::string(text("NSArray"))}),
+             "not a class description"},
+            {"$class is $null", archive({arrayObject(0, {})}), "not a class description"},
+            {"$class without $classes",
+             archive({arrayObject(2, {}),
+                      P::dictionary({{text("$classname"), P::string(text("NSArray"))}})}),
+             "not a class description"},
+            {"class not allowed", archive({arrayObject(2, {}), classDescription("NSSet")}),
+             "\"NSSet\", which is not allowed"},
+            {"unknown class", archive({arrayObject(2, {}), classDescription("TKSession")}),
+             "\"TKSession\", which is not allowed"},
+            {"keys and objects differ in number",
+             archive({dictionaryObject(2, {3, 3}, {3}), dictionaryClass, stringObject}),
+             "2 keys but 1 values"},
+            {"key that is a number",
+             archive({dictionaryObject(2, {3}, {3}), dictionaryClass, P::integer(5)}),
+             "key that is not a string"},
+            {"key that is nil", archive({dictionaryObject(2, {0}, {0}), dictionaryClass}),
+             "key that is not a string"},
+            {"array without NS.objects", archive({object(2, {}), arrayClass}),
+             "without NS.objects"},
+            {"dictionary without NS.keys",
+             archive({object(2, {{text("NS.objects"), uids({})}}), dictionaryClass}),
+             "without NS.keys"},
+            {"date without NS.time", archive({object(2, {}), classDescription("NSDate")}),
+             "NSDate without NS.time"},
+            {"string object without NS.string",
+             archive({object(2, {}), classDescription("NSMutableString", "NSString")}),
+             "without NS.string"},
+            {"URL whose base is a string",
+             archive({object(3, {{text("NS.base"), P::uid(2)}, {text("NS.relative"), P::uid(2)}}),
+                      stringObject, classDescription("NSURL")}),
+             "base is not a URL"},
+            {"plain array as an object", archive({P::array({})}), "does not use"},
+            {"nested one level too deep", archive(chainOfArrays(maxDepth + 1)), "deeper than 256"},
+            {"too deep through a shared object", sharedDeepChains(), "deeper than 256"},
+            {"shared objects expanding", archive(doublingArrays(64)), "expand"},
+    };
+}
+
+// Writes a 64-bit big-endian field of the trailer, counted from the end of the bytes.
+QByteArray withTrailerField(QByteArray bytes, int fromEnd, quint64 value)
+{
+    qToBigEndian(value, bytes.data() + bytes.size() - fromEnd);
+    return bytes;
+}
+
+constexpr int objectCountField = 24;
+constexpr int topObjectField = 16;
+constexpr int tableOffsetField = 8;
+
+QByteArray validArchive()
+{
+    return KeyedArchiver::archivedData(tikora::test::sampleBackupTree(3));
+}
+
+QByteArray rawPlist(const std::function<int(RawBinaryPlist &)> &build)
+{
+    RawBinaryPlist plist;
+    const int top = build(plist);
+    return plist.bytes(top);
+}
+
+QByteArray nestedXml(int levels)
+{
+    return "<?xml version=\"1.0\"?><plist version=\"1.0\">" + QByteArray("<array>").repeated(levels)
+            + QByteArray("</array>").repeated(levels) + "</plist>";
+}
+
+std::vector<std::tuple<const char *, QByteArray, const char *>> byteCases()
+{
+    const QByteArray valid = validArchive();
+    QByteArray zeroReferenceSize = valid;
+    zeroReferenceSize[zeroReferenceSize.size() - 25] = 0;
+    QByteArray offsetPastTable = valid;
+    const int tableOffset = qFromBigEndian<qint32>(valid.constData() + valid.size() - 4);
+    offsetPastTable[tableOffset] = char(0x7f); // first offset entry's high byte
+    return {
+            {"empty", QByteArray(), "empty"},
+            {"plain text", "hello", "not a property list"},
+            {"binary garbage", QByteArray("\0\1\2\3\xff\xfe", 6), "not a property list"},
+            {"other binary plist version", "bplist01" + valid.mid(8), "unsupported version"},
+            {"header only", "bplist00", "truncated"},
+            {"truncated to half", valid.left(valid.size() / 2), ""},
+            {"truncated by one byte", valid.chopped(1), ""},
+            {"offset table past the end",
+             withTrailerField(valid, tableOffsetField, quint64(valid.size())), "offset table"},
+            {"huge object count", withTrailerField(valid, objectCountField, quint64(1) << 62),
+             "claims more objects"},
+            {"top object out of range", withTrailerField(valid, topObjectField, 1u << 30),
+             "top object"},
+            {"zero reference size", zeroReferenceSize, "sizes"},
+            {"object offset past the table", offsetPastTable, "malformed at object"},
+            {"reference out of range", rawPlist([](RawBinaryPlist &p) { return p.array({50}); }),
+             "refers to object 50"},
+            {"array holding itself", rawPlist([](RawBinaryPlist &p) {
+                 p.array({0});
+                 return 0;
+             }),
+             "cycle"},
+            {"shared arrays expanding", rawPlist([](RawBinaryPlist &p) {
+                 int inner = p.array({});
+                 for (int i = 0; i < 40; ++i)
+                     inner = p.array({inner, inner});
+                 return inner;
+             }),
+             "expand"},
+            {"arrays nested too deep", rawPlist([](RawBinaryPlist &p) {
+                 int inner = p.array({});
+                 for (int i = 0; i < 300; ++i)
+                     inner = p.array({inner});
+                 return inner;
+             }),
+             "deeper than 256"},
+            {"16-byte integer", rawPlist([](RawBinaryPlist &p) {
+                 const int wide = p.add(QByteArray(1, char(0x14)) + QByteArray(16, char(0xff)));
+                 return p.array({wide});
+             }),
+             "wider than 64 bits"},
+            {"set object", rawPlist([](RawBinaryPlist &p) {
+                 const int element = p.integer(1);
+                 return p.add(QByteArray(1, char(0xc1)) + RawBinaryPlist::reference(element));
+             }),
+             "does not use"},
+            {"array count beyond the data", rawPlist([](RawBinaryPlist &p) {
+                 return p.add(RawBinaryPlist::marker(0xa, quint64(1) << 60) + "\0\0");
+             }),
+             "malformed"},
+            {"string length beyond the data", rawPlist([](RawBinaryPlist &p) {
+                 return p.array({p.add(RawBinaryPlist::marker(0x5, quint64(1) << 40) + "abc")});
+             }),
+             "malformed"},
+            {"XML not well-formed", "<?xml version=\"1.0\"?><plist><array></plist>", "XML error"},
+            {"XML nested too deep", nestedXml(300), "deeper than 256"},
+            {"XML integer beyond 64 bits",
+             "<plist "
+             "version=\"1.0\"><array><integer>18446744073709551615</integer></array></plist>",
+             "signed 64-bit"},
+            {"XML integer that is no number",
+             "<plist version=\"1.0\"><array><integer>twelve</integer></array></plist>",
+             "signed 64-bit"},
+            {"XML that is no property list", "<html><body/></html>", "not a"},
+    };
+}
+
+void expectRefused(const QByteArray &bytes, const char *message)
+{
+    QString error;
+    const auto read = KeyedUnarchiver::unarchive(bytes, &error);
+    EXPECT_FALSE(read.has_value());
+    EXPECT_TRUE(error.contains(QString::fromUtf8(message))) << qPrintable(error);
+    EXPECT_FALSE(error.isEmpty());
+}
+
+} // namespace
+
+TEST(KeyedUnarchiver, RefusesBrokenLayoutsInBinaryAndXml)
+{
+    for (const Case &c : layoutCases()) {
+        SCOPED_TRACE(c.name);
+        {
+            SCOPED_TRACE("binary");
+            expectRefused(c.plist.toBinary(), c.message);
+        }
+        {
+            SCOPED_TRACE("XML");
+            expectRefused(c.plist.toXml(), c.message);
+        }
+    }
+}
+
+TEST(KeyedUnarchiver, RefusesBrokenBytes)
+{
+    for (const auto &[name, bytes, message] : byteCases()) {
+        SCOPED_TRACE(name);
+        expectRefused(bytes, message);
+    }
+}
+
+// The limits refuse only what lies beyond them: the same shapes just inside are read.
+TEST(KeyedUnarchiver, ReadsShapesJustInsideTheLimits)
+{
+    QVariant deepest = QVariantList{};
+    for (int i = 1; i < maxDepth; ++i)
+        deepest = QVariantList{deepest};
+    QVariant doubled = QVariantList{};
+    for (int i = 1; i < 8; ++i)
+        doubled = QVariantList{doubled, doubled};
+    const struct
+    {
+        const char *name;
+        P plist;
+        QVariant expected;
+    } cases[] = {
+            {"deepest nesting", archive(chainOfArrays(maxDepth)), deepest},
+            {"shared arrays within the budget", archive(doublingArrays(8)), doubled},
+            {"nil root", archive({}, P::uid(0)), QVariant()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QByteArray &bytes : {c.plist.toBinary(), c.plist.toXml()}) {
+            QString error;
+            const auto read = KeyedUnarchiver::unarchive(bytes, &error);
+            ASSERT_TRUE(read.has_value()) << qPrintable(error);
+            EXPECT_TRUE(tikora::test::sameTree(c.expected, *read));
+        }
+    }
+}
+
+// Random damage to a valid archive must end in a value or a message; crashes, sanitizer reports
+// and hangs are the failures this loop looks for.
+TEST(KeyedUnarchiver, SurvivesRandomDamage)
+{
+    const QByteArray binary = validArchive();
+    const QByteArray xml = archive({arrayObject(2, {3, 4, 0}), classDescription("NSArray"),
+                                    P::string(text("a & b")), P::real(2.5)})
+                                   .toXml();
+    std::mt19937 random(20240305);
+    int silentFailures = 0;
+    const auto damage = [&random](QByteArray bytes) {
+        const auto at = [&random, &bytes] { return qsizetype(random() % quint32(bytes.size())); };
+        switch (random() % 4) {
+        case 0: // a few flipped bits
+            for (int n = 1 + int(random() % 4); n > 0; --n) {
+                const qsizetype i = at();
+                bytes[i] = char(bytes[i] ^ char(1 << (random() % 8)));
+            }
+            break;
+        case 1: // trailer and offset table, where one byte moves everything
+            bytes[bytes.size() - 1
+                  - qsizetype(random() % quint32(std::min<qsizetype>(64, bytes.size())))]
+                    = char(random());
+            break;
+        case 2:
+            bytes.truncate(at());
+            break;
+        default: // a run of random bytes
+            for (qsizetype i = at(), n = 1 + random() % 8; n > 0 && i < bytes.size(); ++i, --n)
+                bytes[i] = char(random());
+            break;
+        }
+        return bytes;
+    };
+    for (const auto &[source, rounds] : {std::pair{binary, 6000}, std::pair{xml, 1500}}) {
+        for (int round = 0; round < rounds; ++round) {
+            QString error;
+            const auto read = KeyedUnarchiver::unarchive(damage(source), &error);
+            if (!read && error.isEmpty())
+                ++silentFailures;
+        }
+    }
+    EXPECT_EQ(silentFailures, 0);
+}

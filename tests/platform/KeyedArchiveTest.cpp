@@ -1,0 +1,166 @@
+#include "VariantTree.h"
+
+#include "platform/Date.h"
+#include "platform/KeyedArchiveFormat.h"
+#include "platform/KeyedArchiver.h"
+#include "platform/KeyedUnarchiver.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QPoint>
+#include <QStringList>
+#include <QTimeZone>
+#include <QUrl>
+
+#include <limits>
+#include <optional>
+
+using platform::Date;
+using platform::KeyedArchiver;
+using platform::KeyedUnarchiver;
+using tikora::test::sameTree;
+
+namespace {
+
+QVariant date(double secondsSince1970)
+{
+    return QVariant::fromValue(Date(secondsSince1970));
+}
+
+QVariant url(const char *text)
+{
+    return QUrl(QString::fromUtf8(text));
+}
+
+QVariant nested(int levels)
+{
+    QVariant value = QVariantList{};
+    for (int i = 1; i < levels; ++i)
+        value = QVariantList{value};
+    return value;
+}
+
+struct RoundTrip
+{
+    const char *name;
+    QVariant input;
+    std::optional<QVariant> expected = std::nullopt; // when reading gives another type
+};
+
+} // namespace
+
+TEST(KeyedArchive, RoundTripsEveryKindOfValue)
+{
+    constexpr qint64 int64Min = std::numeric_limits<qint64>::min();
+    constexpr qint64 int64Max = std::numeric_limits<qint64>::max();
+    const QVariantList numbers{qlonglong(1), 1.0, true, qlonglong(0), 0.0, false};
+    const QVariantMap session{
+            {QStringLiteral("begin"), date(1709681415.25)},
+            {QStringLiteral("note"), QStringLiteral("Grüße 🎉")},
+            {QStringLiteral("tags"),
+             QVariantList{QStringLiteral("a"), QVariant(), QStringLiteral("a")}},
+            {QStringLiteral("children"),
+             QVariantList{QVariantMap{{QStringLiteral("x"), QVariantMap{}}}, QVariantList{}}},
+            {QStringLiteral("uri"), url("x-coredata://6A2B/Session/p12")},
+            {QStringLiteral("blob"), QByteArray("\0\1\xff", 3)},
+            {QStringLiteral("nothing"), QVariant()},
+    };
+    const std::vector<RoundTrip> cases{
+            {"nil root", QVariant()},
+            {"true", true},
+            {"false", false},
+            {"zero", qlonglong(0)},
+            {"one byte", qlonglong(255)},
+            {"two bytes", qlonglong(256)},
+            {"above 32 bits", qlonglong(1) << 40},
+            {"minus one", qlonglong(-1)},
+            {"int64 min", qlonglong(int64Min)},
+            {"int64 max", qlonglong(int64Max)},
+            {"int reads as qlonglong", 42, qlonglong(42)},
+            {"uint reads as qlonglong", 4000000000u, qlonglong(4000000000)},
+            {"float reads as double", 1.5f, 1.5},
+            {"real", 1.5},
+            {"integral real stays real", 3.0},
+            {"negative zero", -0.0},
+            {"huge real", 1e300},
+            {"infinity", std::numeric_limits<double>::infinity()},
+            {"numbers keep their kinds", numbers},
+            {"empty string", QString()},
+            {"string", QStringLiteral("plain")},
+            {"non-ASCII string", QStringLiteral("Grüße 🎉 — ü")},
+            {"string that looks like $null", QStringLiteral("$null")},
+            {"markup characters", QStringLiteral("<a> & </b>")},
+            {"unpaired surrogate becomes U+FFFD", QString(u'a' + QChar(0xd800) + u'b'),
+             QString(u'a' + QChar(QChar::ReplacementCharacter) + u'b')},
+            {"empty data", QByteArray()},
+            {"long data", QByteArray(100, '\x7f')},
+            {"data", QByteArray("\0\1\2\xfe\xff", 5)},
+            {"date", date(1709681415.25)},
+            {"reference date", date(978307200.0)},
+            {"date before 1970", date(-1e9 + 0.25)},
+            {"distant future", QVariant::fromValue(Date::distantFuture())},
+            {"QDateTime reads as Date",
+             QDateTime(QDate(2024, 3, 5), QTime(23, 30, 15, 250), QTimeZone::utc()),
+             date(1709681415.25)},
+            {"object-identifier URL",
+             url("x-coredata://6A2B5C3D-0000-4000-8000-123456789ABC/Session/p12")},
+            {"URL with escapes", url("https://example.com/a%20b?q=%C3%A9&x=1#frag")},
+            {"file URL", QUrl::fromLocalFile(QStringLiteral("/tmp/with space/ä.tikbak"))},
+            {"empty URL", QUrl()},
+            {"empty list", QVariantList{}},
+            {"empty map", QVariantMap{}},
+            {"string list reads as list", QStringList{QStringLiteral("a"), QStringLiteral("b")},
+             QVariantList{QStringLiteral("a"), QStringLiteral("b")}},
+            {"hash reads as map", QVariantHash{{QStringLiteral("k"), true}},
+             QVariantMap{{QStringLiteral("k"), true}}},
+            {"nested tree", session},
+            {"list of trees", QVariantList{session, session, QVariant(), session}},
+            {"deepest nesting allowed", nested(platform::keyedarchive::maxDepth)},
+    };
+    for (const RoundTrip &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString error;
+        const QByteArray archive = KeyedArchiver::archivedData(c.input, &error);
+        ASSERT_FALSE(archive.isEmpty()) << qPrintable(error);
+        const auto read = KeyedUnarchiver::unarchive(archive, &error);
+        ASSERT_TRUE(read.has_value()) << qPrintable(error);
+        EXPECT_TRUE(sameTree(c.expected.value_or(c.input), *read));
+    }
+}
+
+TEST(KeyedArchive, RoundTripsABackupSizedTree)
+{
+    const QVariant tree = tikora::test::sampleBackupTree(500);
+    QString error;
+    const QByteArray archive = KeyedArchiver::archivedData(tree, &error);
+    ASSERT_FALSE(archive.isEmpty()) << qPrintable(error);
+    const auto read = KeyedUnarchiver::unarchive(archive, &error);
+    ASSERT_TRUE(read.has_value()) << qPrintable(error);
+    EXPECT_TRUE(sameTree(tree, *read));
+}
+
+TEST(KeyedArchiver, RefusesValuesWithoutAnArchiveForm)
+{
+    const struct
+    {
+        const char *name;
+        QVariant value;
+        const char *message;
+    } cases[] = {
+            {"unsupported type", QPoint(1, 2), "QPoint"},
+            {"unsupported type inside a map",
+             QVariantMap{{QStringLiteral("k"), QVariantList{QPoint(1, 2)}}}, "QPoint"},
+            {"unsigned above int64 max", std::numeric_limits<quint64>::max(), "too large"},
+            {"string with NUL", QString(QStringLiteral("a") + QChar(u'\0') + u'b'), "NUL"},
+            {"key with NUL", QVariantMap{{QString(QChar(u'\0')), true}}, "NUL"},
+            {"invalid date", QDateTime(), "invalid date"},
+            {"too deep", nested(platform::keyedarchive::maxDepth + 1), "deeper than 256"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString error;
+        EXPECT_TRUE(KeyedArchiver::archivedData(c.value, &error).isEmpty());
+        EXPECT_TRUE(error.contains(QLatin1StringView(c.message))) << qPrintable(error);
+    }
+}
