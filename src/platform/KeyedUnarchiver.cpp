@@ -57,13 +57,6 @@ std::vector<plist_t> arrayItems(plist_t array)
     return items;
 }
 
-QString stringValue(plist_t node)
-{
-    uint64_t length = 0;
-    const char *text = plist_get_string_ptr(node, &length);
-    return text ? QString::fromUtf8(text, qsizetype(length)) : QString();
-}
-
 bool isString(plist_t node, std::string_view expected)
 {
     if (!node || plist_get_node_type(node) != PLIST_STRING)
@@ -246,34 +239,11 @@ private:
     // Strings, numbers, booleans and data are stored inline in `$objects`.
     std::optional<QVariant> decodeScalar(plist_t node, quint64 uid)
     {
-        switch (plist_get_node_type(node)) {
-        case PLIST_STRING:
-            return QVariant(stringValue(node));
-        case PLIST_UINT: {
-            uint64_t value = 0;
-            plist_get_uint_val(node, &value);
-            return QVariant(qlonglong(value)); // a 64-bit pattern; the file stores it signed
-        }
-        case PLIST_REAL: {
-            double value = 0;
-            plist_get_real_val(node, &value);
-            return QVariant(value);
-        }
-        case PLIST_BOOLEAN: {
-            uint8_t value = 0;
-            plist_get_bool_val(node, &value);
-            return QVariant(value != 0);
-        }
-        case PLIST_DATA: {
-            uint64_t length = 0;
-            const char *bytes = plist_get_data_ptr(node, &length);
-            return QVariant(QByteArray(bytes, bytes ? qsizetype(length) : 0));
-        }
-        default:
-            return fail(QStringLiteral("The keyed archive's object %1 is of a type a keyed "
-                                       "archive does not use.")
-                                .arg(uid));
-        }
+        if (std::optional<QVariant> value = plistScalarValue(node))
+            return value;
+        return fail(QStringLiteral("The keyed archive's object %1 is of a type a keyed "
+                                   "archive does not use.")
+                            .arg(uid));
     }
 
     std::optional<Kind> classOf(plist_t object, quint64 uid)
@@ -318,7 +288,7 @@ private:
         });
         if (!allStrings)
             return std::nullopt;
-        return stringValue(name);
+        return plistStringValue(name);
     }
 
     // Adds a child's counts to its container's, refusing a tree past the budget.

@@ -1,6 +1,7 @@
 #include "platform/PropertyListFile.h"
 
 #include "platform/Date.h"
+#include "platform/PlistPtr.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -216,32 +217,9 @@ std::optional<QVariant> fromDictNode(plist_t node, bool skipUnsupported = false)
 
 std::optional<QVariant> fromNode(plist_t node)
 {
+    if (std::optional<QVariant> scalar = plistScalarValue(node))
+        return scalar;
     switch (plist_get_node_type(node)) {
-    case PLIST_BOOLEAN: {
-        uint8_t value = 0;
-        plist_get_bool_val(node, &value);
-        return QVariant(value != 0);
-    }
-    case PLIST_UINT: {
-        uint64_t value = 0;
-        plist_get_uint_val(node, &value);
-        return QVariant(static_cast<qint64>(value));
-    }
-    case PLIST_REAL: {
-        double value = 0.0;
-        plist_get_real_val(node, &value);
-        return QVariant(value);
-    }
-    case PLIST_STRING: {
-        uint64_t length = 0;
-        const char *text = plist_get_string_ptr(node, &length);
-        return QVariant(QString::fromUtf8(text, static_cast<qsizetype>(length)));
-    }
-    case PLIST_DATA: {
-        uint64_t length = 0;
-        const char *data = plist_get_data_ptr(node, &length);
-        return QVariant(QByteArray(data, static_cast<qsizetype>(length)));
-    }
     case PLIST_DATE:
         if (const std::optional<Date> date = dateNodeValue(node))
             return QVariant::fromValue(*date);
