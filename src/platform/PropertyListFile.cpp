@@ -28,12 +28,6 @@ namespace platform {
 
 namespace {
 
-struct PlistDeleter
-{
-    void operator()(plist_t node) const { plist_free(node); }
-};
-using PlistPtr = std::unique_ptr<void, PlistDeleter>;
-
 struct BinaryBufferDeleter
 {
     void operator()(char *buffer) const { plist_to_bin_free(buffer); }
