@@ -21,7 +21,8 @@ public:
         std::size_t start = (m_used + alignment - 1) & ~(alignment - 1);
         if (m_blocks.empty() || start + size > m_blockSize) {
             const std::size_t blockSize = size > BlockSize ? size : BlockSize;
-            m_blocks.push_back(std::make_unique<std::byte[]>(blockSize));
+            // Not zeroed: objects are constructed in place, and untouched pages stay unused.
+            m_blocks.emplace_back(new std::byte[blockSize]);
             m_blockSize = blockSize;
             start = 0;
         }

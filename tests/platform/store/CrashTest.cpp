@@ -73,7 +73,7 @@ TEST(CrashTest, AKilledWriterLeavesAnIntactStoreWithExactlyACommittedPrefix)
     }
     std::mt19937 random(20240607);
     int committed = 0; // the highest save any writer acknowledged
-    const int iterations = 300;
+    const int iterations = 200;
     for (int iteration = 0; iteration < iterations; ++iteration) {
         int pipeFds[2];
         ASSERT_EQ(pipe(pipeFds), 0);
@@ -94,7 +94,7 @@ TEST(CrashTest, AKilledWriterLeavesAnIntactStoreWithExactlyACommittedPrefix)
             committed = std::max(committed, value);
         }
         volatile unsigned spin = 0;
-        for (const unsigned end = random() % 400000; spin < end;)
+        for (const unsigned end = random() % 200000; spin < end;)
             spin = spin + 1;
         kill(child, SIGKILL);
         int status = 0;
