@@ -97,7 +97,9 @@ void BM_StoreReadRowsRaw(benchmark::State &state)
         std::int64_t task;
     };
     for (auto _ : state) {
-        SQLite::Database db(QFile::encodeName(path).toStdString(), SQLite::OPEN_READONLY);
+        SQLite::Database db(QFile::encodeName(path).toStdString(),
+                            SQLite::OPEN_READONLY | SQLite::OPEN_NOMUTEX);
+        db.exec("PRAGMA mmap_size = 4294967296");
         sqlite3_stmt *raw = nullptr;
         sqlite3_prepare_v2(db.getHandle(),
                            "SELECT pk, \"begin\", \"end\", originalEnd, confirmedDuration, "
@@ -106,6 +108,7 @@ void BM_StoreReadRowsRaw(benchmark::State &state)
                            "hasIntegrated, revenue, task FROM Session ORDER BY pk",
                            -1, &raw, nullptr);
         std::vector<Row> rows;
+        rows.reserve(std::size_t(state.range(0)));
         while (sqlite3_step(raw) == SQLITE_ROW) {
             Row r;
             r.pk = sqlite3_column_int64(raw, 0);

@@ -22,13 +22,6 @@ struct Context::Table
     std::size_t tombstones = 0;
 };
 
-struct Context::Index
-{
-    const EntityDescription *entity;
-    const PropertyDescription *property;
-    std::unique_ptr<SortedIndex> index;
-};
-
 namespace {
 
 std::uint64_t bit(int index)
@@ -94,15 +87,14 @@ void Context::destroyAll()
     m_inserted.clear();
     m_updated.clear();
     m_deleted.clear();
-    m_arena.~Arena();
-    new (&m_arena) Arena();
+    m_arena = std::make_unique<Arena>();
 }
 
 // --- Objects --------------------------------------------------------------------------------
 
 ManagedObject *Context::create(const EntityDescription &entity, std::int64_t primaryKey)
 {
-    void *memory = m_arena.allocate(entity.objectSize(), entity.objectAlignment());
+    void *memory = m_arena->allocate(entity.objectSize(), entity.objectAlignment());
     ManagedObject *o = entity.construct(memory);
     o->m_entity = &entity;
     o->m_context = this;
@@ -218,7 +210,7 @@ std::size_t Context::registeredObjectCount() const
 
 std::size_t Context::memoryUsage() const
 {
-    std::size_t bytes = m_arena.bytesAllocated();
+    std::size_t bytes = m_arena->bytesAllocated();
     for (const Table &table : m_tables)
         bytes += table.objects.capacity() * sizeof(ManagedObject *);
     for (const Index &index : m_indexes)
@@ -422,15 +414,10 @@ void Context::indexDidChange(ManagedObject *object, int property)
             index.index->insert(object);
 }
 
-void Context::buildIndexes()
+void Context::buildIndexes(std::vector<std::vector<std::pair<double, ManagedObject *>>> keyed)
 {
-    for (Index &index : m_indexes) {
-        std::vector<ManagedObject *> members;
-        for (ManagedObject *o : m_tables[std::size_t(index.entity->tableIndex())].objects)
-            if (!o->isDeleted() && o->isKindOf(*index.entity))
-                members.push_back(o);
-        index.index->build(std::move(members));
-    }
+    for (std::size_t i = 0; i < m_indexes.size() && i < keyed.size(); ++i)
+        m_indexes[i].index->build(std::move(keyed[i]));
 }
 
 // --- Fetching -------------------------------------------------------------------------------

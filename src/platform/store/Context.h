@@ -121,7 +121,13 @@ private:
     friend class Store;
     friend class ManagedObject;
     struct Table;
-    struct Index;
+    // A sorted index of one attribute over the objects of one entity and its subentities.
+    struct Index
+    {
+        const EntityDescription *entity;
+        const PropertyDescription *property;
+        std::unique_ptr<SortedIndex> index;
+    };
 
     explicit Context(Store &store); // the main context
 
@@ -159,12 +165,12 @@ private:
     // Loading (main context, from Store)
     void adoptLoaded(int table, std::vector<ManagedObject *> objects);
     const std::vector<ManagedObject *> &tableObjects(int table) const;
-    void buildIndexes();
+    void buildIndexes(std::vector<std::vector<std::pair<double, ManagedObject *>>> keyed);
 
     Store *m_store;
     Context *m_parent = nullptr;
     int m_children = 0;
-    Arena m_arena;
+    std::unique_ptr<Arena> m_arena = std::make_unique<Arena>();
     std::vector<Table> m_tables;
     std::vector<Index> m_indexes;
     std::vector<ManagedObject *> m_inserted;

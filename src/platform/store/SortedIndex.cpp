@@ -15,15 +15,10 @@ bool SortedIndex::less(const ManagedObject *a, const ManagedObject *b) const
     return std::less<const ManagedObject *>()(a, b);
 }
 
-void SortedIndex::build(std::vector<ManagedObject *> objects)
+void SortedIndex::build(std::vector<std::pair<double, ManagedObject *>> keyed)
 {
     m_blocks.clear();
-    std::erase_if(objects, [this](const ManagedObject *o) { return std::isnan(m_key(o)); });
-    // Pair each object with its key so that sorting does not chase pointers.
-    std::vector<std::pair<double, ManagedObject *>> keyed;
-    keyed.reserve(objects.size());
-    for (ManagedObject *o : objects)
-        keyed.emplace_back(m_key(o), o);
+    std::erase_if(keyed, [](const auto &entry) { return std::isnan(entry.first); });
     const auto byKey = [](const auto &a, const auto &b) {
         return a.first != b.first ? a.first < b.first
                                   : std::less<const ManagedObject *>()(a.second, b.second);
@@ -33,10 +28,9 @@ void SortedIndex::build(std::vector<ManagedObject *> objects)
     m_size = keyed.size();
     // Blocks start with BlockTarget entries and split at twice that; only the blocks that
     // receive insertions grow beyond their first allocation.
-    const std::size_t fill = BlockTarget;
-    for (std::size_t i = 0; i < keyed.size(); i += fill) {
+    for (std::size_t i = 0; i < keyed.size(); i += BlockTarget) {
+        const std::size_t end = std::min(keyed.size(), i + BlockTarget);
         Block block;
-        const std::size_t end = std::min(keyed.size(), i + fill);
         block.reserve(end - i);
         for (std::size_t j = i; j < end; ++j)
             block.push_back(keyed[j].second);

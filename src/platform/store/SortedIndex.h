@@ -20,8 +20,9 @@ public:
 
     explicit SortedIndex(KeyFunction key) : m_key(std::move(key)) { }
 
-    // Fills an empty index at once (O(n log n), O(n) when `objects` come nearly sorted).
-    void build(std::vector<ManagedObject *> objects);
+    // Fills the index at once from objects and their keys (O(n log n), O(n) when they come
+    // sorted).
+    void build(std::vector<std::pair<double, ManagedObject *>> keyed);
     void insert(ManagedObject *object);
     // Must run while the object still has the key it was inserted with.
     void remove(ManagedObject *object);

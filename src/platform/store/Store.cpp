@@ -90,16 +90,15 @@ QString text(const std::exception &e)
 }
 
 // Typed reads of a result column into a member.
+// Plain members read NULL as zero, so only optional ones ask for the column's type.
 template<typename T>
 void readColumn(sqlite3_stmt *statement, int column, T &member)
 {
-    const bool null = sqlite3_column_type(statement, column) == SQLITE_NULL;
     if constexpr (std::is_same_v<T, QString>) {
-        if (null) {
+        const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
+        if (!data) {
             member = QString();
         } else {
-            const auto *data
-                    = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
             const int size = sqlite3_column_bytes(statement, column);
             // fromUtf8 makes a null string of nothing; an empty text is not nil.
             member = size > 0 ? QString::fromUtf8(data, size) : QStringLiteral("");
@@ -107,8 +106,9 @@ void readColumn(sqlite3_stmt *statement, int column, T &member)
     } else if constexpr (std::is_same_v<T, Date>) {
         member = Date(sqlite3_column_double(statement, column));
     } else if constexpr (std::is_same_v<T, OptionalDate>) {
-        member = null ? OptionalDate()
-                      : OptionalDate(Date(sqlite3_column_double(statement, column)));
+        member = sqlite3_column_type(statement, column) == SQLITE_NULL
+                ? OptionalDate()
+                : OptionalDate(Date(sqlite3_column_double(statement, column)));
     } else if constexpr (std::is_same_v<T, bool>) {
         member = sqlite3_column_int(statement, column) != 0;
     } else if constexpr (std::is_floating_point_v<T>) {
@@ -117,7 +117,7 @@ void readColumn(sqlite3_stmt *statement, int column, T &member)
         member = T(sqlite3_column_int64(statement, column));
     } else {
         // std::optional<U>
-        if (null) {
+        if (sqlite3_column_type(statement, column) == SQLITE_NULL) {
             member.reset();
         } else {
             typename T::value_type value{};
@@ -284,7 +284,8 @@ std::optional<Error> Store::openDatabase(const Options &options)
             return notAStore(QStringLiteral("it is not an SQLite database."));
         file.close();
         try {
-            SQLite::Database probe(path, SQLite::OPEN_READONLY, 0, vfs ? vfs : "");
+            SQLite::Database probe(path, SQLite::OPEN_READONLY | SQLite::OPEN_NOMUTEX, 0,
+                                   vfs ? vfs : "");
             version = probe.execAndGet("PRAGMA user_version").getInt();
             if (!probe.tableExists(metadataTable)) {
                 const int tables = probe.execAndGet("SELECT count(*) FROM sqlite_master").getInt();
@@ -317,7 +318,8 @@ std::optional<Error> Store::openDatabase(const Options &options)
 
     try {
         m_database->db = std::make_unique<SQLite::Database>(
-                path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, 2000, vfs ? vfs : "");
+                path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX, 2000,
+                vfs ? vfs : "");
         SQLite::Database &db = *m_database->db;
         const std::string mode = db.execAndGet("PRAGMA journal_mode=WAL").getString();
         if (QString::fromStdString(mode).toLower() != QLatin1String("wal"))
@@ -438,24 +440,64 @@ void Store::load()
     m_mainContext.reset(new Context(*this));
     Context &context = *m_mainContext;
     SQLite::Database &db = *m_database->db;
+
+    // What to do with a row of each entity: which columns go to which properties, and which
+    // sorted indexes take the object.
+    struct Reader
+    {
+        const EntityDescription *entity = nullptr;
+        std::vector<std::pair<const PropertyDescription *, int>> columns;
+        std::vector<std::size_t> indexes;
+    };
+    std::unordered_map<int, Reader> readers;
+    for (const auto &[code, e] : m_database->entitiesByCode) {
+        Reader &reader = readers[code];
+        reader.entity = e;
+        const auto byColumn = m_database->propertiesByColumn(*e);
+        for (std::size_t c = 0; c < byColumn.size(); ++c)
+            if (byColumn[c])
+                reader.columns.emplace_back(byColumn[c], int(c) + 2);
+        for (std::size_t i = 0; i < context.m_indexes.size(); ++i)
+            if (e->isKindOf(*context.m_indexes[i].entity))
+                reader.indexes.push_back(i);
+    }
+    std::vector<std::vector<std::pair<double, ManagedObject *>>> keyed(context.m_indexes.size());
+
+    // Objects by primary key for the tables loaded so far: a plain array when the keys are dense.
+    std::vector<std::vector<ManagedObject *>> dense(m_model.tables().size());
+    std::vector<std::int64_t> denseBase(m_model.tables().size(), 0);
+    const auto find = [&](int table, std::int64_t key) -> ManagedObject * {
+        const auto &array = dense[std::size_t(table)];
+        const std::int64_t at = key - denseBase[std::size_t(table)];
+        if (!array.empty())
+            return at >= 0 && at < std::int64_t(array.size()) ? array[std::size_t(at)] : nullptr;
+        return context.lookup(table, key);
+    };
+    const auto link = [&](ManagedObject *object, const PropertyDescription &p,
+                          ManagedObject *target) {
+        if (!target || !target->isKindOf(*p.target)) {
+            qWarning("store: %s.%s refers to a missing object; read as none",
+                     object->entityDescription().name().c_str(), p.name.c_str());
+            return;
+        }
+        toOneMember(object, p).m_object = target;
+        const PropertyDescription &inverse = target->entityDescription().property(p.inverseIndex);
+        if (inverse.isToMany())
+            toManyMember(target, inverse).m_objects.push_back(object);
+        else
+            toOneMember(target, inverse).m_object = object;
+    };
     struct PendingKey
     {
         ManagedObject *object;
         const PropertyDescription *property;
         std::int64_t target;
     };
-    std::vector<PendingKey> pending;
-    std::unordered_map<const EntityDescription *,
-                       std::vector<std::pair<const PropertyDescription *, int>>>
-            readers;
-    for (const EntityDescription *e : m_model.entities()) {
-        auto &list = readers[e];
-        const auto byColumn = m_database->propertiesByColumn(*e);
-        for (std::size_t c = 0; c < byColumn.size(); ++c)
-            if (byColumn[c])
-                list.emplace_back(byColumn[c], int(c) + 2);
-    }
+    std::vector<PendingKey> pending; // keys into tables not loaded yet
 
+    // Reading the whole file through a memory map spares copying every page; the map ends with
+    // the load, so later I/O errors stay errors and never become signals.
+    db.exec("PRAGMA mmap_size = 4294967296");
     for (const EntityDescription *root : m_model.tables()) {
         const int table = root->tableIndex();
         std::string sql = "SELECT pk, entity";
@@ -468,57 +510,78 @@ void Store::load()
         if (sqlite3_prepare_v2(db.getHandle(), sql.c_str(), -1, &raw, nullptr) != SQLITE_OK)
             throw SQLite::Exception(db.getHandle(), sqlite3_errcode(db.getHandle()));
         std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> statement(raw, &sqlite3_finalize);
+        // The highest key handed out bounds the number of rows: reserve for it rather than
+        // grow (and fault in) the arrays step by step.
+        const auto expected = std::size_t(std::clamp<std::int64_t>(
+                m_lastPrimaryKey[std::size_t(table)], 0, std::int64_t(1) << 26));
         std::vector<ManagedObject *> objects;
+        objects.reserve(expected);
+        for (std::size_t i = 0; i < keyed.size(); ++i)
+            if (context.m_indexes[i].entity->tableIndex() == table)
+                keyed[i].reserve(expected);
+        int lastCode = -1;
+        const Reader *reader = nullptr;
         int rc;
         while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
-            const auto found = m_database->entitiesByCode.find(sqlite3_column_int(raw, 1));
-            if (found == m_database->entitiesByCode.end() || found->second->isAbstract()) {
+            const int code = sqlite3_column_int(raw, 1);
+            if (code != lastCode) {
+                const auto found = readers.find(code);
+                reader = found == readers.end() || found->second.entity->isAbstract()
+                        ? nullptr
+                        : &found->second;
+                lastCode = code;
+            }
+            if (!reader) {
                 qWarning("store: a row of %s has an unknown entity; skipped", root->name().c_str());
                 continue;
             }
-            const EntityDescription &entity = *found->second;
-            ManagedObject *o = context.create(entity, sqlite3_column_int64(raw, 0));
-            for (const auto &[p, column] : readers[&entity]) {
+            ManagedObject *o = context.create(*reader->entity, sqlite3_column_int64(raw, 0));
+            for (const auto &[p, column] : reader->columns) {
                 if (p->isAttribute()) {
                     withAttribute(o, *p, [&](auto &member) { readColumn(raw, column, member); });
                 } else if (sqlite3_column_type(raw, column) != SQLITE_NULL) {
-                    pending.push_back({o, p, sqlite3_column_int64(raw, column)});
+                    const std::int64_t key = sqlite3_column_int64(raw, column);
+                    const int target = p->target->tableIndex();
+                    if (target < table)
+                        link(o, *p, find(target, key));
+                    else
+                        pending.push_back({o, p, key});
                 }
             }
+            for (const std::size_t i : reader->indexes)
+                keyed[i].emplace_back(numericKey(o, *context.m_indexes[i].property), o);
             objects.push_back(o);
         }
         if (rc != SQLITE_DONE)
             throw SQLite::Exception(db.getHandle(), rc);
         objects.shrink_to_fit();
-        if (!objects.empty())
+        if (!objects.empty()) {
+            const std::int64_t first = objects.front()->primaryKey();
+            const std::int64_t last = objects.back()->primaryKey();
             m_lastPrimaryKey[std::size_t(table)]
-                    = std::max(m_lastPrimaryKey[std::size_t(table)], objects.back()->primaryKey());
+                    = std::max(m_lastPrimaryKey[std::size_t(table)], last);
+            if (last - first < 4 * std::int64_t(objects.size()) + 1024) {
+                auto &array = dense[std::size_t(table)];
+                array.assign(std::size_t(last - first + 1), nullptr);
+                denseBase[std::size_t(table)] = first;
+                for (ManagedObject *o : objects)
+                    array[std::size_t(o->primaryKey() - first)] = o;
+            }
+        }
         context.adoptLoaded(table, std::move(objects));
     }
+    db.exec("PRAGMA mmap_size = 0");
 
-    // Relationships, once every object exists.
-    for (const PendingKey &key : pending) {
-        const PropertyDescription &p = *key.property;
-        ManagedObject *target = context.lookup(p.target->tableIndex(), key.target);
-        if (!target || !target->isKindOf(*p.target)) {
-            qWarning("store: %s.%s refers to a missing object; read as none",
-                     key.object->entityDescription().name().c_str(), p.name.c_str());
-            continue;
-        }
-        toOneMember(key.object, p).m_object = target;
-        const PropertyDescription &inverse = target->entityDescription().property(p.inverseIndex);
-        if (inverse.isToMany())
-            toManyMember(target, inverse).m_objects.push_back(key.object);
-        else
-            toOneMember(target, inverse).m_object = key.object;
-    }
+    for (const PendingKey &key : pending)
+        link(key.object, *key.property, find(key.property->target->tableIndex(), key.target));
     pending = {};
+    dense = {};
     for (const EntityDescription *root : m_model.tables())
         for (ManagedObject *o : context.tableObjects(root->tableIndex()))
             for (const PropertyDescription &p : o->entityDescription().properties())
                 if (p.isToMany())
                     toManyMember(o, p).m_objects.shrink_to_fit();
-    context.buildIndexes();
+    context.buildIndexes(std::move(keyed));
     m_savedPrimaryKey = m_lastPrimaryKey;
 }
 
