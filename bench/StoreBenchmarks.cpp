@@ -36,12 +36,6 @@ std::unique_ptr<Store> openStore(const QString &path)
     return store;
 }
 
-std::size_t heapInUse()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
-
 std::size_t residentBytes()
 {
     std::ifstream statm("/proc/self/statm");
@@ -56,20 +50,20 @@ void BM_StoreOpen(benchmark::State &state)
     const QString path = sample::sampleStore(shapeOf(state));
     const double sessions = double(state.range(0));
     {
-        // Memory, once: what the open graph holds beyond SQLite's own allocations.
+        // Memory, once. The graph: objects (in the context's arena), id tables, indexes and
+        // to-many lists, as the context counts them; and the process's resident growth over
+        // the open less what SQLite holds (its page cache).
         malloc_trim(0);
-        const std::size_t heapBefore = heapInUse();
         const std::size_t rssBefore = residentBytes();
         const std::int64_t sqliteBefore = sqlite3_memory_used();
         std::unique_ptr<Store> store = openStore(path);
         malloc_trim(0);
-        const double heap
-                = double(heapInUse() - heapBefore) - double(sqlite3_memory_used() - sqliteBefore);
-        state.counters["heap_B_per_session"] = heap / sessions;
-        state.counters["rss_B_per_session"] = double(residentBytes() - rssBefore) / sessions;
-        state.counters["context_B_per_session"]
+        const double sqliteBytes = double(sqlite3_memory_used() - sqliteBefore);
+        state.counters["graph_B_per_session"]
                 = double(store->mainContext().memoryUsage()) / sessions;
-        state.counters["sqlite_cache_MB"] = double(sqlite3_memory_used() - sqliteBefore) / 1e6;
+        state.counters["rss_B_per_session"]
+                = (double(residentBytes() - rssBefore) - sqliteBytes) / sessions;
+        state.counters["sqlite_MB"] = sqliteBytes / 1e6;
     }
     for (auto _ : state) {
         std::unique_ptr<Store> store = openStore(path);
@@ -180,12 +174,14 @@ void BM_StoreSaveOne(benchmark::State &state)
     const auto sessions = context.fetch(request);
     std::size_t i = 0;
     for (auto _ : state) {
+        // One session changes its notes and its begin (which moves it in the begin index).
         sample::Session *s = sessions[i++ % sessions.size()];
         s->setNotes(QStringLiteral("edited %1").arg(i));
+        s->setBegin(s->begin().addingTimeInterval(i % 2 ? 1.0 : -1.0));
         if (context.save())
             state.SkipWithError("save failed");
     }
 }
-BENCHMARK(BM_StoreSaveOne)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreSaveOne)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 } // namespace
