@@ -101,10 +101,14 @@ void BM_StoreReadRowsRaw(benchmark::State &state)
                            "autotracked, billableState, billableHasPaid, hourlyRate, "
                            "hasIntegrated, revenue, task FROM Session ORDER BY pk",
                            -1, &raw, nullptr);
+        // With a non-zero second argument the rows are read into one reused struct: SQLite's
+        // own cost, without the memory for the results.
+        const bool keep = state.range(1) == 0;
         std::vector<Row> rows;
-        rows.reserve(std::size_t(state.range(0)));
+        if (keep)
+            rows.reserve(std::size_t(state.range(0)));
+        Row r;
         while (sqlite3_step(raw) == SQLITE_ROW) {
-            Row r;
             r.pk = sqlite3_column_int64(raw, 0);
             r.begin = sqlite3_column_double(raw, 1);
             r.end = sqlite3_column_double(raw, 2);
@@ -112,8 +116,8 @@ void BM_StoreReadRowsRaw(benchmark::State &state)
             r.confirmed = sqlite3_column_double(raw, 4);
             r.billedDate = sqlite3_column_double(raw, 5);
             r.billedSectionDate = sqlite3_column_double(raw, 6);
-            if (const auto *text = sqlite3_column_text(raw, 7))
-                r.notes = reinterpret_cast<const char *>(text);
+            const auto *text = sqlite3_column_text(raw, 7);
+            r.notes = text ? reinterpret_cast<const char *>(text) : "";
             r.roundingTo = sqlite3_column_int(raw, 8);
             r.roundingMethod = sqlite3_column_int(raw, 9);
             r.autotracked = sqlite3_column_int(raw, 10);
@@ -123,13 +127,19 @@ void BM_StoreReadRowsRaw(benchmark::State &state)
             r.hasIntegrated = sqlite3_column_int(raw, 14);
             r.revenue = sqlite3_column_double(raw, 15);
             r.task = sqlite3_column_int64(raw, 16);
-            rows.push_back(std::move(r));
+            if (keep)
+                rows.push_back(r);
         }
         sqlite3_finalize(raw);
         benchmark::DoNotOptimize(rows.data());
     }
 }
-BENCHMARK(BM_StoreReadRowsRaw)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreReadRowsRaw)
+        ->Args({100000, 0})
+        ->Args({1000000, 0})
+        ->Args({100000, 1})
+        ->Args({1000000, 1})
+        ->Unit(benchmark::kMillisecond);
 
 // An open store per size, shared by the benchmarks that only read.
 Store &openSampleStore(const sample::SampleStoreShape &shape)

@@ -495,9 +495,6 @@ void Store::load()
     };
     std::vector<PendingKey> pending; // keys into tables not loaded yet
 
-    // Reading the whole file through a memory map spares copying every page; the map ends with
-    // the load, so later I/O errors stay errors and never become signals.
-    db.exec("PRAGMA mmap_size = 4294967296");
     for (const EntityDescription *root : m_model.tables()) {
         const int table = root->tableIndex();
         std::string sql = "SELECT pk, entity";
@@ -570,7 +567,6 @@ void Store::load()
         }
         context.adoptLoaded(table, std::move(objects));
     }
-    db.exec("PRAGMA mmap_size = 0");
 
     for (const PendingKey &key : pending)
         link(key.object, *key.property, find(key.property->target->tableIndex(), key.target));
