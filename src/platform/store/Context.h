@@ -87,6 +87,9 @@ public:
     {
         return countObjects(FetchSpec::from(request));
     }
+    // In a child context every candidate (the entity's objects, or those in the range) is
+    // copied in before the predicate runs, so that predicates compare with the child's own
+    // objects; give child fetches of large entities a range.
     std::vector<ManagedObject *> fetchObjects(const FetchSpec &spec);
     std::size_t countObjects(const FetchSpec &spec);
 
