@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace platform::store {
+
+// Memory for the objects of one context: blocks handed out front to back and freed together
+// with the context. Objects are never freed one by one (a deleted object stays alive until its
+// context goes), so there is no per-object allocation header or free list. Blocks grow from
+// 64 KB to 2 MB; the large ones are aligned for transparent huge pages, which spares a graph of
+// a million objects tens of thousands of page faults.
+class Arena
+{
+public:
+    Arena() = default;
+    ~Arena();
+    Arena(const Arena &) = delete;
+    Arena &operator=(const Arena &) = delete;
+
+    void *allocate(std::size_t size, std::size_t alignment)
+    {
+        std::size_t start = (m_used + alignment - 1) & ~(alignment - 1);
+        if (m_blocks.empty() || start + size > m_blocks.back().size) {
+            addBlock(size);
+            start = 0;
+        }
+        m_used = start + size;
+        m_allocated += size;
+        return m_blocks.back().memory + start;
+    }
+
+    std::size_t bytesAllocated() const { return m_allocated; }
+
+private:
+    struct Block
+    {
+        std::byte *memory;
+        std::size_t size;
+    };
+    void addBlock(std::size_t minimum);
+
+    std::vector<Block> m_blocks;
+    std::size_t m_used = 0;
+    std::size_t m_allocated = 0;
+};
+
+} // namespace platform::store

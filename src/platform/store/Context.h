@@ -1,0 +1,189 @@
+#pragma once
+
+#include "platform/store/Arena.h"
+#include "platform/store/Error.h"
+#include "platform/store/FetchRequest.h"
+#include "platform/store/ManagedObject.h"
+#include "platform/store/SaveNotice.h"
+#include "platform/store/Subscription.h"
+
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace platform::store {
+
+class SortedIndex;
+class Store;
+
+struct BatchDeleteResult
+{
+    std::size_t count = 0;      // objects deleted, cascades included
+    std::optional<Error> error; // set when nothing was deleted
+    std::vector<ObjectID> deletedObjectIDs;
+};
+
+// A scratch pad of objects on the main thread.
+//
+// The main context (Store::mainContext) holds the whole object graph from the moment the store
+// opens, answers fetches and counts from memory (so unsaved inserts, changes and deletions are
+// always seen), and its save() writes what changed to the store in one transaction.
+//
+// A child context (Context(parent)) is an edit form's draft: objects are copied in from the
+// parent on first access, fetches see the parent's unsaved state, changes stay in the child until
+// its save() pushes them into the parent (which the caller then saves), and destroying or
+// resetting the child leaves the parent untouched. A child must go before its parent.
+//
+// Everything runs on one thread; no call may come from another.
+class Context
+{
+public:
+    explicit Context(Context &parent);
+    ~Context();
+    Context(const Context &) = delete;
+    Context &operator=(const Context &) = delete;
+
+    Store &store() const { return *m_store; }
+    Context *parent() const { return m_parent; }
+    bool isChild() const { return m_parent != nullptr; }
+
+    // New objects get their permanent identifier at once. Abstract entities cannot be inserted.
+    template<typename T>
+    T *insert()
+    {
+        return static_cast<T *>(insertObject(T::entity()));
+    }
+    ManagedObject *insertObject(const EntityDescription &entity);
+    ManagedObject *insertObject(std::string_view entityName); // nullptr for an unknown entity
+    // Deletes the object and applies the delete rules of its relationships. The object stays
+    // alive, marked deleted, and keeps its own to-one values for whoever reads it afterwards.
+    void deleteObject(ManagedObject *object);
+
+    // The object with this identifier in this context (copied in from the parent in a child);
+    // nullptr when unknown or deleted.
+    ManagedObject *existingObject(const ObjectID &id);
+    ManagedObject *objectForURI(const QString &uri);
+    // This context's object for an object of a related context (the same identifier).
+    template<typename T>
+    T *objectInContext(T *object)
+    {
+        return static_cast<T *>(counterpart(object));
+    }
+    ManagedObject *counterpart(const ManagedObject *object);
+
+    template<typename T>
+    std::vector<T *> fetch(const FetchRequest<T> &request)
+    {
+        std::vector<ManagedObject *> found = fetchObjects(FetchSpec::from(request));
+        std::vector<T *> result;
+        result.reserve(found.size());
+        for (ManagedObject *o : found)
+            result.push_back(static_cast<T *>(o));
+        return result;
+    }
+    template<typename T>
+    std::size_t count(const FetchRequest<T> &request)
+    {
+        return countObjects(FetchSpec::from(request));
+    }
+    // In a child context every candidate (the entity's objects, or those in the range) is
+    // copied in before the predicate runs, so that predicates compare with the child's own
+    // objects; give child fetches of large entities a range.
+    std::vector<ManagedObject *> fetchObjects(const FetchSpec &spec);
+    std::size_t countObjects(const FetchSpec &spec);
+
+    // Deletes the matching objects (and what their delete rules cascade to) from the store at
+    // once, in one transaction, without saving other changes, and removes them from this
+    // context; the did-batch-delete observers hear of them. Main context only.
+    template<typename T>
+    BatchDeleteResult batchDelete(const FetchRequest<T> &request)
+    {
+        return batchDeleteObjects(FetchSpec::from(request));
+    }
+    BatchDeleteResult batchDeleteObjects(const FetchSpec &spec);
+
+    bool hasChanges() const;
+    // Main context: writes the changes in one transaction. On failure nothing is written, the
+    // error is returned and every change stays pending for the next save. A child context pushes
+    // its changes into the parent and cannot fail. In both cases the did-save observers hear of
+    // the save before it returns, and may change objects and save again from there.
+    std::optional<Error> save();
+    // Child context only: forgets every object and change; the parent is untouched.
+    void reset();
+
+    Subscription onDidSave(std::function<void(const SaveNotice &)> callback);
+    Subscription
+    onDidBatchDelete(std::function<void(const std::vector<ManagedObject *> &)> callback);
+
+    std::size_t registeredObjectCount() const;
+    // Bytes held by the context's own structures (objects, id tables, indexes), for benchmarks.
+    std::size_t memoryUsage() const;
+
+private:
+    friend class Store;
+    friend class ManagedObject;
+    struct Table;
+    // A sorted index of one attribute over the objects of one entity and its subentities.
+    struct Index
+    {
+        const EntityDescription *entity;
+        const PropertyDescription *property;
+        std::unique_ptr<SortedIndex> index;
+    };
+
+    explicit Context(Store &store); // the main context
+
+    // Object bookkeeping
+    ManagedObject *create(const EntityDescription &entity, std::int64_t primaryKey);
+    void registerObject(ManagedObject *object);
+    ManagedObject *lookup(int table, std::int64_t primaryKey) const;
+    ManagedObject *materialize(const ManagedObject *parentObject);
+    void noteChanged(ManagedObject *object, int property);
+    void destroyAll();
+
+    // Relationship maintenance
+    void fill(const ManagedObject *owner, const PropertyDescription &p);
+    void addToInverse(ManagedObject *target, const PropertyDescription &inverse,
+                      ManagedObject *object);
+    void removeFromInverse(ManagedObject *target, const PropertyDescription &inverse,
+                           ManagedObject *object);
+    void applyDeleteRules(ManagedObject *object);
+    void indexWillChange(ManagedObject *object, int property);
+    void indexDidChange(ManagedObject *object, int property);
+    void addToIndexes(ManagedObject *object);
+    void removeFromIndexes(ManagedObject *object);
+
+    // Fetching
+    std::vector<ManagedObject *> candidates(const FetchSpec &spec);
+    bool inRange(const ManagedObject *object, const KeyRange &range) const;
+    bool matches(const ManagedObject *object, const FetchSpec &spec) const;
+
+    // Saving
+    std::optional<Error> saveToStore();
+    void pushToParent();
+    SaveNotice finishSave();
+    void compactTables();
+
+    // Loading (main context, from Store)
+    void adoptLoaded(int table, std::vector<ManagedObject *> objects);
+    const std::vector<ManagedObject *> &tableObjects(int table) const;
+    void buildIndexes(std::vector<std::vector<std::pair<double, ManagedObject *>>> keyed);
+
+    Store *m_store;
+    Context *m_parent = nullptr;
+    int m_children = 0;
+    std::unique_ptr<Arena> m_arena = std::make_unique<Arena>();
+    std::vector<Table> m_tables;
+    std::vector<Index> m_indexes;
+    std::vector<ManagedObject *> m_inserted;
+    std::vector<ManagedObject *> m_updated;
+    std::vector<ManagedObject *> m_deleted;
+    std::vector<ManagedObject *> m_graveyard; // dropped from the tables, alive until the end
+    bool m_deferInverseRemoval = false;       // batch deletes compact to-many lists at the end
+    std::vector<std::pair<ManagedObject *, int>> m_pendingCompaction;
+    CallbackList<const SaveNotice &> m_didSave;
+    CallbackList<const std::vector<ManagedObject *> &> m_didBatchDelete;
+};
+
+} // namespace platform::store

@@ -1,0 +1,774 @@
+#include "platform/store/Store.h"
+
+#include "platform/store/ObjectAccess.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+#include <map>
+#include <unordered_map>
+
+namespace platform::store {
+
+using namespace detail;
+
+namespace {
+
+constexpr char metadataTable[] = "store_metadata";
+constexpr char entitiesTable[] = "store_entities";
+
+std::string sqlName(std::string_view identifier)
+{
+    std::string result = "\"";
+    for (char c : identifier) {
+        if (c == '"')
+            result += '"';
+        result += c;
+    }
+    return result + '"';
+}
+
+const char *sqlType(AttributeType type)
+{
+    switch (type) {
+    case AttributeType::String:
+        return "TEXT";
+    case AttributeType::Float:
+    case AttributeType::Double:
+    case AttributeType::Date:
+        return "REAL";
+    default:
+        return "INTEGER";
+    }
+}
+
+struct Column
+{
+    std::string name;
+    std::string definition; // type and constraints
+    bool indexed = false;   // indexed attributes and foreign keys get an SQL index
+};
+
+// The columns of one hierarchy's table: every stored property of every entity in it, once.
+std::vector<Column> columnsOf(const Model &model, const EntityDescription &root)
+{
+    std::vector<Column> columns;
+    for (const EntityDescription *e : model.hierarchy(root)) {
+        for (const PropertyDescription &p : e->properties()) {
+            if (!p.isStored() || std::any_of(columns.begin(), columns.end(), [&](const Column &c) {
+                    return c.name == p.name;
+                }))
+                continue;
+            Column c;
+            c.name = p.name;
+            if (p.isAttribute()) {
+                c.definition = sqlType(p.type);
+                c.indexed = p.indexed;
+            } else {
+                c.definition = "INTEGER REFERENCES " + sqlName(p.targetGetter().root().name())
+                        + "(pk) DEFERRABLE INITIALLY DEFERRED";
+                c.indexed = true;
+            }
+            columns.push_back(std::move(c));
+        }
+    }
+    return columns;
+}
+
+Error makeError(Error::Code code, const QString &message)
+{
+    return Error{code, message};
+}
+
+QString text(const std::exception &e)
+{
+    return QString::fromUtf8(e.what());
+}
+
+// Typed reads of a result column into a member.
+// Plain members read NULL as zero, so only optional ones ask for the column's type.
+template<typename T>
+void readColumn(sqlite3_stmt *statement, int column, T &member)
+{
+    if constexpr (std::is_same_v<T, QString>) {
+        const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
+        if (!data) {
+            member = QString();
+        } else {
+            const int size = sqlite3_column_bytes(statement, column);
+            // fromUtf8 makes a null string of nothing; an empty text is not nil.
+            member = size > 0 ? QString::fromUtf8(data, size) : QStringLiteral("");
+        }
+    } else if constexpr (std::is_same_v<T, Date>) {
+        member = Date(sqlite3_column_double(statement, column));
+    } else if constexpr (std::is_same_v<T, OptionalDate>) {
+        member = sqlite3_column_type(statement, column) == SQLITE_NULL
+                ? OptionalDate()
+                : OptionalDate(Date(sqlite3_column_double(statement, column)));
+    } else if constexpr (std::is_same_v<T, bool>) {
+        member = sqlite3_column_int(statement, column) != 0;
+    } else if constexpr (std::is_floating_point_v<T>) {
+        member = T(sqlite3_column_double(statement, column));
+    } else if constexpr (std::is_integral_v<T>) {
+        member = T(sqlite3_column_int64(statement, column));
+    } else {
+        // std::optional<U>
+        if (sqlite3_column_type(statement, column) == SQLITE_NULL) {
+            member.reset();
+        } else {
+            typename T::value_type value{};
+            readColumn(statement, column, value);
+            member = value;
+        }
+    }
+}
+
+template<typename T>
+void bindMember(SQLite::Statement &statement, int index, const T &member)
+{
+    if constexpr (std::is_same_v<T, QString>) {
+        if (member.isNull()) {
+            statement.bind(index);
+        } else {
+            const QByteArray utf8 = member.toUtf8();
+            statement.bind(index, std::string(utf8.constData(), std::size_t(utf8.size())));
+        }
+    } else if constexpr (std::is_same_v<T, Date>) {
+        statement.bind(index, member.secondsSince1970());
+    } else if constexpr (std::is_same_v<T, OptionalDate>) {
+        if (member)
+            statement.bind(index, (*member).secondsSince1970());
+        else
+            statement.bind(index);
+    } else if constexpr (std::is_same_v<T, bool>) {
+        statement.bind(index, member ? 1 : 0);
+    } else if constexpr (std::is_floating_point_v<T>) {
+        statement.bind(index, double(member));
+    } else if constexpr (std::is_integral_v<T>) {
+        statement.bind(index, std::int64_t(member));
+    } else {
+        if (member)
+            bindMember(statement, index, *member);
+        else
+            statement.bind(index);
+    }
+}
+
+void bindProperty(SQLite::Statement &statement, int index, const ManagedObject *object,
+                  const PropertyDescription &p)
+{
+    if (p.isAttribute()) {
+        withAttribute(object, p, [&](const auto &member) { bindMember(statement, index, member); });
+        return;
+    }
+    if (const ManagedObject *target = toOneMember(object, p).object())
+        statement.bind(index, std::int64_t(target->primaryKey()));
+    else
+        statement.bind(index);
+}
+
+void run(SQLite::Statement &statement)
+{
+    statement.exec();
+    statement.reset();
+    statement.clearBindings();
+}
+
+} // namespace
+
+struct Store::Database
+{
+    std::unique_ptr<SQLite::Database> db;
+    std::vector<std::vector<Column>> columns; // per table
+    std::unordered_map<const EntityDescription *, int> codes;
+    std::unordered_map<int, const EntityDescription *> entitiesByCode;
+    std::vector<std::unique_ptr<SQLite::Statement>> inserts;
+    std::vector<std::unique_ptr<SQLite::Statement>> deletes;
+    std::map<std::pair<const EntityDescription *, std::uint64_t>,
+             std::unique_ptr<SQLite::Statement>>
+            updates;
+
+    const std::string &tableName(int table, const Model &model) const
+    {
+        return model.tables()[std::size_t(table)]->name();
+    }
+
+    // The property of `entity` stored in each column of its table (nullptr where it has none).
+    std::vector<const PropertyDescription *>
+    propertiesByColumn(const EntityDescription &entity) const
+    {
+        const auto &cols = columns[std::size_t(entity.tableIndex())];
+        std::vector<const PropertyDescription *> result;
+        for (const Column &c : cols) {
+            const PropertyDescription *p = entity.property(c.name);
+            result.push_back(p && p->isStored() ? p : nullptr);
+        }
+        return result;
+    }
+
+    void resetStatements()
+    {
+        for (auto &s : inserts)
+            if (s)
+                s->reset();
+        for (auto &s : deletes)
+            if (s)
+                s->reset();
+        for (auto &[key, s] : updates)
+            s->reset();
+    }
+};
+
+// --- Opening --------------------------------------------------------------------------------
+
+Store::Store(const QString &path, const Model &model)
+    : m_path(path), m_model(model), m_database(std::make_unique<Database>())
+{ }
+
+Store::~Store()
+{
+    m_mainContext.reset();
+    m_database.reset();
+}
+
+std::unique_ptr<Store> Store::open(const QString &path, const Model &model, Error *error,
+                                   const Options &options)
+{
+    std::unique_ptr<Store> store(new Store(path, model));
+    std::optional<Error> failure = store->openDatabase(options);
+    if (!failure) {
+        try {
+            store->load();
+        } catch (const std::exception &e) {
+            failure = makeError(
+                    Error::Code::CannotOpen,
+                    QStringLiteral("The store %1 could not be read: %2").arg(path, text(e)));
+        }
+    }
+    if (failure) {
+        if (error)
+            *error = *failure;
+        return nullptr;
+    }
+    return store;
+}
+
+std::optional<Error> Store::openDatabase(const Options &options)
+{
+    const QFileInfo info(m_path);
+    const std::string path = QFile::encodeName(m_path).toStdString();
+    const char *vfs = options.vfs.isEmpty() ? nullptr : options.vfs.constData();
+    bool fresh = !info.exists() || (info.isFile() && info.size() == 0);
+    int version = 0;
+    const QString modelName = m_model.name();
+    const auto notAStore = [&](const QString &why) {
+        return makeError(Error::Code::NotAStore,
+                         QStringLiteral("The file %1 is not a data store of %2: %3")
+                                 .arg(m_path, modelName, why));
+    };
+    if (info.exists() && !info.isFile())
+        return notAStore(QStringLiteral("it is not a file."));
+
+    if (!fresh) {
+        // Look before opening for writing: a foreign or newer file is left exactly as it is.
+        QFile file(m_path);
+        if (!file.open(QIODevice::ReadOnly))
+            return makeError(Error::Code::CannotOpen,
+                             QStringLiteral("The store %1 cannot be read: %2")
+                                     .arg(m_path, file.errorString()));
+        if (file.read(16) != QByteArray("SQLite format 3", 16))
+            return notAStore(QStringLiteral("it is not an SQLite database."));
+        file.close();
+        try {
+            SQLite::Database probe(path, SQLite::OPEN_READONLY | SQLite::OPEN_NOMUTEX, 0,
+                                   vfs ? vfs : "");
+            version = probe.execAndGet("PRAGMA user_version").getInt();
+            if (!probe.tableExists(metadataTable)) {
+                const int tables = probe.execAndGet("SELECT count(*) FROM sqlite_master").getInt();
+                if (tables != 0 || version != 0)
+                    return notAStore(QStringLiteral("it holds other data."));
+                fresh = true;
+            } else {
+                SQLite::Statement query(probe,
+                                        std::string("SELECT value FROM ") + metadataTable
+                                                + " WHERE key = 'model'");
+                const QString storedModel = query.executeStep()
+                        ? QString::fromStdString(query.getColumn(0).getString())
+                        : QString();
+                if (storedModel != modelName)
+                    return notAStore(QStringLiteral("it is a store of \"%1\".").arg(storedModel));
+                if (version > m_model.version())
+                    return makeError(
+                            Error::Code::NewerVersion,
+                            QStringLiteral("The store %1 was written by a newer version of the "
+                                           "program (data model version %2; this version reads up "
+                                           "to %3). It was not opened and has not been changed.")
+                                    .arg(m_path)
+                                    .arg(version)
+                                    .arg(m_model.version()));
+            }
+        } catch (const std::exception &e) {
+            return notAStore(text(e));
+        }
+    }
+
+    try {
+        m_database->db = std::make_unique<SQLite::Database>(
+                path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX, 2000,
+                vfs ? vfs : "");
+        SQLite::Database &db = *m_database->db;
+        const std::string mode = db.execAndGet("PRAGMA journal_mode=WAL").getString();
+        if (QString::fromStdString(mode).toLower() != QLatin1String("wal"))
+            return makeError(
+                    Error::Code::CannotOpen,
+                    QStringLiteral("The store %1 cannot use write-ahead logging.").arg(m_path));
+        db.exec("PRAGMA synchronous=FULL");
+        db.exec("PRAGMA foreign_keys=ON");
+    } catch (const std::exception &e) {
+        return makeError(Error::Code::CannotOpen,
+                         QStringLiteral("The store %1 cannot be opened: %2").arg(m_path, text(e)));
+    }
+
+    SQLite::Database &db = *m_database->db;
+    try {
+        SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+        if (fresh) {
+            db.exec(std::string("CREATE TABLE IF NOT EXISTS ") + metadataTable
+                    + " (key TEXT PRIMARY KEY, value TEXT)");
+            db.exec(std::string("CREATE TABLE IF NOT EXISTS ") + entitiesTable
+                    + " (code INTEGER PRIMARY KEY, name TEXT UNIQUE NOT NULL,"
+                      " max_pk INTEGER NOT NULL DEFAULT 0)");
+            SQLite::Statement insert(db,
+                                     std::string("INSERT INTO ") + metadataTable
+                                             + " (key, value) VALUES (?, ?)");
+            insert.bind(1, "uuid");
+            insert.bind(2,
+                        QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString());
+            run(insert);
+            insert.bind(1, "model");
+            insert.bind(2, modelName.toStdString());
+            run(insert);
+        }
+        // Add what the model has and the store lacks: tables, columns, indexes, entities. This is
+        // the automatic, additive part of every migration.
+        for (const EntityDescription *root : m_model.tables()) {
+            const std::vector<Column> columns = columnsOf(m_model, *root);
+            const std::string table = sqlName(root->name());
+            if (!db.tableExists(root->name())) {
+                std::string sql = "CREATE TABLE " + table
+                        + " (pk INTEGER PRIMARY KEY, entity INTEGER NOT NULL";
+                for (const Column &c : columns)
+                    sql += ", " + sqlName(c.name) + " " + c.definition;
+                db.exec(sql + ")");
+            } else {
+                std::vector<std::string> existing;
+                SQLite::Statement tableInfo(db, "PRAGMA table_info(" + table + ")");
+                while (tableInfo.executeStep())
+                    existing.push_back(tableInfo.getColumn(1).getString());
+                for (const Column &c : columns)
+                    if (std::find(existing.begin(), existing.end(), c.name) == existing.end())
+                        db.exec("ALTER TABLE " + table + " ADD COLUMN " + sqlName(c.name) + " "
+                                + c.definition);
+            }
+            for (const Column &c : columns)
+                if (c.indexed)
+                    db.exec("CREATE INDEX IF NOT EXISTS " + sqlName(root->name() + "_" + c.name)
+                            + " ON " + table + " (" + sqlName(c.name) + ")");
+            m_database->columns.push_back(columns);
+        }
+        SQLite::Statement addEntity(
+                db, std::string("INSERT OR IGNORE INTO ") + entitiesTable + " (name) VALUES (?)");
+        for (const EntityDescription *e : m_model.entities()) {
+            addEntity.bind(1, e->name());
+            run(addEntity);
+        }
+        if (!fresh && version < m_model.version()) {
+            MigrationDatabase migration(&db, version);
+            for (const MigrationStep &step : m_model.migrations())
+                if (step.toVersion > version && step.toVersion <= m_model.version())
+                    step.run(migration);
+        }
+        if (fresh || version != m_model.version())
+            db.exec("PRAGMA user_version = " + std::to_string(m_model.version()));
+        transaction.commit();
+    } catch (const std::exception &e) {
+        m_database->db.reset();
+        if (fresh)
+            return makeError(
+                    Error::Code::CannotOpen,
+                    QStringLiteral("The store %1 could not be created: %2").arg(m_path, text(e)));
+        return makeError(Error::Code::MigrationFailed,
+                         QStringLiteral("The store %1 could not be migrated from version %2 to %3; "
+                                        "it was left at version %2: %4")
+                                 .arg(m_path)
+                                 .arg(version)
+                                 .arg(m_model.version())
+                                 .arg(text(e)));
+    }
+
+    try {
+        m_uuid = QString::fromStdString(db.execAndGet(std::string("SELECT value FROM ")
+                                                      + metadataTable + " WHERE key = 'uuid'")
+                                                .getString());
+        SQLite::Statement entities(db,
+                                   std::string("SELECT code, name, max_pk FROM ") + entitiesTable);
+        m_lastPrimaryKey.assign(m_model.tables().size(), 0);
+        while (entities.executeStep()) {
+            const int code = entities.getColumn(0).getInt();
+            const EntityDescription *e = m_model.entity(entities.getColumn(1).getString());
+            if (!e)
+                continue; // an entity the model no longer has
+            m_database->codes[e] = code;
+            m_database->entitiesByCode[code] = e;
+            if (!e->superentity())
+                m_lastPrimaryKey[std::size_t(e->tableIndex())] = entities.getColumn(2).getInt64();
+        }
+        m_savedPrimaryKey = m_lastPrimaryKey;
+    } catch (const std::exception &e) {
+        return makeError(Error::Code::CannotOpen,
+                         QStringLiteral("The store %1 cannot be read: %2").arg(m_path, text(e)));
+    }
+    return std::nullopt;
+}
+
+void Store::load()
+{
+    m_mainContext.reset(new Context(*this));
+    Context &context = *m_mainContext;
+    SQLite::Database &db = *m_database->db;
+
+    // What to do with a row of each entity: which columns go to which properties, and which
+    // sorted indexes take the object.
+    struct Reader
+    {
+        const EntityDescription *entity = nullptr;
+        std::vector<std::pair<const PropertyDescription *, int>> columns;
+        std::vector<std::size_t> indexes;
+    };
+    std::unordered_map<int, Reader> readers;
+    for (const auto &[code, e] : m_database->entitiesByCode) {
+        Reader &reader = readers[code];
+        reader.entity = e;
+        const auto byColumn = m_database->propertiesByColumn(*e);
+        for (std::size_t c = 0; c < byColumn.size(); ++c)
+            if (byColumn[c])
+                reader.columns.emplace_back(byColumn[c], int(c) + 2);
+        for (std::size_t i = 0; i < context.m_indexes.size(); ++i)
+            if (e->isKindOf(*context.m_indexes[i].entity))
+                reader.indexes.push_back(i);
+    }
+    std::vector<std::vector<std::pair<double, ManagedObject *>>> keyed(context.m_indexes.size());
+
+    // Objects by primary key for the tables loaded so far: a plain array when the keys are dense.
+    std::vector<std::vector<ManagedObject *>> dense(m_model.tables().size());
+    std::vector<std::int64_t> denseBase(m_model.tables().size(), 0);
+    const auto find = [&](int table, std::int64_t key) -> ManagedObject * {
+        const auto &array = dense[std::size_t(table)];
+        const std::int64_t at = key - denseBase[std::size_t(table)];
+        if (!array.empty())
+            return at >= 0 && at < std::int64_t(array.size()) ? array[std::size_t(at)] : nullptr;
+        return context.lookup(table, key);
+    };
+    const auto link = [&](ManagedObject *object, const PropertyDescription &p,
+                          ManagedObject *target) {
+        if (!target || !target->isKindOf(*p.target)) {
+            qWarning("store: %s.%s refers to a missing object; read as none",
+                     object->entityDescription().name().c_str(), p.name.c_str());
+            return;
+        }
+        toOneMember(object, p).m_object = target;
+        const PropertyDescription &inverse = target->entityDescription().property(p.inverseIndex);
+        if (inverse.isToMany())
+            toManyMember(target, inverse).m_objects.push_back(object);
+        else
+            toOneMember(target, inverse).m_object = object;
+    };
+    struct PendingKey
+    {
+        ManagedObject *object;
+        const PropertyDescription *property;
+        std::int64_t target;
+    };
+    std::vector<PendingKey> pending; // keys into tables not loaded yet
+
+    for (const EntityDescription *root : m_model.tables()) {
+        const int table = root->tableIndex();
+        std::string sql = "SELECT pk, entity";
+        for (const Column &c : m_database->columns[std::size_t(table)])
+            sql += ", " + sqlName(c.name);
+        sql += " FROM " + sqlName(root->name()) + " ORDER BY pk";
+        // The raw interface here: SQLiteCpp's columns copy a shared pointer per value read, and
+        // opening reads millions of values.
+        sqlite3_stmt *raw = nullptr;
+        if (sqlite3_prepare_v2(db.getHandle(), sql.c_str(), -1, &raw, nullptr) != SQLITE_OK)
+            throw SQLite::Exception(db.getHandle(), sqlite3_errcode(db.getHandle()));
+        std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> statement(raw, &sqlite3_finalize);
+        // The highest key handed out bounds the number of rows: reserve for it rather than
+        // grow (and fault in) the arrays step by step.
+        const auto expected = std::size_t(std::clamp<std::int64_t>(
+                m_lastPrimaryKey[std::size_t(table)], 0, std::int64_t(1) << 26));
+        std::vector<ManagedObject *> objects;
+        objects.reserve(expected);
+        for (std::size_t i = 0; i < keyed.size(); ++i)
+            if (context.m_indexes[i].entity->tableIndex() == table)
+                keyed[i].reserve(expected);
+        int lastCode = -1;
+        const Reader *reader = nullptr;
+        int rc;
+        while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+            const int code = sqlite3_column_int(raw, 1);
+            if (code != lastCode) {
+                const auto found = readers.find(code);
+                reader = found == readers.end() || found->second.entity->isAbstract()
+                        ? nullptr
+                        : &found->second;
+                lastCode = code;
+            }
+            if (!reader) {
+                qWarning("store: a row of %s has an unknown entity; skipped", root->name().c_str());
+                continue;
+            }
+            ManagedObject *o = context.create(*reader->entity, sqlite3_column_int64(raw, 0));
+            for (const auto &[p, column] : reader->columns) {
+                if (p->isAttribute()) {
+                    withAttribute(o, *p, [&](auto &member) { readColumn(raw, column, member); });
+                } else if (sqlite3_column_type(raw, column) != SQLITE_NULL) {
+                    const std::int64_t key = sqlite3_column_int64(raw, column);
+                    const int target = p->target->tableIndex();
+                    if (target < table)
+                        link(o, *p, find(target, key));
+                    else
+                        pending.push_back({o, p, key});
+                }
+            }
+            for (const std::size_t i : reader->indexes)
+                keyed[i].emplace_back(numericKey(o, *context.m_indexes[i].property), o);
+            objects.push_back(o);
+        }
+        if (rc != SQLITE_DONE)
+            throw SQLite::Exception(db.getHandle(), rc);
+        objects.shrink_to_fit();
+        if (!objects.empty()) {
+            const std::int64_t first = objects.front()->primaryKey();
+            const std::int64_t last = objects.back()->primaryKey();
+            m_lastPrimaryKey[std::size_t(table)]
+                    = std::max(m_lastPrimaryKey[std::size_t(table)], last);
+            if (last - first < 4 * std::int64_t(objects.size()) + 1024) {
+                auto &array = dense[std::size_t(table)];
+                array.assign(std::size_t(last - first + 1), nullptr);
+                denseBase[std::size_t(table)] = first;
+                for (ManagedObject *o : objects)
+                    array[std::size_t(o->primaryKey() - first)] = o;
+            }
+        }
+        context.adoptLoaded(table, std::move(objects));
+    }
+
+    for (const PendingKey &key : pending)
+        link(key.object, *key.property, find(key.property->target->tableIndex(), key.target));
+    pending = {};
+    dense = {};
+    for (const EntityDescription *root : m_model.tables())
+        for (ManagedObject *o : context.tableObjects(root->tableIndex()))
+            for (const PropertyDescription &p : o->entityDescription().properties())
+                if (p.isToMany())
+                    toManyMember(o, p).m_objects.shrink_to_fit();
+    context.buildIndexes(std::move(keyed));
+    m_savedPrimaryKey = m_lastPrimaryKey;
+}
+
+std::int64_t Store::allocatePrimaryKey(const EntityDescription &entity)
+{
+    return ++m_lastPrimaryKey[std::size_t(entity.tableIndex())];
+}
+
+// --- Writing --------------------------------------------------------------------------------
+
+std::optional<Error> Store::write(const std::vector<ManagedObject *> &inserted,
+                                  const std::vector<ManagedObject *> &updated,
+                                  const std::vector<ManagedObject *> &deleted)
+{
+    Database &d = *m_database;
+    SQLite::Database &db = *d.db;
+    try {
+        SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+        d.inserts.resize(m_model.tables().size());
+        d.deletes.resize(m_model.tables().size());
+        for (const ManagedObject *o : deleted) {
+            const int table = o->entityDescription().tableIndex();
+            auto &statement = d.deletes[std::size_t(table)];
+            if (!statement)
+                statement = std::make_unique<SQLite::Statement>(
+                        db,
+                        "DELETE FROM " + sqlName(d.tableName(table, m_model)) + " WHERE pk = ?");
+            statement->bind(1, std::int64_t(o->primaryKey()));
+            run(*statement);
+        }
+        for (const ManagedObject *o : inserted) {
+            const EntityDescription &entity = o->entityDescription();
+            const int table = entity.tableIndex();
+            auto &statement = d.inserts[std::size_t(table)];
+            const auto &columns = d.columns[std::size_t(table)];
+            if (!statement) {
+                std::string sql
+                        = "INSERT INTO " + sqlName(d.tableName(table, m_model)) + " (pk, entity";
+                std::string values = "?, ?";
+                for (const Column &c : columns) {
+                    sql += ", " + sqlName(c.name);
+                    values += ", ?";
+                }
+                statement = std::make_unique<SQLite::Statement>(db,
+                                                                sql + ") VALUES (" + values + ")");
+            }
+            statement->bind(1, std::int64_t(o->primaryKey()));
+            statement->bind(2, d.codes.at(&entity));
+            for (std::size_t c = 0; c < columns.size(); ++c)
+                if (const PropertyDescription *p = entity.property(columns[c].name);
+                    p && p->isStored())
+                    bindProperty(*statement, int(c) + 3, o, *p);
+            run(*statement);
+        }
+        for (const ManagedObject *o : updated) {
+            const EntityDescription &entity = o->entityDescription();
+            std::uint64_t mask = 0;
+            for (const PropertyDescription &p : entity.properties())
+                if (p.isStored() && (o->m_changed & (std::uint64_t(1) << p.index)))
+                    mask |= std::uint64_t(1) << p.index;
+            if (!mask)
+                continue; // only to-many or key-less sides changed: nothing to write
+            auto &statement = d.updates[{&entity, mask}];
+            if (!statement) {
+                std::string sql
+                        = "UPDATE " + sqlName(d.tableName(entity.tableIndex(), m_model)) + " SET ";
+                bool first = true;
+                for (const PropertyDescription &p : entity.properties())
+                    if (mask & (std::uint64_t(1) << p.index)) {
+                        sql += (first ? "" : ", ") + sqlName(p.name) + " = ?";
+                        first = false;
+                    }
+                statement = std::make_unique<SQLite::Statement>(db, sql + " WHERE pk = ?");
+            }
+            int index = 1;
+            for (const PropertyDescription &p : entity.properties())
+                if (mask & (std::uint64_t(1) << p.index))
+                    bindProperty(*statement, index++, o, p);
+            statement->bind(index, std::int64_t(o->primaryKey()));
+            run(*statement);
+        }
+        // Keys handed out are never handed out again, even for objects deleted since.
+        for (const EntityDescription *root : m_model.tables()) {
+            const auto t = std::size_t(root->tableIndex());
+            if (m_lastPrimaryKey[t] == m_savedPrimaryKey[t])
+                continue;
+            SQLite::Statement statement(
+                    db, std::string("UPDATE ") + entitiesTable + " SET max_pk = ? WHERE name = ?");
+            statement.bind(1, std::int64_t(m_lastPrimaryKey[t]));
+            statement.bind(2, root->name());
+            run(statement);
+        }
+        transaction.commit();
+    } catch (const std::exception &e) {
+        d.resetStatements();
+        return makeError(
+                Error::Code::SaveFailed,
+                QStringLiteral("The changes could not be saved to %1: %2").arg(m_path, text(e)));
+    }
+    m_savedPrimaryKey = m_lastPrimaryKey;
+    return std::nullopt;
+}
+
+std::optional<Error>
+Store::writeBatchDelete(const std::vector<ManagedObject *> &deleted,
+                        const std::vector<std::pair<ManagedObject *, int>> &nullified)
+{
+    Database &d = *m_database;
+    SQLite::Database &db = *d.db;
+    try {
+        SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+        std::map<std::pair<int, std::string>, std::unique_ptr<SQLite::Statement>> clear;
+        for (const auto &[o, index] : nullified) {
+            const int table = o->entityDescription().tableIndex();
+            const std::string &column = o->entityDescription().property(index).name;
+            auto &statement = clear[{table, column}];
+            if (!statement)
+                statement = std::make_unique<SQLite::Statement>(
+                        db,
+                        "UPDATE " + sqlName(d.tableName(table, m_model)) + " SET " + sqlName(column)
+                                + " = NULL WHERE pk = ?");
+            statement->bind(1, std::int64_t(o->primaryKey()));
+            run(*statement);
+        }
+        std::map<int, std::unique_ptr<SQLite::Statement>> remove;
+        for (const ManagedObject *o : deleted) {
+            const int table = o->entityDescription().tableIndex();
+            auto &statement = remove[table];
+            if (!statement)
+                statement = std::make_unique<SQLite::Statement>(
+                        db,
+                        "DELETE FROM " + sqlName(d.tableName(table, m_model)) + " WHERE pk = ?");
+            statement->bind(1, std::int64_t(o->primaryKey()));
+            run(*statement);
+        }
+        transaction.commit();
+    } catch (const std::exception &e) {
+        return makeError(Error::Code::SaveFailed,
+                         QStringLiteral("The objects could not be deleted from %1: %2")
+                                 .arg(m_path, text(e)));
+    }
+    return std::nullopt;
+}
+
+// --- Identifiers ----------------------------------------------------------------------------
+
+QString ObjectID::uriRepresentation() const
+{
+    if (!store || !entity)
+        return QString();
+    return QStringLiteral("x-coredata://%1/%2/p%3")
+            .arg(store->uuid(), QString::fromStdString(entity->name()))
+            .arg(primaryKey);
+}
+
+ObjectID Store::objectIDForURI(const QString &uri) const
+{
+    const QString prefix = QStringLiteral("x-coredata://") + m_uuid + u'/';
+    if (!uri.startsWith(prefix))
+        return {};
+    const QStringList parts = uri.mid(prefix.size()).split(u'/');
+    if (parts.size() != 2 || !parts[1].startsWith(u'p'))
+        return {};
+    const EntityDescription *entity = m_model.entity(parts[0].toStdString());
+    bool ok = false;
+    const qint64 key = parts[1].mid(1).toLongLong(&ok);
+    if (!entity || !ok || key <= 0)
+        return {};
+    return ObjectID{this, entity, key};
+}
+
+// --- Migrations -----------------------------------------------------------------------------
+
+void MigrationDatabase::exec(const QString &sql)
+{
+    static_cast<SQLite::Database *>(m_database)->exec(sql.toStdString());
+}
+
+Value MigrationDatabase::queryValue(const QString &sql)
+{
+    SQLite::Statement query(*static_cast<SQLite::Database *>(m_database), sql.toStdString());
+    if (!query.executeStep())
+        return Value();
+    const SQLite::Column column = query.getColumn(0);
+    if (column.isNull())
+        return Value();
+    if (column.isInteger())
+        return Value(std::int64_t(column.getInt64()));
+    if (column.isFloat())
+        return Value(column.getDouble());
+    return Value(QString::fromStdString(column.getString()));
+}
+
+} // namespace platform::store

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "platform/store/Context.h"
+#include "platform/store/Error.h"
+#include "platform/store/Model.h"
+#include "platform/store/ObjectID.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace platform::store {
+
+// One store file: an SQLite database in WAL mode with synchronous=FULL and foreign keys on,
+// holding one table per entity hierarchy. Opening it checks that the file is a store of the
+// model's family and not of a newer version (refusing it untouched otherwise), migrates an
+// older one forward, and loads the whole graph into the main context.
+class Store
+{
+public:
+    struct Options
+    {
+        QByteArray vfs; // an SQLite VFS name, for tests that inject I/O failures; empty = default
+    };
+
+    // The store at `path` (created with its folder-less file when missing), or nullptr with
+    // `error` set.
+    static std::unique_ptr<Store> open(const QString &path, const Model &model, Error *error,
+                                       const Options &options = {});
+    ~Store();
+    Store(const Store &) = delete;
+    Store &operator=(const Store &) = delete;
+
+    Context &mainContext() { return *m_mainContext; }
+    const Model &model() const { return m_model; }
+    const QString &path() const { return m_path; }
+    const QString &uuid() const { return m_uuid; }
+
+    // The identifier a URI names in this store; a null identifier when the URI is malformed or
+    // of another store or entity. Whether the object exists is the context's answer.
+    ObjectID objectIDForURI(const QString &uri) const;
+
+private:
+    friend class Context;
+    struct Database;
+
+    Store(const QString &path, const Model &model);
+    std::optional<Error> openDatabase(const Options &options);
+    void load();
+    std::int64_t allocatePrimaryKey(const EntityDescription &entity);
+    std::optional<Error> write(const std::vector<ManagedObject *> &inserted,
+                               const std::vector<ManagedObject *> &updated,
+                               const std::vector<ManagedObject *> &deleted);
+    std::optional<Error>
+    writeBatchDelete(const std::vector<ManagedObject *> &deleted,
+                     const std::vector<std::pair<ManagedObject *, int>> &nullified);
+
+    QString m_path;
+    const Model &m_model;
+    QString m_uuid;
+    std::vector<std::int64_t> m_lastPrimaryKey;  // per table: the highest key ever handed out
+    std::vector<std::int64_t> m_savedPrimaryKey; // per table: the highest key the store records
+    std::unique_ptr<Database> m_database;
+    std::unique_ptr<Context> m_mainContext;
+};
+
+// What a migration step may do with the database: run statements and read single values.
+class MigrationDatabase
+{
+public:
+    void exec(const QString &sql);
+    Value queryValue(const QString &sql); // first column of the first row; nil when none
+    int fromVersion() const { return m_fromVersion; }
+
+private:
+    friend class Store;
+    MigrationDatabase(void *database, int fromVersion)
+        : m_database(database), m_fromVersion(fromVersion)
+    { }
+    void *m_database; // SQLite::Database, kept out of this header
+    int m_fromVersion;
+};
+
+} // namespace platform::store

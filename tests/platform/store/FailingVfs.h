@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QByteArray>
+
+namespace storetest {
+
+// An SQLite VFS named "failing" over the default one, whose writes, syncs and truncations fail
+// with SQLITE_FULL while failWrites is set: a full disk, on demand.
+struct FailingVfs
+{
+    static const QByteArray &name();
+    static void install();
+    static inline bool failWrites = false;
+};
+
+} // namespace storetest
