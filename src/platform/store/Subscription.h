@@ -1,40 +1,15 @@
 #pragma once
 
+#include "platform/ObservationToken.h"
+
 #include <functional>
 #include <memory>
 #include <vector>
 
 namespace platform::store {
 
-// Ends a callback registration when destroyed or reset. Move-only.
-class Subscription
-{
-public:
-    Subscription() = default;
-    explicit Subscription(std::shared_ptr<bool> alive) : m_alive(std::move(alive)) { }
-    ~Subscription() { reset(); }
-    Subscription(Subscription &&) noexcept = default;
-    Subscription &operator=(Subscription &&other) noexcept
-    {
-        if (this != &other) {
-            reset();
-            m_alive = std::move(other.m_alive);
-        }
-        return *this;
-    }
-    Subscription(const Subscription &) = delete;
-    Subscription &operator=(const Subscription &) = delete;
-
-    void reset()
-    {
-        if (m_alive)
-            *m_alive = false;
-        m_alive.reset();
-    }
-
-private:
-    std::shared_ptr<bool> m_alive;
-};
+// Ends a callback registration when destroyed or reset: the platform's observation token.
+using Subscription = ObservationToken;
 
 // A list of callbacks that may be added or ended while it is being delivered (also from inside
 // a callback, and for nested deliveries). Callbacks added during a delivery miss it.
@@ -46,7 +21,7 @@ public:
     {
         auto alive = std::make_shared<bool>(true);
         m_entries.push_back(std::make_shared<Entry>(Entry{alive, std::move(callback)}));
-        return Subscription(std::move(alive));
+        return Subscription([alive = std::move(alive)] { *alive = false; });
     }
 
     void deliver(Args... args)
