@@ -1,6 +1,11 @@
 #include "SampleStoreGenerator.h"
 
-#include "SampleModel.h"
+#include "model/Folder.h"
+#include "model/Rule.h"
+#include "model/RuleSet.h"
+#include "model/Session.h"
+#include "model/Task.h"
+#include "model/WendroModel.h"
 #include "platform/store/Store.h"
 
 #include <QDir>
@@ -29,7 +34,7 @@ void generateSampleStore(const QString &path, const SampleStoreShape &shape)
     for (const char *suffix : {"", "-wal", "-shm"})
         QFile::remove(path + QLatin1String(suffix));
     Error error;
-    std::unique_ptr<Store> store = Store::open(path, model(), &error);
+    std::unique_ptr<Store> store = Store::open(path, wendroModel(), &error);
     if (!store)
         throw std::runtime_error(error.message.toStdString());
     Context &c = store->mainContext();
@@ -51,6 +56,7 @@ void generateSampleStore(const QString &path, const SampleStoreShape &shape)
         t->setName(QStringLiteral("Task %1").arg(i));
         if (!folders.empty())
             t->setParent(folders[std::size_t(i) % folders.size()]);
+        t->setHourlyRateIsSet(true);
         t->setHourlyRate(float(20 + i % 80));
         if (i % 10 == 0) {
             auto *rules = c.insert<RuleSet>();
@@ -58,7 +64,7 @@ void generateSampleStore(const QString &path, const SampleStoreShape &shape)
             rules->setTask(t);
             auto *rule = c.insert<Rule>();
             rule->setText(QStringLiteral("window %1").arg(i));
-            rule->setRuleSet(rules);
+            rule->setSet(rules);
         }
         tasks.push_back(t);
     }
@@ -96,8 +102,8 @@ QString cacheFolder()
 
 QString fileName(const SampleStoreShape &shape)
 {
-    return QStringLiteral("sample-v%1-%2s-%3t-%4f.storedata")
-            .arg(model().version())
+    return QStringLiteral("wendro-v%1-%2s-%3t-%4f.storedata")
+            .arg(wendroModel().version())
             .arg(shape.sessions)
             .arg(shape.tasks)
             .arg(shape.folders);

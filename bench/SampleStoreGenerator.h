@@ -13,7 +13,8 @@ struct SampleStoreShape
     int folders = 30;
 };
 
-// Writes a new store of the sample model with that shape at `path` (replacing any file there).
+// Writes a new store of the application's model with that shape at `path` (replacing any file
+// there).
 void generateSampleStore(const QString &path, const SampleStoreShape &shape);
 
 // A store of that shape in the benchmark cache folder ($TIKORA_BENCH_CACHE, else

@@ -1,8 +1,9 @@
 // Benchmarks of the object store on sample stores of the application's shape: sessions spread
 // over 200 tasks in 30 folders.
 //   build/release/bench/TikoraBench --benchmark_filter=BM_Store
-#include "SampleModel.h"
 #include "SampleStoreGenerator.h"
+#include "model/Session.h"
+#include "model/WendroModel.h"
 #include "platform/store/Store.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -30,7 +31,7 @@ sample::SampleStoreShape shapeOf(const benchmark::State &state)
 std::unique_ptr<Store> openStore(const QString &path)
 {
     Error error;
-    std::unique_ptr<Store> store = Store::open(path, sample::model(), &error);
+    std::unique_ptr<Store> store = Store::open(path, wendroModel(), &error);
     if (!store)
         throw std::runtime_error(error.message.toStdString());
     return store;
@@ -160,10 +161,10 @@ void BM_StoreFetchRange(benchmark::State &state)
     std::size_t found = 0;
     int month = 0;
     for (auto _ : state) {
-        FetchRequest<sample::Session> request;
+        FetchRequest<Session> request;
         const double from = start + (month++ % int(months)) * 30 * 86400.0;
         request.range = KeyRange{"begin", from, from + 30 * 86400.0 - 1};
-        request.sortDescriptors = {SortDescriptor<sample::Session>::by(&sample::Session::begin)};
+        request.sortDescriptors = {SortDescriptor<Session>::by(&Session::begin)};
         const auto sessions = context.fetch(request);
         found += sessions.size();
         benchmark::DoNotOptimize(sessions.data());
@@ -178,16 +179,16 @@ void BM_StoreSaveOne(benchmark::State &state)
     std::unique_ptr<Store> store
             = openStore(sample::copySampleStore(shape, QStringLiteral("save")));
     Context &context = store->mainContext();
-    FetchRequest<sample::Session> request;
+    FetchRequest<Session> request;
     request.range = KeyRange{"begin", sample::sampleStoreStart(),
                              sample::sampleStoreStart() + 86400.0 * 365};
     const auto sessions = context.fetch(request);
     std::size_t i = 0;
     for (auto _ : state) {
         // One session changes its notes and its begin (which moves it in the begin index).
-        sample::Session *s = sessions[i++ % sessions.size()];
+        Session *s = sessions[i++ % sessions.size()];
         s->setNotes(QStringLiteral("edited %1").arg(i));
-        s->setBegin(s->begin().addingTimeInterval(i % 2 ? 1.0 : -1.0));
+        s->setBegin(s->begin()->addingTimeInterval(i % 2 ? 1.0 : -1.0));
         if (context.save())
             state.SkipWithError("save failed");
     }

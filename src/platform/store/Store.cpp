@@ -210,16 +210,22 @@ struct Store::Database
         return result;
     }
 
+    // After a failed write. tryReset, not reset: resetting a statement whose step failed
+    // reports that failure again, and this runs while the first one is being handled.
     void resetStatements()
     {
+        const auto resetOne = [](SQLite::Statement &statement) {
+            statement.tryReset();
+            statement.clearBindings();
+        };
         for (auto &s : inserts)
             if (s)
-                s->reset();
+                resetOne(*s);
         for (auto &s : deletes)
             if (s)
-                s->reset();
+                resetOne(*s);
         for (auto &[key, s] : updates)
-            s->reset();
+            resetOne(*s);
     }
 };
 

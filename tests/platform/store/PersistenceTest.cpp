@@ -237,6 +237,32 @@ TEST_F(PersistenceTest, AFailedSaveKeepsEveryChangeForTheNextSave)
     EXPECT_EQ(tasks[1]->sessions()[0]->begin(), Date(100));
 }
 
+TEST_F(PersistenceTest, AStatementRefusedMidwayFailsTheSaveAndTheNextOneSucceeds)
+{
+    // A refusal at a statement (not at the commit, as a full disk gives it) must come back as
+    // an error like any other, and leave the cached statements usable.
+    Context &c = open().mainContext();
+    task(c, u"First"_qs);
+    ASSERT_FALSE(c.save());
+    {
+        SQLite::Database db(path().toStdString(), SQLite::OPEN_READWRITE);
+        db.exec("CREATE TRIGGER refuse BEFORE INSERT ON Node BEGIN SELECT RAISE(ABORT, 'refused'); "
+                "END");
+    }
+    task(c, u"Second"_qs);
+    const std::optional<Error> error = c.save();
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->message.contains(u"refused"_qs)) << error->message.toStdString();
+    EXPECT_TRUE(c.hasChanges());
+    {
+        SQLite::Database db(path().toStdString(), SQLite::OPEN_READWRITE);
+        db.exec("DROP TRIGGER refuse");
+    }
+    ASSERT_FALSE(c.save());
+    close();
+    EXPECT_EQ(all<Task>(open().mainContext()).size(), 2u);
+}
+
 TEST_F(PersistenceTest, BatchDeleteRemovesFromStoreAndContextWithoutSavingOtherChanges)
 {
     Context &c = open().mainContext();

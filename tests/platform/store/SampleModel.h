@@ -1,8 +1,8 @@
 #pragma once
 
 // A model shaped like the application's (a tree of folders and tasks, sessions, rule sets), for
-// the store's tests, benchmarks and sample stores until the application's entities exist. It
-// also shows how an entity class is written on the store.
+// the store's own tests, which must not depend on the application. It also shows how an entity
+// class is written on the store.
 
 #include "platform/store/ManagedObject.h"
 #include "platform/store/Model.h"

@@ -1,0 +1,190 @@
+#include "model/CoreDataManager.h"
+
+#include "model/WendroModel.h"
+#include "platform/Paths.h"
+#include "platform/store/Store.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <cstdlib>
+
+using platform::ErrorReport;
+using platform::store::Context;
+
+namespace {
+
+// The compiled models the application knows, by name.
+const platform::store::Model *modelNamed(const QString &name)
+{
+    if (name == QStringLiteral("Wendro"))
+        return &wendroModel();
+    return nullptr;
+}
+
+} // namespace
+
+CoreDataManager::CoreDataManager(const QString &modelName, const QString &storeDirectoryURL,
+                                 const QString &storeName)
+    : modelName(modelName), storeDirectoryURL(storeDirectoryURL), storeName(storeName)
+{
+    m_model = modelNamed(modelName);
+    if (!m_model)
+        fail(QStringLiteral("[CoreDataManager] Unable to Find Data Model"));
+    addPersistentStore();
+}
+
+CoreDataManager::~CoreDataManager() = default;
+
+QString CoreDataManager::applicationStoreDirectory()
+{
+    return platform::paths::applicationSupportDirectory() + QStringLiteral("/Data");
+}
+
+QString CoreDataManager::storeNameForArguments(const QStringList &arguments)
+{
+    return arguments.contains(QStringLiteral("UITest")) ? QStringLiteral("wendro-ui-test.storedata")
+                                                        : QStringLiteral("wendro.storedata");
+}
+
+std::unique_ptr<CoreDataManager> CoreDataManager::createForLaunch(const QStringList &arguments)
+{
+    const QString directory = applicationStoreDirectory();
+    const QString name = storeNameForArguments(arguments);
+    if (arguments.contains(QStringLiteral("UITest"))) {
+        // The test store and its journal files: a test run starts with empty data.
+        const QString path = directory + u'/' + name;
+        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::remove(path + suffix);
+    }
+    return std::make_unique<CoreDataManager>(QStringLiteral("Wendro"), directory, name);
+}
+
+void CoreDataManager::fail(const QString &message)
+{
+    std::fprintf(stderr, "%s\n", qUtf8Printable(message));
+    std::fflush(stderr);
+    std::abort();
+}
+
+void CoreDataManager::addPersistentStore()
+{
+    const QFileInfo folder(storeDirectoryURL);
+    if (!folder.exists()) {
+        if (!QDir().mkpath(storeDirectoryURL)) {
+            const ErrorReport error{
+                    errorDomain,
+                    0,
+                    QStringLiteral("The folder “%1” could not be created.").arg(storeDirectoryURL),
+                    {{QStringLiteral("path"), storeDirectoryURL}}};
+            platform::presentError(error);
+            fail(QStringLiteral("[CoreDataManager] Unresolved error: ") + error.localizedDescription
+                 + QStringLiteral(", {path = ") + storeDirectoryURL + u'}');
+        }
+    } else if (!folder.isDir()) {
+        const ErrorReport error{
+                errorDomain,
+                folderIsAFile,
+                QStringLiteral("Expected a folder to store application data, found a file ")
+                        + storeDirectoryURL + u'.',
+                {}};
+        platform::presentError(error);
+        fail(QStringLiteral("[CoreDataManager] Unsresolved error: ") + error.localizedDescription);
+    }
+
+    platform::store::Error storeError;
+    m_store = platform::store::Store::open(storeDirectoryURL + u'/' + storeName, *m_model,
+                                           &storeError);
+    if (!m_store) {
+        const ErrorReport error{errorDomain,
+                                0,
+                                storeError.message,
+                                {{QStringLiteral("path"), storeDirectoryURL + u'/' + storeName}}};
+        platform::presentError(error);
+        fail(QStringLiteral("[CoreDataManager] Unresolved error: ") + error.localizedDescription
+             + QStringLiteral(", {path = ") + storeDirectoryURL + u'/' + storeName + u'}');
+    }
+}
+
+Context &CoreDataManager::mainManagedObjectContext() const
+{
+    return m_store->mainContext();
+}
+
+const platform::store::Model &CoreDataManager::managedObjectModel() const
+{
+    return *m_model;
+}
+
+platform::store::Store &CoreDataManager::persistentStoreCoordinator() const
+{
+    return *m_store;
+}
+
+std::unique_ptr<Context> CoreDataManager::newPrivateQueueContext() const
+{
+    return std::make_unique<Context>(mainManagedObjectContext());
+}
+
+std::unique_ptr<Context> CoreDataManager::newMainQueueContext() const
+{
+    return std::make_unique<Context>(mainManagedObjectContext());
+}
+
+platform::ObservationToken CoreDataManager::addEditor(std::function<bool()> commitEditing)
+{
+    auto editor = std::make_shared<std::function<bool()>>(std::move(commitEditing));
+    m_editors.push_back(editor);
+    return platform::ObservationToken([this, weak = std::weak_ptr(editor)] {
+        if (auto registered = weak.lock())
+            std::erase(m_editors, registered);
+    });
+}
+
+bool CoreDataManager::commitEditing()
+{
+    const auto editors = m_editors; // an editor may end its registration while committing
+    for (const auto &editor : editors) {
+        if (!(*editor)())
+            return false;
+    }
+    return true;
+}
+
+void CoreDataManager::saveChanges(const Completion &completion)
+{
+    if (!commitEditing()) {
+        if (completion)
+            completion({errorDomain,
+                        cannotCommitEditing,
+                        QStringLiteral("Unable to commit editing before saving"),
+                        {}});
+        return;
+    }
+    Context &context = mainManagedObjectContext();
+    if (!context.hasChanges())
+        return;
+    const std::optional<platform::store::Error> error = context.save();
+    if (!error) {
+        m_lastPresentedSaveError.clear();
+        return;
+    }
+    // The changes stay in the context and the next save writes them; the user must know that
+    // they are not on disk yet.
+    const ErrorReport report{
+            errorDomain,
+            saveFailed,
+            QCoreApplication::translate("CoreDataManager", "Your changes could not be saved: %1")
+                    .arg(error->message),
+            {}};
+    qWarning("[CoreDataManager] Save failed: %s", qUtf8Printable(error->message));
+    if (completion)
+        completion(report);
+    if (report.localizedDescription != m_lastPresentedSaveError) {
+        m_lastPresentedSaveError = report.localizedDescription;
+        platform::presentError(report);
+    }
+}

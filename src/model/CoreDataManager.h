@@ -1,0 +1,77 @@
+#pragma once
+
+#include "platform/ErrorPresentation.h"
+#include "platform/ObservationToken.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace platform::store {
+class Context;
+class Model;
+class Store;
+} // namespace platform::store
+
+// Owns the application's one store: loads the model, opens (or creates) the store file in its
+// folder and hands out the main context on which the whole application works, and the save that
+// every change goes through. A store that cannot be set up is shown to the user and ends the
+// program, since nothing can work without it.
+class CoreDataManager
+{
+public:
+    static inline const QString errorDomain = QStringLiteral("CoreDataManagerError");
+    enum ErrorCode { folderIsAFile = 1, cannotCommitEditing = 2, saveFailed = 3 };
+
+    CoreDataManager(const QString &modelName, const QString &storeDirectoryURL,
+                    const QString &storeName);
+    ~CoreDataManager();
+    CoreDataManager(const CoreDataManager &) = delete;
+    CoreDataManager &operator=(const CoreDataManager &) = delete;
+
+    // The store the application opens at launch: the model "Wendro" in the "Data" folder of
+    // the application-support folder, "wendro.storedata", or with the "UITest" argument the test
+    // store "wendro-ui-test.storedata", deleted first so that each test run starts empty.
+    static std::unique_ptr<CoreDataManager> createForLaunch(const QStringList &arguments);
+    static QString applicationStoreDirectory();
+    static QString storeNameForArguments(const QStringList &arguments);
+
+    const QString modelName;
+    const QString storeDirectoryURL;
+    const QString storeName;
+    // A slot for a private-queue context; nothing creates or reads it.
+    platform::store::Context *privateManagedObjectContext = nullptr;
+
+    platform::store::Context &mainManagedObjectContext() const;
+    const platform::store::Model &managedObjectModel() const;
+    platform::store::Store &persistentStoreCoordinator() const;
+
+    // Child contexts of the main context (nothing in the application uses them: edit forms make
+    // their own).
+    std::unique_ptr<platform::store::Context> newPrivateQueueContext() const;
+    std::unique_ptr<platform::store::Context> newMainQueueContext() const;
+
+    // Saves the main context when it has changes. First every registered editor must commit its
+    // pending edit (else nothing is saved: CoreDataManagerError 2). A failed save keeps the
+    // changes in the context for the next save; it is logged, handed to the completion, and
+    // shown to the user once (not again for the same error until a save succeeds).
+    using Completion = std::function<void(const platform::ErrorReport &)>;
+    void saveChanges(const Completion &completion = {});
+
+    // An editor with a pending edit (a text field being typed in) that saveChanges asks to
+    // commit first; returning false refuses. Registered until the token goes.
+    [[nodiscard]] platform::ObservationToken addEditor(std::function<bool()> commitEditing);
+
+private:
+    void addPersistentStore();
+    bool commitEditing();
+    [[noreturn]] static void fail(const QString &message);
+
+    const platform::store::Model *m_model = nullptr;
+    std::unique_ptr<platform::store::Store> m_store;
+    std::vector<std::shared_ptr<std::function<bool()>>> m_editors;
+    QString m_lastPresentedSaveError;
+};

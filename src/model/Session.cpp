@@ -1,0 +1,93 @@
+#include "model/Session.h"
+
+#include "model/DateHelper.h"
+#include "model/Folder.h"
+#include "model/Task.h"
+#include "platform/store/EntityDescription.h"
+
+#include <algorithm>
+#include <cmath>
+
+using platform::Date;
+using platform::store::EntityBuilder;
+
+const platform::store::EntityDescription &Session::entity()
+{
+    static const platform::store::EntityDescription description
+            = EntityBuilder<Session>("Session")
+                      .attribute("begin", &Session::m_begin)
+                      .indexed()
+                      .attribute("end", &Session::m_end)
+                      .attribute("originalEnd", &Session::m_originalEnd)
+                      .attribute("confirmedDuration", &Session::m_confirmedDuration)
+                      .attribute("notes", &Session::m_notes)
+                      .attribute("roundingTo", &Session::m_roundingTo)
+                      .attribute("roundingMethod", &Session::m_roundingMethod)
+                      .attribute("autotracked", &Session::m_autotracked)
+                      .attribute("billableState", &Session::m_billableState)
+                      .attribute("billableHasPaid", &Session::m_billableHasPaid)
+                      .attribute("billedDate", &Session::m_billedDate)
+                      .attribute("billedSectionDate", &Session::m_billedSectionDate)
+                      .attribute("hourlyRate", &Session::m_hourlyRate)
+                      .attribute("hasIntegrated", &Session::m_hasIntegrated)
+                      .attribute("revenue", &Session::m_revenue)
+                      .toOne("task", &Session::m_task, "sessions")
+                      .build();
+    return description;
+}
+
+std::vector<std::string> Session::keyPathsForValuesAffectingValueForKey(std::string_view key) const
+{
+    if (key == "effectiveDuration")
+        return {"confirmedDuration", "begin", "end"};
+    return {};
+}
+
+Task *Session::task() const
+{
+    return m_task.get();
+}
+
+void Session::setTask(Task *task)
+{
+    setToOne(m_task, task);
+}
+
+void Session::setIsRunning(bool on)
+{
+    if (m_isRunning != on)
+        changeValueForKey("isRunning", [&] { m_isRunning = on; });
+}
+
+Folder *Session::folder() const
+{
+    const Task *owner = task();
+    return owner ? owner->parent() : nullptr;
+}
+
+double Session::effectiveDuration() const
+{
+    if (!m_begin)
+        return 0.0;
+    const Date endPoint = m_end.value_or(Date::now());
+    return std::max(0.0, std::floor(endPoint - *m_begin));
+}
+
+double Session::durationToday() const
+{
+    const Date now = Date::now();
+    const Date dayStart = DateHelper::dateForType(now, DateForType::startOfDay);
+    const Date dayEnd = DateHelper::dateForType(now, DateForType::endOfDay);
+    const Date begin = m_begin.value_or(now);
+    const Date end = m_end.value_or(now);
+    const Date clippedBegin = std::min(std::max(begin, dayStart), dayEnd);
+    const Date clippedEnd = std::min(std::max(end, begin), dayEnd);
+    return std::floor(clippedEnd - clippedBegin);
+}
+
+QString Session::dayString() const
+{
+    return DateHelper::cachedFormatter(QStringLiteral("yyyy-MM-dd"), platform::TimeZone::current(),
+                                       platform::Locale::current())
+            .format(m_begin.value_or(Date::now()));
+}

@@ -1,0 +1,146 @@
+#include "platform/DesktopEntry.h"
+
+#include "platform/Paths.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace platform {
+
+namespace {
+
+constexpr qint64 maximumEntrySize = 256 * 1024; // a desktop entry is a few kilobytes
+
+// The first word of an Exec line: the program, quotes removed. Arguments and field codes
+// (%f, %U...) follow it and are not needed to know which program it is.
+QString programOfExec(const QString &exec)
+{
+    const QString trimmed = exec.trimmed();
+    if (trimmed.startsWith(u'"')) {
+        const qsizetype close = trimmed.indexOf(u'"', 1);
+        return close > 0 ? trimmed.mid(1, close - 1) : QString();
+    }
+    return trimmed.section(u' ', 0, 0);
+}
+
+// `program` as an absolute path: as given when absolute, else looked up in PATH.
+QString resolveProgram(const QString &program)
+{
+    if (program.isEmpty())
+        return QString();
+    if (QDir::isAbsolutePath(program))
+        return QFileInfo(program).canonicalFilePath();
+    const QString found = QStandardPaths::findExecutable(program);
+    return found.isEmpty() ? QString() : QFileInfo(found).canonicalFilePath();
+}
+
+} // namespace
+
+std::optional<DesktopEntry> DesktopEntry::read(const QString &path)
+{
+    QFile file(path);
+    if (!path.endsWith(QStringLiteral(".desktop")) || file.size() > maximumEntrySize
+        || !file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return std::nullopt;
+
+    bool inMainGroup = false;
+    bool sawMainGroup = false;
+    QString type, exec, tryExec;
+    DesktopEntry entry;
+    entry.m_path = QFileInfo(path).absoluteFilePath();
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
+        if (line.startsWith(u'[')) {
+            inMainGroup = line == QStringLiteral("[Desktop Entry]");
+            sawMainGroup = sawMainGroup || inMainGroup;
+            continue;
+        }
+        if (!inMainGroup)
+            continue;
+        const qsizetype equals = line.indexOf(u'=');
+        if (equals <= 0)
+            continue;
+        const QString key = line.left(equals).trimmed();
+        const QString value = line.mid(equals + 1).trimmed();
+        if (key == u"Type")
+            type = value;
+        else if (key == u"Name")
+            entry.m_name = value;
+        else if (key == u"Exec")
+            exec = value;
+        else if (key == u"TryExec")
+            tryExec = value;
+        else if (key == u"StartupWMClass")
+            entry.m_startupWMClass = value;
+    }
+    if (!sawMainGroup || type != QStringLiteral("Application"))
+        return std::nullopt;
+    entry.m_program = !exec.isEmpty() ? programOfExec(exec) : tryExec;
+    return entry;
+}
+
+QStringList DesktopEntry::applicationDirectories()
+{
+    QStringList directories{paths::dataHome() + QStringLiteral("/applications")};
+    QString dataDirs = qEnvironmentVariable("XDG_DATA_DIRS");
+    if (dataDirs.isEmpty())
+        dataDirs = QStringLiteral("/usr/local/share:/usr/share");
+    for (const QString &dir : dataDirs.split(u':', Qt::SkipEmptyParts))
+        if (QDir::isAbsolutePath(dir))
+            directories.append(QDir::cleanPath(dir) + QStringLiteral("/applications"));
+    directories.removeDuplicates();
+    return directories;
+}
+
+QString DesktopEntry::fileIdentifier(const QString &path)
+{
+    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QString relative = QFileInfo(absolute).fileName();
+    for (const QString &dir : applicationDirectories()) {
+        if (absolute.startsWith(dir + u'/')) {
+            relative = absolute.mid(dir.size() + 1);
+            break;
+        }
+    }
+    relative.replace(u'/', u'-');
+    if (relative.endsWith(QStringLiteral(".desktop")))
+        relative.chop(8);
+    return relative;
+}
+
+std::optional<QString> DesktopEntry::applicationIdentifierForPath(const QString &path)
+{
+    if (path.isEmpty())
+        return std::nullopt;
+    const QFileInfo info(QDir::cleanPath(path));
+    if (!info.isFile())
+        return std::nullopt;
+    if (info.suffix() == QStringLiteral("desktop")) {
+        if (!read(info.absoluteFilePath()))
+            return std::nullopt;
+        return fileIdentifier(info.absoluteFilePath());
+    }
+    if (!info.isExecutable())
+        return std::nullopt;
+    // An executable: the installed entry that starts it. Entries earlier in the search order
+    // win, as they do for the desktop itself.
+    const QString program = info.canonicalFilePath();
+    for (const QString &dir : applicationDirectories()) {
+        QDirIterator it(dir, {QStringLiteral("*.desktop")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString entryPath = it.next();
+            const std::optional<DesktopEntry> entry = read(entryPath);
+            if (entry && resolveProgram(entry->program()) == program)
+                return fileIdentifier(entryPath);
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace platform

@@ -1,0 +1,41 @@
+#include "platform/ErrorPresentation.h"
+
+#include <cstdio>
+
+namespace platform {
+
+namespace {
+
+void presentOnStandardError(const ErrorReport &error)
+{
+    std::fprintf(stderr, "Error: %s\n", qUtf8Printable(error.debugDescription()));
+    std::fflush(stderr);
+}
+
+ErrorPresenter &currentPresenter()
+{
+    static ErrorPresenter presenter = presentOnStandardError;
+    return presenter;
+}
+
+} // namespace
+
+QString ErrorReport::debugDescription() const
+{
+    return localizedDescription + QStringLiteral(" (") + domain + u' ' + QString::number(code)
+            + u')';
+}
+
+void presentError(const ErrorReport &error)
+{
+    currentPresenter()(error);
+}
+
+ErrorPresenter setErrorPresenter(ErrorPresenter presenter)
+{
+    ErrorPresenter previous = std::move(currentPresenter());
+    currentPresenter() = presenter ? std::move(presenter) : ErrorPresenter(presentOnStandardError);
+    return previous;
+}
+
+} // namespace platform

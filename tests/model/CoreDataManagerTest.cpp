@@ -1,0 +1,227 @@
+#include "ModelFixture.h"
+
+#include "model/WendroModel.h"
+#include "platform/Paths.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+
+#include <sqlite3.h>
+
+using platform::ErrorReport;
+using tikora::test::FreshProfile;
+using tikora::test::ModelFixture;
+
+namespace {
+
+// Runs SQL on a store file behind the application's back, as another program (or a damaged
+// disk) would.
+void execOn(const QString &path, const char *sql)
+{
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    char *message = nullptr;
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
+    EXPECT_EQ(rc, SQLITE_OK) << (message ? message : "");
+    sqlite3_free(message);
+    sqlite3_close(db);
+}
+
+QByteArray fileHash(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+// Records what the application would have shown in its alerts.
+struct PresentedErrors
+{
+    PresentedErrors()
+    {
+        previous = platform::setErrorPresenter(
+                [this](const ErrorReport &error) { errors.push_back(error); });
+    }
+    ~PresentedErrors() { platform::setErrorPresenter(previous); }
+    std::vector<ErrorReport> errors;
+    platform::ErrorPresenter previous;
+};
+
+} // namespace
+
+TEST(CoreDataManagerLaunch, FirstLaunchCreatesTheFoldersAndAnEmptyStore)
+{
+    FreshProfile profile;
+    const QString support = platform::paths::applicationSupportDirectory();
+    ASSERT_FALSE(QFileInfo::exists(support));
+    auto manager = CoreDataManager::createForLaunch({});
+    EXPECT_EQ(manager->storeDirectoryURL, support + QStringLiteral("/Data"));
+    EXPECT_TRUE(QFileInfo(support + QStringLiteral("/Data")).isDir());
+    EXPECT_TRUE(QFileInfo::exists(support + QStringLiteral("/Data/wendro.storedata")));
+    EXPECT_EQ(manager->mainManagedObjectContext().count(Node::fetchRequest()), 0u);
+    EXPECT_EQ(manager->managedObjectModel().name(), QStringLiteral("Wendro"));
+}
+
+TEST(CoreDataManagerLaunch, UITestStartsEmptyAndLeavesTheNormalStoreAlone)
+{
+    FreshProfile profile;
+    const QString normalPath
+            = CoreDataManager::applicationStoreDirectory() + QStringLiteral("/wendro.storedata");
+    {
+        auto normal = CoreDataManager::createForLaunch({});
+        normal->mainManagedObjectContext().insert<Task>()->setName(QStringLiteral("Real work"));
+        normal->saveChanges();
+    }
+    const QByteArray before = fileHash(normalPath);
+    for (int run = 0; run < 2; ++run) {
+        auto test = CoreDataManager::createForLaunch({QStringLiteral("UITest")});
+        EXPECT_EQ(test->storeName, QStringLiteral("wendro-ui-test.storedata"));
+        EXPECT_EQ(test->mainManagedObjectContext().count(Node::fetchRequest()), 0u)
+                << "run " << run;
+        test->mainManagedObjectContext().insert<Task>()->setName(QStringLiteral("Test data"));
+        test->saveChanges();
+    }
+    EXPECT_EQ(fileHash(normalPath), before);
+    auto normal = CoreDataManager::createForLaunch({});
+    const auto tasks = normal->mainManagedObjectContext().fetch(Task::fetchRequest());
+    ASSERT_EQ(tasks.size(), 1u);
+    EXPECT_EQ(tasks[0]->name(), QStringLiteral("Real work"));
+}
+
+TEST(CoreDataManagerLaunchDeathTest, AFileWhereTheFolderShouldBeEndsTheProgram)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    FreshProfile profile;
+    const QString data = CoreDataManager::applicationStoreDirectory();
+    QDir().mkpath(QFileInfo(data).path());
+    QFile file(data);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    // The alert comes first, then the program stops.
+    EXPECT_DEATH(CoreDataManager::createForLaunch({}),
+                 "Expected a folder to store application data, found a file .*/Data\\..*"
+                 "\\[CoreDataManager\\] Unsresolved error: Expected a folder");
+    EXPECT_TRUE(QFileInfo(data).isFile()); // nothing was replaced
+}
+
+TEST(CoreDataManagerLaunchDeathTest, AnUnknownModelEndsTheProgram)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    QTemporaryDir folder;
+    EXPECT_DEATH(CoreDataManager(QStringLiteral("Nope"), folder.path(), QStringLiteral("x")),
+                 "\\[CoreDataManager\\] Unable to Find Data Model");
+}
+
+using CoreDataManagerSave = ModelFixture;
+
+TEST_F(CoreDataManagerSave, NothingToSaveCallsNoCompletion)
+{
+    bool called = false;
+    manager->saveChanges([&](const ErrorReport &) { called = true; });
+    EXPECT_FALSE(called);
+}
+
+TEST_F(CoreDataManagerSave, AnEditorThatRefusesToCommitStopsTheSave)
+{
+    bool commit = false;
+    int asked = 0;
+    auto editor = manager->addEditor([&] {
+        ++asked;
+        return commit;
+    });
+    makeTask("Pending");
+    std::optional<ErrorReport> reported;
+    manager->saveChanges([&](const ErrorReport &error) { reported = error; });
+    ASSERT_TRUE(reported);
+    EXPECT_EQ(reported->domain, QStringLiteral("CoreDataManagerError"));
+    EXPECT_EQ(reported->code, 2);
+    EXPECT_EQ(reported->localizedDescription,
+              QStringLiteral("Unable to commit editing before saving"));
+    EXPECT_TRUE(context().hasChanges());
+
+    commit = true;
+    manager->saveChanges();
+    EXPECT_FALSE(context().hasChanges());
+    editor.reset();
+    makeTask("Another");
+    manager->saveChanges(); // no editor asked any more
+    EXPECT_EQ(asked, 2);
+}
+
+TEST_F(CoreDataManagerSave, AFailedSaveIsShownOnceAndItsChangesWaitForTheNextSave)
+{
+    PresentedErrors presented;
+    const QString path = folder.path() + QStringLiteral("/wendro.storedata");
+    // Saves fail while this trigger stands, as they would on a full or failing disk.
+    execOn(path,
+           "CREATE TRIGGER refuse BEFORE INSERT ON Node "
+           "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END;");
+    const QString uri = makeTask("Precious")->uriRepresentation();
+    std::vector<ErrorReport> completions;
+    manager->saveChanges([&](const ErrorReport &error) { completions.push_back(error); });
+    manager->saveChanges([&](const ErrorReport &error) { completions.push_back(error); });
+    EXPECT_EQ(completions.size(), 2u);
+    ASSERT_EQ(presented.errors.size(), 1u); // the same failure is not shown again
+    EXPECT_EQ(presented.errors[0].domain, QStringLiteral("CoreDataManagerError"));
+    EXPECT_TRUE(
+            presented.errors[0].localizedDescription.contains(QStringLiteral("disk I/O error")));
+    EXPECT_TRUE(context().hasChanges());
+
+    execOn(path, "DROP TRIGGER refuse;");
+    manager->saveChanges();
+    EXPECT_FALSE(context().hasChanges());
+    openStore(); // what was kept reached the disk
+    EXPECT_NE(context().objectForURI(uri), nullptr);
+
+    // After a success, a new failure is shown again.
+    execOn(path,
+           "CREATE TRIGGER refuse BEFORE INSERT ON Node "
+           "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END;");
+    makeTask("Later");
+    manager->saveChanges();
+    EXPECT_EQ(presented.errors.size(), 2u);
+}
+
+TEST_F(CoreDataManagerSave, AStoreOfTheFirstVersionOpensWithItsDataAndTheNewFields)
+{
+    Folder *folder1 = makeFolder("Clients");
+    Task *task = makeTask("Site", folder1);
+    makeSession(task, at(5, 9), at(5, 10));
+    const QString uri = task->uriRepresentation();
+    manager->saveChanges();
+    manager.reset();
+    DataProvider::setShared(nullptr);
+
+    // The same store as the first version wrote it: without the Jira fields.
+    const QString path = folder.path() + QStringLiteral("/wendro.storedata");
+    execOn(path,
+           "ALTER TABLE Node DROP COLUMN hasIntegrated;"
+           "ALTER TABLE Node DROP COLUMN issueId;"
+           "ALTER TABLE Session DROP COLUMN hasIntegrated;"
+           "PRAGMA user_version = 1;");
+
+    openStore();
+    auto *read = static_cast<Task *>(context().objectForURI(uri));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->name(), QStringLiteral("Site"));
+    EXPECT_EQ(read->parent()->name(), QStringLiteral("Clients"));
+    ASSERT_EQ(read->sessions().size(), 1u);
+    EXPECT_EQ(read->sessions()[0]->end(), at(5, 10));
+    EXPECT_FALSE(read->hasIntegrated());
+    EXPECT_TRUE(read->issueId().isNull());
+    EXPECT_FALSE(read->sessions()[0]->hasIntegrated());
+    read->setIssueId(QStringLiteral("JIRA-1")); // the new fields work
+    manager->saveChanges();
+    EXPECT_FALSE(context().hasChanges());
+
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    sqlite3_stmt *statement = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &statement, nullptr);
+    ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(statement, 0), wendroModel().version());
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+}
