@@ -96,19 +96,6 @@ Value toValue(const std::optional<T> &v)
     return v ? toValue(*v) : Value();
 }
 
-inline double numberOf(const Value &v)
-{
-    if (const auto *i = std::get_if<std::int64_t>(&v))
-        return double(*i);
-    if (const auto *d = std::get_if<double>(&v))
-        return *d;
-    if (const auto *b = std::get_if<bool>(&v))
-        return *b ? 1.0 : 0.0;
-    if (const auto *t = std::get_if<Date>(&v))
-        return t->secondsSince1970();
-    return 0.0;
-}
-
 inline void fromValue(const Value &v, QString &out)
 {
     if (const auto *s = std::get_if<QString>(&v))

@@ -13,7 +13,9 @@ int rank(const Value &v)
     return 1;
 }
 
-double number(const Value &v)
+} // namespace
+
+double numberOf(const Value &v)
 {
     if (const auto *i = std::get_if<std::int64_t>(&v))
         return double(*i);
@@ -25,8 +27,6 @@ double number(const Value &v)
         return t->secondsSince1970();
     return 0.0;
 }
-
-} // namespace
 
 int compareValues(const Value &a, const Value &b)
 {
@@ -44,8 +44,8 @@ int compareValues(const Value &a, const Value &b)
     const auto *ib = std::get_if<std::int64_t>(&b);
     if (ia && ib)
         return *ia < *ib ? -1 : *ia > *ib ? 1 : 0;
-    const double x = number(a);
-    const double y = number(b);
+    const double x = numberOf(a);
+    const double y = numberOf(b);
     return x < y ? -1 : x > y ? 1 : 0;
 }
 

@@ -19,6 +19,9 @@ inline bool isNil(const Value &value)
     return std::holds_alternative<std::monostate>(value);
 }
 
+// The numeric value of a number, boolean (1 or 0) or date (seconds since 1970); 0 otherwise.
+double numberOf(const Value &value);
+
 // Orders two values: nil first, then numbers (integers, doubles, booleans and dates compare by
 // their numeric value), then strings (by code unit). Returns <0, 0 or >0.
 int compareValues(const Value &a, const Value &b);

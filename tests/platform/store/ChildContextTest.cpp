@@ -1,7 +1,6 @@
 #include "StoreTestSupport.h"
 
 using namespace storetest;
-using namespace sample;
 
 namespace {
 

@@ -3,7 +3,6 @@
 #include "platform/Observation.h"
 
 using namespace storetest;
-using namespace sample;
 
 namespace {
 
@@ -150,7 +149,7 @@ TEST_F(ContextTest, DeleteRulesCascadeAndNullify)
     auto *rules = c.insert<RuleSet>();
     rules->setTask(t);
     auto *combination = c.insert<RuleCombination>();
-    combination->setRuleSet(rules);
+    combination->setSet(rules);
     auto *rule = c.insert<Rule>();
     rule->setParent(combination);
     ASSERT_FALSE(c.save());

@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 using namespace storetest;
-using namespace sample;
 
 namespace {
 
@@ -31,7 +30,7 @@ std::set<int> expectedSessions(int saves)
 [[noreturn]] void writer(const QString &path, int ackFd)
 {
     Error error;
-    std::unique_ptr<Store> store = Store::open(path, sample::model(), &error);
+    std::unique_ptr<Store> store = Store::open(path, wendroModel(), &error);
     if (!store)
         _exit(2);
     Context &c = store->mainContext();
@@ -66,7 +65,7 @@ TEST(CrashTest, AKilledWriterLeavesAnIntactStoreWithExactlyACommittedPrefix)
     const QString path = dir.filePath(QStringLiteral("crash.storedata"));
     {
         Error error;
-        auto store = Store::open(path, sample::model(), &error);
+        auto store = Store::open(path, wendroModel(), &error);
         ASSERT_TRUE(store) << error.message.toStdString();
         store->mainContext().insert<Folder>()->setName(QStringLiteral("counter"));
         ASSERT_FALSE(store->mainContext().save());
@@ -128,7 +127,7 @@ TEST(CrashTest, AKilledWriterLeavesAnIntactStoreWithExactlyACommittedPrefix)
     }
     // And the store still opens through the layer, with everything in place.
     Error error;
-    auto store = Store::open(path, sample::model(), &error);
+    auto store = Store::open(path, wendroModel(), &error);
     ASSERT_TRUE(store) << error.message.toStdString();
     EXPECT_EQ(store->mainContext().count(FetchRequest<Session>{}),
               expectedSessions(committed).size());

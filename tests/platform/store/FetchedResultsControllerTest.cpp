@@ -3,7 +3,6 @@
 #include "platform/store/FetchedResultsController.h"
 
 using namespace storetest;
-using namespace sample;
 
 namespace {
 

@@ -9,7 +9,6 @@
 #include <limits>
 
 using namespace storetest;
-using namespace sample;
 
 namespace {
 
@@ -201,7 +200,7 @@ TEST_F(PersistenceTest, AFailedSaveKeepsEveryChangeForTheNextSave)
     FailingVfs::install();
     Store::Options failing;
     failing.vfs = FailingVfs::name();
-    Context &c = open(sample::model(), failing).mainContext();
+    Context &c = open(wendroModel(), failing).mainContext();
     Task *t = task(c, QStringLiteral("T"));
     Session *doomed = session(c, t, 0);
     Task *kept = task(c, QStringLiteral("Kept"));
@@ -359,7 +358,7 @@ TEST_F(PersistenceTest, MigratesOlderStoresForwardAndRefusesNewerOrForeignFilesU
     const QString newer = refused(samplesModel(0), Error::Code::NewerVersion);
     EXPECT_TRUE(newer.contains(u"newer version"_qs));
     // Another model family.
-    refused(sample::model(), Error::Code::NotAStore);
+    refused(wendroModel(), Error::Code::NotAStore);
     // Not SQLite at all.
     {
         removeStore();

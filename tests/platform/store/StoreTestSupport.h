@@ -1,6 +1,12 @@
 #pragma once
 
-#include "SampleModel.h"
+#include "model/Folder.h"
+#include "model/Rule.h"
+#include "model/RuleCombination.h"
+#include "model/RuleSet.h"
+#include "model/Session.h"
+#include "model/Task.h"
+#include "model/WendroModel.h"
 #include "platform/store/FetchRequest.h"
 #include "platform/store/Store.h"
 
@@ -23,7 +29,7 @@ class StoreFixture : public ::testing::Test
 protected:
     QString path() const { return m_dir.filePath(QStringLiteral("test.storedata")); }
 
-    Store &open(const Model &model = sample::model(), const Store::Options &options = {})
+    Store &open(const Model &model = wendroModel(), const Store::Options &options = {})
     {
         m_store.reset();
         Error error;
@@ -35,23 +41,23 @@ protected:
     void close() { m_store.reset(); }
     Context &context() { return m_store->mainContext(); }
 
-    sample::Folder *folder(Context &c, const QString &name, sample::Node *parent = nullptr)
+    Folder *folder(Context &c, const QString &name, Node *parent = nullptr)
     {
-        auto *f = c.insert<sample::Folder>();
+        auto *f = c.insert<Folder>();
         f->setName(name);
         f->setParent(parent);
         return f;
     }
-    sample::Task *task(Context &c, const QString &name, sample::Node *parent = nullptr)
+    Task *task(Context &c, const QString &name, Node *parent = nullptr)
     {
-        auto *t = c.insert<sample::Task>();
+        auto *t = c.insert<Task>();
         t->setName(name);
         t->setParent(parent);
         return t;
     }
-    sample::Session *session(Context &c, sample::Task *task, double begin, double length = 60)
+    Session *session(Context &c, Task *task, double begin, double length = 60)
     {
-        auto *s = c.insert<sample::Session>();
+        auto *s = c.insert<Session>();
         s->setBegin(Date(begin));
         s->setEnd(Date(begin + length));
         s->setConfirmedDuration(length);
