@@ -7,7 +7,7 @@
 
 namespace platform {
 
-// An application's desktop entry (a ".desktop" file of the freedesktop.org specification), read
+// An application's desktop entry (a ".desktop" file as freedesktop.org defines it), read
 // only: the identity of an installed application on Linux, which stands where an application
 // bundle and its bundle identifier stand elsewhere. Nothing here ever runs an application.
 class DesktopEntry
