@@ -210,6 +210,21 @@ struct Store::Database
         return result;
     }
 
+    // Deletes the rows of `objects` with one cached statement per table.
+    void deleteRows(const std::vector<ManagedObject *> &objects, const Model &model)
+    {
+        deletes.resize(model.tables().size());
+        for (const ManagedObject *o : objects) {
+            const int table = o->entityDescription().tableIndex();
+            auto &statement = deletes[std::size_t(table)];
+            if (!statement)
+                statement = std::make_unique<SQLite::Statement>(
+                        *db, "DELETE FROM " + sqlName(tableName(table, model)) + " WHERE pk = ?");
+            statement->bind(1, std::int64_t(o->primaryKey()));
+            run(*statement);
+        }
+    }
+
     // After a failed write. tryReset, not reset: resetting a statement whose step failed
     // reports that failure again, and this runs while the first one is being handled.
     void resetStatements()
@@ -603,17 +618,7 @@ std::optional<Error> Store::write(const std::vector<ManagedObject *> &inserted,
     try {
         SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
         d.inserts.resize(m_model.tables().size());
-        d.deletes.resize(m_model.tables().size());
-        for (const ManagedObject *o : deleted) {
-            const int table = o->entityDescription().tableIndex();
-            auto &statement = d.deletes[std::size_t(table)];
-            if (!statement)
-                statement = std::make_unique<SQLite::Statement>(
-                        db,
-                        "DELETE FROM " + sqlName(d.tableName(table, m_model)) + " WHERE pk = ?");
-            statement->bind(1, std::int64_t(o->primaryKey()));
-            run(*statement);
-        }
+        d.deleteRows(deleted, m_model);
         for (const ManagedObject *o : inserted) {
             const EntityDescription &entity = o->entityDescription();
             const int table = entity.tableIndex();
@@ -708,19 +713,10 @@ Store::writeBatchDelete(const std::vector<ManagedObject *> &deleted,
             statement->bind(1, std::int64_t(o->primaryKey()));
             run(*statement);
         }
-        std::map<int, std::unique_ptr<SQLite::Statement>> remove;
-        for (const ManagedObject *o : deleted) {
-            const int table = o->entityDescription().tableIndex();
-            auto &statement = remove[table];
-            if (!statement)
-                statement = std::make_unique<SQLite::Statement>(
-                        db,
-                        "DELETE FROM " + sqlName(d.tableName(table, m_model)) + " WHERE pk = ?");
-            statement->bind(1, std::int64_t(o->primaryKey()));
-            run(*statement);
-        }
+        d.deleteRows(deleted, m_model);
         transaction.commit();
     } catch (const std::exception &e) {
+        d.resetStatements();
         return makeError(Error::Code::SaveFailed,
                          QStringLiteral("The objects could not be deleted from %1: %2")
                                  .arg(m_path, text(e)));
