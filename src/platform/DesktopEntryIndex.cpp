@@ -101,9 +101,11 @@ void DesktopEntryIndex::build()
                 m_identifiers.insert(program, DesktopEntry::fileIdentifier(path));
         }
     }
+    // A stamp far in the future is no sign of a recent change: any change replaces it with now.
     m_racy = false;
     for (const FolderStamp &folder : m_stamps)
-        if (folder.exists && folder.modified.tv_sec + racyWindowSeconds >= started.tv_sec)
+        if (folder.exists && folder.modified.tv_sec >= started.tv_sec - racyWindowSeconds
+            && folder.modified.tv_sec <= started.tv_sec + racyWindowSeconds)
             m_racy = true;
     m_built = true;
     ++m_buildCount;
