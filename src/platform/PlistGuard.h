@@ -16,9 +16,9 @@ class PlistGuard
 {
 public:
     // Binary property list ("bplist00"): trailer and offset table in range, every reachable object
-    // well-formed and of a type a keyed archive uses, references in range, no cycles, nesting and
-    // the expanded node count within the limits of KeyedArchiveFormat.h. Returns the problem, if
-    // any.
+    // well-formed and of a type a keyed archive uses, references in range, no cycles, dictionary
+    // keys that are strings without NUL characters or broken UTF-16, nesting and the expanded node
+    // count within the limits of KeyedArchiveFormat.h. Returns the problem, if any.
     static std::optional<QString> problemInBinary(QByteArrayView bytes);
 
     // XML property list: well-formed XML, nesting within the limit, integers within 64 bits.

@@ -295,6 +295,11 @@ std::vector<std::tuple<const char *, QByteArray, const char *>> byteCases()
                  return p.array({p.add(RawBinaryPlist::marker(0x5, quint64(1) << 40) + "abc")});
              }),
              "malformed"},
+            {"dictionary key holding NUL", rawPlist([](RawBinaryPlist &p) {
+                 const int key = p.add(RawBinaryPlist::marker(0x6, 2) + QByteArray("\0a\0\0", 4));
+                 return p.dictionary({{key, p.boolean(true)}});
+             }),
+             "NUL"},
             {"XML not well-formed", "<?xml version=\"1.0\"?><plist><array></plist>", "XML error"},
             {"XML nested too deep", nestedXml(300), "deeper than 256"},
             {"XML integer beyond 64 bits",
