@@ -51,6 +51,12 @@ public:
                                   "to more than %1 values.")
                     .arg(budget);
         }
+        const quint64 payloadBudget = keyedarchive::payloadBudget(quint64(m_size));
+        if (m_nodes[m_topObject].expandedPayload > payloadBudget) {
+            return QStringLiteral("The property list shares strings or data so much that they "
+                                  "would expand to more than %1 bytes.")
+                    .arg(payloadBudget);
+        }
         return std::nullopt;
     }
 
@@ -58,7 +64,8 @@ private:
     enum class State : quint8 { New, Visiting, Done };
     struct Node
     {
-        quint64 expandedSize = 0; // nodes once every reference is copied out, as libplist does
+        quint64 expandedSize = 0;    // nodes once every reference is copied out, as libplist does
+        quint64 expandedPayload = 0; // bytes of strings and data, copied out likewise
         quint16 height = 0;
         State state = State::New;
         bool validKey = false; // checked as a dictionary key already
@@ -113,7 +120,8 @@ private:
             return failTooDeep();
         node.state = State::Visiting;
         std::optional<Container> container;
-        if (!inspectObject(index, container))
+        quint64 payload = 0;
+        if (!inspectObject(index, container, payload))
             return false;
         quint64 expanded = 1;
         int childHeight = 0;
@@ -132,11 +140,13 @@ private:
                 if (i < container->keyCount && !checkKey(child))
                     return false;
                 expanded = saturatingAdd(expanded, m_nodes[child].expandedSize);
+                payload = saturatingAdd(payload, m_nodes[child].expandedPayload);
                 childHeight = std::max<int>(childHeight, m_nodes[child].height);
             }
         }
         Node &done = m_nodes[index];
         done.expandedSize = expanded;
+        done.expandedPayload = payload;
         done.height = quint16(childHeight + 1);
         done.state = State::Done;
         return true;
@@ -149,8 +159,9 @@ private:
     }
 
     // Checks that the object's bytes lie before the offset table and that its type is one a
-    // keyed archive uses; for arrays and dictionaries, tells where their references are.
-    bool inspectObject(quint64 index, std::optional<Container> &container)
+    // keyed archive uses; for arrays and dictionaries, tells where their references are, for
+    // strings and data, how many bytes they hold.
+    bool inspectObject(quint64 index, std::optional<Container> &container, quint64 &payload)
     {
         const quint64 offset = readBigEndian(m_data + m_tableOffset + index * quint64(m_offsetSize),
                                              m_offsetSize);
@@ -199,6 +210,8 @@ private:
         const quint64 room = quint64(end - at - headerLength);
         if (count > room / unit)
             return failMalformed(index);
+        if (kind == 0x4 || kind == 0x5 || kind == 0x6)
+            payload = count * unit;
         if (kind == 0xa)
             container = Container{at + headerLength, count, 0};
         else if (kind == 0xd)

@@ -270,6 +270,11 @@ std::vector<std::tuple<const char *, QByteArray, const char *>> byteCases()
                  return inner;
              }),
              "expand"},
+            {"shared string expanding", rawPlist([](RawBinaryPlist &p) {
+                 const int text = p.string(QString(60000, u'a'));
+                 return p.array(std::vector<int>(20000, text));
+             }),
+             "strings or data"},
             {"arrays nested too deep", rawPlist([](RawBinaryPlist &p) {
                  int inner = p.array({});
                  for (int i = 0; i < 300; ++i)

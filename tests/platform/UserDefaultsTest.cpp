@@ -385,6 +385,16 @@ QByteArray doublingBinary(int levels)
     return plist.bytes(plist.dictionary({{key, inner}}));
 }
 
+// {"x": [s, s, ...]}: one string of 60,000 bytes, referred to 20,000 times.
+QByteArray sharedStringBinary()
+{
+    RawBinaryPlist plist;
+    const int text = plist.string(QString(60000, u'a'));
+    const int list = plist.array(std::vector<int>(20000, text));
+    const int key = plist.string(u"x"_s);
+    return plist.bytes(plist.dictionary({{key, list}}));
+}
+
 // {<key>: true}, the key given as the encoded string object.
 QByteArray binaryWithKey(const QByteArray &keyObject)
 {
@@ -453,6 +463,7 @@ TEST_F(UserDefaultsTest, ADamagedOrHostileFileIsMovedAsideReportedOnceAndDefault
             {"binary nested 65,000 levels", deepBinary(65000)},
             {"XML nested 100,000 levels", deepXml(100000)},
             {"binary of 40 levels of shared [x, x]", doublingBinary(40)},
+            {"binary of a long string shared 20,000 times", sharedStringBinary()},
             {"UTF-16 key holding NUL", binaryWithKey(utf16Object({u'\u00e9', 0, u'x'}))},
             {"ASCII key holding NUL",
              binaryWithKey(QByteArray("\x53"
