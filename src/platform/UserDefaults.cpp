@@ -76,6 +76,17 @@ std::optional<double> numberValue(const QVariant &value, qint64 *integer = nullp
     }
 }
 
+// Why the system refused to read the file, in the user's words.
+QString readFailure(const PropertyListFile::ReadResult &result)
+{
+    if (result.systemError == EACCES || result.systemError == EPERM)
+        return QCoreApplication::translate(
+                "UserDefaults",
+                "you do not have permission to read it (running the program as another user, "
+                "for example with sudo, can leave it owned by that user)");
+    return result.error;
+}
+
 } // namespace
 
 UserDefaults::UserDefaults(const QString &identifier, const QString &filePath)
@@ -108,24 +119,6 @@ QString UserDefaults::defaultFilePath(const QString &identifier)
     return paths::configHome() + u'/' + identifier + u'/' + identifier + QStringLiteral(".plist");
 }
 
-namespace {
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("UserDefaults", text);
-}
-
-// Why the system refused to read the file, in the user's words.
-QString readFailure(const PropertyListFile::ReadResult &result)
-{
-    if (result.systemError == EACCES || result.systemError == EPERM)
-        return tr("you do not have permission to read it (running the program as another user, "
-                  "for example with sudo, can leave it owned by that user)");
-    return result.error;
-}
-
-} // namespace
-
 void UserDefaults::load()
 {
     PropertyListFile::ReadResult result = m_file.read();
@@ -139,15 +132,18 @@ void UserDefaults::load()
     case PropertyListFile::ReadStatus::Unreadable:
         // Its contents are unknown, so they may well be sound: keep the file exactly as it is.
         m_fileKeptUnread = true;
-        m_loadProblem = ErrorReport{
-                QString::fromUtf16(errorDomain),
-                FileUnreadable,
-                tr("Your settings could not be read from “%1”: %2. The program uses its default "
-                   "settings for now and leaves the file as it is; changes to the settings are "
-                   "not saved until the file can be read.")
-                        .arg(path, readFailure(result)),
-                {{QStringLiteral("path"), m_file.path()},
-                 {QStringLiteral("reason"), result.error}}};
+        m_loadProblem
+                = ErrorReport{QString::fromUtf16(errorDomain),
+                              FileUnreadable,
+                              QCoreApplication::translate("UserDefaults",
+                                                          "Your settings could not be read from "
+                                                          "“%1”: %2. The program uses its default "
+                                                          "settings for now and leaves the file as "
+                                                          "it is; changes to the settings are "
+                                                          "not saved until the file can be read.")
+                                      .arg(path, readFailure(result)),
+                              {{QStringLiteral("path"), m_file.path()},
+                               {QStringLiteral("reason"), result.error}}};
         qWarning("User defaults: cannot read %s (%s); left it in place and will not write it",
                  qUtf8Printable(m_file.path()), qUtf8Printable(result.error));
         return;
@@ -163,9 +159,12 @@ void UserDefaults::load()
         m_loadProblem = ErrorReport{
                 QString::fromUtf16(errorDomain),
                 FileDamagedAndKept,
-                tr("Your settings file “%1” is damaged (%2) and could not be renamed out of the "
-                   "way (%3). The program uses its default settings for now and leaves the file "
-                   "as it is; changes to the settings are not saved.")
+                QCoreApplication::translate("UserDefaults",
+                                            "Your settings file “%1” is damaged (%2) and could not "
+                                            "be renamed out of the "
+                                            "way (%3). The program uses its default settings for "
+                                            "now and leaves the file "
+                                            "as it is; changes to the settings are not saved.")
                         .arg(path, result.error, error),
                 {{QStringLiteral("path"), m_file.path()},
                  {QStringLiteral("reason"), result.error}}};
@@ -177,8 +176,10 @@ void UserDefaults::load()
     m_loadProblem = ErrorReport{
             QString::fromUtf16(errorDomain),
             FileMovedAside,
-            tr("Your settings file “%1” was damaged and could not be read (%2). It was renamed to "
-               "“%3”, and the program starts with its default settings.")
+            QCoreApplication::translate("UserDefaults",
+                                        "Your settings file “%1” was damaged and could not be read "
+                                        "(%2). It was renamed to "
+                                        "“%3”, and the program starts with its default settings.")
                     .arg(path, result.error, QDir::toNativeSeparators(movedTo)),
             {{QStringLiteral("path"), m_file.path()},
              {QStringLiteral("movedTo"), movedTo},

@@ -89,11 +89,6 @@ std::vector<Column> columnsOf(const Model &model, const EntityDescription &root)
     return columns;
 }
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("Store", text);
-}
-
 QString text(const std::exception &e)
 {
     return QString::fromUtf8(e.what());
@@ -161,15 +156,18 @@ QString causeText(Error::Code code, const QString &detail)
 {
     switch (code) {
     case Error::Code::DiskFull:
-        return tr("the disk is full");
+        return QCoreApplication::translate("Store", "the disk is full");
     case Error::Code::ReadOnly:
-        return tr("the store file cannot be written (its permissions, or a read-only disk)");
+        return QCoreApplication::translate(
+                "Store", "the store file cannot be written (its permissions, or a read-only disk)");
     case Error::Code::Damaged:
-        return tr("the store file is damaged");
+        return QCoreApplication::translate("Store", "the store file is damaged");
     case Error::Code::InUse:
-        return tr("another program is using the store file");
+        return QCoreApplication::translate("Store", "another program is using the store file");
     case Error::Code::Conflict:
-        return tr("a record they change was deleted or changed in the file by another program");
+        return QCoreApplication::translate(
+                "Store",
+                "a record they change was deleted or changed in the file by another program");
     default:
         return detail;
     }
@@ -182,24 +180,34 @@ Error openError(Error::Code code, const QString &path, const QString &detail)
     QString message;
     switch (code) {
     case Error::Code::Damaged:
-        message = tr("The data store “%1” is damaged and cannot be read. It was left as it is.");
+        message = QCoreApplication::translate(
+                "Store",
+                "The data store “%1” is damaged and cannot be read. It was left as it is.");
         break;
     case Error::Code::ReadOnly:
-        message = tr("The data store “%1” cannot be opened: it cannot be written (its "
-                     "permissions, or a read-only disk). It was left as it is.");
+        message = QCoreApplication::translate(
+                "Store",
+                "The data store “%1” cannot be opened: it cannot be written (its "
+                "permissions, or a read-only disk). It was left as it is.");
         break;
     case Error::Code::DiskFull:
-        message = tr("The data store “%1” cannot be opened: the disk is full. Free some space, "
-                     "then open it again.");
+        message = QCoreApplication::translate(
+                "Store",
+                "The data store “%1” cannot be opened: the disk is full. Free some space, "
+                "then open it again.");
         break;
     case Error::Code::InUse:
-        message = tr("The data store “%1” is in use by another program. Quit it, then open the "
-                     "store again.");
+        message = QCoreApplication::translate(
+                "Store",
+                "The data store “%1” is in use by another program. Quit it, then open the "
+                "store again.");
         break;
     default:
-        return Error{Error::Code::CannotOpen,
-                     tr("The data store “%1” cannot be opened: %2").arg(shown(path), detail),
-                     detail};
+        return Error{
+                Error::Code::CannotOpen,
+                QCoreApplication::translate("Store", "The data store “%1” cannot be opened: %2")
+                        .arg(shown(path), detail),
+                detail};
     }
     return Error{code, message.arg(shown(path)), detail};
 }
@@ -209,15 +217,21 @@ Error inUseError(const QString &path, const std::optional<StoreLock::Holder> &ho
 {
     QString message;
     if (holder && holder->pid == ::getpid())
-        message = tr("The data store “%1” is already open in this program.").arg(shown(path));
+        message = QCoreApplication::translate(
+                          "Store", "The data store “%1” is already open in this program.")
+                          .arg(shown(path));
     else if (holder && !holder->name.isEmpty())
-        message = tr("The data store “%1” is in use by another program, “%2” (process %3). "
-                     "Quit it, then open the store again.")
+        message = QCoreApplication::translate(
+                          "Store",
+                          "The data store “%1” is in use by another program, “%2” (process %3). "
+                          "Quit it, then open the store again.")
                           .arg(shown(path), holder->name)
                           .arg(holder->pid);
     else if (holder)
-        message = tr("The data store “%1” is in use by another program (process %2). Quit it, "
-                     "then open the store again.")
+        message = QCoreApplication::translate(
+                          "Store",
+                          "The data store “%1” is in use by another program (process %2). Quit it, "
+                          "then open the store again.")
                           .arg(shown(path))
                           .arg(holder->pid);
     else
@@ -431,13 +445,14 @@ std::optional<Error> Store::openDatabase(const Options &options)
     int version = 0;
     const QString modelName = m_model.name();
     const auto notAStore = [&](const QString &why) {
-        return Error{Error::Code::NotAStore,
-                     tr("The file “%1” is not a data store of %2: %3")
-                             .arg(shown(m_path), modelName, why),
-                     QString()};
+        return Error{
+                Error::Code::NotAStore,
+                QCoreApplication::translate("Store", "The file “%1” is not a data store of %2: %3")
+                        .arg(shown(m_path), modelName, why),
+                QString()};
     };
     if (info.exists() && !info.isFile())
-        return notAStore(tr("it is not a file."));
+        return notAStore(QCoreApplication::translate("Store", "it is not a file."));
 
     // Held from before the first read: whatever another open is doing, this one waits for
     // nothing and touches nothing.
@@ -448,17 +463,22 @@ std::optional<Error> Store::openDatabase(const Options &options)
     case StoreLock::Failure::InUse:
         return inUseError(m_path, m_lock->holder());
     case StoreLock::Failure::NotWritable:
-        return Error{Error::Code::ReadOnly,
-                     tr("The data store “%1” cannot be created: its folder cannot be written (its "
+        return Error{
+                Error::Code::ReadOnly,
+                QCoreApplication::translate(
+                        "Store",
+                        "The data store “%1” cannot be created: its folder cannot be written (its "
                         "permissions, or a read-only disk).")
-                             .arg(shown(m_path)),
-                     systemText(m_lock->systemError())};
+                        .arg(shown(m_path)),
+                systemText(m_lock->systemError())};
     case StoreLock::Failure::FolderMissing:
-        return openError(Error::Code::CannotOpen, m_path, tr("its folder does not exist."));
+        return openError(Error::Code::CannotOpen, m_path,
+                         QCoreApplication::translate("Store", "its folder does not exist."));
     case StoreLock::Failure::Other:
         return openError(Error::Code::CannotOpen, m_path,
                          isPermissionError(m_lock->systemError())
-                                 ? tr("you do not have permission to read it.")
+                                 ? QCoreApplication::translate(
+                                         "Store", "you do not have permission to read it.")
                                  : systemText(m_lock->systemError()));
     }
     bool fresh = m_lock->fileWasEmpty();
@@ -470,12 +490,15 @@ std::optional<Error> Store::openDatabase(const Options &options)
     if (!m_lock->fileWritable())
         return openError(Error::Code::ReadOnly, m_path, QString());
     if (::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK, AT_EACCESS) != 0)
-        return Error{Error::Code::ReadOnly,
-                     tr("The data store “%1” cannot be opened: its folder “%2”, where it keeps its "
+        return Error{
+                Error::Code::ReadOnly,
+                QCoreApplication::translate(
+                        "Store",
+                        "The data store “%1” cannot be opened: its folder “%2”, where it keeps its "
                         "journal, cannot be written (its permissions, or a read-only disk). It was "
                         "left as it is.")
-                             .arg(shown(m_path), shown(folder)),
-                     systemText(errno)};
+                        .arg(shown(m_path), shown(folder)),
+                systemText(errno)};
 
     if (!fresh) {
         // Look before opening for writing: a foreign, damaged or newer file is left exactly as it
@@ -484,7 +507,7 @@ std::optional<Error> Store::openDatabase(const Options &options)
         if (!file.open(QIODevice::ReadOnly))
             return openError(Error::Code::CannotOpen, m_path, file.errorString());
         if (file.read(16) != QByteArray("SQLite format 3", 16))
-            return notAStore(tr("it is not an SQLite database."));
+            return notAStore(QCoreApplication::translate("Store", "it is not an SQLite database."));
         file.close();
         try {
             SQLite::Database probe(path, SQLite::OPEN_READONLY | SQLite::OPEN_NOMUTEX, 0,
@@ -493,10 +516,11 @@ std::optional<Error> Store::openDatabase(const Options &options)
             if (!probe.tableExists(metadataTable)) {
                 const int tables = probe.execAndGet("SELECT count(*) FROM sqlite_master").getInt();
                 if (tables != 0 || version != 0)
-                    return notAStore(tr("it holds other data."));
+                    return notAStore(QCoreApplication::translate("Store", "it holds other data."));
                 // An empty database is taken over, unless it is marked as another program's.
                 if (probe.execAndGet("PRAGMA application_id").getInt() != 0)
-                    return notAStore(tr("it belongs to another program."));
+                    return notAStore(
+                            QCoreApplication::translate("Store", "it belongs to another program."));
                 fresh = true;
             } else {
                 SQLite::Statement query(probe,
@@ -506,16 +530,20 @@ std::optional<Error> Store::openDatabase(const Options &options)
                         ? QString::fromStdString(query.getColumn(0).getString())
                         : QString();
                 if (storedModel != modelName)
-                    return notAStore(tr("it is a store of “%1”.").arg(storedModel));
+                    return notAStore(QCoreApplication::translate("Store", "it is a store of “%1”.")
+                                             .arg(storedModel));
                 if (version > m_model.version())
-                    return Error{Error::Code::NewerVersion,
-                                 tr("The data store “%1” was written by a newer version of the "
+                    return Error{
+                            Error::Code::NewerVersion,
+                            QCoreApplication::translate(
+                                    "Store",
+                                    "The data store “%1” was written by a newer version of the "
                                     "program (data model version %2; this version reads up to "
                                     "%3). It was not opened and has not been changed.")
-                                         .arg(shown(m_path))
-                                         .arg(version)
-                                         .arg(m_model.version()),
-                                 QString()};
+                                    .arg(shown(m_path))
+                                    .arg(version)
+                                    .arg(m_model.version()),
+                            QString()};
                 // A migration rewrites much of the file: never on a damaged one.
                 if (version < m_model.version()
                     && probe.execAndGet("PRAGMA quick_check").getString() != "ok")
@@ -534,8 +562,9 @@ std::optional<Error> Store::openDatabase(const Options &options)
         SQLite::Database &db = *m_database->db;
         const std::string mode = db.execAndGet("PRAGMA journal_mode=WAL").getString();
         if (QString::fromStdString(mode).toLower() != QLatin1String("wal"))
-            return openError(Error::Code::CannotOpen, m_path,
-                             tr("it cannot use write-ahead logging."));
+            return openError(
+                    Error::Code::CannotOpen, m_path,
+                    QCoreApplication::translate("Store", "it cannot use write-ahead logging."));
         db.exec("PRAGMA synchronous=FULL");
         db.exec("PRAGMA foreign_keys=ON");
     } catch (const std::exception &e) {
@@ -613,18 +642,22 @@ std::optional<Error> Store::openDatabase(const Options &options)
         if (cause != Error::Code::MigrationFailed)
             return openError(cause, m_path, text(e));
         if (fresh)
-            return Error{
-                    Error::Code::CannotOpen,
-                    tr("The data store “%1” could not be created: %2").arg(shown(m_path), text(e)),
-                    text(e)};
-        return Error{Error::Code::MigrationFailed,
-                     tr("The data store “%1” could not be updated from version %2 to %3 of the "
+            return Error{Error::Code::CannotOpen,
+                         QCoreApplication::translate("Store",
+                                                     "The data store “%1” could not be created: %2")
+                                 .arg(shown(m_path), text(e)),
+                         text(e)};
+        return Error{
+                Error::Code::MigrationFailed,
+                QCoreApplication::translate(
+                        "Store",
+                        "The data store “%1” could not be updated from version %2 to %3 of the "
                         "data model; it was left at version %2: %4")
-                             .arg(shown(m_path))
-                             .arg(version)
-                             .arg(m_model.version())
-                             .arg(text(e)),
-                     text(e)};
+                        .arg(shown(m_path))
+                        .arg(version)
+                        .arg(m_model.version())
+                        .arg(text(e)),
+                text(e)};
     }
 
     try {
@@ -881,10 +914,11 @@ std::optional<Error> Store::write(const std::vector<ManagedObject *> &inserted,
     } catch (const std::exception &e) {
         const Error::Code cause = causeOf(e, db.getHandle(), Error::Code::SaveFailed);
         d.resetStatements();
-        return Error{cause,
-                     tr("The changes could not be saved to “%1”: %2")
-                             .arg(shown(m_path), causeText(cause, text(e))),
-                     text(e)};
+        return Error{
+                cause,
+                QCoreApplication::translate("Store", "The changes could not be saved to “%1”: %2")
+                        .arg(shown(m_path), causeText(cause, text(e))),
+                text(e)};
     }
     m_savedPrimaryKey = m_lastPrimaryKey;
     return std::nullopt;
@@ -917,7 +951,8 @@ Store::writeBatchDelete(const std::vector<ManagedObject *> &deleted,
         const Error::Code cause = causeOf(e, db.getHandle(), Error::Code::SaveFailed);
         d.resetStatements();
         return Error{cause,
-                     tr("The objects could not be deleted from “%1”: %2")
+                     QCoreApplication::translate("Store",
+                                                 "The objects could not be deleted from “%1”: %2")
                              .arg(shown(m_path), causeText(cause, text(e))),
                      text(e)};
     }
