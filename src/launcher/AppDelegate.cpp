@@ -18,14 +18,13 @@ Q_LOGGING_CATEGORY(lcLauncher, "tikora.launcher")
 } // namespace
 
 AppDelegate::AppDelegate(const QDBusConnection &bus, QObject *parent) : QObject(parent), m_bus(bus)
-{
-}
+{ }
 
 const QString &AppDelegate::mainAppIdentifier()
 {
     if (m_mainAppIdentifier.isEmpty())
-        m_mainAppIdentifier =
-                platform::login_item::mainAppIdentifier(QString::fromUtf16(bundleIdentifier));
+        m_mainAppIdentifier
+                = platform::login_item::mainAppIdentifier(QString::fromUtf16(bundleIdentifier));
     return m_mainAppIdentifier;
 }
 
@@ -76,10 +75,10 @@ void AppDelegate::launchMainAppIfNeeded()
                   QString::fromUtf16(platform::login_item::signalInterface),
                   QString::fromUtf16(platform::login_item::killLauncherSignal), this,
                   SLOT(onKillLauncher(QDBusMessage)));
-    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> claimed =
-            daemon->registerService(QString::fromUtf16(bundleIdentifier),
-                                    QDBusConnectionInterface::DontQueueService,
-                                    QDBusConnectionInterface::DontAllowReplacement);
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> claimed
+            = daemon->registerService(QString::fromUtf16(bundleIdentifier),
+                                      QDBusConnectionInterface::DontQueueService,
+                                      QDBusConnectionInterface::DontAllowReplacement);
     if (!claimed.isValid() || claimed.value() != QDBusConnectionInterface::ServiceRegistered) {
         qCInfo(lcLauncher) << "another launcher waits already";
         terminate();
@@ -110,9 +109,8 @@ void AppDelegate::onKillLauncher(const QDBusMessage &message)
         return;
     }
     if (!isApplicationOwner(message.service())) {
-        qCWarning(lcLauncher).noquote()
-                << "killLauncher from" << message.service() << "ignored: it does not own"
-                << mainAppIdentifier();
+        qCWarning(lcLauncher).noquote() << "killLauncher from" << message.service()
+                                        << "ignored: it does not own" << mainAppIdentifier();
         return;
     }
     terminate();

@@ -110,7 +110,8 @@ TEST_F(LauncherTest, TakesKillLauncherOnlyFromTheApplication)
 
     // The application itself, naming another application.
     ASSERT_TRUE(login_item::emitKillLauncher(app, QStringLiteral("com.other.macos")));
-    ASSERT_TRUE(launcherSays(launcher, "killLauncher for com.other.macos ignored")) << log.constData();
+    ASSERT_TRUE(launcherSays(launcher, "killLauncher for com.other.macos ignored"))
+            << log.constData();
     EXPECT_EQ(launcher->state(), QProcess::Running);
 
     ASSERT_TRUE(login_item::emitKillLauncher(app, appName));

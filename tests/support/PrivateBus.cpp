@@ -13,7 +13,8 @@ namespace {
 
 constexpr int startTimeoutMs = 20000;
 
-const char busConfiguration[] = R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+const char busConfiguration[]
+        = R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
   <type>session</type>
@@ -142,8 +143,8 @@ bool PrivateBus::startMock(const QString &mockTemplate, const QString &serviceNa
     if (systemBus)
         arguments << QStringLiteral("--system");
     arguments << QStringLiteral("--template") << mockTemplate << extraArguments;
-    QProcess *mock = startProcess(QStringLiteral("/usr/bin/python3"), arguments,
-                                  environment(systemBus));
+    QProcess *mock
+            = startProcess(QStringLiteral("/usr/bin/python3"), arguments, environment(systemBus));
     if (!mock)
         return false;
     return waitFor([&] { return hasOwner(serviceName) || mock->state() != QProcess::Running; },

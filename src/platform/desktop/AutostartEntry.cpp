@@ -5,7 +5,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -112,7 +115,8 @@ bool AutostartEntry::install(const QString &identifier, const QString &name,
                                     .arg(escapeString(name), execValue(executable));
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly) || file.write(content.toUtf8()) < 0 || !file.commit())
-        return fail(tr("The autostart entry %1 cannot be written: %2").arg(target, file.errorString()));
+        return fail(
+                tr("The autostart entry %1 cannot be written: %2").arg(target, file.errorString()));
     return true;
 }
 
@@ -127,8 +131,8 @@ bool AutostartEntry::remove(const QString &identifier, QString *error)
     if (!file.exists() || file.remove())
         return true;
     if (error)
-        *error = tr("The autostart entry %1 cannot be removed: %2").arg(file.fileName(),
-                                                                        file.errorString());
+        *error = tr("The autostart entry %1 cannot be removed: %2")
+                         .arg(file.fileName(), file.errorString());
     return false;
 }
 

@@ -30,8 +30,8 @@ void DBusMenuAdaptor::replyUnknownItem(int id)
 uint DBusMenuAdaptor::GetLayout(int parentId, int recursionDepth, const QStringList &propertyNames,
                                 DBusMenuLayoutItem &layout)
 {
-    const std::optional<DBusMenuLayoutItem> found =
-            m_exporter->layout(parentId, recursionDepth, propertyNames);
+    const std::optional<DBusMenuLayoutItem> found
+            = m_exporter->layout(parentId, recursionDepth, propertyNames);
     if (!found)
         replyUnknownItem(parentId);
     else
@@ -53,8 +53,9 @@ QDBusVariant DBusMenuAdaptor::GetProperty(int id, const QString &name)
         return QDBusVariant(QVariant(0));
     }
     if (!value->isValid()) {
-        m_exporter->sendErrorReply(QDBusError::InvalidArgs,
-                       QStringLiteral("Menu item %1 has no property %2").arg(id).arg(name));
+        m_exporter->sendErrorReply(
+                QDBusError::InvalidArgs,
+                QStringLiteral("Menu item %1 has no property %2").arg(id).arg(name));
         return QDBusVariant(QVariant(0));
     }
     return QDBusVariant(*value);

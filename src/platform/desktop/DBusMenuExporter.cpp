@@ -211,7 +211,8 @@ QVariantMap DBusMenuExporter::propertiesOf(int id)
             properties.insert(QStringLiteral("icon-data"), pngOf(icon));
     }
     if (!action->shortcut().isEmpty())
-        properties.insert(QStringLiteral("shortcut"), QVariant::fromValue(shortcutOf(action->shortcut())));
+        properties.insert(QStringLiteral("shortcut"),
+                          QVariant::fromValue(shortcutOf(action->shortcut())));
     return properties;
 }
 
@@ -242,8 +243,8 @@ DBusMenuLayoutItem DBusMenuExporter::buildLayout(int id, int depth,
         watchMenu(menu);
         const QList<QAction *> actions = menu->actions();
         for (QAction *action : actions)
-            item.children.append(buildLayout(idOf(action), depth < 0 ? -1 : depth - 1,
-                                             propertyNames));
+            item.children.append(
+                    buildLayout(idOf(action), depth < 0 ? -1 : depth - 1, propertyNames));
     }
     return item;
 }

@@ -49,8 +49,8 @@ bool killLauncherIfRunning(const QDBusConnection &bus, const QString &applicatio
     const QDBusConnectionInterface *daemon = bus.isConnected() ? bus.interface() : nullptr;
     if (!daemon)
         return false;
-    const QDBusReply<bool> running =
-            daemon->isServiceRegistered(launcherIdentifier(applicationIdentifier));
+    const QDBusReply<bool> running
+            = daemon->isServiceRegistered(launcherIdentifier(applicationIdentifier));
     if (!running.isValid() || !running.value())
         return false;
     return emitKillLauncher(bus, applicationIdentifier);

@@ -38,8 +38,7 @@ LoginManager &LoginManager::shared()
 
 LoginManager::LoginManager(const QDBusConnection &systemBus, const QString &sessionId,
                            const QString &applicationName, QObject *parent)
-    : QObject(parent),
-      m_bus(systemBus),
+    : QObject(parent), m_bus(systemBus),
       m_sessionId(sessionId.isEmpty() ? qEnvironmentVariable("XDG_SESSION_ID") : sessionId),
       m_applicationName(applicationName.isEmpty() ? QCoreApplication::applicationName()
                                                   : applicationName)

@@ -47,9 +47,9 @@ SingleInstance::Claim SingleInstance::claim()
         m_error = tr("The application object could not be put on the session bus.");
         return Claim::Failed;
     }
-    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply =
-            daemon->registerService(m_serviceName, QDBusConnectionInterface::DontQueueService,
-                                    QDBusConnectionInterface::DontAllowReplacement);
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply
+            = daemon->registerService(m_serviceName, QDBusConnectionInterface::DontQueueService,
+                                      QDBusConnectionInterface::DontAllowReplacement);
     if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered) {
         m_primary = true;
         return Claim::Primary;
@@ -64,9 +64,9 @@ SingleInstance::Claim SingleInstance::claim()
 
 bool SingleInstance::callOwner()
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(m_serviceName, QString::fromUtf16(objectPath),
-                                                       QString::fromUtf16(interfaceName),
-                                                       QStringLiteral("Reopen"));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+            m_serviceName, QString::fromUtf16(objectPath), QString::fromUtf16(interfaceName),
+            QStringLiteral("Reopen"));
     // Events keep flowing while waiting, so that the owner may live in this very process.
     const QDBusMessage answer = m_bus.call(call, QDBus::BlockWithGui, reopenTimeoutMs);
     if (answer.type() == QDBusMessage::ErrorMessage) {

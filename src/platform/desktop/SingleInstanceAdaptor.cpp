@@ -6,8 +6,7 @@ namespace platform {
 
 SingleInstanceAdaptor::SingleInstanceAdaptor(SingleInstance *instance)
     : QDBusAbstractAdaptor(instance), m_instance(instance)
-{
-}
+{ }
 
 void SingleInstanceAdaptor::Reopen()
 {

@@ -21,8 +21,7 @@ constexpr int trayRetryMs = 5000;
 
 StatusItem::StatusItem(const QString &id, QObject *parent)
     : StatusItem(id, QDBusConnection::sessionBus(), parent)
-{
-}
+{ }
 
 StatusItem::StatusItem(const QString &id, const QDBusConnection &bus, QObject *parent)
     : QObject(parent)

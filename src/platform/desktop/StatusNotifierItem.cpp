@@ -168,11 +168,6 @@ void StatusNotifierItem::setLabel(const QString &label, const QString &guide)
 
 void StatusNotifierItem::setMenu(QMenu *menu)
 {
-    if (m_menuExporter && menu == nullptr) {
-        delete m_menuExporter;
-        m_menuExporter = nullptr;
-        return;
-    }
     delete m_menuExporter;
     m_menuExporter = menu ? new DBusMenuExporter(QString::fromUtf16(menuPath), menu, m_bus, this)
                           : nullptr;
@@ -185,9 +180,9 @@ void StatusNotifierItem::setItemIsMenu(bool itemIsMenu)
 
 void StatusNotifierItem::registerWithWatcher()
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(watcherName(), QString::fromUtf16(watcherPath),
-                                                       watcherInterface,
-                                                       QStringLiteral("RegisterStatusNotifierItem"));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+            watcherName(), QString::fromUtf16(watcherPath), watcherInterface,
+            QStringLiteral("RegisterStatusNotifierItem"));
     call << m_serviceName;
     ++m_pendingCalls;
     const quint64 generation = m_generation;
@@ -199,8 +194,8 @@ void StatusNotifierItem::registerWithWatcher()
                     return;
                 --m_pendingCalls;
                 if (finished->isError()) {
-                    qCWarning(lcStatusItem) << "the tray watcher refused the item:"
-                                            << finished->error().message();
+                    qCWarning(lcStatusItem)
+                            << "the tray watcher refused the item:" << finished->error().message();
                     setHostState(false, false);
                     return;
                 }

@@ -82,9 +82,9 @@ void StatusNotifierItemAdaptor::SecondaryActivate(int x, int y)
 
 void StatusNotifierItemAdaptor::Scroll(int delta, const QString &orientation)
 {
-    const Qt::Orientation direction =
-            orientation.compare(u"horizontal", Qt::CaseInsensitive) == 0 ? Qt::Horizontal
-                                                                         : Qt::Vertical;
+    const Qt::Orientation direction = orientation.compare(u"horizontal", Qt::CaseInsensitive) == 0
+            ? Qt::Horizontal
+            : Qt::Vertical;
     emit m_item->scrolled(delta, direction);
 }
 

@@ -79,9 +79,8 @@ bool UserNotifications::deliver(const UserNotification &notification)
         actions << action.key << action.label;
     const uint replacesId = m_idOfIdentifier.value(notification.identifier, 0);
 
-    QDBusMessage call = QDBusMessage::createMethodCall(service(), notificationsPath,
-                                                       notificationsInterface,
-                                                       QStringLiteral("Notify"));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+            service(), notificationsPath, notificationsInterface, QStringLiteral("Notify"));
     call << m_applicationName << replacesId << notification.iconName << notification.title
          << notification.body << actions << notification.hints << notification.expireTimeoutMs;
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
@@ -91,7 +90,8 @@ bool UserNotifications::deliver(const UserNotification &notification)
                 finished->deleteLater();
                 const QDBusPendingReply<uint> reply = *finished;
                 if (reply.isError()) {
-                    qCWarning(lcNotifications) << "notification refused:" << reply.error().message();
+                    qCWarning(lcNotifications)
+                            << "notification refused:" << reply.error().message();
                     emit deliveryFailed(identifier, reply.error().message());
                     return;
                 }
@@ -112,9 +112,9 @@ bool UserNotifications::close(const QString &identifier)
     const uint id = m_idOfIdentifier.value(identifier, 0);
     if (id == 0)
         return false;
-    QDBusMessage call = QDBusMessage::createMethodCall(service(), notificationsPath,
-                                                       notificationsInterface,
-                                                       QStringLiteral("CloseNotification"));
+    QDBusMessage call
+            = QDBusMessage::createMethodCall(service(), notificationsPath, notificationsInterface,
+                                             QStringLiteral("CloseNotification"));
     call << id;
     m_bus.asyncCall(call);
     return true;
@@ -132,9 +132,9 @@ const UserNotifications::Shown *UserNotifications::trustedSource(const QDBusMess
     if (it == m_shown.cend())
         return nullptr; // not one of ours
     if (!m_service->isOwner(message.service()) || message.service() != it->server) {
-        qCWarning(lcNotifications) << "ignored" << message.member() << "for notification" << id
-                                   << "from" << message.service()
-                                   << "which is not the notification service";
+        qCWarning(lcNotifications)
+                << "ignored" << message.member() << "for notification" << id << "from"
+                << message.service() << "which is not the notification service";
         return nullptr;
     }
     return &*it;

@@ -18,7 +18,7 @@ struct UserNotification
 {
     struct Action
     {
-        QString key;   // what actionInvoked reports; "default" is a click on the notification itself
+        QString key; // what actionInvoked reports; "default" is a click on the notification itself
         QString label; // the button's text
     };
 

@@ -24,7 +24,8 @@ QString readAll(const QString &path)
 TEST(AutostartEntryTest, LiesInTheUsersAutostartFolder)
 {
     EXPECT_EQ(AutostartEntry::path(identifier),
-              qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/autostart/com.tikora-launcher.desktop"));
+              qEnvironmentVariable("XDG_CONFIG_HOME")
+                      + QStringLiteral("/autostart/com.tikora-launcher.desktop"));
 }
 
 TEST(AutostartEntryTest, ExecQuotesAndEscapesThePath)
@@ -34,7 +35,8 @@ TEST(AutostartEntryTest, ExecQuotesAndEscapesThePath)
         QString path;
         QString exec;
     } cases[] = {
-            {QStringLiteral("/opt/tikora/TikoraLauncher"), QStringLiteral("\"/opt/tikora/TikoraLauncher\"")},
+            {QStringLiteral("/opt/tikora/TikoraLauncher"),
+             QStringLiteral("\"/opt/tikora/TikoraLauncher\"")},
             {QStringLiteral("/home/a b/L"), QStringLiteral("\"/home/a b/L\"")},
             {QStringLiteral("/x/\"q\"/L"), QStringLiteral("\"/x/\\\\\"q\\\\\"/L\"")},
             {QStringLiteral("/x/$HOME/L"), QStringLiteral("\"/x/\\\\$HOME/L\"")},
@@ -81,14 +83,16 @@ TEST(AutostartEntryTest, RefusesWhatCannotBeWrittenSafely)
         QString identifier;
         QString executable;
     } cases[] = {
-            {identifier, QStringLiteral("TikoraLauncher")},                         // relative
-            {identifier, QStringLiteral("/opt/x\nExec=/bin/evil")},                // line break
-            {QStringLiteral("../escape"), QStringLiteral("/opt/TikoraLauncher")},  // leaves the folder
+            {identifier, QStringLiteral("TikoraLauncher")},         // relative
+            {identifier, QStringLiteral("/opt/x\nExec=/bin/evil")}, // line break
+            {QStringLiteral("../escape"),
+             QStringLiteral("/opt/TikoraLauncher")}, // leaves the folder
             {QString(), QStringLiteral("/opt/TikoraLauncher")},
     };
     for (const auto &c : cases) {
         QString error;
-        EXPECT_FALSE(AutostartEntry::install(c.identifier, QStringLiteral("Tikora"), c.executable, &error))
+        EXPECT_FALSE(AutostartEntry::install(c.identifier, QStringLiteral("Tikora"), c.executable,
+                                             &error))
                 << qPrintable(c.executable);
         EXPECT_FALSE(error.isEmpty());
     }

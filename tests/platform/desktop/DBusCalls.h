@@ -21,9 +21,9 @@ inline QDBusMessage callPeer(const QDBusConnection &connection, const QString &s
 inline QVariant peerProperty(const QDBusConnection &connection, const QString &service,
                              const QString &path, const QString &interface, const QString &name)
 {
-    const QDBusMessage reply =
-            callPeer(connection, service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
-                     QStringLiteral("Get"), {interface, name});
+    const QDBusMessage reply
+            = callPeer(connection, service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                       QStringLiteral("Get"), {interface, name});
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return QVariant();
     return reply.arguments().constFirst().value<QDBusVariant>().variant();
@@ -37,10 +37,9 @@ inline bool mockEmit(const QDBusConnection &connection, const QString &service, 
     QVariantList wrapped;
     for (const QVariant &argument : arguments)
         wrapped << QVariant::fromValue(QDBusVariant(argument));
-    const QDBusMessage reply = callPeer(connection, service, path,
-                                        QStringLiteral("org.freedesktop.DBus.Mock"),
-                                        QStringLiteral("EmitSignal"),
-                                        {interface, name, signature, QVariant(wrapped)});
+    const QDBusMessage reply = callPeer(
+            connection, service, path, QStringLiteral("org.freedesktop.DBus.Mock"),
+            QStringLiteral("EmitSignal"), {interface, name, signature, QVariant(wrapped)});
     return reply.type() == QDBusMessage::ReplyMessage;
 }
 
@@ -49,8 +48,9 @@ inline bool mockEmit(const QDBusConnection &connection, const QString &service, 
 inline void emitAndSettle(const QDBusConnection &connection, const QDBusMessage &signal)
 {
     QDBusConnection(connection).send(signal);
-    callPeer(connection, QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-             QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId"));
+    callPeer(connection, QStringLiteral("org.freedesktop.DBus"),
+             QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
+             QStringLiteral("GetId"));
 }
 
 } // namespace tikora::test

@@ -1,6 +1,6 @@
+#include "platform/desktop/DBusMenuExporter.h"
 #include "DBusCalls.h"
 #include "FakeStatusNotifierWatcher.h"
-#include "platform/desktop/DBusMenuExporter.h"
 #include "platform/desktop/DBusMenuTypes.h"
 #include "support/PrivateBus.h"
 
@@ -28,11 +28,17 @@ TEST(DBusMenuMnemonicTest, QtMnemonicsBecomeUnderscores)
         const char *qt;
         const char *dbusmenu;
     } cases[] = {
-            {"&Open", "_Open"},           {"Save && Quit", "Save & Quit"}, {"snake_case", "snake__case"},
-            {"Show &Timer", "Show _Timer"}, {"Trailing&", "Trailing"},      {"&&&x", "&_x"},
+            {"&Open", "_Open"},
+            {"Save && Quit", "Save & Quit"},
+            {"snake_case", "snake__case"},
+            {"Show &Timer", "Show _Timer"},
+            {"Trailing&", "Trailing"},
+            {"&&&x", "&_x"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(DBusMenuExporter::convertMnemonic(QString::fromUtf8(c.qt)), QString::fromUtf8(c.dbusmenu)) << c.qt;
+        EXPECT_EQ(DBusMenuExporter::convertMnemonic(QString::fromUtf8(c.qt)),
+                  QString::fromUtf8(c.dbusmenu))
+                << c.qt;
 }
 
 // The tray menu of a time tracker, exported on a private bus and read back by a host.
@@ -105,20 +111,27 @@ TEST_F(DBusMenuExporterTest, LayoutShowsTheMenuAsAHostDrawsIt)
 {
     const DBusMenuLayoutItem root = layout();
     EXPECT_EQ(root.id, 0);
-    EXPECT_EQ(root.properties.value(QStringLiteral("children-display")).toString(), QStringLiteral("submenu"));
+    EXPECT_EQ(root.properties.value(QStringLiteral("children-display")).toString(),
+              QStringLiteral("submenu"));
     ASSERT_EQ(root.children.size(), 6);
     const auto &items = root.children;
 
-    EXPECT_EQ(items[0].properties, (QVariantMap{{QStringLiteral("label"), QStringLiteral("_Start Timer")}}));
-    EXPECT_EQ(items[1].properties, (QVariantMap{{QStringLiteral("type"), QStringLiteral("separator")}}));
-    EXPECT_EQ(items[2].properties.value(QStringLiteral("toggle-type")).toString(), QStringLiteral("checkmark"));
+    EXPECT_EQ(items[0].properties,
+              (QVariantMap{{QStringLiteral("label"), QStringLiteral("_Start Timer")}}));
+    EXPECT_EQ(items[1].properties,
+              (QVariantMap{{QStringLiteral("type"), QStringLiteral("separator")}}));
+    EXPECT_EQ(items[2].properties.value(QStringLiteral("toggle-type")).toString(),
+              QStringLiteral("checkmark"));
     EXPECT_EQ(items[2].properties.value(QStringLiteral("toggle-state")).toInt(), 1);
     EXPECT_EQ(items[3].properties.value(QStringLiteral("enabled")), QVariant(false));
     EXPECT_EQ(items[4].properties.value(QStringLiteral("visible")), QVariant(false));
-    EXPECT_EQ(items[5].properties.value(QStringLiteral("children-display")).toString(), QStringLiteral("submenu"));
+    EXPECT_EQ(items[5].properties.value(QStringLiteral("children-display")).toString(),
+              QStringLiteral("submenu"));
     ASSERT_EQ(items[5].children.size(), 3);
-    EXPECT_EQ(items[5].children[0].properties.value(QStringLiteral("label")).toString(), QStringLiteral("snake__case & co"));
-    EXPECT_EQ(items[5].children[1].properties.value(QStringLiteral("toggle-type")).toString(), QStringLiteral("radio"));
+    EXPECT_EQ(items[5].children[0].properties.value(QStringLiteral("label")).toString(),
+              QStringLiteral("snake__case & co"));
+    EXPECT_EQ(items[5].children[1].properties.value(QStringLiteral("toggle-type")).toString(),
+              QStringLiteral("radio"));
     EXPECT_EQ(items[5].children[1].properties.value(QStringLiteral("toggle-state")).toInt(), 0);
 
     // Ids are stable and distinct, so that later events and updates name the same items.
@@ -132,7 +145,8 @@ TEST_F(DBusMenuExporterTest, LayoutShowsTheMenuAsAHostDrawsIt)
     EXPECT_TRUE(layout(0, 0).children.isEmpty());
     const DBusMenuLayoutItem sub = layout(items[5].id, 1, {QStringLiteral("label")});
     ASSERT_EQ(sub.children.size(), 3);
-    EXPECT_EQ(sub.children[1].properties, (QVariantMap{{QStringLiteral("label"), QStringLiteral("Session")}}));
+    EXPECT_EQ(sub.children[1].properties,
+              (QVariantMap{{QStringLiteral("label"), QStringLiteral("Session")}}));
 }
 
 TEST_F(DBusMenuExporterTest, SinglePropertiesAndGroupsAreAnswered)
@@ -141,26 +155,32 @@ TEST_F(DBusMenuExporterTest, SinglePropertiesAndGroupsAreAnswered)
     const int startId = root.children[0].id;
     const int reportsId = root.children[3].id;
 
-    const QDBusMessage label = call(QStringLiteral("GetProperty"), {startId, QStringLiteral("label")});
+    const QDBusMessage label
+            = call(QStringLiteral("GetProperty"), {startId, QStringLiteral("label")});
     ASSERT_EQ(label.type(), QDBusMessage::ReplyMessage);
-    EXPECT_EQ(label.arguments().constFirst().value<QDBusVariant>().variant().toString(), QStringLiteral("_Start Timer"));
+    EXPECT_EQ(label.arguments().constFirst().value<QDBusVariant>().variant().toString(),
+              QStringLiteral("_Start Timer"));
 
-    const QDBusMessage group = call(QStringLiteral("GetGroupProperties"),
-                                    {QVariant::fromValue(QList<int>{startId, reportsId, 9999}), QStringList{}});
+    const QDBusMessage group
+            = call(QStringLiteral("GetGroupProperties"),
+                   {QVariant::fromValue(QList<int>{startId, reportsId, 9999}), QStringList{}});
     ASSERT_EQ(group.type(), QDBusMessage::ReplyMessage) << qPrintable(group.errorMessage());
     const auto items = qdbus_cast<DBusMenuItemList>(group.arguments().constFirst());
     ASSERT_EQ(items.size(), 2) << "an unknown id is left out";
     EXPECT_EQ(items[1].properties.value(QStringLiteral("enabled")), QVariant(false));
 
-    EXPECT_EQ(call(QStringLiteral("GetProperty"), {9999, QStringLiteral("label")}).type(), QDBusMessage::ErrorMessage);
-    EXPECT_EQ(call(QStringLiteral("GetLayout"), {9999, -1, QStringList{}}).type(), QDBusMessage::ErrorMessage);
+    EXPECT_EQ(call(QStringLiteral("GetProperty"), {9999, QStringLiteral("label")}).type(),
+              QDBusMessage::ErrorMessage);
+    EXPECT_EQ(call(QStringLiteral("GetLayout"), {9999, -1, QStringList{}}).type(),
+              QDBusMessage::ErrorMessage);
 }
 
 TEST_F(DBusMenuExporterTest, ClickTriggersTheActionAndUpdatesItsCheckMark)
 {
     const DBusMenuLayoutItem root = layout();
-    SignalRecorder updates(host, app.baseService(), menuPath, menuInterface,
-                           {QStringLiteral("ItemsPropertiesUpdated"), QStringLiteral("LayoutUpdated")});
+    SignalRecorder updates(
+            host, app.baseService(), menuPath, menuInterface,
+            {QStringLiteral("ItemsPropertiesUpdated"), QStringLiteral("LayoutUpdated")});
     QSignalSpy started(start, &QAction::triggered);
     QSignalSpy toggled(showWindow, &QAction::triggered);
     QSignalSpy disabled(reports, &QAction::triggered);
@@ -185,8 +205,9 @@ TEST_F(DBusMenuExporterTest, ChangesAreAnnouncedOnceAndOnlyWhenReal)
 {
     const DBusMenuLayoutItem root = layout();
     const uint first = revision;
-    SignalRecorder updates(host, app.baseService(), menuPath, menuInterface,
-                           {QStringLiteral("ItemsPropertiesUpdated"), QStringLiteral("LayoutUpdated")});
+    SignalRecorder updates(
+            host, app.baseService(), menuPath, menuInterface,
+            {QStringLiteral("ItemsPropertiesUpdated"), QStringLiteral("LayoutUpdated")});
 
     start->setText(QStringLiteral("&Start Timer")); // the same text
     settle();
@@ -198,8 +219,10 @@ TEST_F(DBusMenuExporterTest, ChangesAreAnnouncedOnceAndOnlyWhenReal)
     ASSERT_EQ(updates.members(), QStringList{QStringLiteral("ItemsPropertiesUpdated")});
     auto updated = qdbus_cast<DBusMenuItemList>(updates.messages()[0].arguments().at(0));
     ASSERT_EQ(updated.size(), 1) << "a property back at its default is a removal, not an update";
-    EXPECT_EQ(updated[0].properties, (QVariantMap{{QStringLiteral("label"), QStringLiteral("_Pause Timer")}}));
-    const auto removed = qdbus_cast<QList<platform::DBusMenuItemKeys>>(updates.messages()[0].arguments().at(1));
+    EXPECT_EQ(updated[0].properties,
+              (QVariantMap{{QStringLiteral("label"), QStringLiteral("_Pause Timer")}}));
+    const auto removed = qdbus_cast<QList<platform::DBusMenuItemKeys>>(
+            updates.messages()[0].arguments().at(1));
     ASSERT_EQ(removed.size(), 1);
     EXPECT_EQ(removed[0].id, root.children[3].id);
     EXPECT_EQ(removed[0].properties, QStringList{QStringLiteral("enabled")});
@@ -208,7 +231,8 @@ TEST_F(DBusMenuExporterTest, ChangesAreAnnouncedOnceAndOnlyWhenReal)
     menu.addAction(QStringLiteral("Quit"));
     menu.addAction(QStringLiteral("About"));
     settle();
-    ASSERT_EQ(updates.members(), QStringList{QStringLiteral("LayoutUpdated")}) << "two additions, one announcement";
+    ASSERT_EQ(updates.members(), QStringList{QStringLiteral("LayoutUpdated")})
+            << "two additions, one announcement";
     EXPECT_EQ(updates.messages()[0].arguments().at(0).toUInt(), first + 1);
     EXPECT_EQ(updates.messages()[0].arguments().at(1).toInt(), 0);
     EXPECT_EQ(layout().children.size(), 8);

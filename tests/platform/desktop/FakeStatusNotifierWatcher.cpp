@@ -12,8 +12,7 @@ const QString watcherPath = QStringLiteral("/StatusNotifierWatcher");
 FakeStatusNotifierWatcher::FakeStatusNotifierWatcher(const QDBusConnection &connection,
                                                      bool hostRegistered)
     : m_connection(connection), m_hostRegistered(hostRegistered)
-{
-}
+{ }
 
 FakeStatusNotifierWatcher::~FakeStatusNotifierWatcher()
 {

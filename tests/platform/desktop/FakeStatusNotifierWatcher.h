@@ -25,7 +25,8 @@ public:
         QString sender;  // the unique name of the connection that called
     };
 
-    explicit FakeStatusNotifierWatcher(const QDBusConnection &connection, bool hostRegistered = true);
+    explicit FakeStatusNotifierWatcher(const QDBusConnection &connection,
+                                       bool hostRegistered = true);
     ~FakeStatusNotifierWatcher() override;
 
     bool start();

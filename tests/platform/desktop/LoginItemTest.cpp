@@ -8,9 +8,12 @@ namespace {
 
 TEST(LoginItemTest, EachSideDerivesTheOthersIdentifier)
 {
-    EXPECT_EQ(login_item::launcherIdentifier(QStringLiteral("com.tikora.macos")), QStringLiteral("com.tikora-launcher"));
-    EXPECT_EQ(login_item::mainAppIdentifier(QStringLiteral("com.tikora-launcher")), QStringLiteral("com.tikora.macos"));
-    EXPECT_EQ(login_item::mainAppName(QStringLiteral("com.tikora-launcher")), QStringLiteral("Tikora"));
+    EXPECT_EQ(login_item::launcherIdentifier(QStringLiteral("com.tikora.macos")),
+              QStringLiteral("com.tikora-launcher"));
+    EXPECT_EQ(login_item::mainAppIdentifier(QStringLiteral("com.tikora-launcher")),
+              QStringLiteral("com.tikora.macos"));
+    EXPECT_EQ(login_item::mainAppName(QStringLiteral("com.tikora-launcher")),
+              QStringLiteral("Tikora"));
 
     const struct
     {
@@ -24,11 +27,16 @@ TEST(LoginItemTest, EachSideDerivesTheOthersIdentifier)
             {"", ".macos", ""},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(login_item::mainAppIdentifier(QString::fromUtf8(c.launcher)), QString::fromUtf8(c.appIdentifier)) << c.launcher;
-        EXPECT_EQ(login_item::mainAppName(QString::fromUtf8(c.launcher)), QString::fromUtf8(c.appName)) << c.launcher;
+        EXPECT_EQ(login_item::mainAppIdentifier(QString::fromUtf8(c.launcher)),
+                  QString::fromUtf8(c.appIdentifier))
+                << c.launcher;
+        EXPECT_EQ(login_item::mainAppName(QString::fromUtf8(c.launcher)),
+                  QString::fromUtf8(c.appName))
+                << c.launcher;
     }
     // The two derivations undo each other for identifiers of the installed pattern.
-    EXPECT_EQ(login_item::mainAppIdentifier(login_item::launcherIdentifier(QStringLiteral("org.example.macos"))),
+    EXPECT_EQ(login_item::mainAppIdentifier(
+                      login_item::launcherIdentifier(QStringLiteral("org.example.macos"))),
               QStringLiteral("org.example.macos"));
 }
 

@@ -1,5 +1,5 @@
-#include "DBusCalls.h"
 #include "platform/desktop/LoginManager.h"
+#include "DBusCalls.h"
 #include "support/PrivateBus.h"
 
 #include <QDBusArgument>
@@ -34,8 +34,8 @@ protected:
     // The locks logind holds now, asked as another program would.
     QList<Inhibitor> inhibitors()
     {
-        const QDBusMessage reply =
-                callPeer(peer, service, managerPath, managerInterface, QStringLiteral("ListInhibitors"));
+        const QDBusMessage reply = callPeer(peer, service, managerPath, managerInterface,
+                                            QStringLiteral("ListInhibitors"));
         QList<Inhibitor> list;
         if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
             return list;
@@ -45,7 +45,8 @@ protected:
             Inhibitor inhibitor;
             uint uid = 0, pid = 0;
             array.beginStructure();
-            array >> inhibitor.what >> inhibitor.who >> inhibitor.why >> inhibitor.mode >> uid >> pid;
+            array >> inhibitor.what >> inhibitor.who >> inhibitor.why >> inhibitor.mode >> uid
+                    >> pid;
             array.endStructure();
             list.append(inhibitor);
         }
@@ -116,9 +117,8 @@ TEST_F(LoginManagerTest, SleepAnnouncedByAnotherProgramIsIgnored)
     // A real sleep and wake after it: once the wake is handled, the forged one was too.
     ASSERT_TRUE(announceSleep(true));
     ASSERT_TRUE(announceSleep(false));
-    ASSERT_TRUE(waitFor([&] {
-        return !announcements.isEmpty() && !announcements.constLast().at(0).toBool();
-    }));
+    ASSERT_TRUE(waitFor(
+            [&] { return !announcements.isEmpty() && !announcements.constLast().at(0).toBool(); }));
     ASSERT_EQ(announcements.size(), 2);
     EXPECT_TRUE(announcements[0].at(0).toBool());
 }

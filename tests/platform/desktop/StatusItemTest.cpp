@@ -1,6 +1,6 @@
+#include "platform/desktop/StatusItem.h"
 #include "DBusCalls.h"
 #include "FakeStatusNotifierWatcher.h"
-#include "platform/desktop/StatusItem.h"
 #include "platform/desktop/StatusNotifierItem.h"
 #include "platform/desktop/StatusNotifierTypes.h"
 #include "support/PrivateBus.h"
@@ -52,7 +52,8 @@ protected:
     std::unique_ptr<StatusItem> shownItem()
     {
         auto item = std::make_unique<StatusItem>(QStringLiteral("com.tikora.macos"), app);
-        EXPECT_TRUE(waitFor([&] { return item->backend() == StatusItem::Backend::StatusNotifier; }));
+        EXPECT_TRUE(
+                waitFor([&] { return item->backend() == StatusItem::Backend::StatusNotifier; }));
         return item;
     }
 
@@ -98,18 +99,24 @@ TEST_F(StatusItemTest, RegistersWithTheWatcherAndShowsItsProperties)
     item->setMenu(&menu);
 
     EXPECT_EQ(property(*item, QStringLiteral("Id")).toString(), QStringLiteral("com.tikora.macos"));
-    EXPECT_EQ(property(*item, QStringLiteral("Category")).toString(), QStringLiteral("ApplicationStatus"));
+    EXPECT_EQ(property(*item, QStringLiteral("Category")).toString(),
+              QStringLiteral("ApplicationStatus"));
     EXPECT_EQ(property(*item, QStringLiteral("Title")).toString(), QStringLiteral("Tikora"));
     EXPECT_EQ(property(*item, QStringLiteral("Status")).toString(), QStringLiteral("Active"));
     EXPECT_FALSE(property(*item, QStringLiteral("ItemIsMenu")).toBool());
-    EXPECT_EQ(property(*item, QStringLiteral("Menu")).value<QDBusObjectPath>().path(), QStringLiteral("/MenuBar"));
-    EXPECT_EQ(property(*item, QStringLiteral("XAyatanaLabel")).toString(), QStringLiteral("1:05:09"));
-    EXPECT_EQ(property(*item, QStringLiteral("XAyatanaLabelGuide")).toString(), QStringLiteral("00:00:00"));
+    EXPECT_EQ(property(*item, QStringLiteral("Menu")).value<QDBusObjectPath>().path(),
+              QStringLiteral("/MenuBar"));
+    EXPECT_EQ(property(*item, QStringLiteral("XAyatanaLabel")).toString(),
+              QStringLiteral("1:05:09"));
+    EXPECT_EQ(property(*item, QStringLiteral("XAyatanaLabelGuide")).toString(),
+              QStringLiteral("00:00:00"));
 
-    const auto toolTip = qdbus_cast<StatusNotifierToolTip>(property(*item, QStringLiteral("ToolTip")));
+    const auto toolTip
+            = qdbus_cast<StatusNotifierToolTip>(property(*item, QStringLiteral("ToolTip")));
     EXPECT_EQ(toolTip.title, QStringLiteral("Writing — 1:05:09"));
 
-    const auto pixmaps = qdbus_cast<StatusNotifierIconPixmapList>(property(*item, QStringLiteral("IconPixmap")));
+    const auto pixmaps = qdbus_cast<StatusNotifierIconPixmapList>(
+            property(*item, QStringLiteral("IconPixmap")));
     QList<int> sizes;
     for (const StatusNotifierIconPixmap &pixmap : pixmaps) {
         EXPECT_EQ(pixmap.width, pixmap.height);
@@ -121,7 +128,8 @@ TEST_F(StatusItemTest, RegistersWithTheWatcherAndShowsItsProperties)
     const StatusNotifierIconPixmap &largest = pixmaps.constLast();
     const qsizetype centre = (32 * 64 + 32) * 4;
     EXPECT_EQ(QByteArray(largest.bytes.constData() + centre, 4), QByteArray("\xff\xff\x00\x00", 4));
-    EXPECT_EQ(QByteArray(largest.bytes.constData(), 4), QByteArray(4, '\0')) << "transparent corner";
+    EXPECT_EQ(QByteArray(largest.bytes.constData(), 4), QByteArray(4, '\0'))
+            << "transparent corner";
 }
 
 TEST_F(StatusItemTest, ChangeSignalsGoOutOnlyForRealChanges)
@@ -132,10 +140,10 @@ TEST_F(StatusItemTest, ChangeSignalsGoOutOnlyForRealChanges)
     item->setIcon(squareIcon(Qt::red));
     item->setToolTip(QStringLiteral("0:04"));
     item->setTitle(QStringLiteral("Tikora"));
-    SignalRecorder signals_(host, item->statusNotifierItem()->serviceName(), itemPath, itemInterface,
-                            {QStringLiteral("NewTitle"), QStringLiteral("NewIcon"),
-                             QStringLiteral("NewToolTip"), QStringLiteral("NewStatus"),
-                             QStringLiteral("XAyatanaNewLabel")});
+    SignalRecorder signals_(
+            host, item->statusNotifierItem()->serviceName(), itemPath, itemInterface,
+            {QStringLiteral("NewTitle"), QStringLiteral("NewIcon"), QStringLiteral("NewToolTip"),
+             QStringLiteral("NewStatus"), QStringLiteral("XAyatanaNewLabel")});
     settle(*item);
     signals_.clear();
 
@@ -153,18 +161,22 @@ TEST_F(StatusItemTest, ChangeSignalsGoOutOnlyForRealChanges)
     item->setIcon(squareIcon(Qt::red));
     item->setToolTip(QStringLiteral("0:05"));
     settle(*item);
-    EXPECT_EQ(signals_.members(), (QStringList{QStringLiteral("XAyatanaNewLabel"), QStringLiteral("NewToolTip")}));
+    EXPECT_EQ(signals_.members(),
+              (QStringList{QStringLiteral("XAyatanaNewLabel"), QStringLiteral("NewToolTip")}));
     ASSERT_FALSE(signals_.messages().isEmpty());
-    EXPECT_EQ(signals_.messages()[0].arguments(), (QVariantList{QStringLiteral("0:05"), QStringLiteral("00:00")}));
+    EXPECT_EQ(signals_.messages()[0].arguments(),
+              (QVariantList{QStringLiteral("0:05"), QStringLiteral("00:00")}));
     signals_.clear();
 
     item->setIcon(squareIcon(Qt::green));
     item->setTitle(QStringLiteral("Tikora — paused"));
     item->setNeedsAttention(true);
     settle(*item);
-    EXPECT_EQ(signals_.members(), (QStringList{QStringLiteral("NewIcon"), QStringLiteral("NewTitle"),
-                                               QStringLiteral("NewStatus")}));
-    EXPECT_EQ(signals_.messages().constLast().arguments(), QVariantList{QStringLiteral("NeedsAttention")});
+    EXPECT_EQ(signals_.members(),
+              (QStringList{QStringLiteral("NewIcon"), QStringLiteral("NewTitle"),
+                           QStringLiteral("NewStatus")}));
+    EXPECT_EQ(signals_.messages().constLast().arguments(),
+              QVariantList{QStringLiteral("NeedsAttention")});
 }
 
 TEST_F(StatusItemTest, ClicksAndScrollsAreSurfacedWithTheirPosition)
@@ -177,8 +189,10 @@ TEST_F(StatusItemTest, ClicksAndScrollsAreSurfacedWithTheirPosition)
     QSignalSpy scrolled(item.get(), &StatusItem::scrolled);
 
     EXPECT_EQ(call(*item, QStringLiteral("Activate"), {10, 20}).type(), QDBusMessage::ReplyMessage);
-    EXPECT_EQ(call(*item, QStringLiteral("SecondaryActivate"), {30, 40}).type(), QDBusMessage::ReplyMessage);
-    EXPECT_EQ(call(*item, QStringLiteral("ContextMenu"), {50, 60}).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(call(*item, QStringLiteral("SecondaryActivate"), {30, 40}).type(),
+              QDBusMessage::ReplyMessage);
+    EXPECT_EQ(call(*item, QStringLiteral("ContextMenu"), {50, 60}).type(),
+              QDBusMessage::ReplyMessage);
     call(*item, QStringLiteral("Scroll"), {-120, QStringLiteral("vertical")});
     call(*item, QStringLiteral("Scroll"), {3, QStringLiteral("Horizontal")});
 

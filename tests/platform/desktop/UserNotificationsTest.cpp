@@ -1,5 +1,5 @@
-#include "DBusCalls.h"
 #include "platform/desktop/UserNotifications.h"
+#include "DBusCalls.h"
 #include "support/PrivateBus.h"
 
 #include <QDBusArgument>
@@ -22,15 +22,17 @@ class UserNotificationsTest : public ::testing::Test
 protected:
     void SetUp() override { ASSERT_TRUE(bus.isRunning()); }
 
-    void startServer() { ASSERT_TRUE(bus.startMock(QStringLiteral("notification_daemon"), service, false)); }
+    void startServer()
+    {
+        ASSERT_TRUE(bus.startMock(QStringLiteral("notification_daemon"), service, false));
+    }
 
     // The arguments of every Notify call the server received, oldest first.
     QList<QVariantList> notifyCalls()
     {
-        const QDBusMessage reply = callPeer(peer, service, path,
-                                            QStringLiteral("org.freedesktop.DBus.Mock"),
-                                            QStringLiteral("GetMethodCalls"),
-                                            {QStringLiteral("Notify")});
+        const QDBusMessage reply
+                = callPeer(peer, service, path, QStringLiteral("org.freedesktop.DBus.Mock"),
+                           QStringLiteral("GetMethodCalls"), {QStringLiteral("Notify")});
         QList<QVariantList> calls;
         if (reply.arguments().isEmpty())
             return calls;
@@ -67,7 +69,8 @@ protected:
         UserNotification notification;
         notification.identifier = QStringLiteral("DroppedSessionNotificationKey4_x-tikora://1");
         notification.title = QStringLiteral("Session dropped");
-        notification.body = QStringLiteral("Tikora dropped the last session because it is less than 30 seconds.");
+        notification.body = QStringLiteral(
+                "Tikora dropped the last session because it is less than 30 seconds.");
         notification.actions = {{QStringLiteral("undo"), QStringLiteral("Undo")}};
         return notification;
     }
@@ -104,7 +107,8 @@ TEST_F(UserNotificationsTest, DeliversWithActionsAndReplacesBySameIdentifier)
     EXPECT_EQ(calls[0].at(0).toString(), QStringLiteral("Tikora"));
     EXPECT_EQ(calls[0].at(1).toUInt(), 0u);
     EXPECT_EQ(calls[0].at(3).toString(), QStringLiteral("Session dropped"));
-    EXPECT_EQ(calls[0].at(5).toStringList(), (QStringList{QStringLiteral("undo"), QStringLiteral("Undo")}));
+    EXPECT_EQ(calls[0].at(5).toStringList(),
+              (QStringList{QStringLiteral("undo"), QStringLiteral("Undo")}));
     EXPECT_EQ(calls[0].at(7).toInt(), -1);
     EXPECT_EQ(calls[1].at(1).toUInt(), first) << "the second replaces the first";
     EXPECT_EQ(calls[1].at(4).toString(), QStringLiteral("second"));
@@ -120,7 +124,8 @@ TEST_F(UserNotificationsTest, ActionsAreTakenOnlyFromTheServerAndForOwnNotificat
 
     // A stranger on the bus claims the user pressed Undo.
     QDBusConnection stranger = bus.connect(QStringLiteral("stranger"));
-    QDBusMessage forged = QDBusMessage::createSignal(path, service, QStringLiteral("ActionInvoked"));
+    QDBusMessage forged
+            = QDBusMessage::createSignal(path, service, QStringLiteral("ActionInvoked"));
     forged << id << QStringLiteral("undo");
     emitAndSettle(stranger, forged);
     // The server itself, for a notification this process never delivered.
