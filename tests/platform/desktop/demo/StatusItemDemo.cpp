@@ -70,10 +70,12 @@ int main(int argc, char **argv)
     QObject::connect(&timer, &QTimer::timeout, tick);
     timer.start(1000);
 
-    QObject::connect(&item, &platform::StatusItem::backendChanged, [&] {
+    const auto report = [&] {
         out << "backend " << int(item.backend()) << " drawsLabel " << item.hostDrawsLabel()
             << Qt::endl;
-    });
+    };
+    report();
+    QObject::connect(&item, &platform::StatusItem::backendChanged, report);
     QObject::connect(&item, &platform::StatusItem::activated, [&](const QPoint &position) {
         out << "activated " << position.x() << ',' << position.y() << Qt::endl;
     });
