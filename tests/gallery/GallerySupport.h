@@ -14,7 +14,7 @@ namespace gallery {
 
 // A play triangle, a pause sign or a list glyph in opaque white on transparency: image
 // entries show them as silhouettes in their tint colour.
-enum class Glyph { play, pause, list, chart };
+enum class Glyph { play, pause, list, chart, caret };
 
 inline QImage glyph(Glyph kind, int size = 16)
 {
@@ -43,6 +43,15 @@ inline QImage glyph(Glyph kind, int size = 16)
         for (int i = 0; i < 3; ++i)
             painter.drawRect(QRectF(s * 0.15, s * (0.2 + 0.25 * i), s * 0.7, s * 0.12));
         break;
+    case Glyph::caret: {
+        QPainterPath path;
+        path.moveTo(s * 0.1, s * 0.3);
+        path.lineTo(s * 0.9, s * 0.3);
+        path.lineTo(s * 0.5, s * 0.75);
+        path.closeSubpath();
+        painter.drawPath(path);
+        break;
+    }
     case Glyph::chart:
         painter.drawRect(QRectF(s * 0.15, s * 0.5, s * 0.18, s * 0.35));
         painter.drawRect(QRectF(s * 0.41, s * 0.2, s * 0.18, s * 0.65));
