@@ -1,0 +1,78 @@
+#include "ui/LumoProgressBar.h"
+
+#include "ui/Palette.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+LumoProgressBar::LumoProgressBar(QWidget *parent) : QWidget(parent)
+{
+    setupLayers();
+}
+
+void LumoProgressBar::setupLayers()
+{
+    layoutLayers();
+}
+
+void LumoProgressBar::setBackgroundColor(std::optional<QColor> color)
+{
+    m_backgroundColor = color;
+    update();
+}
+
+void LumoProgressBar::setBarColor(std::optional<QColor> color)
+{
+    m_barColor = color;
+    update();
+}
+
+double LumoProgressBar::targetWidth() const
+{
+    // A progress that is not a number shows no bar rather than an undefined one.
+    const double width = this->width() * static_cast<double>(m_progress);
+    return std::isfinite(width) ? width : 0.0;
+}
+
+void LumoProgressBar::updateProgress(bool animated)
+{
+    const double from = barRect().width();
+    m_barWidth = targetWidth();
+    if (!animated) {
+        m_animation.stop();
+        update();
+        return;
+    }
+    m_fromWidth = from;
+    m_animation.start(animationDuration, MediaTimingFunction::defaultTiming(),
+                      [this] { update(); });
+}
+
+void LumoProgressBar::layoutLayers()
+{
+    m_animation.stop();
+    m_barWidth = targetWidth();
+    update();
+}
+
+QRectF LumoProgressBar::barRect() const
+{
+    double width = m_barWidth;
+    if (m_animation.isRunning())
+        width = m_fromWidth + (m_barWidth - m_fromWidth) * m_animation.progress();
+    return QRectF(0.0, 0.0, width, height());
+}
+
+void LumoProgressBar::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutLayers();
+}
+
+void LumoProgressBar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), m_backgroundColor.value_or(QColor(Qt::transparent)));
+    painter.fillRect(barRect(), m_barColor.value_or(Palette::systemBlueColor()));
+}

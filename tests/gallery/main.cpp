@@ -1,0 +1,198 @@
+// TikoraGallery: renders every registered gallery entry offscreen.
+//   TikoraGallery --out DIR [--readme]   PNG files into DIR/<area>/, and DIR/README.md
+//   TikoraGallery --smoke                 render everything into a temporary folder (a test)
+//   TikoraGallery --list                  the entries
+//   --filter TEXT                         only entries whose area, name or state contains TEXT
+#include "Gallery.h"
+
+#include "support/TestEnvironment.h"
+#include "ui/Palette.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <cstdio>
+#include <exception>
+#include <map>
+
+namespace {
+
+constexpr int margin = 10;
+
+QString fileStem(const GalleryEntry &entry)
+{
+    QString state = entry.state.toLower();
+    for (QChar &c : state)
+        if (!c.isLetterOrNumber())
+            c = QLatin1Char('-');
+    while (state.contains(QStringLiteral("--")))
+        state.replace(QStringLiteral("--"), QStringLiteral("-"));
+    return entry.name + QStringLiteral("--") + state;
+}
+
+QString relativePath(const GalleryEntry &entry)
+{
+    return entry.area + QLatin1Char('/') + fileStem(entry) + QStringLiteral(".png");
+}
+
+struct Picture
+{
+    QImage image;
+    QSize controlSize; // the widget's own size; the image's for image entries
+};
+
+Picture render(const GalleryEntry &entry)
+{
+    GalleryItem item = entry.make();
+    if (!item.widget)
+        return {item.image, item.image.size()};
+
+    // The control sits on the window background, as in the application's windows.
+    QWidget host;
+    host.setAutoFillBackground(true);
+    QWidget *widget = item.widget.release();
+    widget->setParent(&host);
+    widget->move(margin, margin);
+    host.resize(widget->size() + QSize(2 * margin, 2 * margin));
+    host.show();
+    QCoreApplication::processEvents();
+    if (item.afterShow)
+        item.afterShow(*widget);
+    QCoreApplication::processEvents();
+    return {host.grab().toImage(), widget->size()};
+}
+
+QString escaped(QString text)
+{
+    return text.replace(QLatin1Char('|'), QStringLiteral("\\|"));
+}
+
+bool writeReadme(const QDir &out, const std::vector<const GalleryEntry *> &entries,
+                 const std::map<const GalleryEntry *, QSize> &sizes)
+{
+    QFile file(out.filePath(QStringLiteral("README.md")));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        return false;
+    QTextStream text(&file);
+    text << "# Gallery\n\n"
+         << "Every control and view of the application that has a gallery entry, rendered "
+            "offscreen "
+            "in the dark appearance by `scripts/gallery` (which also writes this page; do not edit "
+            "it by hand). Controls sit on the window background with a "
+         << margin
+         << " px margin; the size given is the control's own. Entries are registered in "
+            "`tests/gallery/<area>/`.\n";
+    QString area, name;
+    for (const GalleryEntry *entry : entries) {
+        if (entry->area != area) {
+            area = entry->area;
+            name.clear();
+            text << "\n## " << area << "\n";
+        }
+        if (entry->name != name) {
+            name = entry->name;
+            text << "\n### " << name << "\n\n| state | picture | size | what to check |\n"
+                 << "|---|---|---|---|\n";
+        }
+        const QSize size = sizes.at(entry);
+        text << "| " << escaped(entry->state) << " | ![" << escaped(entry->state) << "]("
+             << relativePath(*entry) << ") | " << size.width() << " × " << size.height() << " | "
+             << escaped(entry->description) << " |\n";
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // The same pictures on every machine, as far as its fonts allow: one locale and zone.
+    qputenv("LC_ALL", "en_US.UTF-8");
+    qputenv("TZ", "Europe/Berlin");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Entries never read or write the user's own settings.
+    tikora::test::FreshProfile profile;
+    QApplication app(argc, argv);
+    Palette::applyDarkAppearance(app);
+    // Tuesday 5 March 2024, 14:00 in Berlin.
+    platform::ManualClock clock(platform::Date(1709643600.0));
+    Gallery::setClock(&clock);
+
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption outOption(QStringLiteral("out"),
+                                       QStringLiteral("Folder for the PNG files."),
+                                       QStringLiteral("dir"));
+    const QCommandLineOption readmeOption(QStringLiteral("readme"),
+                                          QStringLiteral("Also write README.md into the folder."));
+    const QCommandLineOption smokeOption(
+            QStringLiteral("smoke"), QStringLiteral("Render everything into a temporary folder."));
+    const QCommandLineOption listOption(QStringLiteral("list"),
+                                        QStringLiteral("List the entries."));
+    const QCommandLineOption filterOption(QStringLiteral("filter"),
+                                          QStringLiteral("Only entries containing this text."),
+                                          QStringLiteral("text"));
+    parser.addOptions({outOption, readmeOption, smokeOption, listOption, filterOption});
+    parser.process(app);
+
+    std::vector<const GalleryEntry *> entries;
+    const QString filter = parser.value(filterOption);
+    for (const GalleryEntry &entry : Gallery::entries()) {
+        const QString all
+                = entry.area + QLatin1Char(' ') + entry.name + QLatin1Char(' ') + entry.state;
+        if (filter.isEmpty() || all.contains(filter, Qt::CaseInsensitive))
+            entries.push_back(&entry);
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const auto *a, const auto *b) {
+        return std::tie(a->area, a->name) < std::tie(b->area, b->name);
+    });
+
+    if (parser.isSet(listOption)) {
+        for (const GalleryEntry *entry : entries)
+            std::printf("%s\n", qPrintable(relativePath(*entry)));
+        return 0;
+    }
+
+    QTemporaryDir scratch;
+    QString outPath = parser.value(outOption);
+    if (parser.isSet(smokeOption))
+        outPath = scratch.path();
+    if (outPath.isEmpty()) {
+        std::fprintf(stderr, "Give --out DIR or --smoke (see --help).\n");
+        return 2;
+    }
+
+    const QDir out(outPath);
+    int failures = 0;
+    std::map<const GalleryEntry *, QSize> sizes;
+    for (const GalleryEntry *entry : entries) {
+        const QString path = out.filePath(relativePath(*entry));
+        try {
+            const Picture picture = render(*entry);
+            QDir().mkpath(QFileInfo(path).path());
+            if (picture.image.isNull() || picture.controlSize.isEmpty()
+                || !picture.image.save(path)) {
+                std::fprintf(stderr, "FAILED %s: no picture\n", qPrintable(relativePath(*entry)));
+                ++failures;
+                continue;
+            }
+            sizes[entry] = picture.controlSize;
+        } catch (const std::exception &error) {
+            std::fprintf(stderr, "FAILED %s: %s\n", qPrintable(relativePath(*entry)), error.what());
+            ++failures;
+        }
+    }
+    if (parser.isSet(readmeOption) && failures == 0 && !writeReadme(out, entries, sizes)) {
+        std::fprintf(stderr, "Cannot write %s\n",
+                     qPrintable(out.filePath(QStringLiteral("README.md"))));
+        ++failures;
+    }
+    std::printf("%zu entries rendered, %d failed\n", entries.size() - std::size_t(failures),
+                failures);
+    return failures == 0 ? 0 : 1;
+}
