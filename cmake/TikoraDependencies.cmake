@@ -6,6 +6,10 @@ pkg_check_modules(PLIST REQUIRED IMPORTED_TARGET libplist-2.0)
 pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
 pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
 find_package(SQLiteCpp REQUIRED)
+# X11 desktop services: idle time (XScreenSaver, XInput2), key grabs, EWMH window hints;
+# XTEST drives input in the tests.
+pkg_check_modules(XCB_DESKTOP REQUIRED IMPORTED_TARGET
+    xcb xcb-ewmh xcb-screensaver xcb-xinput xcb-keysyms xcb-xtest)
 if(TIKORA_BUILD_TESTS)
     find_package(GTest REQUIRED)
 endif()
