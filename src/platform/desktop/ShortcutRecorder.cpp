@@ -1,8 +1,34 @@
 #include "platform/desktop/ShortcutRecorder.h"
 
+#include "platform/desktop/x11/XcbConnection.h"
+
 #include <QKeyEvent>
 
 namespace platform {
+
+namespace {
+
+// Window systems differ in whether the event of a modifier key carries that modifier already
+// (X11 reports the state before the key); the shown state is the same either way.
+Qt::KeyboardModifiers modifierOfKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Shift:
+        return Qt::ShiftModifier;
+    case Qt::Key_Control:
+        return Qt::ControlModifier;
+    case Qt::Key_Alt:
+        return Qt::AltModifier;
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+        return Qt::MetaModifier;
+    default:
+        return Qt::NoModifier;
+    }
+}
+
+} // namespace
 
 ShortcutRecorder::ShortcutRecorder(QWidget *parent) : QPushButton(parent)
 {
@@ -63,6 +89,10 @@ void ShortcutRecorder::finishRecording()
 {
     m_recording = false;
     releaseKeyboard();
+    // Qt sends the release with its next batch of requests; until then every key would
+    // still come here, the global shortcuts' too.
+    if (x11::XcbConnection *connection = x11::XcbConnection::qt())
+        connection->flush();
     setDown(false);
     updateText();
     emit recordingChanged(false);
@@ -123,7 +153,7 @@ void ShortcutRecorder::keyPressEvent(QKeyEvent *event)
     const int key = event->key();
     const Qt::KeyboardModifiers modifiers = event->modifiers() & KeyboardShortcut::keptModifiers;
     if (KeyboardShortcut::isModifierKey(key) || key == 0 || key == Qt::Key_unknown) {
-        updateText(event->modifiers());
+        updateText(event->modifiers() | modifierOfKey(key));
         return;
     }
     if (modifiers == Qt::NoModifier && key == Qt::Key_Escape) {
@@ -151,28 +181,7 @@ void ShortcutRecorder::keyReleaseEvent(QKeyEvent *event)
         return;
     }
     event->accept();
-    // The released modifier is still in the event's modifiers on some platforms; what stays
-    // held is the rest.
-    Qt::KeyboardModifiers held = event->modifiers();
-    switch (event->key()) {
-    case Qt::Key_Shift:
-        held &= ~Qt::ShiftModifier;
-        break;
-    case Qt::Key_Control:
-        held &= ~Qt::ControlModifier;
-        break;
-    case Qt::Key_Alt:
-        held &= ~Qt::AltModifier;
-        break;
-    case Qt::Key_Meta:
-    case Qt::Key_Super_L:
-    case Qt::Key_Super_R:
-        held &= ~Qt::MetaModifier;
-        break;
-    default:
-        break;
-    }
-    updateText(held);
+    updateText(event->modifiers() & ~modifierOfKey(event->key()));
 }
 
 void ShortcutRecorder::focusOutEvent(QFocusEvent *event)

@@ -108,9 +108,10 @@ QRect WindowSystem::placeNear(QWindow *window, QPoint anchor)
     QScreen *screen = QGuiApplication::screenAt(anchor);
     if (!screen)
         screen = window->screen();
-    const QRect frame = window->frameGeometry();
-    const QRect target = placementNear(anchor, frame.size(), screen->availableGeometry());
-    window->setFramePosition(target.topLeft());
+    const QMargins frame = window->frameMargins();
+    const QRect target
+            = placementNear(anchor, window->frameGeometry().size(), screen->availableGeometry());
+    window->setPosition(target.topLeft() + QPoint(frame.left(), frame.top()));
     return target;
 }
 
@@ -119,32 +120,40 @@ bool WindowSystem::canMoveWindows()
     return !isWaylandPlatform();
 }
 
-bool WindowSystem::moveBy(QWindow *window, QPoint offset)
+bool WindowSystem::moveTo(QWindow *window, QPoint position)
 {
     if (!window || !canMoveWindows())
         return false;
-    window->setFramePosition(window->framePosition() + offset);
+    // The window's own position, not its frame's: until the window manager confirms a move,
+    // Qt on X11 keeps the requested rectangle as the window's, and a frame position would be
+    // taken for the window's. Reading the margins first also refreshes them, which Qt needs
+    // to tell the window manager where the frame goes.
+    window->frameMargins();
+    window->setPosition(position);
     return true;
+}
+
+bool WindowSystem::moveBy(QWindow *window, QPoint offset)
+{
+    return window && moveTo(window, window->position() + offset);
 }
 
 Qt::WindowFlags WindowSystem::headsUpWindowFlags()
 {
+    // On X11 the window manager is bypassed (override-redirect): no frame of its own that
+    // would catch the clicks the window lets through, no focus, no taskbar entry, and no
+    // desktop, so it shows on every one.
     return Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
             | Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput
-            | Qt::NoDropShadowWindowHint;
+            | Qt::BypassWindowManagerHint | Qt::NoDropShadowWindowHint;
 }
 
 void WindowSystem::prepareHeadsUpWindow(QWidget *widget)
 {
     widget->setWindowFlags(headsUpWindowFlags());
     widget->setAttribute(Qt::WA_ShowWithoutActivating);
+    widget->setAttribute(Qt::WA_X11DoNotAcceptFocus);
     widget->setFocusPolicy(Qt::NoFocus);
-    if (!isX11())
-        return;
-    widget->winId(); // the native window, to carry the hints from its first show on
-    QWindow *window = widget->windowHandle();
-    setOnAllDesktops(window, true);
-    setSkipTaskbar(window, true);
 }
 
 bool WindowSystem::compositorPresent()

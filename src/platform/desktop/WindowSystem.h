@@ -43,14 +43,19 @@ public:
     // Whether the window system lets the application move its own windows. Wayland does not:
     // a shake then has to move the window's contents instead.
     static bool canMoveWindows();
-    // Moves the window by `offset`; false (and nothing moves) where moves are refused.
+    // Moves the window (its position(), without the frame) to `position`; false, and nothing
+    // moves, where moves are refused. A series of moves (a shake) computes every step from
+    // one origin, so that confirmations of earlier moves arriving late cannot make it drift,
+    // and ends exactly at that origin.
+    static bool moveTo(QWindow *window, QPoint position);
+    // Moves the window by `offset` from where it is now; false where moves are refused.
     static bool moveBy(QWindow *window, QPoint offset);
 
     // The flags of a heads-up window: no frame, above other windows, never takes the focus,
-    // clicks pass through it to the windows below, not in the taskbar.
+    // clicks pass through it to the windows below, on every desktop, not in the taskbar.
     static Qt::WindowFlags headsUpWindowFlags();
-    // Gives a top-level widget those flags, shows it without activating it, and keeps it on
-    // every desktop and out of the taskbar and switcher. Call before the first show.
+    // Gives a top-level widget those flags and shows it without activating it. Call before
+    // the first show.
     static void prepareHeadsUpWindow(QWidget *widget);
 
     // Whether a compositing manager runs (it owns the _NET_WM_CM_S<screen> selection): only

@@ -145,6 +145,35 @@ std::optional<xcb_window_t> XClient::activeWindow()
     return active[0];
 }
 
+bool XClient::isViewable(xcb_window_t window)
+{
+    Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+            m_connection, xcb_get_window_attributes(m_connection, window), nullptr));
+    return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+bool XClient::isOverrideRedirect(xcb_window_t window)
+{
+    Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+            m_connection, xcb_get_window_attributes(m_connection, window), nullptr));
+    return attributes && attributes->override_redirect;
+}
+
+void XClient::switchToDesktop(uint32_t desktop)
+{
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = m_root;
+    event.type = atom("_NET_CURRENT_DESKTOP");
+    event.data.data32[0] = desktop;
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(m_connection, 0, m_root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&event));
+    sync();
+}
+
 uint8_t XClient::grabKey(uint32_t keysym, uint16_t modifiers)
 {
     Reply<xcb_generic_error_t> error(xcb_request_check(
@@ -161,6 +190,18 @@ void XClient::ownSelection(const char *name)
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
     xcb_set_selection_owner(m_connection, owner, atom(name), XCB_CURRENT_TIME);
     sync();
+}
+
+xcb_window_t XClient::createWindow(QRect geometry)
+{
+    const xcb_window_t window = xcb_generate_id(m_connection);
+    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, m_root, int16_t(geometry.x()),
+                      int16_t(geometry.y()), uint16_t(geometry.width()),
+                      uint16_t(geometry.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_map_window(m_connection, window);
+    sync();
+    return window;
 }
 
 xcb_window_t XClient::createTopStrut(int width, int height)

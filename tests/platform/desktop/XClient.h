@@ -46,11 +46,17 @@ public:
     // Frame-independent: the window's own rectangle in root coordinates.
     QRect geometry(xcb_window_t window);
     std::optional<xcb_window_t> activeWindow();
+    bool isViewable(xcb_window_t window);
+    bool isOverrideRedirect(xcb_window_t window);
+    // Asks the window manager to show another virtual desktop.
+    void switchToDesktop(uint32_t desktop);
 
     // A passive grab of our own; returns the X error code (0 when granted).
     uint8_t grabKey(uint32_t keysym, uint16_t modifiers);
     // Takes a selection such as _NET_WM_CM_S0 with a window of our own.
     void ownSelection(const char *name);
+    // A normal window of this client, mapped (the window manager gives it the focus).
+    xcb_window_t createWindow(QRect geometry);
     // A dock window along the top edge that reserves `height` pixels (_NET_WM_STRUT_PARTIAL).
     xcb_window_t createTopStrut(int width, int height);
 
