@@ -43,14 +43,24 @@ protected:
         ASSERT_TRUE(shortcuts.availability().isAvailable());
     }
 
-    // Every activation so far, after a round trip that lets queued ones arrive.
-    QStringList activations(QSignalSpy &spy)
+    // Every activation up to a final tap of the sentinel key (F8, the start/pause shortcut):
+    // activations arrive in the order of the keys, so once the sentinel's has arrived, any
+    // that the keys before it caused have too.
+    QStringList activationsUpToSentinel(QSignalSpy &spy)
     {
-        waitUntil([] { return false; }, std::chrono::milliseconds(50));
+        other.tap(keyF8);
+        EXPECT_TRUE(waitUntil(
+                [&] { return !spy.isEmpty() && spy.constLast().at(0).toString() == startPause; }));
         QStringList actions;
         for (const QList<QVariant> &arguments : spy)
             actions << arguments.at(0).toString();
         return actions;
+    }
+
+    void registerSentinel()
+    {
+        ASSERT_TRUE(shortcuts.setShortcut(startPause, KeyboardShortcut(Qt::Key_F8, Qt::NoModifier))
+                            .ok());
     }
 
     XServer server;
@@ -73,16 +83,13 @@ TEST_P(GlobalShortcutsLocks, typedShortcutActivatesItsAction)
 {
     QSignalSpy activated(&shortcuts, &GlobalShortcuts::activated);
     ASSERT_TRUE(shortcuts.setShortcut(toggle, ctrlAltT).ok());
-    ASSERT_TRUE(
-            shortcuts.setShortcut(startPause, KeyboardShortcut(Qt::Key_F8, Qt::NoModifier)).ok());
+    registerSentinel();
     if (GetParam().lockKey != 0)
         other.tap(GetParam().lockKey);
 
-    other.typeChord({controlL, altL}, keyT);
-    ASSERT_TRUE(waitUntil([&] { return activated.count() == 1; }));
-    other.tap(keyF8);
     other.typeChord({controlL}, keyT); // not a shortcut of ours
-    EXPECT_EQ(activations(activated), (QStringList{toggle, startPause}));
+    other.typeChord({controlL, altL}, keyT);
+    EXPECT_EQ(activationsUpToSentinel(activated), (QStringList{toggle, startPause}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Locks, GlobalShortcutsLocks,
@@ -96,6 +103,7 @@ TEST_F(GlobalShortcutsOnX, heldShortcutActivatesOnce)
 {
     QSignalSpy activated(&shortcuts, &GlobalShortcuts::activated);
     ASSERT_TRUE(shortcuts.setShortcut(toggle, ctrlAltT).ok());
+    registerSentinel();
     other.keyDown(controlL);
     other.keyDown(altL);
     other.keyDown(keyT);
@@ -103,7 +111,7 @@ TEST_F(GlobalShortcutsOnX, heldShortcutActivatesOnce)
     other.keyUp(keyT);
     other.keyUp(altL);
     other.keyUp(controlL);
-    EXPECT_EQ(activations(activated), QStringList{toggle});
+    EXPECT_EQ(activationsUpToSentinel(activated), (QStringList{toggle, startPause}));
 }
 
 // A shortcut that another client holds is refused with a message naming it; the action

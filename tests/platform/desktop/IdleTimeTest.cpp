@@ -6,6 +6,8 @@
 #include "platform/desktop/XInputIdleTime.h"
 #include "platform/desktop/XScreenSaverIdleTime.h"
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -118,16 +120,21 @@ TEST_P(IdleTimeInput, resetsTheSourcesThatCountIt)
 
     const double screenSaverBefore = idleBeyond(screenSaver, settled);
     const double rawBefore = idleBeyond(rawInput, settled);
+    QElapsedTimer sinceInput;
+    sinceInput.start();
     c.send(input);
     const double screenSaverAfter = screenSaver.idleSeconds().value();
     const double rawAfter = rawInput.idleSeconds().value();
+    // Input that counts leaves no more idle time than has passed since it was sent (give or
+    // take the server's milliseconds); input that does not count leaves the time growing.
+    const double passed = double(sinceInput.elapsed()) / 1000.0 + 0.01;
 
     if (c.countsForScreenSaver)
-        EXPECT_LT(screenSaverAfter, settled / 2) << "was " << screenSaverBefore;
+        EXPECT_LE(screenSaverAfter, passed) << "was " << screenSaverBefore;
     else
         EXPECT_GE(screenSaverAfter, screenSaverBefore);
     if (c.countsForRawInput)
-        EXPECT_LT(rawAfter, settled / 2) << "was " << rawBefore;
+        EXPECT_LE(rawAfter, passed) << "was " << rawBefore;
     else
         EXPECT_GE(rawAfter, rawBefore);
 }
@@ -179,6 +186,30 @@ TEST_F(IdleTimeOnX, lostServerMakesTheSourcesUnavailable)
     EXPECT_EQ(screenSaver.availability().reason(), Reason::ConnectionLost);
     EXPECT_EQ(rawInput.availability().reason(), Reason::ConnectionLost);
     EXPECT_TRUE(rawInput.availability().text().contains(server.display()));
+}
+
+// A service that is polled says why it is unavailable once, not at every poll.
+TEST(ServiceAvailability, reportsOncePerServiceAndReason)
+{
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext &, const QString &message) {
+                if (type == QtWarningMsg)
+                    warnings << message;
+            });
+    const auto wayland = ServiceAvailability::unavailable(Reason::WaylandSession);
+    const auto noServer
+            = ServiceAvailability::unavailable(Reason::DisplayUnreachable, QStringLiteral(":7"));
+    for (int poll = 0; poll < 3; ++poll) {
+        wayland.reportOnce("Polled service");
+        noServer.reportOnce("Polled service");
+        ServiceAvailability().reportOnce("Polled service");
+    }
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(warnings.size(), 2) << warnings.join(u'\n').toStdString();
+    EXPECT_TRUE(warnings[0].contains(wayland.text()));
+    EXPECT_TRUE(warnings[1].contains(QStringLiteral("The X display :7 cannot be opened.")));
 }
 
 // The fake follows the controllable clock, so that logic above it is tested without waiting.
