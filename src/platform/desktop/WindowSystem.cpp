@@ -46,7 +46,7 @@ std::optional<WindowSystem::WindowManager> windowManagerOn(XcbConnection &connec
     return WindowSystem::WindowManager{QString::fromUtf8(name)};
 }
 
-// Qt's connection when Qt runs on X11, else one of our own for the question.
+// Asks `display` through a connection of our own, opened for the one question.
 template<typename Answer>
 Answer askX11(const X11Display &display, Answer unavailable,
               Answer (*ask)(XcbConnection &connection))
