@@ -141,7 +141,9 @@ TEST_F(WindowSystemOnX, placeNearKeepsTheWindowInTheAvailableArea)
     QScreen *screen = QGuiApplication::primaryScreen();
     x->createTopStrut(screen->geometry().width(), 40);
     ASSERT_TRUE(waitUntil([&] { return screen->availableGeometry().top() == 40; }))
-            << "available: " << screen->availableGeometry().top();
+            << "available: " << screen->availableGeometry().top() << " work area: "
+            << ::testing::PrintToString(
+                       x->property32(x->root(), "_NET_WORKAREA", XCB_ATOM_CARDINAL));
 
     QWidget window(nullptr, Qt::FramelessWindowHint);
     window.resize(300, 200);

@@ -156,28 +156,56 @@ void XServer::stop()
 
 bool XServer::waitForWindowManager()
 {
+    // Ready means: it manages a window that is mapped now. Its check window appears earlier,
+    // while it may still be starting up.
     xcb_connection_t *c = xcb_connect(m_display.toLatin1().constData(), nullptr);
     if (xcb_connection_has_error(c)) {
         xcb_disconnect(c);
         return false;
     }
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    xcb_intern_atom_reply_t *atomReply = xcb_intern_atom_reply(
-            c, xcb_intern_atom(c, 0, 24, "_NET_SUPPORTING_WM_CHECK"), nullptr);
-    const xcb_atom_t check = atomReply ? atomReply->atom : 0;
-    std::free(atomReply);
-    bool found = false;
-    QDeadlineTimer deadline(startTimeoutMs);
-    while (!found && !deadline.hasExpired()) {
-        xcb_get_property_reply_t *reply = xcb_get_property_reply(
-                c, xcb_get_property(c, 0, root, check, XCB_ATOM_WINDOW, 0, 1), nullptr);
-        found = reply && xcb_get_property_value_length(reply) == 4;
+    auto atom = [c](const char *name) {
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+                c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t result = reply ? reply->atom : 0;
         std::free(reply);
+        return result;
+    };
+    auto hasProperty = [c](xcb_window_t window, xcb_atom_t property, xcb_atom_t type) {
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(
+                c, xcb_get_property(c, 0, window, property, type, 0, 1), nullptr);
+        const bool found = reply && xcb_get_property_value_length(reply) > 0;
+        std::free(reply);
+        return found;
+    };
+    const xcb_atom_t check = atom("_NET_SUPPORTING_WM_CHECK");
+    const xcb_atom_t frameExtents = atom("_NET_FRAME_EXTENTS");
+    QDeadlineTimer deadline(startTimeoutMs);
+    bool found = false;
+    while (!found && !deadline.hasExpired()) {
+        found = hasProperty(root, check, XCB_ATOM_WINDOW);
         if (!found)
             QThread::msleep(10);
     }
+    // A map request that comes while it is still starting up may be dropped: ask again
+    // until it is answered.
+    const xcb_window_t probe = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, root, 0, 0, 10, 10, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    bool managed = false;
+    while (found && !managed && !deadline.hasExpired()) {
+        xcb_unmap_window(c, probe);
+        xcb_map_window(c, probe);
+        QDeadlineTimer retry(300);
+        while (!managed && !retry.hasExpired()) {
+            managed = hasProperty(probe, frameExtents, XCB_ATOM_CARDINAL);
+            if (!managed)
+                QThread::msleep(10);
+        }
+    }
+    xcb_destroy_window(c, probe);
     xcb_disconnect(c);
-    return found;
+    return managed;
 }
 
 bool XServer::isChild()

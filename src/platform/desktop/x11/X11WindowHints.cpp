@@ -21,9 +21,15 @@ constexpr uint32_t netWmStateAdd = 1;
 constexpr uint32_t sourceApplication = 1; // EWMH source indication: a normal application
 constexpr uint32_t everyDesktop = 0xFFFFFFFF;
 
+constexpr char checkPendingProperty[] = "_tikora_checkHintsWhenMapped";
+constexpr const char *skipStates[] = {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"};
+
 // Applies kept hints when a window is about to be mapped: Qt sends QEvent::Show after the
 // native window exists and before it maps it, so the properties are there when the window
-// manager looks.
+// manager looks. A window hidden and shown again quickly may be mapped before the window
+// manager has finished withdrawing it, and withdrawing drops the properties written for the
+// new show; so the first exposure after each show checks what the window manager made of
+// them and asks again where they were lost.
 class HintKeeper : public QObject
 {
 public:
@@ -32,18 +38,23 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Show && watched->isWindowType()) {
-            auto *window = static_cast<QWindow *>(watched);
+        if (!watched->isWindowType())
+            return false;
+        auto *window = static_cast<QWindow *>(watched);
+        if (event->type() == QEvent::Show) {
             const QVariant skip = window->property(skipTaskbarProperty);
-            if (skip.isValid()) {
-                X11WindowHints::setStates(
-                        window, {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"},
-                        skip.toBool());
-            }
+            if (skip.isValid())
+                X11WindowHints::setStates(window, {skipStates[0], skipStates[1]}, skip.toBool());
             if (X11WindowHints::wantsOnAllDesktops(window))
                 X11WindowHints::setDesktop(window, everyDesktop);
+            if (skip.isValid() || X11WindowHints::wantsOnAllDesktops(window))
+                window->setProperty(checkPendingProperty, true);
+        } else if (event->type() == QEvent::Expose && window->isExposed()
+                   && window->property(checkPendingProperty).toBool()) {
+            window->setProperty(checkPendingProperty, QVariant());
+            X11WindowHints::ensureKept(window);
         }
-        return QObject::eventFilter(watched, event);
+        return false;
     }
 };
 
@@ -116,6 +127,35 @@ bool X11WindowHints::setDesktop(QWindow *window, uint32_t desktop)
         connection->flush();
     }
     return true;
+}
+
+void X11WindowHints::ensureKept(QWindow *window)
+{
+    XcbConnection *connection = XcbConnection::qt();
+    if (!connection)
+        return;
+    const auto id = xcb_window_t(window->winId());
+    const QVariant skip = window->property(skipTaskbarProperty);
+    if (skip.isValid()) {
+        const std::vector<uint32_t> states
+                = connection->property32(id, connection->atom("_NET_WM_STATE"), XCB_ATOM_ATOM)
+                          .value_or(std::vector<uint32_t>());
+        const bool lost
+                = std::any_of(std::begin(skipStates), std::end(skipStates), [&](const char *state) {
+                      const bool has
+                              = std::find(states.begin(), states.end(), connection->atom(state))
+                              != states.end();
+                      return has != skip.toBool();
+                  });
+        if (lost)
+            setStates(window, {skipStates[0], skipStates[1]}, skip.toBool());
+    }
+    if (wantsOnAllDesktops(window)) {
+        const auto desktop = connection->property32(id, connection->atom("_NET_WM_DESKTOP"),
+                                                    XCB_ATOM_CARDINAL);
+        if (!desktop || desktop->empty() || (*desktop)[0] != everyDesktop)
+            setDesktop(window, everyDesktop);
+    }
 }
 
 void X11WindowHints::keepSkipTaskbar(QWindow *window, bool skip)

@@ -13,7 +13,8 @@ class XcbConnection;
 // window manager manages is asked through a message to the root window; one that is not
 // mapped (or with no window manager running) gets the property itself, which the window
 // manager reads when the window is mapped. Window managers drop these properties when a
-// window is withdrawn, so X11WindowHints applies what a window wants again at every show.
+// window is withdrawn, so what a window keeps is applied again at every show, and checked
+// once the window manager has mapped it.
 class X11WindowHints
 {
 public:
@@ -26,6 +27,8 @@ public:
     static void keepSkipTaskbar(QWindow *window, bool skip);
     static void keepOnAllDesktops(QWindow *window, bool allDesktops);
     static bool wantsOnAllDesktops(const QWindow *window);
+    // Asks the window manager again for what a shown window keeps and does not have.
+    static void ensureKept(QWindow *window);
     // Makes sure that the filter that re-applies kept hints on show is installed.
     static void installKeeper();
 
