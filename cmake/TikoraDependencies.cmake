@@ -5,6 +5,8 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(PLIST REQUIRED IMPORTED_TARGET libplist-2.0)
 pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
 pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
+# The activity service: X11 client list, active window and window properties.
+pkg_check_modules(XCB_EWMH REQUIRED IMPORTED_TARGET xcb xcb-ewmh)
 find_package(SQLiteCpp REQUIRED)
 # X11 desktop services: idle time (XScreenSaver, XInput2), key grabs, EWMH window hints;
 # XTEST drives input in the tests.

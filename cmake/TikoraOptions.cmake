@@ -11,7 +11,10 @@ if(TIKORA_WERROR)
     target_compile_options(tikora_options INTERFACE -Werror)
 endif()
 if(TIKORA_SANITIZE)
+    # float-cast-overflow is not part of "undefined" in GCC: a NaN or an out-of-range double
+    # converted to an integer is undefined behaviour all the same.
     target_compile_options(tikora_options INTERFACE
-        -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
-    target_link_options(tikora_options INTERFACE -fsanitize=address,undefined)
+        -fsanitize=address,undefined,float-cast-overflow
+        -fno-sanitize-recover=undefined,float-cast-overflow -fno-omit-frame-pointer)
+    target_link_options(tikora_options INTERFACE -fsanitize=address,undefined,float-cast-overflow)
 endif()

@@ -78,7 +78,9 @@ void CoreDataManager::addPersistentStore()
             const ErrorReport error{
                     errorDomain,
                     0,
-                    QStringLiteral("The folder “%1” could not be created.").arg(storeDirectoryURL),
+                    QCoreApplication::translate("CoreDataManager",
+                                                "The folder “%1” could not be created.")
+                            .arg(storeDirectoryURL),
                     {{QStringLiteral("path"), storeDirectoryURL}}};
             platform::presentError(error);
             fail(QStringLiteral("[CoreDataManager] Unresolved error: ") + error.localizedDescription
@@ -88,8 +90,10 @@ void CoreDataManager::addPersistentStore()
         const ErrorReport error{
                 errorDomain,
                 folderIsAFile,
-                QStringLiteral("Expected a folder to store application data, found a file ")
-                        + storeDirectoryURL + u'.',
+                QCoreApplication::translate(
+                        "CoreDataManager",
+                        "Expected a folder to store application data, found a file %1.")
+                        .arg(storeDirectoryURL),
                 {}};
         platform::presentError(error);
         fail(QStringLiteral("[CoreDataManager] Unsresolved error: ") + error.localizedDescription);
@@ -160,7 +164,8 @@ void CoreDataManager::saveChanges(const Completion &completion)
         if (completion)
             completion({errorDomain,
                         cannotCommitEditing,
-                        QStringLiteral("Unable to commit editing before saving"),
+                        QCoreApplication::translate("CoreDataManager",
+                                                    "Unable to commit editing before saving"),
                         {}});
         return;
     }

@@ -1,8 +1,7 @@
 #include "model/Currency.h"
 
-#include "app/PrefsManager.h"
+#include "model/CurrencySetting.h"
 #include "platform/CurrencyFormatter.h"
-#include "platform/UserDefaults.h"
 
 using platform::CurrencyFormatter;
 using platform::Locale;
@@ -37,15 +36,12 @@ namespace Float {
 
 QString currencyString(float amount)
 {
-    PrefsManager::shared(); // the first-run defaults are in place
-    const platform::UserDefaults &defaults = platform::UserDefaults::standard();
+    const CurrencySetting setting = CurrencySetting::current();
     const Locale locale = Locale::current(Locale::Category::Monetary);
 
     CurrencyFormatter::Options options;
-    options.currencySymbol = defaults.stringForKey(QStringLiteral("Prefs.currentCurrency"))
-                                     .value_or(QStringLiteral("$"));
-    options.currencyCode = defaults.stringForKey(QStringLiteral("Prefs.selectedLocaleCode"))
-                                   .value_or(QStringLiteral("USD"));
+    options.currencySymbol = setting.symbol;
+    options.currencyCode = setting.code;
     // "." as the decimal separator would make 1234.5 read "1.234.50" where "." groups
     // thousands; there the locale's own separator stays.
     if (CurrencyFormatter::monetaryGroupingSeparator(locale) != QStringLiteral("."))

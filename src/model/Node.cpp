@@ -1,11 +1,13 @@
 #include "model/Node.h"
 
-#include "app/WDTimer.h"
+#include "model/ColorSet.h"
+#include "model/CurrentSessionSource.h"
 #include "model/Folder.h"
 #include "model/Session.h"
 #include "model/Task.h"
 #include "platform/store/EntityDescription.h"
-#include "timerwindow/ColorSetManager.h"
+
+#include <QtGlobal>
 
 #include <algorithm>
 
@@ -56,7 +58,35 @@ bool Node::isFolder() const
 
 Folder *Node::parent() const
 {
-    return static_cast<Folder *>(m_parent.get());
+    Node *node = m_parent.get();
+    return node && node->isFolder() ? static_cast<Folder *>(node) : nullptr;
+}
+
+bool Node::canHaveParent(const Node *parent) const
+{
+    if (!parent)
+        return true;
+    // A task holding nodes would leave them out of every folder total and subtree, and a node
+    // inside its own subtree would make every walk up the tree go round for ever.
+    return parent->isFolder() && parent->objectID() != objectID() && !parent->isDescendant(this);
+}
+
+bool Node::setParent(Node *parent)
+{
+    if (!canHaveParent(parent)) {
+        qWarning("Node: \"%s\" cannot be put into \"%s\"", qUtf8Printable(m_name),
+                 qUtf8Printable(parent->name()));
+        return false;
+    }
+    setToOne(m_parent, parent);
+    return true;
+}
+
+bool Node::acceptsToOne(std::string_view key, const ManagedObject *target) const
+{
+    if (key != "parent" || !target)
+        return true;
+    return target->isKindOf(Node::entity()) && canHaveParent(static_cast<const Node *>(target));
 }
 
 void Node::setHasRunningSession(bool on)
@@ -67,14 +97,14 @@ void Node::setHasRunningSession(bool on)
 
 QColor Node::color() const
 {
-    return ColorSetManager::shared().colorSet(m_colorId).baseColor;
+    return ColorSet::forColorId(m_colorId).baseColor;
 }
 
 double Node::effectiveDuration() const
 {
     double duration = m_confirmedDuration;
     if (m_hasRunningSession) {
-        if (const Session *session = WDTimer::shared().currentSession())
+        if (const Session *session = CurrentSessionSource::currentSession())
             duration += session->effectiveDuration();
     }
     return duration;

@@ -47,9 +47,15 @@ public:
     QString issueId() const { return m_issueId; }
     void setIssueId(const QString &issueId) { set(m_issueId, issueId); }
 
-    // Always a folder or none: only folders have children.
+    // Always a folder or none: only folders have children. A parent that is not a folder (a
+    // damaged store) reads as none.
     Folder *parent() const;
-    void setParent(Node *parent) { setToOne(m_parent, parent); }
+    // Moves the node under `parent` (none: the root level). Only a folder can hold nodes, and a
+    // node cannot go into itself or its own subtree: such a parent is refused with a warning,
+    // nothing changes, and the answer is false.
+    bool setParent(Node *parent);
+    // Whether `parent` may become this node's parent (none always may).
+    bool canHaveParent(const Node *parent) const;
     platform::store::ToManyView<Node> children() const { return toMany(m_children); }
 
     // Not stored: true on the task holding the running session and on every folder above it.
@@ -84,6 +90,9 @@ public:
 
     std::vector<std::string>
     keyPathsForValuesAffectingValueForKey(std::string_view key) const override;
+
+protected:
+    bool acceptsToOne(std::string_view key, const ManagedObject *target) const override;
 
 private:
     QString m_name;

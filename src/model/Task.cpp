@@ -1,11 +1,11 @@
 #include "model/Task.h"
 
-#include "app/WDTimer.h"
+#include "model/CurrentSessionSource.h"
 #include "model/DateHelper.h"
 #include "model/RuleSet.h"
 #include "model/Session.h"
+#include "model/SessionTotals.h"
 #include "platform/store/EntityDescription.h"
-#include "reports/ReportHelper.h"
 
 #include <array>
 
@@ -47,14 +47,14 @@ double Task::confirmedDurationToday() const
     const Date start = DateHelper::dateForType(now, DateForType::startOfDay);
     const Date end = DateHelper::dateForType(now, DateForType::endOfDay);
     const std::array<const Task *, 1> only{this};
-    return ReportHelper::completedSessionsTotals(start, end, only, {}, true, 0).duration;
+    return SessionTotals::completedSessionsTotals(start, end, only, {}, true, 0).duration;
 }
 
 double Task::effectiveDurationToday() const
 {
     double duration = confirmedDurationToday();
     if (hasRunningSession()) {
-        if (const Session *session = WDTimer::shared().currentSession())
+        if (const Session *session = CurrentSessionSource::currentSession())
             duration += session->durationToday();
     }
     return duration;

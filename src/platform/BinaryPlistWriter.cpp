@@ -11,6 +11,7 @@ namespace {
 enum Kind : int {
     IntegerKind = 0x1,
     RealKind = 0x2,
+    DateKind = 0x3,
     DataKind = 0x4,
     AsciiStringKind = 0x5,
     Utf16StringKind = 0x6,
@@ -141,6 +142,15 @@ BinaryPlistWriter::Ref BinaryPlistWriter::addReal(double value)
     std::memcpy(&bits, &value, sizeof bits);
     const qsizetype start = m_bytes.size();
     appendSizedInteger(RealKind, bits, 8);
+    return addScalar(start);
+}
+
+BinaryPlistWriter::Ref BinaryPlistWriter::addDate(double secondsSinceReferenceDate)
+{
+    quint64 bits = 0;
+    std::memcpy(&bits, &secondsSinceReferenceDate, sizeof bits);
+    const qsizetype start = m_bytes.size();
+    appendSizedInteger(DateKind, bits, 8);
     return addScalar(start);
 }
 

@@ -29,6 +29,8 @@ public:
     Ref addString(QLatin1StringView text);
     Ref addInteger(qint64 value);
     Ref addReal(double value);
+    // A date as its seconds since 2001-01-01 00:00:00 UTC, the form the format stores.
+    Ref addDate(double secondsSinceReferenceDate);
     Ref addBoolean(bool value);
     Ref addData(QByteArrayView bytes);
     Ref addUid(quint64 value);

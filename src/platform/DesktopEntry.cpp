@@ -1,12 +1,11 @@
 #include "platform/DesktopEntry.h"
 
+#include "platform/DesktopEntryIndex.h"
 #include "platform/Paths.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 namespace platform {
 
@@ -24,17 +23,6 @@ QString programOfExec(const QString &exec)
         return close > 0 ? trimmed.mid(1, close - 1) : QString();
     }
     return trimmed.section(u' ', 0, 0);
-}
-
-// `program` as an absolute path: as given when absolute, else looked up in PATH.
-QString resolveProgram(const QString &program)
-{
-    if (program.isEmpty())
-        return QString();
-    if (QDir::isAbsolutePath(program))
-        return QFileInfo(program).canonicalFilePath();
-    const QString found = QStandardPaths::findExecutable(program);
-    return found.isEmpty() ? QString() : QFileInfo(found).canonicalFilePath();
 }
 
 } // namespace
@@ -127,20 +115,9 @@ std::optional<QString> DesktopEntry::applicationIdentifierForPath(const QString 
     }
     if (!info.isExecutable())
         return std::nullopt;
-    // An executable: the installed entry that starts it. Entries earlier in the search order
-    // win, as they do for the desktop itself.
-    const QString program = info.canonicalFilePath();
-    for (const QString &dir : applicationDirectories()) {
-        QDirIterator it(dir, {QStringLiteral("*.desktop")}, QDir::Files,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString entryPath = it.next();
-            const std::optional<DesktopEntry> entry = read(entryPath);
-            if (entry && resolveProgram(entry->program()) == program)
-                return fileIdentifier(entryPath);
-        }
-    }
-    return std::nullopt;
+    // An executable: the installed entry that starts it, from the index of every entry (reading
+    // them all costs milliseconds, and auto-tracking asks often).
+    return DesktopEntryIndex::shared().identifierForProgram(info.canonicalFilePath());
 }
 
 } // namespace platform

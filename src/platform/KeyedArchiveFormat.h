@@ -39,4 +39,16 @@ constexpr quint64 valueBudget(quint64 archiveSize)
     return valuesPerByte * archiveSize + valueSlack;
 }
 
+// Shared strings and data expand the same way, in bytes rather than values: a reference of two
+// bytes may repeat a string of many kilobytes. Writers store equal strings once, so some sharing
+// is ordinary; reading allows the text and data, counted at every reference, to reach this
+// multiple of the archive's size plus some slack, and refuses anything larger.
+inline constexpr quint64 payloadPerByte = 16;
+inline constexpr quint64 payloadSlack = quint64(1) << 20;
+
+constexpr quint64 payloadBudget(quint64 archiveSize)
+{
+    return payloadPerByte * archiveSize + payloadSlack;
+}
+
 } // namespace platform::keyedarchive

@@ -51,6 +51,12 @@ public:
                                   "to more than %1 values.")
                     .arg(budget);
         }
+        const quint64 payloadBudget = keyedarchive::payloadBudget(quint64(m_size));
+        if (m_nodes[m_topObject].expandedPayload > payloadBudget) {
+            return QStringLiteral("The property list shares strings or data so much that they "
+                                  "would expand to more than %1 bytes.")
+                    .arg(payloadBudget);
+        }
         return std::nullopt;
     }
 
@@ -58,14 +64,17 @@ private:
     enum class State : quint8 { New, Visiting, Done };
     struct Node
     {
-        quint64 expandedSize = 0; // nodes once every reference is copied out, as libplist does
+        quint64 expandedSize = 0;    // nodes once every reference is copied out, as libplist does
+        quint64 expandedPayload = 0; // bytes of strings and data, copied out likewise
         quint16 height = 0;
         State state = State::New;
+        bool validKey = false; // checked as a dictionary key already
     };
     struct Container
     {
         qsizetype refsAt = 0;
         quint64 refCount = 0;
+        quint64 keyCount = 0; // a dictionary's references start with its keys
     };
 
     std::optional<QString> readTrailer()
@@ -111,7 +120,8 @@ private:
             return failTooDeep();
         node.state = State::Visiting;
         std::optional<Container> container;
-        if (!inspectObject(index, container))
+        quint64 payload = 0;
+        if (!inspectObject(index, container, payload))
             return false;
         quint64 expanded = 1;
         int childHeight = 0;
@@ -127,12 +137,16 @@ private:
                 }
                 if (!visit(child, depth + 1))
                     return false;
+                if (i < container->keyCount && !checkKey(child))
+                    return false;
                 expanded = saturatingAdd(expanded, m_nodes[child].expandedSize);
+                payload = saturatingAdd(payload, m_nodes[child].expandedPayload);
                 childHeight = std::max<int>(childHeight, m_nodes[child].height);
             }
         }
         Node &done = m_nodes[index];
         done.expandedSize = expanded;
+        done.expandedPayload = payload;
         done.height = quint16(childHeight + 1);
         done.state = State::Done;
         return true;
@@ -145,8 +159,9 @@ private:
     }
 
     // Checks that the object's bytes lie before the offset table and that its type is one a
-    // keyed archive uses; for arrays and dictionaries, tells where their references are.
-    bool inspectObject(quint64 index, std::optional<Container> &container)
+    // keyed archive uses; for arrays and dictionaries, tells where their references are, for
+    // strings and data, how many bytes they hold.
+    bool inspectObject(quint64 index, std::optional<Container> &container, quint64 &payload)
     {
         const quint64 offset = readBigEndian(m_data + m_tableOffset + index * quint64(m_offsetSize),
                                              m_offsetSize);
@@ -195,9 +210,65 @@ private:
         const quint64 room = quint64(end - at - headerLength);
         if (count > room / unit)
             return failMalformed(index);
-        if (kind == 0xa || kind == 0xd)
-            container = Container{at + headerLength, kind == 0xd ? 2 * count : count};
+        if (kind == 0x4 || kind == 0x5 || kind == 0x6)
+            payload = count * unit;
+        if (kind == 0xa)
+            container = Container{at + headerLength, count, 0};
+        else if (kind == 0xd)
+            container = Container{at + headerLength, 2 * count, count};
         return true;
+    }
+
+    // A dictionary key must be a string that reads back as itself: libplist aborts on a key
+    // holding a NUL character, and drops unpaired surrogates and bytes beyond ASCII in silence.
+    // The object is known to be well-formed and in range (visited before).
+    bool checkKey(quint64 index)
+    {
+        Node &node = m_nodes[index];
+        if (node.validKey)
+            return true;
+        const auto at = qsizetype(readBigEndian(
+                m_data + m_tableOffset + index * quint64(m_offsetSize), m_offsetSize));
+        const uchar marker = m_data[at];
+        const int kind = marker >> 4;
+        if (kind != 0x5 && kind != 0x6)
+            return failKey(index, QStringLiteral("is not a string"));
+        qsizetype headerLength = 1;
+        quint64 count = marker & 0x0f;
+        if (count == 0xf)
+            readLongCount(index, at, qsizetype(m_tableOffset), headerLength, count);
+        const uchar *text = m_data + at + headerLength;
+        if (kind == 0x5) {
+            for (quint64 i = 0; i < count; ++i) {
+                if (text[i] == 0)
+                    return failKey(index, QStringLiteral("holds a NUL character"));
+                if (text[i] >= 0x80)
+                    return failKey(index, QStringLiteral("is ASCII with bytes beyond ASCII"));
+            }
+        } else {
+            for (quint64 i = 0; i < count; ++i) {
+                const auto unit = char16_t(readBigEndian(text + 2 * i, 2));
+                if (unit == 0)
+                    return failKey(index, QStringLiteral("holds a NUL character"));
+                if (QChar::isLowSurrogate(unit))
+                    return failKey(index, QStringLiteral("holds an unpaired surrogate"));
+                if (QChar::isHighSurrogate(unit)) {
+                    if (i + 1 == count
+                        || !QChar::isLowSurrogate(char16_t(readBigEndian(text + 2 * (i + 1), 2))))
+                        return failKey(index, QStringLiteral("holds an unpaired surrogate"));
+                    ++i;
+                }
+            }
+        }
+        node.validKey = true;
+        return true;
+    }
+
+    bool failKey(quint64 index, const QString &why)
+    {
+        return fail(QStringLiteral("The property list has a dictionary key (object %1) that %2.")
+                            .arg(index)
+                            .arg(why));
     }
 
     // A count of 15 or more follows the marker as an integer object of 1, 2, 4 or 8 bytes.

@@ -1,18 +1,22 @@
 #include "platform/PropertyListFile.h"
 
+#include "platform/BinaryPlistWriter.h"
 #include "platform/Date.h"
+#include "platform/KeyedArchiveFormat.h"
+#include "platform/PlistGuard.h"
 #include "platform/PlistPtr.h"
+#include "platform/XmlPlistReader.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QStringList>
 #include <QVariantHash>
 
 #include <plist/plist.h>
 
-#include <array>
 #include <bit>
 #include <cerrno>
 #include <cmath>
@@ -22,11 +26,15 @@
 #include <memory>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
 
 namespace {
+
+// libplist takes lengths of 32 bits.
+constexpr quint64 maxFileSize = std::numeric_limits<uint32_t>::max();
 
 struct BinaryBufferDeleter
 {
@@ -35,12 +43,11 @@ struct BinaryBufferDeleter
 using BinaryBuffer = std::unique_ptr<char, BinaryBufferDeleter>;
 
 // --- dates ---------------------------------------------------------------------------------
-// libplist 2.2 gets and sets dates only as 32-bit whole seconds plus microseconds around 2001:
-// no dates before 1933 or after 2069, and the sign of a fraction is lost just before 2001.
-// Its binary form, though, stores the date's own double (seconds since 2001), and libplist keeps
-// that double unchanged when it reads or writes the binary form. So a date node is made by
-// reading a one-object binary property list holding the exact double, and a date node's double
-// is read back from the one-object binary property list that libplist writes for it.
+// libplist 2.2 gets dates only as 32-bit whole seconds plus microseconds around 2001: no dates
+// before 1933 or after 2069, and the sign of a fraction is lost just before 2001. Its binary
+// form, though, stores the date's own double (seconds since 2001), and libplist keeps that double
+// unchanged when it reads or writes the binary form. So a date node's double is read back from the
+// one-object binary property list that libplist writes for it.
 
 constexpr std::size_t binaryHeaderSize = 8; // "bplist00"
 constexpr std::size_t binaryTrailerSize = 32;
@@ -52,33 +59,6 @@ quint64 readBigEndian(const unsigned char *bytes, std::size_t size)
     for (std::size_t i = 0; i < size; ++i)
         value = (value << 8) | bytes[i];
     return value;
-}
-
-void writeBigEndian(unsigned char *bytes, std::size_t size, quint64 value)
-{
-    for (std::size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<unsigned char>(value >> (8 * (size - 1 - i)));
-}
-
-plist_t newDateNode(Date date)
-{
-    // header | date object at offset 8 | offset table (one 1-byte offset) | trailer
-    std::array<unsigned char, binaryHeaderSize + 9 + 1 + binaryTrailerSize> bytes{};
-    std::memcpy(bytes.data(), "bplist00", binaryHeaderSize);
-    bytes[8] = binaryDateMarker;
-    writeBigEndian(&bytes[9], 8, std::bit_cast<quint64>(date.secondsSinceReferenceDate()));
-    const std::size_t offsetTable = 17;
-    bytes[offsetTable] = binaryHeaderSize;
-    unsigned char *trailer = &bytes[offsetTable + 1];
-    trailer[6] = 1;                               // size of an offset
-    trailer[7] = 1;                               // size of an object reference
-    writeBigEndian(&trailer[8], 8, 1);            // number of objects
-    writeBigEndian(&trailer[16], 8, 0);           // top object
-    writeBigEndian(&trailer[24], 8, offsetTable); // where the offset table starts
-    plist_t node = nullptr;
-    plist_from_bin(reinterpret_cast<const char *>(bytes.data()),
-                   static_cast<uint32_t>(bytes.size()), &node);
-    return node;
 }
 
 std::optional<Date> dateNodeValue(plist_t node)
@@ -105,58 +85,69 @@ std::optional<Date> dateNodeValue(plist_t node)
     return Date::fromSecondsSinceReferenceDate(seconds);
 }
 
-// --- values to nodes -----------------------------------------------------------------------
+// --- values to bytes -----------------------------------------------------------------------
+// Through the project's own binary writer: libplist's keeps its objects in a hash table of fixed
+// size and slows down quadratically with the number of values.
 
-PlistPtr toNode(const QVariant &value);
+std::optional<BinaryPlistWriter::Ref> addValue(BinaryPlistWriter &writer, const QVariant &value,
+                                               int depth);
 
-PlistPtr toArrayNode(const QVariantList &list)
+std::optional<BinaryPlistWriter::Ref> addList(BinaryPlistWriter &writer, const QVariantList &list,
+                                              int depth)
 {
-    PlistPtr array(plist_new_array());
+    std::vector<BinaryPlistWriter::Ref> items;
+    items.reserve(std::size_t(list.size()));
     for (const QVariant &item : list) {
-        PlistPtr node = toNode(item);
-        if (!node)
-            return nullptr;
-        plist_array_append_item(array.get(), node.release());
+        const auto ref = addValue(writer, item, depth + 1);
+        if (!ref)
+            return std::nullopt;
+        items.push_back(*ref);
     }
-    return array;
+    return writer.addArray(items);
 }
 
-PlistPtr toDictNode(const QVariantMap &map)
+std::optional<BinaryPlistWriter::Ref> addMap(BinaryPlistWriter &writer, const QVariantMap &map,
+                                             int depth)
 {
-    PlistPtr dict(plist_new_dict());
+    std::vector<BinaryPlistWriter::Ref> keys;
+    std::vector<BinaryPlistWriter::Ref> values;
+    keys.reserve(std::size_t(map.size()));
+    values.reserve(std::size_t(map.size()));
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        PlistPtr node = toNode(it.value());
-        if (!node)
-            return nullptr;
-        plist_dict_set_item(dict.get(), it.key().toUtf8().constData(), node.release());
+        const auto value = addValue(writer, it.value(), depth + 1);
+        if (!value || it.key().contains(QChar(0)))
+            return std::nullopt;
+        keys.push_back(writer.addString(it.key()));
+        values.push_back(*value);
     }
-    return dict;
+    return writer.addDictionary(keys, values);
 }
 
-PlistPtr toNode(const QVariant &value)
+// `depth` counts the levels down to the value, the top dictionary being level 1.
+std::optional<BinaryPlistWriter::Ref> addValue(BinaryPlistWriter &writer, const QVariant &value,
+                                               int depth)
 {
+    if (depth > keyedarchive::maxDepth)
+        return std::nullopt;
     if (value.metaType() == QMetaType::fromType<Date>())
-        return PlistPtr(newDateNode(value.value<Date>()));
+        return writer.addDate(value.value<Date>().secondsSinceReferenceDate());
     switch (value.metaType().id()) {
     case QMetaType::Bool:
-        return PlistPtr(plist_new_bool(value.toBool() ? 1 : 0));
+        return writer.addBoolean(value.toBool());
     case QMetaType::LongLong:
-        // libplist keeps integers as 64 bits and writes them back as signed numbers.
-        return PlistPtr(plist_new_uint(static_cast<uint64_t>(value.toLongLong())));
+        return writer.addInteger(value.toLongLong());
     case QMetaType::Double:
-        return PlistPtr(plist_new_real(value.toDouble()));
+        return writer.addReal(value.toDouble());
     case QMetaType::QString:
-        return PlistPtr(plist_new_string(value.toString().toUtf8().constData()));
-    case QMetaType::QByteArray: {
-        const QByteArray data = value.toByteArray();
-        return PlistPtr(plist_new_data(data.constData(), static_cast<uint64_t>(data.size())));
-    }
+        return writer.addString(value.toString());
+    case QMetaType::QByteArray:
+        return writer.addData(value.toByteArray());
     case QMetaType::QVariantList:
-        return toArrayNode(value.toList());
+        return addList(writer, value.toList(), depth);
     case QMetaType::QVariantMap:
-        return toDictNode(value.toMap());
+        return addMap(writer, value.toMap(), depth);
     default:
-        return nullptr;
+        return std::nullopt;
     }
 }
 
@@ -229,30 +220,86 @@ std::optional<QVariant> fromNode(plist_t node)
 
 // --- canonical values ----------------------------------------------------------------------
 
-std::optional<QVariant> canonicalList(const QVariantList &list)
+// `levels`: how deep the value may nest (a scalar takes one level, a list of scalars two).
+std::optional<QVariant> canonical(const QVariant &value, int levels);
+
+std::optional<QVariant> canonicalList(const QVariantList &list, int levels)
 {
     QVariantList result;
     result.reserve(list.size());
     for (const QVariant &item : list) {
-        std::optional<QVariant> canonical = PropertyListFile::canonicalValue(item);
-        if (!canonical)
+        std::optional<QVariant> value = canonical(item, levels - 1);
+        if (!value)
             return std::nullopt;
-        result.append(*canonical);
+        result.append(*value);
     }
     return QVariant(result);
 }
 
 template<typename Map>
-std::optional<QVariant> canonicalMap(const Map &map)
+std::optional<QVariant> canonicalMap(const Map &map, int levels)
 {
     QVariantMap result;
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        std::optional<QVariant> canonical = PropertyListFile::canonicalValue(it.value());
-        if (!canonical || it.key().contains(QChar(0)))
+        std::optional<QVariant> value = canonical(it.value(), levels - 1);
+        if (!value || it.key().contains(QChar(0)))
             return std::nullopt;
-        result.insert(it.key(), *canonical);
+        result.insert(it.key(), *value);
     }
     return QVariant(result);
+}
+
+std::optional<QVariant> canonical(const QVariant &value, int levels)
+{
+    if (levels < 1)
+        return std::nullopt;
+    if (value.metaType() == QMetaType::fromType<Date>())
+        return value;
+    switch (value.metaType().id()) {
+    case QMetaType::Bool:
+    case QMetaType::Double:
+    case QMetaType::QByteArray:
+        return value;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return QVariant(static_cast<qint64>(value.toLongLong()));
+    case QMetaType::ULong:
+    case QMetaType::ULongLong: {
+        const qulonglong number = value.toULongLong();
+        if (number > static_cast<qulonglong>(std::numeric_limits<qint64>::max()))
+            return std::nullopt;
+        return QVariant(static_cast<qint64>(number));
+    }
+    case QMetaType::Float:
+        return QVariant(static_cast<double>(value.toFloat()));
+    case QMetaType::QString:
+        // Strings are kept as NUL-free text, so that they read back whole wherever they are read.
+        if (value.toString().contains(QChar(0)))
+            return std::nullopt;
+        return value;
+    case QMetaType::QDateTime: {
+        const QDateTime dateTime = value.toDateTime();
+        if (!dateTime.isValid())
+            return std::nullopt;
+        return QVariant::fromValue(Date::fromQDateTime(dateTime));
+    }
+    case QMetaType::QStringList:
+    case QMetaType::QVariantList:
+        return canonicalList(value.toList(), levels);
+    case QMetaType::QVariantMap:
+        return canonicalMap(value.toMap(), levels);
+    case QMetaType::QVariantHash:
+        return canonicalMap(value.toHash(), levels);
+    default:
+        return std::nullopt;
+    }
 }
 
 // --- files ---------------------------------------------------------------------------------
@@ -343,26 +390,50 @@ bool writeAtomically(const QString &path, const QByteArray &bytes, QString *erro
 PropertyListFile::ReadResult PropertyListFile::read() const
 {
     ReadResult result;
-    QFile file(m_path);
-    if (!file.exists())
-        return result;
-    if (!file.open(QIODevice::ReadOnly)) {
+    const auto unreadable = [&result](int error) {
         result.status = ReadStatus::Unreadable;
-        result.error = file.errorString();
+        result.systemError = error;
+        result.error = QString::fromLocal8Bit(std::strerror(error));
         return result;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        result.status = ReadStatus::Unreadable;
-        result.error = file.errorString();
-        return result;
-    }
-    std::optional<QVariantMap> values = parse(bytes);
-    if (!values) {
+    };
+    const auto corrupt = [&result](const QString &problem) {
         result.status = ReadStatus::Corrupt;
-        result.error = QStringLiteral("not a property list holding a dictionary of values");
+        result.error = problem;
         return result;
+    };
+    // Not blocking: a named pipe put in the file's place must not hang the program.
+    const int fd = ::open(QFile::encodeName(m_path).constData(),
+                          O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return result;
+        return unreadable(errno);
     }
+    const auto closeFile = qScopeGuard([fd] { ::close(fd); });
+    struct stat info = {};
+    if (::fstat(fd, &info) != 0)
+        return unreadable(errno);
+    if (!S_ISREG(info.st_mode))
+        return corrupt(QStringLiteral("it is not a regular file"));
+    if (quint64(info.st_size) > maxFileSize)
+        return corrupt(QStringLiteral("it is larger than any property list this program reads"));
+    QByteArray bytes(qsizetype(info.st_size), Qt::Uninitialized);
+    qsizetype filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t got = ::read(fd, bytes.data() + filled, std::size_t(bytes.size() - filled));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return unreadable(errno);
+        if (got == 0)
+            break; // cut short meanwhile: what was read is judged like any other content
+        filled += got;
+    }
+    bytes.truncate(filled);
+    QString problem;
+    std::optional<QVariantMap> values = parse(bytes, &problem);
+    if (!values)
+        return corrupt(problem);
     result.status = ReadStatus::Loaded;
     result.values = std::move(*values);
     return result;
@@ -401,53 +472,8 @@ QString PropertyListFile::moveAside(QString *error) const
 
 std::optional<QVariant> PropertyListFile::canonicalValue(const QVariant &value)
 {
-    if (value.metaType() == QMetaType::fromType<Date>())
-        return value;
-    switch (value.metaType().id()) {
-    case QMetaType::Bool:
-    case QMetaType::Double:
-    case QMetaType::QByteArray:
-        return value;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-        return QVariant(static_cast<qint64>(value.toLongLong()));
-    case QMetaType::ULong:
-    case QMetaType::ULongLong: {
-        const qulonglong number = value.toULongLong();
-        if (number > static_cast<qulonglong>(std::numeric_limits<qint64>::max()))
-            return std::nullopt;
-        return QVariant(static_cast<qint64>(number));
-    }
-    case QMetaType::Float:
-        return QVariant(static_cast<double>(value.toFloat()));
-    case QMetaType::QString:
-        // Property-list strings end at a NUL character: such a string would come back cut short.
-        if (value.toString().contains(QChar(0)))
-            return std::nullopt;
-        return value;
-    case QMetaType::QDateTime: {
-        const QDateTime dateTime = value.toDateTime();
-        if (!dateTime.isValid())
-            return std::nullopt;
-        return QVariant::fromValue(Date::fromQDateTime(dateTime));
-    }
-    case QMetaType::QStringList:
-    case QMetaType::QVariantList:
-        return canonicalList(value.toList());
-    case QMetaType::QVariantMap:
-        return canonicalMap(value.toMap());
-    case QMetaType::QVariantHash:
-        return canonicalMap(value.toHash());
-    default:
-        return std::nullopt;
-    }
+    // Below the file's top dictionary.
+    return canonical(value, keyedarchive::maxDepth - 1);
 }
 
 bool PropertyListFile::sameValue(const QVariant &a, const QVariant &b)
@@ -487,25 +513,49 @@ bool PropertyListFile::sameValue(const QVariant &a, const QVariant &b)
 
 QByteArray PropertyListFile::serialize(const QVariantMap &values)
 {
-    const PlistPtr root = toDictNode(values);
-    if (!root)
-        return QByteArray();
-    char *raw = nullptr;
-    uint32_t length = 0;
-    plist_to_bin(root.get(), &raw, &length);
-    const BinaryBuffer buffer(raw);
-    return raw ? QByteArray(raw, static_cast<qsizetype>(length)) : QByteArray();
+    BinaryPlistWriter writer;
+    const auto top = addMap(writer, values, 1);
+    return top ? writer.finish(*top) : QByteArray();
 }
 
-std::optional<QVariantMap> PropertyListFile::parse(const QByteArray &bytes)
+std::optional<QVariantMap> PropertyListFile::parse(const QByteArray &bytes, QString *error)
 {
-    if (bytes.isEmpty() || bytes.size() > std::numeric_limits<uint32_t>::max())
+    const auto fail = [error](const QString &problem) -> std::optional<QVariantMap> {
+        if (error)
+            *error = problem;
         return std::nullopt;
+    };
+    if (bytes.isEmpty())
+        return fail(QStringLiteral("the file is empty"));
+    if (quint64(bytes.size()) > maxFileSize)
+        return fail(QStringLiteral("the file is too large"));
+    // Guarded first, and then parsed in the form the guard checked: libplist recurses once per
+    // level, copies shared objects out and aborts on some keys (see PlistGuard). XML is read by
+    // a reader of our own, in linear time.
+    const bool binary = bytes.startsWith("bplist");
+    if (binary && !bytes.startsWith("bplist00"))
+        return fail(QStringLiteral("it is a binary property list of an unsupported version"));
+    if (const auto problem
+        = binary ? PlistGuard::problemInBinary(bytes) : PlistGuard::problemInXml(bytes))
+        return fail(*problem);
+    const QString noDictionary
+            = QStringLiteral("it is a property list without a dictionary at the top");
+    if (!binary) {
+        QString problem;
+        const std::optional<QVariant> root = XmlPlistReader::read(bytes, &problem);
+        if (!root)
+            return fail(problem);
+        if (root->metaType().id() != QMetaType::QVariantMap)
+            return fail(noDictionary);
+        return root->toMap();
+    }
     plist_t raw = nullptr;
-    plist_from_memory(bytes.constData(), static_cast<uint32_t>(bytes.size()), &raw);
+    plist_from_bin(bytes.constData(), uint32_t(bytes.size()), &raw);
     const PlistPtr root(raw);
-    if (!root || plist_get_node_type(root.get()) != PLIST_DICT)
-        return std::nullopt;
+    if (!root)
+        return fail(QStringLiteral("it is not a property list"));
+    if (plist_get_node_type(root.get()) != PLIST_DICT)
+        return fail(noDictionary);
     return fromDictNode(root.get(), true)->toMap();
 }
 

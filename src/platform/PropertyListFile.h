@@ -8,24 +8,32 @@
 
 namespace platform {
 
-// A dictionary kept in a property-list file, read and written through libplist.
+// A dictionary kept in a property-list file.
 //
 // Values are the property-list types, held in a QVariant as: bool, qint64, double, QString,
-// QByteArray, platform::Date, QVariantList and QVariantMap (string keys), nested freely;
-// canonicalValue() brings other Qt types into this form or refuses them.
+// QByteArray, platform::Date, QVariantList and QVariantMap (string keys), nested up to the depth
+// keyed archives allow; canonicalValue() brings other Qt types into this form or refuses them.
 //
-// Files are written as binary property lists: libplist's XML writer keeps dates only to the
-// whole second, the binary form keeps every value exactly (`plistutil -i <file>` shows one as
-// XML). Reading accepts both forms, so a file edited by hand as XML is read as well.
+// Files are written as binary property lists by the project's own writer, in time linear in their
+// size; the binary form keeps every value exactly (`plistutil -i <file>` shows one as XML).
+// Reading accepts binary and XML, so a file edited by hand as XML is read as well. Whatever the
+// file holds, reading it neither crashes, hangs nor takes memory beyond a small multiple of its
+// size: PlistGuard inspects the bytes before libplist parses them.
 class PropertyListFile
 {
 public:
-    enum class ReadStatus { Missing, Loaded, Unreadable, Corrupt };
+    enum class ReadStatus {
+        Missing,
+        Loaded,
+        Unreadable, // the system refused to read it (permissions, I/O): its contents are unknown
+        Corrupt,    // its contents are no dictionary of values, or it is no regular file
+    };
     struct ReadResult
     {
         ReadStatus status = ReadStatus::Missing;
         QVariantMap values;
-        QString error; // why the file could not be used
+        QString error;       // why the file could not be used
+        int systemError = 0; // the errno value, when Unreadable
     };
 
     explicit PropertyListFile(QString path) : m_path(std::move(path)) { }
@@ -47,13 +55,17 @@ public:
 
     // The value in the form above, or nothing when it cannot be kept in a property list
     // (an unsupported type, an invalid value, a string or key containing a NUL character, an
-    // unsigned integer beyond the signed 64-bit range).
+    // unsigned integer beyond the signed 64-bit range, nesting deeper than a file may hold).
     static std::optional<QVariant> canonicalValue(const QVariant &value);
     // Equality of canonical values that also compares types: 1 and true differ, as do 1 and 1.0.
     static bool sameValue(const QVariant &a, const QVariant &b);
 
+    // The binary property list of the dictionary; empty when a value cannot be kept in one.
     static QByteArray serialize(const QVariantMap &values);
-    static std::optional<QVariantMap> parse(const QByteArray &bytes);
+    // The dictionary in binary or XML property-list bytes; nothing, with the reason in `error`,
+    // for anything else. Values of types that have no place here are dropped from the top level
+    // with a warning.
+    static std::optional<QVariantMap> parse(const QByteArray &bytes, QString *error = nullptr);
 
 private:
     QString m_path;

@@ -2,8 +2,11 @@
 
 #include "platform/Paths.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QLocale>
 
+#include <cerrno>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -73,6 +76,17 @@ std::optional<double> numberValue(const QVariant &value, qint64 *integer = nullp
     }
 }
 
+// Why the system refused to read the file, in the user's words.
+QString readFailure(const PropertyListFile::ReadResult &result)
+{
+    if (result.systemError == EACCES || result.systemError == EPERM)
+        return QCoreApplication::translate(
+                "UserDefaults",
+                "you do not have permission to read it (running the program as another user, "
+                "for example with sudo, can leave it owned by that user)");
+    return result.error;
+}
+
 } // namespace
 
 UserDefaults::UserDefaults(const QString &identifier, const QString &filePath)
@@ -108,6 +122,7 @@ QString UserDefaults::defaultFilePath(const QString &identifier)
 void UserDefaults::load()
 {
     PropertyListFile::ReadResult result = m_file.read();
+    const QString path = QDir::toNativeSeparators(m_file.path());
     switch (result.status) {
     case PropertyListFile::ReadStatus::Missing:
         return;
@@ -115,6 +130,23 @@ void UserDefaults::load()
         m_persistent = std::move(result.values);
         return;
     case PropertyListFile::ReadStatus::Unreadable:
+        // Its contents are unknown, so they may well be sound: keep the file exactly as it is.
+        m_fileKeptUnread = true;
+        m_loadProblem
+                = ErrorReport{QString::fromUtf16(errorDomain),
+                              FileUnreadable,
+                              QCoreApplication::translate("UserDefaults",
+                                                          "Your settings could not be read from "
+                                                          "“%1”: %2. The program uses its default "
+                                                          "settings for now and leaves the file as "
+                                                          "it is; changes to the settings are "
+                                                          "not saved until the file can be read.")
+                                      .arg(path, readFailure(result)),
+                              {{QStringLiteral("path"), m_file.path()},
+                               {QStringLiteral("reason"), result.error}}};
+        qWarning("User defaults: cannot read %s (%s); left it in place and will not write it",
+                 qUtf8Printable(m_file.path()), qUtf8Printable(result.error));
+        return;
     case PropertyListFile::ReadStatus::Corrupt:
         break;
     }
@@ -122,18 +154,56 @@ void UserDefaults::load()
     // registered defaults answer.
     QString error;
     const QString movedTo = m_file.moveAside(&error);
-    if (movedTo.isEmpty())
+    if (movedTo.isEmpty()) {
+        m_fileKeptUnread = true;
+        m_loadProblem = ErrorReport{
+                QString::fromUtf16(errorDomain),
+                FileDamagedAndKept,
+                QCoreApplication::translate("UserDefaults",
+                                            "Your settings file “%1” is damaged (%2) and could not "
+                                            "be renamed out of the "
+                                            "way (%3). The program uses its default settings for "
+                                            "now and leaves the file "
+                                            "as it is; changes to the settings are not saved.")
+                        .arg(path, result.error, error),
+                {{QStringLiteral("path"), m_file.path()},
+                 {QStringLiteral("reason"), result.error}}};
         qWarning("User defaults: cannot read %s (%s) and cannot move it aside (%s)",
                  qUtf8Printable(m_file.path()), qUtf8Printable(result.error),
                  qUtf8Printable(error));
-    else
-        qWarning("User defaults: cannot read %s (%s); moved it to %s and started afresh",
-                 qUtf8Printable(m_file.path()), qUtf8Printable(result.error),
-                 qUtf8Printable(movedTo));
+        return;
+    }
+    m_loadProblem = ErrorReport{
+            QString::fromUtf16(errorDomain),
+            FileMovedAside,
+            QCoreApplication::translate("UserDefaults",
+                                        "Your settings file “%1” was damaged and could not be read "
+                                        "(%2). It was renamed to "
+                                        "“%3”, and the program starts with its default settings.")
+                    .arg(path, result.error, QDir::toNativeSeparators(movedTo)),
+            {{QStringLiteral("path"), m_file.path()},
+             {QStringLiteral("movedTo"), movedTo},
+             {QStringLiteral("reason"), result.error}}};
+    qWarning("User defaults: cannot read %s (%s); moved it to %s and started afresh",
+             qUtf8Printable(m_file.path()), qUtf8Printable(result.error), qUtf8Printable(movedTo));
+}
+
+bool UserDefaults::presentLoadProblem()
+{
+    if (!m_loadProblem || m_loadProblemPresented)
+        return false;
+    m_loadProblemPresented = true;
+    presentError(*m_loadProblem);
+    return true;
 }
 
 bool UserDefaults::save()
 {
+    if (m_fileKeptUnread) {
+        // The user was told at launch; the changes live until the program quits.
+        m_unsaved = true;
+        return false;
+    }
     QString error;
     ++m_writeCount;
     m_unsaved = !m_file.write(m_persistent, &error);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Date.h"
+#include "platform/ErrorPresentation.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ObservationToken.h"
 #include "platform/PropertyListFile.h"
@@ -29,6 +30,12 @@ namespace platform {
 // the values stay in memory, the failure is reported with a warning, and the next change,
 // synchronize() or the destructor tries again. Changes that other processes make to the file
 // are not picked up. Main thread only.
+//
+// A file that cannot be used at load is a launch problem (loadProblem()), which the application
+// shows the user once (presentLoadProblem()). A file whose contents are damaged is renamed out of
+// the way and the defaults start afresh. A file the system refuses to read (its permissions, an
+// I/O error) may hold good settings: it stays as it is, the registered defaults answer, and
+// changes stay in memory without ever replacing it.
 class UserDefaults
 {
 public:
@@ -91,6 +98,21 @@ public:
     // How many times the file was written, for diagnostics.
     quint64 writeCount() const { return m_writeCount; }
 
+    // Why the file could not be used when it was loaded, as an error to show the user: its text
+    // names the file and the cause, and the name a damaged file was renamed to. Nothing when the
+    // file was read (or there was none).
+    const std::optional<ErrorReport> &loadProblem() const { return m_loadProblem; }
+    // Shows the load problem through the application's error presentation, the first time only.
+    // True when it showed one.
+    bool presentLoadProblem();
+    // The domain and codes of load problems.
+    static constexpr char16_t errorDomain[] = u"UserDefaultsError";
+    enum LoadProblemCode {
+        FileUnreadable = 1,     // left in place; changes are not written to it
+        FileMovedAside = 2,     // userInfo "movedTo" names the file's new name
+        FileDamagedAndKept = 3, // could not be renamed either; left in place, not written to
+    };
+
 private:
     void load();
     bool save();
@@ -103,6 +125,9 @@ private:
     QVariantMap m_registered;
     bool m_unsaved = false;
     bool m_writesDeferred = false;
+    bool m_fileKeptUnread = false; // the file is left as found: never written over
+    bool m_loadProblemPresented = false;
+    std::optional<ErrorReport> m_loadProblem;
     quint64 m_writeCount = 0;
     NotificationCenter m_observers; // notification name = the changed key
 };

@@ -1,24 +1,20 @@
 #pragma once
 
-#include "platform/Date.h"
+#include "model/SessionTotals.h"
 
 #include <cstdint>
 #include <span>
-#include <vector>
 
 class Session;
 class Task;
 
-// Report figures from stored sessions: the rules for which sessions count, how a session that
-// crosses a bound is cut and how money is computed, the same everywhere.
+// Report figures from stored sessions. The rules for which sessions count, how a session that
+// crosses a bound is cut and how money is computed are the model's (SessionTotals), so that they
+// are the same everywhere.
 class ReportHelper
 {
 public:
-    struct Totals
-    {
-        double duration = 0.0; // seconds
-        double amount = 0.0;   // money in the user's currency
-    };
+    using Totals = SessionTotals::Totals;
 
     // The sessions' seconds inside [from, to] (a running one counts until now) and the money
     // they earn; only sessions in `billableState` earn (0 = any state), and only with a rate.
@@ -26,8 +22,8 @@ public:
                                     platform::Date to, std::int16_t billableState);
 
     // The totals of the finished sessions that begin and end inside [from, to], of the included
-    // tasks (or of every task but the excluded ones), leaving out archived tasks unless asked,
-    // and only those in `billableState` (0 = any). Fetched through the shared data provider.
+    // tasks (or of every task but the excluded ones, matched by object identifier), leaving out
+    // archived tasks unless asked, and only those in `billableState` (0 = any).
     static Totals completedSessionsTotals(platform::Date from, platform::Date to,
                                           std::span<const Task *const> includedTasks,
                                           std::span<const Task *const> excludedTasks,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "timerwindow/ColorSet.h"
+#include "model/ColorSet.h"
 
 #include <QList>
 
@@ -8,21 +8,24 @@
 #include <cstdint>
 #include <utility>
 
-// The nineteen task colour sets, indexed by a node's colour number, and the rotation that gives
-// each new node the next colour. The position in the rotation survives restarts in the user
-// defaults.
+// The nineteen task colour sets (the model's ColorSet table), indexed by a node's colour number,
+// and the rotation that gives each new node the next colour. The position in the rotation
+// survives restarts in the user defaults.
 class ColorSetManager
 {
 public:
-    static constexpr int colorSetCount = 19;
+    static constexpr int colorSetCount = ColorSet::taskColorSetCount;
     static constexpr std::int16_t jiraColorId = 18;
 
     static ColorSetManager &shared();
     // Forgets the shared instance, so that the next shared() reads the counter anew (tests).
     static void resetShared();
 
-    const ColorSet &defaultColorSet() const { return m_defaultColorSet; }
-    const std::array<ColorSet, colorSetCount> &_colorSets() const { return m_colorSets; }
+    const ColorSet &defaultColorSet() const { return ColorSet::defaultColorSet(); }
+    const std::array<ColorSet, colorSetCount> &_colorSets() const
+    {
+        return ColorSet::taskColorSets();
+    }
     const std::array<int, colorSetCount> &_initiationSorting() const { return m_initiationSorting; }
     int _initiationCounter() const { return m_initiationCounter; }
 
@@ -37,8 +40,6 @@ public:
 private:
     ColorSetManager();
 
-    ColorSet m_defaultColorSet;
-    std::array<ColorSet, colorSetCount> m_colorSets;
     std::array<int, colorSetCount> m_initiationSorting;
     int m_initiationCounter = 0;
 };

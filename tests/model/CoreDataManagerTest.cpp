@@ -7,26 +7,12 @@
 #include <QDir>
 #include <QFile>
 
-#include <sqlite3.h>
-
 using platform::ErrorReport;
+using tikora::test::execOn;
 using tikora::test::FreshProfile;
 using tikora::test::ModelFixture;
 
 namespace {
-
-// Runs SQL on a store file behind the application's back, as another program (or a damaged
-// disk) would.
-void execOn(const QString &path, const char *sql)
-{
-    sqlite3 *db = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
-    char *message = nullptr;
-    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
-    EXPECT_EQ(rc, SQLITE_OK) << (message ? message : "");
-    sqlite3_free(message);
-    sqlite3_close(db);
-}
 
 QByteArray fileHash(const QString &path)
 {

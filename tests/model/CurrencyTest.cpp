@@ -1,5 +1,5 @@
 #include "model/Currency.h"
-#include "app/PrefsManager.h"
+#include "model/CurrencySetting.h"
 #include "model/DateUtil.h"
 #include "platform/UserDefaults.h"
 #include "support/TestEnvironment.h"
@@ -12,8 +12,8 @@ namespace {
 
 void chooseCurrency(const QString &symbol, const QString &code)
 {
-    PrefsManager::shared().setValue(symbol, QStringLiteral("Prefs.currentCurrency"));
-    PrefsManager::shared().setValue(code, QStringLiteral("Prefs.selectedLocaleCode"));
+    platform::UserDefaults::standard().setValue(QStringLiteral("Prefs.currentCurrency"), symbol);
+    platform::UserDefaults::standard().setValue(QStringLiteral("Prefs.selectedLocaleCode"), code);
 }
 
 } // namespace
@@ -48,10 +48,16 @@ TEST(CurrencyString, UsesTheChosenCurrencyAndTheLocalesPattern)
 TEST(CurrencyString, FallsBackToDollarsWhenNothingIsChosen)
 {
     ScopedEnvironment locale("LC_ALL", "en_US.UTF-8");
-    PrefsManager::shared();
     platform::UserDefaults::standard().removeObject(QStringLiteral("Prefs.currentCurrency"));
     platform::UserDefaults::standard().removeObject(QStringLiteral("Prefs.selectedLocaleCode"));
     EXPECT_EQ(Float::currencyString(12.345f), QStringLiteral("$12.35"));
+
+    // The application's reader, once installed, is the one asked.
+    CurrencySetting::install([] {
+        return CurrencySetting{QStringLiteral("€"), QStringLiteral("EUR")};
+    });
+    EXPECT_EQ(Float::currencyString(12.345f), QStringLiteral("€12.35"));
+    CurrencySetting::install({});
 }
 
 TEST(Currency, AllCurrenciesListsCommonCodesWithNamesAndRootSymbols)

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <functional>
+
 using platform::Date;
 using tikora::test::ModelFixture;
 
@@ -72,6 +74,123 @@ TEST_F(EntitiesTest, TreeQueries)
     EXPECT_EQ(review->isArchivedString(), q("false"));
 }
 
+// Only folders hold nodes, and never a folder of a node's own subtree.
+TEST_F(EntitiesTest, OnlyAFolderOutsideTheNodesSubtreeCanBeItsParent)
+{
+    Folder *outer = makeFolder("Outer");
+    Folder *inner = makeFolder("Inner", outer);
+    Task *task = makeTask("Task", inner);
+    Task *other = makeTask("Other");
+    struct Case
+    {
+        const char *what;
+        Node *node;
+        Node *parent;
+        bool accepted;
+    };
+    const Case cases[] = {
+            {"a task into a task", other, task, false},
+            {"a folder into a task", inner, task, false},
+            {"a folder into itself", outer, outer, false},
+            {"a folder into its own subtree", outer, inner, false},
+            {"a task into a folder", other, inner, true},
+            {"a folder to the root level", inner, nullptr, true},
+            {"a folder into another folder", inner, outer, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Folder *before = c.node->parent();
+        EXPECT_EQ(c.node->setParent(c.parent), c.accepted);
+        EXPECT_EQ(c.node->parent(), c.accepted ? c.parent : before);
+        // Set by key, as code that does not know the entity class does it: the same rule.
+        EXPECT_EQ(c.node->setToOneForKey("parent", c.parent), c.accepted);
+        EXPECT_EQ(c.node->parent(), c.accepted ? c.parent : before);
+    }
+    EXPECT_TRUE(task->children().empty());
+    EXPECT_EQ(task->ancestors(), (std::vector<Folder *>{inner, outer}));
+}
+
+// A store written elsewhere (or damaged) may name a task as parent: it reads as no parent rather
+// than as a task taken for a folder.
+TEST_F(EntitiesTest, ATaskNamedAsParentInTheStoreReadsAsNone)
+{
+    Task *holder = makeTask("Holder");
+    Task *held = makeTask("Held");
+    const QString heldURI = held->uriRepresentation();
+    const std::string sql = "UPDATE Node SET parent = " + std::to_string(holder->primaryKey())
+            + " WHERE pk = " + std::to_string(held->primaryKey()) + ";";
+    manager->saveChanges();
+    manager.reset();
+    tikora::test::execOn(folder.path() + QStringLiteral("/wendro.storedata"), sql.c_str());
+
+    openStore();
+    auto *read = static_cast<Task *>(context().objectForURI(heldURI));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->parent(), nullptr);
+    EXPECT_TRUE(read->ancestors().empty());
+    EXPECT_EQ(read->hierarchyKey(), u':' + heldURI);
+}
+
+// The keys that drive live labels: a change of what a computed value rests on is announced as
+// a change of the computed value, and the tick reaches every folder above the running task.
+TEST_F(EntitiesTest, DependentKeysAnnounceTheValuesLabelsShow)
+{
+    Folder *outer = makeFolder("Outer");
+    Folder *inner = makeFolder("Inner", outer);
+    Task *task = makeTask("Task", inner);
+    Task *sibling = makeTask("Sibling", outer);
+    Session *session = makeSession(task, at(5, 9), at(5, 10));
+
+    std::vector<std::string> heard;
+    std::vector<platform::ObservationToken> tokens;
+    auto listen = [&](platform::Observable &object, const std::string &name, const char *key) {
+        tokens.push_back(platform::observe(object, key, [&heard, name, key](const auto &) {
+            heard.push_back(name + '.' + key);
+        }));
+    };
+    listen(*session, "session", "effectiveDuration");
+    listen(*task, "task", "effectiveDuration");
+    listen(*inner, "inner", "effectiveDuration");
+    listen(*outer, "outer", "effectiveDuration");
+    listen(*sibling, "sibling", "effectiveDuration");
+    listen(*task, "task", "color");
+    listen(*inner, "inner", "color");
+
+    struct Case
+    {
+        const char *what;
+        std::function<void()> change;
+        std::vector<std::string> announced;
+    };
+    const Case cases[] = {
+            {"session begin", [&] { session->setBegin(at(5, 8)); }, {"session.effectiveDuration"}},
+            {"session end", [&] { session->setEnd(at(5, 11)); }, {"session.effectiveDuration"}},
+            {"session confirmedDuration",
+             [&] { session->setConfirmedDuration(10800); },
+             {"session.effectiveDuration"}},
+            {"task confirmedDuration",
+             [&] { task->setConfirmedDuration(10800); },
+             {"task.effectiveDuration"}},
+            {"folder confirmedDuration",
+             [&] { outer->setConfirmedDuration(10800); },
+             {"outer.effectiveDuration"}},
+            {"running flag",
+             [&] { inner->setHasRunningSession(true); },
+             {"inner.effectiveDuration"}},
+            {"the tick",
+             [&] { task->notifyEffectiveDurationChanged(); },
+             {"task.effectiveDuration", "inner.effectiveDuration", "outer.effectiveDuration"}},
+            {"task colorId", [&] { task->setColorId(7); }, {"task.color"}},
+            {"folder colorId", [&] { inner->setColorId(7); }, {"inner.color"}},
+            {"colorId unchanged", [&] { inner->setColorId(7); }, {}},
+    };
+    for (const Case &c : cases) {
+        heard.clear();
+        c.change();
+        EXPECT_EQ(heard, c.announced) << c.what;
+    }
+}
+
 TEST_F(EntitiesTest, InheritedHourlyRate)
 {
     Folder *root = makeFolder("Root");
@@ -100,7 +219,7 @@ TEST_F(EntitiesTest, RunningDurationReachesEveryFolderAbove)
     int outerChanges = 0;
     auto token = platform::observe(*outer, "effectiveDuration",
                                    [&](const platform::ObservedChange &) { ++outerChanges; });
-    WDTimer::shared().setCurrentSession(running);
+    setCurrentSession(running);
     for (Node *node :
          {static_cast<Node *>(task), static_cast<Node *>(inner), static_cast<Node *>(outer)})
         node->setHasRunningSession(true);
@@ -163,7 +282,7 @@ TEST_F(EntitiesTest, TodaysDurationsAroundMidnight)
 
     Session *running = makeSession(task, yesterday2300, std::nullopt);
     running->setIsRunning(true);
-    WDTimer::shared().setCurrentSession(running);
+    setCurrentSession(running);
     EXPECT_EQ(running->durationToday(), 5400.0);       // from 00:00 only
     EXPECT_EQ(task->effectiveDurationToday(), 1200.0); // the path does not hold it yet
     task->setHasRunningSession(true);

@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QUrl>
 
+#include <cmath>
+#include <limits>
+
 using platform::ValueTransformer;
 
 TEST(TimeInterval, DurationStrings)
@@ -35,6 +38,53 @@ TEST(TimeInterval, DurationStrings)
     EXPECT_DOUBLE_EQ(TimeInterval::decimalMinutes(5400), 90.0);
     EXPECT_DOUBLE_EQ(TimeInterval::decimalMinutes(90.3), 1.51); // 1.505 rounds away from zero
     EXPECT_DOUBLE_EQ(TimeInterval::decimalMinutes(-90.3), -1.51);
+}
+
+// Durations with no printable value: not a number is zero, past the 64-bit hour count (or
+// infinite) is the nearest end of the range. Converting them as they are is undefined behaviour,
+// which the sanitizer build stops at.
+TEST(TimeInterval, DurationsWithoutAPrintableValue)
+{
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    const QString largest = QStringLiteral("9223372036854775807:59:59");
+    const QString mostNegative = QStringLiteral("-9223372036854775808:00:00");
+    struct Case
+    {
+        const char *what;
+        double seconds;
+        QString full;
+        const char *decimalHours;
+    };
+    const Case cases[] = {
+            {"not a number", std::numeric_limits<double>::quiet_NaN(), QStringLiteral("00:00:00"),
+             "0.00"},
+            {"negative not a number", -std::numeric_limits<double>::quiet_NaN(),
+             QStringLiteral("00:00:00"), "0.00"},
+            {"infinity", infinity, largest, "9223372036854775808.00"},
+            {"minus infinity", -infinity, mostNegative, "-9223372036854775808.00"},
+            {"largest double", std::numeric_limits<double>::max(), largest,
+             "9223372036854775808.00"},
+            {"hours just past the range", 9223372036854775808.0 * 3600.0, largest,
+             "9223372036854775808.00"},
+            {"1e30 below zero", -1e30, mostNegative, "-9223372036854775808.00"},
+            // The last durations whose hour count fits print as they are.
+            {"2^62 hours", 4611686018427387904.0 * 3600.0,
+             QStringLiteral("4611686018427387904:00:00"), "4611686018427387904.00"},
+            {"-2^63 hours", -9223372036854775808.0 * 3600.0, mostNegative,
+             "-9223372036854775808.00"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(TimeInterval::durationString(c.seconds), c.full);
+        EXPECT_EQ(TimeInterval::timerDurationString(c.seconds), c.full);
+        EXPECT_EQ(TimeInterval::shortDurationString(c.seconds), c.full.chopped(3));
+        EXPECT_EQ(TimeInterval::secondsString(c.seconds), c.full.right(2));
+        EXPECT_EQ(TimeInterval::decimalHoursString(c.seconds), QString::fromLatin1(c.decimalHours));
+        EXPECT_TRUE(std::isfinite(TimeInterval::decimalMinutes(c.seconds)));
+    }
+    EXPECT_EQ(TimeInterval::hoursComponent(infinity), std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(TimeInterval::minutesComponent(-infinity), 0);
+    EXPECT_EQ(TimeInterval::decimalMinutes(std::nan("")), 0.0);
 }
 
 TEST(ValueTransformers, RegisteredByNameAndTransform)

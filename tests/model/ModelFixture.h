@@ -2,8 +2,8 @@
 
 #include "DateTestSupport.h"
 
-#include "app/WDTimer.h"
 #include "model/CoreDataManager.h"
+#include "model/CurrentSessionSource.h"
 #include "model/DataProvider.h"
 #include "model/Folder.h"
 #include "model/Session.h"
@@ -13,11 +13,27 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
+
+#include <sqlite3.h>
 
 #include <memory>
 
 namespace tikora::test {
+
+// Runs SQL on a store file behind the application's back, as another program (or a damaged
+// disk) would.
+inline void execOn(const QString &path, const char *sql)
+{
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    char *message = nullptr;
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
+    EXPECT_EQ(rc, SQLITE_OK) << (message ? message : "");
+    sqlite3_free(message);
+    sqlite3_close(db);
+}
 
 // A fresh "Wendro" store in a temporary folder, installed as the shared data provider, with a
 // manual clock at 5 March 2024 14:00 in Berlin (English locale).
@@ -30,14 +46,14 @@ protected:
 
     void TearDown() override
     {
-        WDTimer::resetShared();
+        CurrentSessionSource::install({});
         DataProvider::setShared(nullptr);
         manager.reset();
     }
 
     void openStore()
     {
-        WDTimer::resetShared();
+        CurrentSessionSource::install({});
         DataProvider::setShared(nullptr);
         manager.reset();
         manager = std::make_unique<CoreDataManager>(QStringLiteral("Wendro"), folder.path(),
@@ -47,6 +63,12 @@ protected:
     }
 
     platform::store::Context &context() { return manager->mainManagedObjectContext(); }
+
+    // Stands in for the timer: `session` is its current session from now on.
+    static void setCurrentSession(Session *session)
+    {
+        CurrentSessionSource::install([session] { return session; });
+    }
 
     Folder *makeFolder(const char *name, Folder *parent = nullptr)
     {

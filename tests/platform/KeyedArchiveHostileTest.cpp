@@ -270,6 +270,11 @@ std::vector<std::tuple<const char *, QByteArray, const char *>> byteCases()
                  return inner;
              }),
              "expand"},
+            {"shared string expanding", rawPlist([](RawBinaryPlist &p) {
+                 const int text = p.string(QString(60000, u'a'));
+                 return p.array(std::vector<int>(20000, text));
+             }),
+             "strings or data"},
             {"arrays nested too deep", rawPlist([](RawBinaryPlist &p) {
                  int inner = p.array({});
                  for (int i = 0; i < 300; ++i)
@@ -295,6 +300,11 @@ std::vector<std::tuple<const char *, QByteArray, const char *>> byteCases()
                  return p.array({p.add(RawBinaryPlist::marker(0x5, quint64(1) << 40) + "abc")});
              }),
              "malformed"},
+            {"dictionary key holding NUL", rawPlist([](RawBinaryPlist &p) {
+                 const int key = p.add(RawBinaryPlist::marker(0x6, 2) + QByteArray("\0a\0\0", 4));
+                 return p.dictionary({{key, p.boolean(true)}});
+             }),
+             "NUL"},
             {"XML not well-formed", "<?xml version=\"1.0\"?><plist><array></plist>", "XML error"},
             {"XML nested too deep", nestedXml(300), "deeper than 256"},
             {"XML integer beyond 64 bits",

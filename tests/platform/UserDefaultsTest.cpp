@@ -1,7 +1,12 @@
-#include "platform/UserDefaults.h"
+#include "RawBinaryPlist.h"
+
 #include "platform/Clock.h"
+#include "platform/ErrorPresentation.h"
+#include "platform/KeyedArchiveFormat.h"
 #include "platform/Paths.h"
 #include "platform/PropertyListFile.h"
+#include "platform/UserDefaults.h"
+#include "support/PermissionsEnforced.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTimeZone>
 
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -21,6 +27,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,6 +35,7 @@ using platform::Date;
 using platform::ObservationToken;
 using platform::PropertyListFile;
 using platform::UserDefaults;
+using tikora::test::RawBinaryPlist;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -346,24 +354,132 @@ TEST_F(UserDefaultsTest, ObserversMayChangeTheDefaultsAndOutliveThem)
     every.reset();
 }
 
-TEST_F(UserDefaultsTest, ACorruptOrUnreadableFileIsMovedAsideAndDefaultsAnswer)
+namespace {
+
+// {"deep": [[[...]]]}, the arrays nested `levels` deep.
+QByteArray deepBinary(int levels)
+{
+    RawBinaryPlist plist;
+    int inner = plist.array({});
+    for (int i = 1; i < levels; ++i)
+        inner = plist.array({inner});
+    const int key = plist.string(u"deep"_s);
+    return plist.bytes(plist.dictionary({{key, inner}}));
+}
+
+QByteArray deepXml(int levels)
+{
+    return "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>deep</key>"
+            + QByteArray("<array>").repeated(levels) + QByteArray("</array>").repeated(levels)
+            + "</dict></plist>";
+}
+
+// {"x": a40} where each a(n) = [a(n-1), a(n-1)]: 2^40 values from a few hundred bytes.
+QByteArray doublingBinary(int levels)
+{
+    RawBinaryPlist plist;
+    int inner = plist.boolean(true);
+    for (int i = 0; i < levels; ++i)
+        inner = plist.array({inner, inner});
+    const int key = plist.string(u"x"_s);
+    return plist.bytes(plist.dictionary({{key, inner}}));
+}
+
+// {"x": [s, s, ...]}: one string of 60,000 bytes, referred to 20,000 times.
+QByteArray sharedStringBinary()
+{
+    RawBinaryPlist plist;
+    const int text = plist.string(QString(60000, u'a'));
+    const int list = plist.array(std::vector<int>(20000, text));
+    const int key = plist.string(u"x"_s);
+    return plist.bytes(plist.dictionary({{key, list}}));
+}
+
+// {<key>: true}, the key given as the encoded string object.
+QByteArray binaryWithKey(const QByteArray &keyObject)
+{
+    RawBinaryPlist plist;
+    const int key = plist.add(keyObject);
+    const int value = plist.boolean(true);
+    return plist.bytes(plist.dictionary({{key, value}}));
+}
+
+QByteArray utf16Object(std::initializer_list<char16_t> units)
+{
+    QByteArray object = RawBinaryPlist::marker(0x6, units.size());
+    for (char16_t unit : units)
+        object += char(unit >> 8) + QByteArray(1, char(unit & 0xff));
+    return object;
+}
+
+QByteArray garbage()
+{
+    std::mt19937 random(20240601);
+    QByteArray bytes(4096, Qt::Uninitialized);
+    for (char &byte : bytes)
+        byte = char(random());
+    return bytes;
+}
+
+// Catches what the application's error presentation would show.
+class PresentedErrors
+{
+public:
+    PresentedErrors()
+        : m_previous(platform::setErrorPresenter(
+                [this](const platform::ErrorReport &error) { reports.push_back(error); }))
+    { }
+    ~PresentedErrors() { platform::setErrorPresenter(m_previous); }
+    std::vector<platform::ErrorReport> reports;
+
+private:
+    platform::ErrorPresenter m_previous;
+};
+
+} // namespace
+
+// Damaged and hostile files alike: read within bounded time and memory (the sanitizer builds
+// run these too), moved aside with their contents intact, reported to the user once, and
+// replaced by a sound file at the next change.
+TEST_F(UserDefaultsTest, ADamagedOrHostileFileIsMovedAsideReportedOnceAndDefaultsAnswer)
 {
     const QByteArray valid = PropertyListFile::serialize({{u"key"_s, u"value"_s}, {u"n"_s, 1}});
     const QByteArray brokenTrailer = valid.left(valid.size() - 8) + QByteArray(8, '\xff');
+    enum class Kind { File, Folder, Pipe };
     const struct
     {
         const char *name;
-        QByteArray contents; // empty with `folder`: a folder stands where the file should be
-        bool folder = false;
+        QByteArray contents;
+        Kind kind = Kind::File;
     } cases[] = {
             {"text", "this is not a property list"},
             {"empty file", ""},
+            {"garbage", garbage()},
             {"truncated binary", valid.left(valid.size() / 2)},
             {"broken binary trailer", brokenTrailer},
             {"truncated XML",
              "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key><str"},
             {"array at the top", "<?xml version=\"1.0\"?><plist version=\"1.0\"><array/></plist>"},
-            {"a folder", "", true},
+            {"binary nested 65,000 levels", deepBinary(65000)},
+            {"XML nested 100,000 levels", deepXml(100000)},
+            {"binary of 40 levels of shared [x, x]", doublingBinary(40)},
+            {"binary of a long string shared 20,000 times", sharedStringBinary()},
+            {"UTF-16 key holding NUL", binaryWithKey(utf16Object({u'\u00e9', 0, u'x'}))},
+            {"ASCII key holding NUL",
+             binaryWithKey(QByteArray("\x53"
+                                      "a\0b",
+                                      4))},
+            {"UTF-16 key with an unpaired surrogate", binaryWithKey(utf16Object({u'a', 0xd800}))},
+            {"key that is a number", binaryWithKey(QByteArray("\x10\x05", 2))},
+            {"XML key holding NUL",
+             QByteArray("<plist version=\"1.0\"><dict><key>a\0b</key><true/></dict></plist>", 61)},
+            {"XML integer beyond 64 bits",
+             "<plist version=\"1.0\"><dict><key>n</key><integer>18446744073709551616</integer>"
+             "</dict></plist>"},
+            {"XML value without a key",
+             "<plist version=\"1.0\"><dict><key>a</key><true/><false/></dict></plist>"},
+            {"a folder", "", Kind::Folder},
+            {"a named pipe", "", Kind::Pipe},
     };
     platform::ManualClock clock(Date(1700000000)); // 2023-11-14 22:13:20 UTC
     const QString movedBase = path() + u".corrupt-20231114T221320Z"_s;
@@ -372,12 +488,15 @@ TEST_F(UserDefaultsTest, ACorruptOrUnreadableFileIsMovedAsideAndDefaultsAnswer)
         SCOPED_TRACE(c.name);
         m_defaults.reset();
         QFile::remove(path());
-        if (c.folder)
+        if (c.kind == Kind::Folder)
             ASSERT_TRUE(QDir().mkpath(path()));
+        else if (c.kind == Kind::Pipe)
+            ASSERT_EQ(::mkfifo(QFile::encodeName(path()).constData(), 0600), 0);
         else
             ASSERT_TRUE(writeFile(path(), c.contents));
 
         WarningCatcher catcher;
+        PresentedErrors presented;
         UserDefaults &reopened = restart();
         reopened.registerDefaults({{u"key"_s, u"registered"_s}});
         EXPECT_EQ(reopened.stringForKey(u"key"_s), u"registered"_s);
@@ -391,16 +510,160 @@ TEST_F(UserDefaultsTest, ACorruptOrUnreadableFileIsMovedAsideAndDefaultsAnswer)
                 = index == 0 ? movedBase : movedBase + u'-' + QString::number(index + 1);
         EXPECT_FALSE(QFileInfo::exists(path()));
         ASSERT_TRUE(QFileInfo::exists(moved)) << qPrintable(moved);
-        if (!c.folder) {
+        if (c.kind == Kind::File) {
             EXPECT_EQ(readFile(moved), c.contents);
         }
+
+        // The user hears of it once, with the name it was moved to.
+        ASSERT_TRUE(reopened.loadProblem());
+        EXPECT_EQ(reopened.loadProblem()->code, UserDefaults::FileMovedAside);
+        EXPECT_EQ(reopened.loadProblem()->userInfo.value(u"movedTo"_s).toString(), moved);
+        EXPECT_TRUE(presented.reports.empty()) << "shown by the application, not while loading";
+        EXPECT_TRUE(reopened.presentLoadProblem());
+        EXPECT_FALSE(reopened.presentLoadProblem());
+        ASSERT_EQ(presented.reports.size(), 1u);
+        const QString message = presented.reports.front().localizedDescription;
+        EXPECT_TRUE(message.contains(path()) && message.contains(moved)) << qPrintable(message);
 
         // The next change writes a sound file again.
         reopened.setValue(u"key"_s, u"new"_s);
         EXPECT_EQ(restart().stringForKey(u"key"_s), u"new"_s);
+        EXPECT_FALSE(m_defaults->loadProblem());
         EXPECT_TRUE(catcher.warnings.size() == 1);
         ++index;
     }
+}
+
+// A file the system refuses to read (left by a run under sudo, or in a folder closed to the
+// user) may hold good settings: it is left exactly as it is and never written over, the
+// defaults answer meanwhile, and the user is told why.
+TEST_F(UserDefaultsTest, AFileThatCannotBeReadForItsPermissionsIsLeftAsItIsAndNeverWrittenOver)
+{
+    const QString folder = m_dir.path() + u"/closed"_s;
+    const QString inFolder = folder + u"/com.tikora.tests.plist"_s;
+    const struct
+    {
+        const char *name;
+        QString file;
+        QString lockedPath; // what gets mode `mode`
+        QFile::Permissions mode;
+    } cases[] = {
+            {"file without read permission", path(), path(), QFile::WriteOwner},
+            {"folder without search permission", inFolder, folder,
+             QFile::ReadOwner | QFile::WriteOwner},
+    };
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray contents = PropertyListFile::serialize({{u"key"_s, u"mine"_s}});
+        ASSERT_TRUE(writeFile(c.file, contents));
+        const QFile::Permissions before = QFile::permissions(c.lockedPath);
+        ASSERT_TRUE(QFile::setPermissions(c.lockedPath, c.mode));
+        {
+            tikora::test::PermissionsEnforced enforced;
+            ASSERT_FALSE(QFile(c.file).open(QIODevice::ReadOnly))
+                    << "the test needs an unreadable file";
+            PresentedErrors presented;
+            WarningCatcher catcher;
+            auto defaults = std::make_unique<UserDefaults>(u"com.tikora.tests"_s, c.file);
+            defaults->registerDefaults({{u"key"_s, u"registered"_s}});
+            EXPECT_EQ(defaults->stringForKey(u"key"_s), u"registered"_s);
+            ASSERT_TRUE(defaults->loadProblem());
+            EXPECT_EQ(defaults->loadProblem()->code, UserDefaults::FileUnreadable);
+            EXPECT_TRUE(defaults->presentLoadProblem());
+            ASSERT_EQ(presented.reports.size(), 1u);
+            const QString message = presented.reports.front().localizedDescription;
+            EXPECT_TRUE(message.contains(c.file) && message.contains(u"permission"_s))
+                    << qPrintable(message);
+
+            // Changes live in memory only; the file is neither replaced nor moved.
+            EXPECT_TRUE(defaults->setValue(u"key"_s, u"changed"_s));
+            EXPECT_EQ(defaults->stringForKey(u"key"_s), u"changed"_s);
+            EXPECT_FALSE(defaults->synchronize());
+            EXPECT_EQ(defaults->writeCount(), 0u);
+            defaults.reset();
+            EXPECT_EQ(catcher.warnings.size(), 1);
+        }
+        ASSERT_TRUE(QFile::setPermissions(c.lockedPath, before));
+        EXPECT_EQ(readFile(c.file), contents);
+        EXPECT_EQ(
+                QDir(QFileInfo(c.file).absolutePath())
+                        .entryList({u"*.corrupt-*"_s, u".*.plist.*"_s}, QDir::Files | QDir::Hidden)
+                        .size(),
+                0);
+        // Once readable again, nothing was lost.
+        EXPECT_EQ(UserDefaults(u"com.tikora.tests"_s, c.file).stringForKey(u"key"_s), u"mine"_s);
+    }
+}
+
+// The nesting limit of the file applies to values too: what can be set can be read back.
+TEST_F(UserDefaultsTest, ValuesNestedToTheFilesLimitAreKeptAndDeeperOnesRefused)
+{
+    const auto nested = [](int levels) {
+        QVariant value = true;
+        for (int i = 1; i < levels; ++i)
+            value = QVariantList{value};
+        return value;
+    };
+    const int deepest = platform::keyedarchive::maxDepth - 1; // below the top dictionary
+    ASSERT_TRUE(defaults().setValue(u"deepest"_s, nested(deepest)));
+    {
+        WarningCatcher catcher;
+        EXPECT_FALSE(defaults().setValue(u"deeper"_s, nested(deepest + 1)));
+    }
+    WarningCatcher catcher;
+    EXPECT_TRUE(PropertyListFile::sameValue(restart().objectForKey(u"deepest"_s), nested(deepest)));
+    EXPECT_FALSE(defaults().contains(u"deeper"_s));
+    EXPECT_FALSE(defaults().loadProblem());
+    EXPECT_TRUE(catcher.warnings.isEmpty());
+}
+
+// Random damage to a sound file ends in its values or a reason; crashes, sanitizer reports and
+// hangs are the failures this loop looks for.
+TEST(PropertyListFileParse, SurvivesRandomDamage)
+{
+    const QVariantMap values{
+            {u"string"_s, u"Zeit <&> Täglich 🕑"_s},
+            {u"integer"_s, qint64(-42)},
+            {u"real"_s, 2.5},
+            {u"date"_s, QVariant::fromValue(Date(1709681415.25))},
+            {u"data"_s, QByteArray("\x00\x01\xff", 3)},
+            {u"list"_s, QVariantList{true, false, QVariantMap{{u"inner"_s, qint64(1) << 40}}}},
+    };
+    const QByteArray binary = PropertyListFile::serialize(values);
+    const QByteArray xml = R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>string</key><string>a &amp; b</string>
+<key>integer</key><integer>-42</integer><key>real</key><real>2.5</real>
+<key>date</key><date>2024-03-05T23:30:15Z</date><key>data</key><data>AAH/</data>
+<key>list</key><array><true/><false/><dict><key>inner</key><integer>1099511627776</integer></dict></array>
+</dict></plist>)";
+    ASSERT_TRUE(PropertyListFile::parse(binary));
+    ASSERT_TRUE(PropertyListFile::parse(xml));
+    std::mt19937 random(20240601);
+    int silentFailures = 0;
+    for (const auto &[source, rounds] : {std::pair{binary, 4000}, std::pair{xml, 2000}}) {
+        for (int round = 0; round < rounds; ++round) {
+            QByteArray bytes = source;
+            switch (random() % 3) {
+            case 0: // a few flipped bits
+                for (int n = 1 + int(random() % 4); n > 0; --n)
+                    bytes[random() % bytes.size()] ^= char(1 << (random() % 8));
+                break;
+            case 1:
+                bytes.truncate(qsizetype(random() % bytes.size()));
+                break;
+            default: // a run of random bytes
+                for (qsizetype i = random() % bytes.size(), n = 1 + random() % 8;
+                     n > 0 && i < bytes.size(); ++i, --n)
+                    bytes[i] = char(random());
+                break;
+            }
+            QString error;
+            if (!PropertyListFile::parse(bytes, &error) && error.isEmpty())
+                ++silentFailures;
+        }
+    }
+    EXPECT_EQ(silentFailures, 0);
 }
 
 TEST_F(UserDefaultsTest, AFileThatCannotBeWrittenKeepsTheValuesInMemory)
@@ -437,6 +700,19 @@ TEST_F(UserDefaultsTest, AFileEditedByHandAsXmlIsRead)
 	<key>WDCurrentTask</key><data>AAEC</data>
 	<key>since</key><date>2024-03-05T23:30:15Z</date>
 	<key>list</key><array><string>a</string><dict><key>b</key><false/></dict></array>
+	<!-- forms other writers use -->
+	<key>hex</key><integer>0x1F</integer>
+	<key>smallest</key><integer>-9223372036854775808</integer>
+	<key>notANumber</key><real>nan</real>
+	<key>minusInfinity</key><real>-infinity</real>
+	<key>wrapped</key><data>
+		AAEC
+		AwQ=
+	</data>
+	<key>precise</key><date>2024-03-05T23:30:15.250Z</date>
+	<key>empty</key><string/>
+	<key>emptyDict</key><dict/>
+	<key>entities</key><string>&#x1F551; &amp; <![CDATA[<raw>]]></string>
 </dict>
 </plist>
 )";
@@ -451,6 +727,16 @@ TEST_F(UserDefaultsTest, AFileEditedByHandAsXmlIsRead)
     EXPECT_EQ(read.dateForKey(u"since"_s), Date(1709681415));
     EXPECT_TRUE(PropertyListFile::sameValue(read.objectForKey(u"list"_s),
                                             QVariantList{u"a"_s, QVariantMap{{u"b"_s, false}}}));
+    EXPECT_EQ(read.integerForKey(u"hex"_s), 31);
+    EXPECT_EQ(read.integerForKey(u"smallest"_s), std::numeric_limits<qint64>::min());
+    EXPECT_TRUE(std::isnan(read.doubleForKey(u"notANumber"_s)));
+    EXPECT_EQ(read.doubleForKey(u"minusInfinity"_s), -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(read.dataForKey(u"wrapped"_s), QByteArray("\x00\x01\x02\x03\x04", 5));
+    EXPECT_EQ(read.dateForKey(u"precise"_s), Date(1709681415.25));
+    EXPECT_TRUE(PropertyListFile::sameValue(read.objectForKey(u"empty"_s), QString(u""_s)));
+    EXPECT_TRUE(PropertyListFile::sameValue(read.objectForKey(u"emptyDict"_s), QVariantMap()));
+    EXPECT_EQ(read.stringForKey(u"entities"_s), u"🕑 & <raw>"_s);
+    EXPECT_FALSE(read.loadProblem());
     EXPECT_TRUE(catcher.warnings.isEmpty());
 }
 

@@ -155,15 +155,26 @@ std::vector<ManagedObject *> ManagedObject::toManyForKey(std::string_view key) c
     return objectsOf(toManyMember(this, *p));
 }
 
-void ManagedObject::setToOneForKey(std::string_view key, ManagedObject *target)
+bool ManagedObject::acceptsToOne(std::string_view, const ManagedObject *) const
+{
+    return true;
+}
+
+bool ManagedObject::setToOneForKey(std::string_view key, ManagedObject *target)
 {
     const PropertyDescription *p = m_entity->property(key);
     if (!p || !p->isToOne()) {
         qWarning("store: %s has no to-one \"%.*s\"", m_entity->name().c_str(), int(key.size()),
                  key.data());
-        return;
+        return false;
+    }
+    if (!acceptsToOne(key, target)) {
+        qWarning("store: %s.%.*s refuses a %s", m_entity->name().c_str(), int(key.size()),
+                 key.data(), target ? target->m_entity->name().c_str() : "null value");
+        return false;
     }
     setRelationship(p->index, target);
+    return true;
 }
 
 Observable *ManagedObject::observableValueForKey(std::string_view key) const

@@ -55,13 +55,19 @@ public:
     void setValueForKey(std::string_view key, const Value &value);
     ManagedObject *toOneForKey(std::string_view key) const;
     std::vector<ManagedObject *> toManyForKey(std::string_view key) const;
-    void setToOneForKey(std::string_view key, ManagedObject *target);
+    // Refused (false, nothing changes) when the entity class does not accept the target.
+    bool setToOneForKey(std::string_view key, ManagedObject *target);
 
     // To-one relationships are hops of observed key paths ("task.name").
     Observable *observableValueForKey(std::string_view key) const override;
 
 protected:
     ManagedObject() = default;
+
+    // Whether `target` (none included) may become the value of the to-one relationship `key`.
+    // The generic setToOneForKey asks first; an entity class with a rule on one of its
+    // relationships overrides this, and its typed setter keeps the same rule.
+    virtual bool acceptsToOne(std::string_view key, const ManagedObject *target) const;
 
     // Sets a stored attribute member. Nothing happens when the value is unchanged.
     template<typename T, typename V>

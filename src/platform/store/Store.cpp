@@ -1,13 +1,23 @@
 #include "platform/store/Store.h"
 
 #include "platform/store/ObjectAccess.h"
+#include "platform/store/StoreLock.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <map>
 #include <unordered_map>
@@ -79,14 +89,154 @@ std::vector<Column> columnsOf(const Model &model, const EntityDescription &root)
     return columns;
 }
 
-Error makeError(Error::Code code, const QString &message)
-{
-    return Error{code, message};
-}
-
 QString text(const std::exception &e)
 {
     return QString::fromUtf8(e.what());
+}
+
+// The file as the user sees it.
+QString shown(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+QString systemText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+bool isPermissionError(int error)
+{
+    return error == EACCES || error == EPERM || error == EROFS;
+}
+
+// Thrown inside a save when an UPDATE or DELETE finds no row: the row was deleted, or the file
+// replaced, behind the store's back. The save must fail rather than report what it did not do.
+class RowChangedUnderneath : public std::runtime_error
+{
+public:
+    RowChangedUnderneath(const std::string &table, std::int64_t key)
+        : std::runtime_error("no row " + std::to_string(key) + " in " + table)
+    { }
+};
+
+// The cause behind an exception of a statement on `db`, in the codes of Error; `otherwise` when
+// it is none of the causes a user can act on.
+Error::Code causeOf(const std::exception &e, sqlite3 *db, Error::Code otherwise)
+{
+    if (dynamic_cast<const RowChangedUnderneath *>(&e))
+        return Error::Code::Conflict;
+    const auto *sqlite = dynamic_cast<const SQLite::Exception *>(&e);
+    if (!sqlite)
+        return otherwise;
+    const int systemError = db ? sqlite3_system_errno(db) : 0;
+    switch (sqlite->getErrorCode() & 0xff) {
+    case SQLITE_FULL:
+        return Error::Code::DiskFull;
+    case SQLITE_IOERR:
+        return systemError == ENOSPC || systemError == EDQUOT ? Error::Code::DiskFull : otherwise;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        return Error::Code::ReadOnly;
+    case SQLITE_CANTOPEN:
+        return isPermissionError(systemError) ? Error::Code::ReadOnly : otherwise;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return Error::Code::Damaged;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return Error::Code::InUse;
+    default:
+        return otherwise;
+    }
+}
+
+// Why a write failed, as the end of a sentence.
+QString causeText(Error::Code code, const QString &detail)
+{
+    switch (code) {
+    case Error::Code::DiskFull:
+        return QCoreApplication::translate("Store", "the disk is full");
+    case Error::Code::ReadOnly:
+        return QCoreApplication::translate(
+                "Store", "the store file cannot be written (its permissions, or a read-only disk)");
+    case Error::Code::Damaged:
+        return QCoreApplication::translate("Store", "the store file is damaged");
+    case Error::Code::InUse:
+        return QCoreApplication::translate("Store", "another program is using the store file");
+    case Error::Code::Conflict:
+        return QCoreApplication::translate(
+                "Store",
+                "a record they change was deleted or changed in the file by another program");
+    default:
+        return detail;
+    }
+}
+
+// An error of opening the store at `path` for a cause (not NotAStore, NewerVersion nor
+// MigrationFailed, which have texts of their own).
+Error openError(Error::Code code, const QString &path, const QString &detail)
+{
+    QString message;
+    switch (code) {
+    case Error::Code::Damaged:
+        message = QCoreApplication::translate(
+                "Store",
+                "The data store “%1” is damaged and cannot be read. It was left as it is.");
+        break;
+    case Error::Code::ReadOnly:
+        message = QCoreApplication::translate(
+                "Store",
+                "The data store “%1” cannot be opened: it cannot be written (its "
+                "permissions, or a read-only disk). It was left as it is.");
+        break;
+    case Error::Code::DiskFull:
+        message = QCoreApplication::translate(
+                "Store",
+                "The data store “%1” cannot be opened: the disk is full. Free some space, "
+                "then open it again.");
+        break;
+    case Error::Code::InUse:
+        message = QCoreApplication::translate(
+                "Store",
+                "The data store “%1” is in use by another program. Quit it, then open the "
+                "store again.");
+        break;
+    default:
+        return Error{
+                Error::Code::CannotOpen,
+                QCoreApplication::translate("Store", "The data store “%1” cannot be opened: %2")
+                        .arg(shown(path), detail),
+                detail};
+    }
+    return Error{code, message.arg(shown(path)), detail};
+}
+
+// The store is locked by another open: name the holder where the system tells it.
+Error inUseError(const QString &path, const std::optional<StoreLock::Holder> &holder)
+{
+    QString message;
+    if (holder && holder->pid == ::getpid())
+        message = QCoreApplication::translate(
+                          "Store", "The data store “%1” is already open in this program.")
+                          .arg(shown(path));
+    else if (holder && !holder->name.isEmpty())
+        message = QCoreApplication::translate(
+                          "Store",
+                          "The data store “%1” is in use by another program, “%2” (process %3). "
+                          "Quit it, then open the store again.")
+                          .arg(shown(path), holder->name)
+                          .arg(holder->pid);
+    else if (holder)
+        message = QCoreApplication::translate(
+                          "Store",
+                          "The data store “%1” is in use by another program (process %2). Quit it, "
+                          "then open the store again.")
+                          .arg(shown(path))
+                          .arg(holder->pid);
+    else
+        return openError(Error::Code::InUse, path, QString());
+    return Error{Error::Code::InUse, message, QString()};
 }
 
 // Typed reads of a result column into a member.
@@ -171,11 +321,20 @@ void bindProperty(SQLite::Statement &statement, int index, const ManagedObject *
         statement.bind(index);
 }
 
-void run(SQLite::Statement &statement)
+// Returns the number of rows changed.
+int run(SQLite::Statement &statement)
 {
-    statement.exec();
+    const int changed = statement.exec();
     statement.reset();
     statement.clearBindings();
+    return changed;
+}
+
+// Runs an UPDATE or DELETE of the row `key`, which must be there.
+void runOnRow(SQLite::Statement &statement, const std::string &table, std::int64_t key)
+{
+    if (run(statement) == 0)
+        throw RowChangedUnderneath(table, key);
 }
 
 } // namespace
@@ -221,7 +380,7 @@ struct Store::Database
                 statement = std::make_unique<SQLite::Statement>(
                         *db, "DELETE FROM " + sqlName(tableName(table, model)) + " WHERE pk = ?");
             statement->bind(1, std::int64_t(o->primaryKey()));
-            run(*statement);
+            runOnRow(*statement, tableName(table, model), std::int64_t(o->primaryKey()));
         }
     }
 
@@ -254,6 +413,7 @@ Store::~Store()
 {
     m_mainContext.reset();
     m_database.reset();
+    m_lock.reset(); // last: the file is closed
 }
 
 std::unique_ptr<Store> Store::open(const QString &path, const Model &model, Error *error,
@@ -265,9 +425,8 @@ std::unique_ptr<Store> Store::open(const QString &path, const Model &model, Erro
         try {
             store->load();
         } catch (const std::exception &e) {
-            failure = makeError(
-                    Error::Code::CannotOpen,
-                    QStringLiteral("The store %1 could not be read: %2").arg(path, text(e)));
+            sqlite3 *db = store->m_database->db ? store->m_database->db->getHandle() : nullptr;
+            failure = openError(causeOf(e, db, Error::Code::CannotOpen), path, text(e));
         }
     }
     if (failure) {
@@ -283,26 +442,72 @@ std::optional<Error> Store::openDatabase(const Options &options)
     const QFileInfo info(m_path);
     const std::string path = QFile::encodeName(m_path).toStdString();
     const char *vfs = options.vfs.isEmpty() ? nullptr : options.vfs.constData();
-    bool fresh = !info.exists() || (info.isFile() && info.size() == 0);
     int version = 0;
     const QString modelName = m_model.name();
     const auto notAStore = [&](const QString &why) {
-        return makeError(Error::Code::NotAStore,
-                         QStringLiteral("The file %1 is not a data store of %2: %3")
-                                 .arg(m_path, modelName, why));
+        return Error{
+                Error::Code::NotAStore,
+                QCoreApplication::translate("Store", "The file “%1” is not a data store of %2: %3")
+                        .arg(shown(m_path), modelName, why),
+                QString()};
     };
     if (info.exists() && !info.isFile())
-        return notAStore(QStringLiteral("it is not a file."));
+        return notAStore(QCoreApplication::translate("Store", "it is not a file."));
+
+    // Held from before the first read: whatever another open is doing, this one waits for
+    // nothing and touches nothing.
+    m_lock = std::make_unique<StoreLock>(m_path);
+    switch (m_lock->failure()) {
+    case StoreLock::Failure::None:
+        break;
+    case StoreLock::Failure::InUse:
+        return inUseError(m_path, m_lock->holder());
+    case StoreLock::Failure::NotWritable:
+        return Error{
+                Error::Code::ReadOnly,
+                QCoreApplication::translate(
+                        "Store",
+                        "The data store “%1” cannot be created: its folder cannot be written (its "
+                        "permissions, or a read-only disk).")
+                        .arg(shown(m_path)),
+                systemText(m_lock->systemError())};
+    case StoreLock::Failure::FolderMissing:
+        return openError(Error::Code::CannotOpen, m_path,
+                         QCoreApplication::translate("Store", "its folder does not exist."));
+    case StoreLock::Failure::Other:
+        return openError(Error::Code::CannotOpen, m_path,
+                         isPermissionError(m_lock->systemError())
+                                 ? QCoreApplication::translate(
+                                         "Store", "you do not have permission to read it.")
+                                 : systemText(m_lock->systemError()));
+    }
+    bool fresh = m_lock->fileWasEmpty();
+
+    // Refused before SQLite opens the file, so that a store that cannot be written says so
+    // rather than failing later as a migration or a save. The folder takes the write-ahead log
+    // and its index, without which SQLite cannot even read the store.
+    const QString folder = info.absolutePath();
+    if (!m_lock->fileWritable())
+        return openError(Error::Code::ReadOnly, m_path, QString());
+    if (::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK, AT_EACCESS) != 0)
+        return Error{
+                Error::Code::ReadOnly,
+                QCoreApplication::translate(
+                        "Store",
+                        "The data store “%1” cannot be opened: its folder “%2”, where it keeps its "
+                        "journal, cannot be written (its permissions, or a read-only disk). It was "
+                        "left as it is.")
+                        .arg(shown(m_path), shown(folder)),
+                systemText(errno)};
 
     if (!fresh) {
-        // Look before opening for writing: a foreign or newer file is left exactly as it is.
+        // Look before opening for writing: a foreign, damaged or newer file is left exactly as it
+        // is.
         QFile file(m_path);
         if (!file.open(QIODevice::ReadOnly))
-            return makeError(Error::Code::CannotOpen,
-                             QStringLiteral("The store %1 cannot be read: %2")
-                                     .arg(m_path, file.errorString()));
+            return openError(Error::Code::CannotOpen, m_path, file.errorString());
         if (file.read(16) != QByteArray("SQLite format 3", 16))
-            return notAStore(QStringLiteral("it is not an SQLite database."));
+            return notAStore(QCoreApplication::translate("Store", "it is not an SQLite database."));
         file.close();
         try {
             SQLite::Database probe(path, SQLite::OPEN_READONLY | SQLite::OPEN_NOMUTEX, 0,
@@ -311,7 +516,11 @@ std::optional<Error> Store::openDatabase(const Options &options)
             if (!probe.tableExists(metadataTable)) {
                 const int tables = probe.execAndGet("SELECT count(*) FROM sqlite_master").getInt();
                 if (tables != 0 || version != 0)
-                    return notAStore(QStringLiteral("it holds other data."));
+                    return notAStore(QCoreApplication::translate("Store", "it holds other data."));
+                // An empty database is taken over, unless it is marked as another program's.
+                if (probe.execAndGet("PRAGMA application_id").getInt() != 0)
+                    return notAStore(
+                            QCoreApplication::translate("Store", "it belongs to another program."));
                 fresh = true;
             } else {
                 SQLite::Statement query(probe,
@@ -321,19 +530,28 @@ std::optional<Error> Store::openDatabase(const Options &options)
                         ? QString::fromStdString(query.getColumn(0).getString())
                         : QString();
                 if (storedModel != modelName)
-                    return notAStore(QStringLiteral("it is a store of \"%1\".").arg(storedModel));
+                    return notAStore(QCoreApplication::translate("Store", "it is a store of “%1”.")
+                                             .arg(storedModel));
                 if (version > m_model.version())
-                    return makeError(
+                    return Error{
                             Error::Code::NewerVersion,
-                            QStringLiteral("The store %1 was written by a newer version of the "
-                                           "program (data model version %2; this version reads up "
-                                           "to %3). It was not opened and has not been changed.")
-                                    .arg(m_path)
+                            QCoreApplication::translate(
+                                    "Store",
+                                    "The data store “%1” was written by a newer version of the "
+                                    "program (data model version %2; this version reads up to "
+                                    "%3). It was not opened and has not been changed.")
+                                    .arg(shown(m_path))
                                     .arg(version)
-                                    .arg(m_model.version()));
+                                    .arg(m_model.version()),
+                            QString()};
+                // A migration rewrites much of the file: never on a damaged one.
+                if (version < m_model.version()
+                    && probe.execAndGet("PRAGMA quick_check").getString() != "ok")
+                    return openError(Error::Code::Damaged, m_path, QString());
             }
         } catch (const std::exception &e) {
-            return notAStore(text(e));
+            const Error::Code cause = causeOf(e, nullptr, Error::Code::CannotOpen);
+            return openError(cause, m_path, text(e));
         }
     }
 
@@ -344,14 +562,16 @@ std::optional<Error> Store::openDatabase(const Options &options)
         SQLite::Database &db = *m_database->db;
         const std::string mode = db.execAndGet("PRAGMA journal_mode=WAL").getString();
         if (QString::fromStdString(mode).toLower() != QLatin1String("wal"))
-            return makeError(
-                    Error::Code::CannotOpen,
-                    QStringLiteral("The store %1 cannot use write-ahead logging.").arg(m_path));
+            return openError(
+                    Error::Code::CannotOpen, m_path,
+                    QCoreApplication::translate("Store", "it cannot use write-ahead logging."));
         db.exec("PRAGMA synchronous=FULL");
         db.exec("PRAGMA foreign_keys=ON");
     } catch (const std::exception &e) {
-        return makeError(Error::Code::CannotOpen,
-                         QStringLiteral("The store %1 cannot be opened: %2").arg(m_path, text(e)));
+        sqlite3 *db = m_database->db ? m_database->db->getHandle() : nullptr;
+        const Error::Code cause = causeOf(e, db, Error::Code::CannotOpen);
+        m_database->db.reset();
+        return openError(cause, m_path, text(e));
     }
 
     SQLite::Database &db = *m_database->db;
@@ -417,18 +637,27 @@ std::optional<Error> Store::openDatabase(const Options &options)
             db.exec("PRAGMA user_version = " + std::to_string(m_model.version()));
         transaction.commit();
     } catch (const std::exception &e) {
+        const Error::Code cause = causeOf(e, db.getHandle(), Error::Code::MigrationFailed);
         m_database->db.reset();
+        if (cause != Error::Code::MigrationFailed)
+            return openError(cause, m_path, text(e));
         if (fresh)
-            return makeError(
-                    Error::Code::CannotOpen,
-                    QStringLiteral("The store %1 could not be created: %2").arg(m_path, text(e)));
-        return makeError(Error::Code::MigrationFailed,
-                         QStringLiteral("The store %1 could not be migrated from version %2 to %3; "
-                                        "it was left at version %2: %4")
-                                 .arg(m_path)
-                                 .arg(version)
-                                 .arg(m_model.version())
-                                 .arg(text(e)));
+            return Error{Error::Code::CannotOpen,
+                         QCoreApplication::translate("Store",
+                                                     "The data store “%1” could not be created: %2")
+                                 .arg(shown(m_path), text(e)),
+                         text(e)};
+        return Error{
+                Error::Code::MigrationFailed,
+                QCoreApplication::translate(
+                        "Store",
+                        "The data store “%1” could not be updated from version %2 to %3 of the "
+                        "data model; it was left at version %2: %4")
+                        .arg(shown(m_path))
+                        .arg(version)
+                        .arg(m_model.version())
+                        .arg(text(e)),
+                text(e)};
     }
 
     try {
@@ -450,8 +679,7 @@ std::optional<Error> Store::openDatabase(const Options &options)
         }
         m_savedPrimaryKey = m_lastPrimaryKey;
     } catch (const std::exception &e) {
-        return makeError(Error::Code::CannotOpen,
-                         QStringLiteral("The store %1 cannot be read: %2").arg(m_path, text(e)));
+        return openError(causeOf(e, db.getHandle(), Error::Code::CannotOpen), m_path, text(e));
     }
     return std::nullopt;
 }
@@ -668,7 +896,8 @@ std::optional<Error> Store::write(const std::vector<ManagedObject *> &inserted,
                 if (mask & (std::uint64_t(1) << p.index))
                     bindProperty(*statement, index++, o, p);
             statement->bind(index, std::int64_t(o->primaryKey()));
-            run(*statement);
+            runOnRow(*statement, d.tableName(entity.tableIndex(), m_model),
+                     std::int64_t(o->primaryKey()));
         }
         // Keys handed out are never handed out again, even for objects deleted since.
         for (const EntityDescription *root : m_model.tables()) {
@@ -683,10 +912,13 @@ std::optional<Error> Store::write(const std::vector<ManagedObject *> &inserted,
         }
         transaction.commit();
     } catch (const std::exception &e) {
+        const Error::Code cause = causeOf(e, db.getHandle(), Error::Code::SaveFailed);
         d.resetStatements();
-        return makeError(
-                Error::Code::SaveFailed,
-                QStringLiteral("The changes could not be saved to %1: %2").arg(m_path, text(e)));
+        return Error{
+                cause,
+                QCoreApplication::translate("Store", "The changes could not be saved to “%1”: %2")
+                        .arg(shown(m_path), causeText(cause, text(e))),
+                text(e)};
     }
     m_savedPrimaryKey = m_lastPrimaryKey;
     return std::nullopt;
@@ -711,15 +943,18 @@ Store::writeBatchDelete(const std::vector<ManagedObject *> &deleted,
                         "UPDATE " + sqlName(d.tableName(table, m_model)) + " SET " + sqlName(column)
                                 + " = NULL WHERE pk = ?");
             statement->bind(1, std::int64_t(o->primaryKey()));
-            run(*statement);
+            runOnRow(*statement, d.tableName(table, m_model), std::int64_t(o->primaryKey()));
         }
         d.deleteRows(deleted, m_model);
         transaction.commit();
     } catch (const std::exception &e) {
+        const Error::Code cause = causeOf(e, db.getHandle(), Error::Code::SaveFailed);
         d.resetStatements();
-        return makeError(Error::Code::SaveFailed,
-                         QStringLiteral("The objects could not be deleted from %1: %2")
-                                 .arg(m_path, text(e)));
+        return Error{cause,
+                     QCoreApplication::translate("Store",
+                                                 "The objects could not be deleted from “%1”: %2")
+                             .arg(shown(m_path), causeText(cause, text(e))),
+                     text(e)};
     }
     return std::nullopt;
 }

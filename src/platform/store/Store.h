@@ -13,10 +13,14 @@
 
 namespace platform::store {
 
+class StoreLock;
+
 // One store file: an SQLite database in WAL mode with synchronous=FULL and foreign keys on,
-// holding one table per entity hierarchy. Opening it checks that the file is a store of the
-// model's family and not of a newer version (refusing it untouched otherwise), migrates an
-// older one forward, and loads the whole graph into the main context.
+// holding one table per entity hierarchy. Opening it locks the file for as long as the store is
+// open (a second open, here or in another process, is refused: see StoreLock), checks that the
+// file is a sound store of the model's family, not of a newer version, and writable (refusing it
+// untouched otherwise), migrates an older one forward, and loads the whole graph into the main
+// context. Errors name their cause (Error::Code) in words the user understands.
 class Store
 {
 public:
@@ -62,6 +66,7 @@ private:
     QString m_uuid;
     std::vector<std::int64_t> m_lastPrimaryKey;  // per table: the highest key ever handed out
     std::vector<std::int64_t> m_savedPrimaryKey; // per table: the highest key the store records
+    std::unique_ptr<StoreLock> m_lock;
     std::unique_ptr<Database> m_database;
     std::unique_ptr<Context> m_mainContext;
 };

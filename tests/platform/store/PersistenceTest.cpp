@@ -216,8 +216,10 @@ TEST_F(PersistenceTest, AFailedSaveKeepsEveryChangeForTheNextSave)
     const std::optional<Error> error = c.save();
     FailingVfs::failWrites = false;
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->code, Error::Code::SaveFailed);
-    EXPECT_TRUE(error->message.contains(u"could not be saved"_qs)) << error->message.toStdString();
+    EXPECT_EQ(error->code, Error::Code::DiskFull);
+    EXPECT_TRUE(error->message.contains(u"could not be saved"_qs)
+                && error->message.contains(u"the disk is full"_qs))
+            << error->message.toStdString();
     EXPECT_EQ(notices, 0);
     EXPECT_TRUE(c.hasChanges());
     EXPECT_TRUE(added->isInserted());
@@ -251,6 +253,7 @@ TEST_F(PersistenceTest, AStatementRefusedMidwayFailsTheSaveAndTheNextOneSucceeds
     task(c, u"Second"_qs);
     const std::optional<Error> error = c.save();
     ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, Error::Code::SaveFailed);
     EXPECT_TRUE(error->message.contains(u"refused"_qs)) << error->message.toStdString();
     EXPECT_TRUE(c.hasChanges());
     {
@@ -374,4 +377,12 @@ TEST_F(PersistenceTest, MigratesOlderStoresForwardAndRefusesNewerOrForeignFilesU
         db.exec("CREATE TABLE notes (text TEXT)");
     }
     refused(samplesModel(1), Error::Code::NotAStore);
+    // Empty, but marked as another program's file.
+    {
+        removeStore();
+        SQLite::Database db(path().toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        db.exec("PRAGMA application_id = 1598903374");
+    }
+    const QString foreign = refused(samplesModel(1), Error::Code::NotAStore);
+    EXPECT_TRUE(foreign.contains(u"another program"_qs)) << foreign.toStdString();
 }

@@ -1,13 +1,13 @@
 #include "ModelFixture.h"
 
-#include "reports/ReportHelper.h"
+#include "model/SessionTotals.h"
 
 using platform::Date;
 using tikora::test::ModelFixture;
 
-using ReportHelperTest = ModelFixture;
+using SessionTotalsTest = ModelFixture;
 
-TEST_F(ReportHelperTest, DurationAndAmountClipsToTheRangeAndPricesWholeUnits)
+TEST_F(SessionTotalsTest, DurationAndAmountClipsToTheRangeAndPricesWholeUnits)
 {
     Task *task = makeTask("Task");
     const Date dayStart = at(5, 0, 0), dayEnd = at(5, 23, 59, 59);
@@ -36,15 +36,15 @@ TEST_F(ReportHelperTest, DurationAndAmountClipsToTheRangeAndPricesWholeUnits)
         session->setHourlyRate(c.rate);
         session->setBillableState(c.sessionState);
         const std::array<Session *, 1> one{session};
-        const ReportHelper::Totals totals
-                = ReportHelper::durationAndAmount(one, dayStart, dayEnd, c.filterState);
+        const SessionTotals::Totals totals
+                = SessionTotals::durationAndAmount(one, dayStart, dayEnd, c.filterState);
         EXPECT_NEAR(totals.duration, c.duration, 1e-6) << c.what;
         EXPECT_NEAR(totals.amount, c.amount, 1e-4) << c.what;
         context().deleteObject(session);
     }
 }
 
-TEST_F(ReportHelperTest, CompletedSessionsTotalsCountsOnlyFinishedSessionsInside)
+TEST_F(SessionTotalsTest, CompletedSessionsTotalsCountsOnlyFinishedSessionsInside)
 {
     Task *a = makeTask("A");
     Task *b = makeTask("B");
@@ -77,9 +77,36 @@ TEST_F(ReportHelperTest, CompletedSessionsTotalsCountsOnlyFinishedSessionsInside
             {"billed only", none, none, true, 2, 1800},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(ReportHelper::completedSessionsTotals(from, to, c.included, c.excluded,
-                                                        c.includeArchived, c.state)
+        EXPECT_EQ(SessionTotals::completedSessionsTotals(from, to, c.included, c.excluded,
+                                                         c.includeArchived, c.state)
                           .duration,
                   c.duration)
                 << c.what;
+}
+
+// An edit form works on copies of the tasks in its child context; they are the same tasks.
+TEST_F(SessionTotalsTest, TasksOfAChildContextMatchTheirMainContextSessions)
+{
+    Folder *folder = makeFolder("Folder");
+    Task *a = makeTask("A", folder);
+    Task *b = makeTask("B", folder);
+    makeSession(a, at(5, 9), at(5, 10));      // 3600 today
+    makeSession(b, at(5, 11), at(5, 11, 30)); // 1800 today
+    ASSERT_FALSE(context().save());
+
+    platform::store::Context child(context());
+    Task *draftA = child.objectInContext(a);
+    Task *draftB = child.objectInContext(b);
+    ASSERT_NE(draftA, a);
+    EXPECT_EQ(draftA->confirmedDurationToday(), 3600.0);
+    EXPECT_EQ(draftA->effectiveDurationToday(), 3600.0);
+    EXPECT_EQ(child.objectInContext(folder)->effectiveDurationToday(), 5400.0);
+
+    const Date from = at(5, 0, 0), to = at(5, 23, 59, 59);
+    const std::array<const Task *, 1> onlyDraftB{draftB};
+    const std::array<const Task *, 0> none{};
+    EXPECT_EQ(SessionTotals::completedSessionsTotals(from, to, onlyDraftB, none, true, 0).duration,
+              1800.0);
+    EXPECT_EQ(SessionTotals::completedSessionsTotals(from, to, none, onlyDraftB, true, 0).duration,
+              3600.0);
 }

@@ -1,0 +1,28 @@
+// One read of the front application's identifier and title from the X server, as the activity
+// service makes it. Needs an X display with an EWMH window manager and a window in front.
+#include "activityservice/X11Workspace.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+
+static void BM_TrackerRead(benchmark::State &state)
+{
+    if (!QCoreApplication::instance()) {
+        static int argc = 1;
+        static char name[] = "TikoraBench";
+        static char *argv[] = {name, nullptr};
+        static QCoreApplication app(argc, argv);
+    }
+    activityservice::X11Workspace workspace;
+    if (workspace.status() != ActivityServiceStatus::available || !workspace.readFront()) {
+        state.SkipWithError("needs an X display with an EWMH window manager and a window in "
+                            "front (DISPLAY)");
+        return;
+    }
+    for (auto _ : state) {
+        auto front = workspace.readFront();
+        benchmark::DoNotOptimize(front);
+    }
+}
+BENCHMARK(BM_TrackerRead)->Unit(benchmark::kMicrosecond);

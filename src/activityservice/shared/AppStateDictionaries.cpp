@@ -1,0 +1,8 @@
+#include "activityservice/shared/AppStateDictionaries.h"
+
+#include <QDBusMetaType>
+
+void registerActivityServiceTypes()
+{
+    qDBusRegisterMetaType<AppStateDictionaries>();
+}

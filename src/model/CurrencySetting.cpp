@@ -1,0 +1,35 @@
+#include "model/CurrencySetting.h"
+
+#include "platform/UserDefaults.h"
+
+#include <utility>
+
+namespace {
+
+CurrencySetting::Reader &installedReader()
+{
+    static CurrencySetting::Reader reader;
+    return reader;
+}
+
+} // namespace
+
+CurrencySetting CurrencySetting::current()
+{
+    const Reader &reader = installedReader();
+    return reader ? reader() : fromUserDefaults();
+}
+
+CurrencySetting CurrencySetting::fromUserDefaults()
+{
+    const platform::UserDefaults &defaults = platform::UserDefaults::standard();
+    return {defaults.stringForKey(QStringLiteral("Prefs.currentCurrency"))
+                    .value_or(QStringLiteral("$")),
+            defaults.stringForKey(QStringLiteral("Prefs.selectedLocaleCode"))
+                    .value_or(QStringLiteral("USD"))};
+}
+
+CurrencySetting::Reader CurrencySetting::install(Reader reader)
+{
+    return std::exchange(installedReader(), std::move(reader));
+}

@@ -1,0 +1,152 @@
+#include "platform/desktop/StatusItem.h"
+
+#include "platform/desktop/StatusNotifierItem.h"
+
+#include <QCursor>
+#include <QIcon>
+#include <QMenu>
+#include <QPixmap>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+namespace platform {
+
+namespace {
+
+// How often to look again for a tray while there is none: a panel often starts after the
+// applications of the session.
+constexpr int trayRetryMs = 5000;
+
+} // namespace
+
+StatusItem::StatusItem(const QString &id, QObject *parent)
+    : StatusItem(id, QDBusConnection::sessionBus(), parent)
+{ }
+
+StatusItem::StatusItem(const QString &id, const QDBusConnection &bus, QObject *parent)
+    : QObject(parent)
+{
+    m_item = new StatusNotifierItem(id, bus, this);
+    connect(m_item, &StatusNotifierItem::activated, this, &StatusItem::activated);
+    connect(m_item, &StatusNotifierItem::secondaryActivated, this, &StatusItem::secondaryActivated);
+    connect(m_item, &StatusNotifierItem::contextMenuRequested, this,
+            &StatusItem::contextMenuRequested);
+    connect(m_item, &StatusNotifierItem::scrolled, this, &StatusItem::scrolled);
+    connect(m_item, &StatusNotifierItem::hostStateChanged, this, &StatusItem::reconsider);
+
+    m_trayRetry = new QTimer(this);
+    m_trayRetry->setInterval(trayRetryMs);
+    connect(m_trayRetry, &QTimer::timeout, this, &StatusItem::reconsider);
+    reconsider();
+}
+
+StatusItem::~StatusItem()
+{
+    delete m_tray;
+}
+
+void StatusItem::setTitle(const QString &title)
+{
+    m_item->setTitle(title);
+}
+
+void StatusItem::setIcon(const QImage &image)
+{
+    m_icon = image;
+    m_item->setIcon(image);
+    if (m_tray)
+        m_tray->setIcon(QIcon(QPixmap::fromImage(image)));
+}
+
+void StatusItem::setToolTip(const QString &text)
+{
+    m_toolTip = text;
+    m_item->setToolTip(text);
+    if (m_tray && m_tray->toolTip() != text)
+        m_tray->setToolTip(text);
+}
+
+void StatusItem::setLabel(const QString &text, const QString &guide)
+{
+    m_item->setLabel(text, guide);
+}
+
+void StatusItem::setMenu(QMenu *menu)
+{
+    m_menu = menu;
+    m_item->setMenu(menu);
+    if (m_tray)
+        m_tray->setContextMenu(menu);
+}
+
+void StatusItem::setNeedsAttention(bool needsAttention)
+{
+    m_item->setStatus(needsAttention ? StatusNotifierItem::Status::NeedsAttention
+                                     : StatusNotifierItem::Status::Active);
+}
+
+bool StatusItem::hostDrawsLabel() const
+{
+    return m_backend == Backend::StatusNotifier && m_item->hostDrawsLabel();
+}
+
+void StatusItem::reconsider()
+{
+    Backend backend = Backend::None;
+    if (m_item->isShown()) {
+        backend = Backend::StatusNotifier;
+    } else if (m_item->isPending()) {
+        // A watcher is answering: keep what is shown rather than flash a tray icon meanwhile.
+        backend = m_backend;
+    } else if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        backend = Backend::SystemTray;
+    }
+
+    if (backend == Backend::SystemTray)
+        showTrayIcon();
+    else
+        hideTrayIcon();
+
+    if (backend == Backend::None && !m_item->isPending())
+        m_trayRetry->start();
+    else
+        m_trayRetry->stop();
+
+    const bool drawsLabel = backend == Backend::StatusNotifier && m_item->hostDrawsLabel();
+    const bool backendChanged = backend != m_backend;
+    const bool labelChanged = drawsLabel != m_drawsLabel;
+    m_backend = backend;
+    m_drawsLabel = drawsLabel;
+    if (backendChanged)
+        emit this->backendChanged(backend);
+    if (labelChanged)
+        emit hostDrawsLabelChanged(drawsLabel);
+}
+
+void StatusItem::showTrayIcon()
+{
+    if (!m_tray) {
+        m_tray = new QSystemTrayIcon(this);
+        connect(m_tray, &QSystemTrayIcon::activated, this,
+                [this](QSystemTrayIcon::ActivationReason reason) {
+                    if (reason == QSystemTrayIcon::Trigger)
+                        emit activated(QCursor::pos());
+                    else if (reason == QSystemTrayIcon::MiddleClick)
+                        emit secondaryActivated(QCursor::pos());
+                    else if (reason == QSystemTrayIcon::Context && !m_menu)
+                        emit contextMenuRequested(QCursor::pos());
+                });
+    }
+    m_tray->setIcon(QIcon(QPixmap::fromImage(m_icon)));
+    m_tray->setToolTip(m_toolTip);
+    m_tray->setContextMenu(m_menu);
+    m_tray->show();
+}
+
+void StatusItem::hideTrayIcon()
+{
+    if (m_tray)
+        m_tray->hide();
+}
+
+} // namespace platform

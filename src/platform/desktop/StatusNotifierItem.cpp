@@ -1,0 +1,275 @@
+#include "platform/desktop/StatusNotifierItem.h"
+
+#include "platform/desktop/BusNameOwner.h"
+#include "platform/desktop/DBusMenuExporter.h"
+#include "platform/desktop/StatusNotifierItemAdaptor.h"
+
+#include <QCoreApplication>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusVariant>
+#include <QLoggingCategory>
+#include <QMenu>
+
+#include <atomic>
+
+namespace platform {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcStatusItem, "tikora.platform.statusitem")
+
+const QString watcherInterface = QStringLiteral("org.kde.StatusNotifierWatcher");
+
+// The sizes panels ask for; each host picks the nearest.
+constexpr int iconSizes[] = {16, 22, 24, 32, 48, 64};
+
+QString watcherName()
+{
+    return QString::fromUtf16(StatusNotifierItem::watcherService);
+}
+
+QString nextServiceName()
+{
+    static std::atomic<int> instance{0};
+    return QStringLiteral("org.kde.StatusNotifierItem-%1-%2")
+            .arg(QCoreApplication::applicationPid())
+            .arg(++instance);
+}
+
+} // namespace
+
+StatusNotifierItem::StatusNotifierItem(const QString &id, const QDBusConnection &bus,
+                                       QObject *parent)
+    : QObject(parent), m_bus(bus), m_id(id), m_title(id)
+{
+    registerStatusNotifierTypes();
+    new StatusNotifierItemAdaptor(this);
+    m_bus.registerObject(QString::fromUtf16(itemPath), this, QDBusConnection::ExportAdaptors);
+    // The traditional per-item name, which every host knows; without it the watcher is given
+    // the object path and takes the sender's unique name.
+    m_serviceName = nextServiceName();
+    m_ownsServiceName = m_bus.registerService(m_serviceName);
+    if (!m_ownsServiceName)
+        m_serviceName = QString::fromUtf16(itemPath);
+
+    m_watcher = new BusNameOwner(watcherName(), m_bus, this);
+    connect(m_watcher, &BusNameOwner::ownerChanged, this, [this](const QString &newOwner) {
+        ++m_generation;
+        m_pendingCalls = 0;
+        setHostState(false, false);
+        if (!newOwner.isEmpty())
+            registerWithWatcher();
+    });
+    const QString path = QString::fromUtf16(watcherPath);
+    m_bus.connect(QString(), path, watcherInterface, QStringLiteral("StatusNotifierHostRegistered"),
+                  this, SLOT(onHostRegistered(QDBusMessage)));
+    m_bus.connect(QString(), path, watcherInterface,
+                  QStringLiteral("StatusNotifierHostUnregistered"), this,
+                  SLOT(onHostUnregistered(QDBusMessage)));
+    if (m_watcher->hasOwner())
+        registerWithWatcher();
+}
+
+StatusNotifierItem::~StatusNotifierItem()
+{
+    m_bus.unregisterObject(QString::fromUtf16(itemPath));
+    if (m_ownsServiceName)
+        m_bus.unregisterService(m_serviceName);
+}
+
+QString StatusNotifierItem::statusText() const
+{
+    switch (m_status) {
+    case Status::Passive:
+        return QStringLiteral("Passive");
+    case Status::NeedsAttention:
+        return QStringLiteral("NeedsAttention");
+    case Status::Active:
+        break;
+    }
+    return QStringLiteral("Active");
+}
+
+QString StatusNotifierItem::menuObjectPath() const
+{
+    return m_menuExporter ? m_menuExporter->objectPath() : QStringLiteral("/NO_DBUSMENU");
+}
+
+bool StatusNotifierItem::isWatcherPresent() const
+{
+    return m_watcher->hasOwner();
+}
+
+bool StatusNotifierItem::isPending() const
+{
+    return m_watcher->hasOwner() && m_pendingCalls > 0;
+}
+
+void StatusNotifierItem::setCategory(const QString &category)
+{
+    // The protocol has no change signal for the category; hosts read it once.
+    m_category = category;
+}
+
+void StatusNotifierItem::setTitle(const QString &title)
+{
+    if (title == m_title)
+        return;
+    m_title = title;
+    emit newTitle();
+}
+
+void StatusNotifierItem::setStatus(Status status)
+{
+    if (status == m_status)
+        return;
+    m_status = status;
+    emit newStatus(statusText());
+}
+
+void StatusNotifierItem::setIcon(const QImage &image)
+{
+    if (image == m_iconImage)
+        return;
+    m_iconImage = image;
+    m_iconPixmaps.clear();
+    if (!image.isNull()) {
+        const int largest = qMax(image.width(), image.height());
+        for (int size : iconSizes)
+            if (size <= largest)
+                m_iconPixmaps.append(StatusNotifierIconPixmap::fromImage(
+                        image.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        if (m_iconPixmaps.isEmpty())
+            m_iconPixmaps.append(StatusNotifierIconPixmap::fromImage(image));
+    }
+    emit newIcon();
+}
+
+void StatusNotifierItem::setToolTip(const QString &title, const QString &description)
+{
+    if (title == m_toolTip.title && description == m_toolTip.description)
+        return;
+    m_toolTip.title = title;
+    m_toolTip.description = description;
+    emit newToolTip();
+}
+
+void StatusNotifierItem::setLabel(const QString &label, const QString &guide)
+{
+    if (label == m_label && guide == m_labelGuide)
+        return;
+    m_label = label;
+    m_labelGuide = guide;
+    emit newLabel(m_label, m_labelGuide);
+}
+
+void StatusNotifierItem::setMenu(QMenu *menu)
+{
+    delete m_menuExporter;
+    m_menuExporter = menu ? new DBusMenuExporter(QString::fromUtf16(menuPath), menu, m_bus, this)
+                          : nullptr;
+}
+
+void StatusNotifierItem::setItemIsMenu(bool itemIsMenu)
+{
+    m_itemIsMenu = itemIsMenu;
+}
+
+void StatusNotifierItem::registerWithWatcher()
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(
+            watcherName(), QString::fromUtf16(watcherPath), watcherInterface,
+            QStringLiteral("RegisterStatusNotifierItem"));
+    call << m_serviceName;
+    ++m_pendingCalls;
+    const quint64 generation = m_generation;
+    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, generation](QDBusPendingCallWatcher *finished) {
+                finished->deleteLater();
+                if (generation != m_generation)
+                    return;
+                --m_pendingCalls;
+                if (finished->isError()) {
+                    qCWarning(lcStatusItem)
+                            << "the tray watcher refused the item:" << finished->error().message();
+                    setHostState(false, false);
+                    return;
+                }
+                m_registered = true;
+                queryHost();
+            });
+}
+
+void StatusNotifierItem::queryHost()
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(
+            watcherName(), QString::fromUtf16(watcherPath),
+            QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    call << watcherInterface << QStringLiteral("IsStatusNotifierHostRegistered");
+    ++m_pendingCalls;
+    const quint64 generation = m_generation;
+    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, generation](QDBusPendingCallWatcher *finished) {
+                finished->deleteLater();
+                if (generation != m_generation)
+                    return;
+                --m_pendingCalls;
+                const QDBusPendingReply<QDBusVariant> reply = *finished;
+                // A watcher that cannot say is taken to have a host: it was put there by one.
+                const bool host = reply.isError() || reply.value().variant().toBool();
+                setHostState(m_registered, host);
+            });
+}
+
+bool StatusNotifierItem::computeHostDrawsLabel() const
+{
+    const QDBusConnectionInterface *daemon = m_bus.interface();
+    if (!daemon || !m_watcher->hasOwner())
+        return false;
+    // GNOME Shell's AppIndicator extension runs inside the shell, so the shell owns the watcher.
+    const QDBusReply<QString> shell = daemon->serviceOwner(QStringLiteral("org.gnome.Shell"));
+    if (shell.isValid() && shell.value() == m_watcher->owner())
+        return true;
+    for (const QString &indicator : {QStringLiteral("org.ayatana.indicator.application"),
+                                     QStringLiteral("com.canonical.indicator.application")}) {
+        const QDBusReply<bool> present = daemon->isServiceRegistered(indicator);
+        if (present.isValid() && present.value())
+            return true;
+    }
+    return false;
+}
+
+void StatusNotifierItem::setHostState(bool registered, bool hostRegistered)
+{
+    const bool drawsLabel = registered && hostRegistered && computeHostDrawsLabel();
+    const bool changed = registered != m_registered || hostRegistered != m_hostRegistered
+            || drawsLabel != m_hostDrawsLabel;
+    m_registered = registered;
+    m_hostRegistered = hostRegistered;
+    m_hostDrawsLabel = drawsLabel;
+    if (changed || m_pendingCalls == 0)
+        emit hostStateChanged();
+}
+
+void StatusNotifierItem::onHostRegistered(const QDBusMessage &message)
+{
+    if (!m_watcher->isOwner(message.service()))
+        return;
+    if (m_registered)
+        queryHost();
+}
+
+void StatusNotifierItem::onHostUnregistered(const QDBusMessage &message)
+{
+    if (!m_watcher->isOwner(message.service()))
+        return;
+    if (m_registered)
+        queryHost();
+}
+
+} // namespace platform

@@ -1,0 +1,91 @@
+#include "platform/desktop/StatusNotifierItemAdaptor.h"
+
+#include "platform/desktop/StatusNotifierItem.h"
+
+namespace platform {
+
+StatusNotifierItemAdaptor::StatusNotifierItemAdaptor(StatusNotifierItem *item)
+    : QDBusAbstractAdaptor(item), m_item(item)
+{
+    connect(item, &StatusNotifierItem::newTitle, this, &StatusNotifierItemAdaptor::NewTitle);
+    connect(item, &StatusNotifierItem::newIcon, this, &StatusNotifierItemAdaptor::NewIcon);
+    connect(item, &StatusNotifierItem::newToolTip, this, &StatusNotifierItemAdaptor::NewToolTip);
+    connect(item, &StatusNotifierItem::newStatus, this, &StatusNotifierItemAdaptor::NewStatus);
+    connect(item, &StatusNotifierItem::newLabel, this,
+            &StatusNotifierItemAdaptor::XAyatanaNewLabel);
+}
+
+QString StatusNotifierItemAdaptor::category() const
+{
+    return m_item->category();
+}
+
+QString StatusNotifierItemAdaptor::id() const
+{
+    return m_item->id();
+}
+
+QString StatusNotifierItemAdaptor::title() const
+{
+    return m_item->title();
+}
+
+QString StatusNotifierItemAdaptor::status() const
+{
+    return m_item->statusText();
+}
+
+StatusNotifierIconPixmapList StatusNotifierItemAdaptor::iconPixmap() const
+{
+    return m_item->iconPixmaps();
+}
+
+StatusNotifierToolTip StatusNotifierItemAdaptor::toolTip() const
+{
+    return m_item->toolTip();
+}
+
+bool StatusNotifierItemAdaptor::itemIsMenu() const
+{
+    return m_item->itemIsMenu();
+}
+
+QDBusObjectPath StatusNotifierItemAdaptor::menu() const
+{
+    return QDBusObjectPath(m_item->menuObjectPath());
+}
+
+QString StatusNotifierItemAdaptor::label() const
+{
+    return m_item->label();
+}
+
+QString StatusNotifierItemAdaptor::labelGuide() const
+{
+    return m_item->labelGuide();
+}
+
+void StatusNotifierItemAdaptor::ContextMenu(int x, int y)
+{
+    emit m_item->contextMenuRequested(QPoint(x, y));
+}
+
+void StatusNotifierItemAdaptor::Activate(int x, int y)
+{
+    emit m_item->activated(QPoint(x, y));
+}
+
+void StatusNotifierItemAdaptor::SecondaryActivate(int x, int y)
+{
+    emit m_item->secondaryActivated(QPoint(x, y));
+}
+
+void StatusNotifierItemAdaptor::Scroll(int delta, const QString &orientation)
+{
+    const Qt::Orientation direction = orientation.compare(u"horizontal", Qt::CaseInsensitive) == 0
+            ? Qt::Horizontal
+            : Qt::Vertical;
+    emit m_item->scrolled(delta, direction);
+}
+
+} // namespace platform

@@ -1,0 +1,180 @@
+#include "platform/desktop/UserNotifications.h"
+
+#include "platform/desktop/BusNameOwner.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QLoggingCategory>
+
+namespace platform {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcNotifications, "tikora.platform.notifications")
+
+const QString notificationsPath = QStringLiteral("/org/freedesktop/Notifications");
+const QString notificationsInterface = QStringLiteral("org.freedesktop.Notifications");
+
+QString service()
+{
+    return QString::fromUtf16(UserNotifications::serviceName);
+}
+
+} // namespace
+
+UserNotifications::UserNotifications(const QString &applicationName, const QDBusConnection &bus,
+                                     QObject *parent)
+    : QObject(parent), m_bus(bus), m_applicationName(applicationName)
+{
+    m_service = new BusNameOwner(service(), m_bus, this);
+    connect(m_service, &BusNameOwner::ownerChanged, this, [this](const QString &newOwner) {
+        // A server that went away takes its notifications with it; their ids mean nothing to the
+        // next one.
+        if (newOwner.isEmpty())
+            qCInfo(lcNotifications) << "the notification service left the bus";
+        QList<uint> gone;
+        for (auto it = m_shown.cbegin(); it != m_shown.cend(); ++it)
+            if (it->server != newOwner)
+                gone.append(it.key());
+        for (uint id : gone)
+            forget(id);
+    });
+    // No sender in the match rule: signals from anyone arrive, and each is checked against the
+    // service's owner, so that a stranger's signal is seen and dropped rather than never noticed.
+    m_bus.connect(QString(), notificationsPath, notificationsInterface,
+                  QStringLiteral("ActionInvoked"), this, SLOT(onActionInvoked(QDBusMessage)));
+    m_bus.connect(QString(), notificationsPath, notificationsInterface,
+                  QStringLiteral("NotificationClosed"), this,
+                  SLOT(onNotificationClosed(QDBusMessage)));
+}
+
+UserNotifications::~UserNotifications() = default;
+
+bool UserNotifications::isServiceAvailable() const
+{
+    if (!m_bus.isConnected())
+        return false;
+    if (m_service->hasOwner())
+        return true;
+    const QDBusConnectionInterface *daemon = m_bus.interface();
+    if (!daemon)
+        return false;
+    const QDBusReply<QStringList> activatable = daemon->activatableServiceNames();
+    return activatable.isValid() && activatable.value().contains(service());
+}
+
+bool UserNotifications::deliver(const UserNotification &notification)
+{
+    if (!isServiceAvailable()) {
+        m_lastError = m_bus.isConnected() ? tr("No notification service is running.")
+                                          : tr("The session bus is not reachable.");
+        return false;
+    }
+    m_lastError.clear();
+
+    QStringList actions;
+    for (const UserNotification::Action &action : notification.actions)
+        actions << action.key << action.label;
+    const uint replacesId = m_idOfIdentifier.value(notification.identifier, 0);
+
+    QDBusMessage call = QDBusMessage::createMethodCall(
+            service(), notificationsPath, notificationsInterface, QStringLiteral("Notify"));
+    call << m_applicationName << replacesId << notification.iconName << notification.title
+         << notification.body << actions << notification.hints << notification.expireTimeoutMs;
+    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
+    const QString identifier = notification.identifier;
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, identifier](QDBusPendingCallWatcher *finished) {
+                finished->deleteLater();
+                const QDBusPendingReply<uint> reply = *finished;
+                if (reply.isError()) {
+                    qCWarning(lcNotifications)
+                            << "notification refused:" << reply.error().message();
+                    emit deliveryFailed(identifier, reply.error().message());
+                    return;
+                }
+                const uint id = reply.value();
+                const QString server = reply.reply().service();
+                const uint previous = m_idOfIdentifier.value(identifier, 0);
+                if (previous != 0 && previous != id)
+                    m_shown.remove(previous);
+                m_shown.insert(id, Shown{identifier, server});
+                m_idOfIdentifier.insert(identifier, id);
+                emit delivered(identifier, id);
+            });
+    return true;
+}
+
+bool UserNotifications::close(const QString &identifier)
+{
+    const uint id = m_idOfIdentifier.value(identifier, 0);
+    if (id == 0)
+        return false;
+    QDBusMessage call
+            = QDBusMessage::createMethodCall(service(), notificationsPath, notificationsInterface,
+                                             QStringLiteral("CloseNotification"));
+    call << id;
+    m_bus.asyncCall(call);
+    return true;
+}
+
+QStringList UserNotifications::shownIdentifiers() const
+{
+    return m_idOfIdentifier.keys();
+}
+
+const UserNotifications::Shown *UserNotifications::trustedSource(const QDBusMessage &message,
+                                                                 uint id) const
+{
+    const auto it = m_shown.constFind(id);
+    if (it == m_shown.cend())
+        return nullptr; // not one of ours
+    if (!m_service->isOwner(message.service()) || message.service() != it->server) {
+        qCWarning(lcNotifications)
+                << "ignored" << message.member() << "for notification" << id << "from"
+                << message.service() << "which is not the notification service";
+        return nullptr;
+    }
+    return &*it;
+}
+
+void UserNotifications::onActionInvoked(const QDBusMessage &message)
+{
+    const QVariantList args = message.arguments();
+    if (args.size() < 2)
+        return;
+    const uint id = args.at(0).toUInt();
+    if (const Shown *shown = trustedSource(message, id))
+        emit actionInvoked(shown->identifier, args.at(1).toString());
+}
+
+void UserNotifications::onNotificationClosed(const QDBusMessage &message)
+{
+    const QVariantList args = message.arguments();
+    if (args.size() < 2)
+        return;
+    const uint id = args.at(0).toUInt();
+    const Shown *shown = trustedSource(message, id);
+    if (!shown)
+        return;
+    const QString identifier = shown->identifier;
+    uint reason = args.at(1).toUInt();
+    if (reason < 1 || reason > 4)
+        reason = 4;
+    forget(id);
+    emit closed(identifier, static_cast<CloseReason>(reason));
+}
+
+void UserNotifications::forget(uint id)
+{
+    const auto it = m_shown.find(id);
+    if (it == m_shown.end())
+        return;
+    if (m_idOfIdentifier.value(it->identifier) == id)
+        m_idOfIdentifier.remove(it->identifier);
+    m_shown.erase(it);
+}
+
+} // namespace platform

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QVariantList>
+
+// Calls made by the test's own peers (a fake host, a mock's control interface). They keep the
+// event loop running while they wait, because the object they talk to may live in this process.
+namespace tikora::test {
+
+inline QDBusMessage callPeer(const QDBusConnection &connection, const QString &service,
+                             const QString &path, const QString &interface, const QString &method,
+                             const QVariantList &arguments = {})
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, method);
+    call.setArguments(arguments);
+    return QDBusConnection(connection).call(call, QDBus::BlockWithGui, 10000);
+}
+
+inline QVariant peerProperty(const QDBusConnection &connection, const QString &service,
+                             const QString &path, const QString &interface, const QString &name)
+{
+    const QDBusMessage reply
+            = callPeer(connection, service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                       QStringLiteral("Get"), {interface, name});
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return QVariant();
+    return reply.arguments().constFirst().value<QDBusVariant>().variant();
+}
+
+// Asks python3-dbusmock's object at `path` to emit a signal as the mocked service.
+inline bool mockEmit(const QDBusConnection &connection, const QString &service, const QString &path,
+                     const QString &interface, const QString &name, const QString &signature,
+                     const QVariantList &arguments)
+{
+    QVariantList wrapped;
+    for (const QVariant &argument : arguments)
+        wrapped << QVariant::fromValue(QDBusVariant(argument));
+    const QDBusMessage reply = callPeer(
+            connection, service, path, QStringLiteral("org.freedesktop.DBus.Mock"),
+            QStringLiteral("EmitSignal"), {interface, name, signature, QVariant(wrapped)});
+    return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+// Emits a signal from `connection` and waits until the bus has routed it: the bus answers a
+// later call from the same connection only after it has passed the signal on.
+inline void emitAndSettle(const QDBusConnection &connection, const QDBusMessage &signal)
+{
+    QDBusConnection(connection).send(signal);
+    callPeer(connection, QStringLiteral("org.freedesktop.DBus"),
+             QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
+             QStringLiteral("GetId"));
+}
+
+} // namespace tikora::test

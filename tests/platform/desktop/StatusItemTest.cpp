@@ -1,0 +1,262 @@
+#include "platform/desktop/StatusItem.h"
+#include "DBusCalls.h"
+#include "FakeStatusNotifierWatcher.h"
+#include "platform/desktop/StatusNotifierItem.h"
+#include "platform/desktop/StatusNotifierTypes.h"
+#include "support/PrivateBus.h"
+
+#include <QCoreApplication>
+#include <QDBusObjectPath>
+#include <QMenu>
+#include <QPainter>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using platform::StatusItem;
+using platform::StatusNotifierIconPixmap;
+using platform::StatusNotifierIconPixmapList;
+using platform::StatusNotifierItem;
+using platform::StatusNotifierToolTip;
+using namespace tikora::test;
+
+namespace {
+
+const QString itemPath = QStringLiteral("/StatusNotifierItem");
+const QString itemInterface = QStringLiteral("org.kde.StatusNotifierItem");
+
+QImage squareIcon(QColor colour)
+{
+    QImage image(64, 64, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.fillRect(8, 8, 48, 48, colour);
+    return image;
+}
+
+// The item with a fake watcher on a private bus; `host` reads the item as a panel would.
+class StatusItemTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(bus.isRunning()); }
+
+    std::unique_ptr<FakeStatusNotifierWatcher> startWatcher(bool hostRegistered = true)
+    {
+        auto watcher = std::make_unique<FakeStatusNotifierWatcher>(host, hostRegistered);
+        EXPECT_TRUE(watcher->start());
+        return watcher;
+    }
+
+    std::unique_ptr<StatusItem> shownItem()
+    {
+        auto item = std::make_unique<StatusItem>(QStringLiteral("com.tikora.macos"), app);
+        EXPECT_TRUE(
+                waitFor([&] { return item->backend() == StatusItem::Backend::StatusNotifier; }));
+        return item;
+    }
+
+    QVariant property(const StatusItem &item, const QString &name)
+    {
+        return peerProperty(host, item.statusNotifierItem()->serviceName(), itemPath, itemInterface,
+                            name);
+    }
+
+    QDBusMessage call(const StatusItem &item, const QString &method, const QVariantList &arguments)
+    {
+        return callPeer(host, item.statusNotifierItem()->serviceName(), itemPath, itemInterface,
+                        method, arguments);
+    }
+
+    // Everything the item sent so far has reached the host: the host's next call is answered
+    // after those signals, in order, and their delivery is then processed.
+    void settle(const StatusItem &item)
+    {
+        property(item, QStringLiteral("Id"));
+        QCoreApplication::processEvents();
+    }
+
+    PrivateBus bus;
+    QDBusConnection app = bus.connect(QStringLiteral("app"));
+    QDBusConnection host = bus.connect(QStringLiteral("host"));
+};
+
+TEST_F(StatusItemTest, RegistersWithTheWatcherAndShowsItsProperties)
+{
+    const auto watcher = startWatcher();
+    const auto item = shownItem();
+    ASSERT_EQ(watcher->registrations().size(), 1);
+    EXPECT_EQ(watcher->registrations()[0].sender, app.baseService());
+    EXPECT_EQ(watcher->registrations()[0].service, item->statusNotifierItem()->serviceName());
+
+    QMenu menu;
+    menu.addAction(QStringLiteral("&Start"));
+    item->setTitle(QStringLiteral("Tikora"));
+    item->setToolTip(QStringLiteral("Writing — 1:05:09"));
+    item->setLabel(QStringLiteral("1:05:09"), QStringLiteral("00:00:00"));
+    item->setIcon(squareIcon(QColor(255, 0, 0)));
+    item->setMenu(&menu);
+
+    EXPECT_EQ(property(*item, QStringLiteral("Id")).toString(), QStringLiteral("com.tikora.macos"));
+    EXPECT_EQ(property(*item, QStringLiteral("Category")).toString(),
+              QStringLiteral("ApplicationStatus"));
+    EXPECT_EQ(property(*item, QStringLiteral("Title")).toString(), QStringLiteral("Tikora"));
+    EXPECT_EQ(property(*item, QStringLiteral("Status")).toString(), QStringLiteral("Active"));
+    EXPECT_FALSE(property(*item, QStringLiteral("ItemIsMenu")).toBool());
+    EXPECT_EQ(property(*item, QStringLiteral("Menu")).value<QDBusObjectPath>().path(),
+              QStringLiteral("/MenuBar"));
+    EXPECT_EQ(property(*item, QStringLiteral("XAyatanaLabel")).toString(),
+              QStringLiteral("1:05:09"));
+    EXPECT_EQ(property(*item, QStringLiteral("XAyatanaLabelGuide")).toString(),
+              QStringLiteral("00:00:00"));
+
+    const auto toolTip
+            = qdbus_cast<StatusNotifierToolTip>(property(*item, QStringLiteral("ToolTip")));
+    EXPECT_EQ(toolTip.title, QStringLiteral("Writing — 1:05:09"));
+
+    const auto pixmaps = qdbus_cast<StatusNotifierIconPixmapList>(
+            property(*item, QStringLiteral("IconPixmap")));
+    QList<int> sizes;
+    for (const StatusNotifierIconPixmap &pixmap : pixmaps) {
+        EXPECT_EQ(pixmap.width, pixmap.height);
+        EXPECT_EQ(pixmap.bytes.size(), pixmap.width * pixmap.height * 4);
+        sizes << pixmap.width;
+    }
+    EXPECT_EQ(sizes, (QList<int>{16, 22, 24, 32, 48, 64}));
+    // ARGB in network byte order: alpha first, then red.
+    const StatusNotifierIconPixmap &largest = pixmaps.constLast();
+    const qsizetype centre = (32 * 64 + 32) * 4;
+    EXPECT_EQ(QByteArray(largest.bytes.constData() + centre, 4), QByteArray("\xff\xff\x00\x00", 4));
+    EXPECT_EQ(QByteArray(largest.bytes.constData(), 4), QByteArray(4, '\0'))
+            << "transparent corner";
+}
+
+TEST_F(StatusItemTest, ChangeSignalsGoOutOnlyForRealChanges)
+{
+    const auto watcher = startWatcher();
+    const auto item = shownItem();
+    item->setLabel(QStringLiteral("0:04"), QStringLiteral("00:00"));
+    item->setIcon(squareIcon(Qt::red));
+    item->setToolTip(QStringLiteral("0:04"));
+    item->setTitle(QStringLiteral("Tikora"));
+    SignalRecorder signals_(
+            host, item->statusNotifierItem()->serviceName(), itemPath, itemInterface,
+            {QStringLiteral("NewTitle"), QStringLiteral("NewIcon"), QStringLiteral("NewToolTip"),
+             QStringLiteral("NewStatus"), QStringLiteral("XAyatanaNewLabel")});
+    settle(*item);
+    signals_.clear();
+
+    // A tick that changes nothing sends nothing.
+    item->setLabel(QStringLiteral("0:04"), QStringLiteral("00:00"));
+    item->setIcon(squareIcon(Qt::red));
+    item->setToolTip(QStringLiteral("0:04"));
+    item->setTitle(QStringLiteral("Tikora"));
+    item->setNeedsAttention(false);
+    settle(*item);
+    EXPECT_TRUE(signals_.members().isEmpty()) << qPrintable(signals_.members().join(u','));
+
+    // A tick that moves the minute changes the label and the tool tip, and nothing else.
+    item->setLabel(QStringLiteral("0:05"), QStringLiteral("00:00"));
+    item->setIcon(squareIcon(Qt::red));
+    item->setToolTip(QStringLiteral("0:05"));
+    settle(*item);
+    EXPECT_EQ(signals_.members(),
+              (QStringList{QStringLiteral("XAyatanaNewLabel"), QStringLiteral("NewToolTip")}));
+    ASSERT_FALSE(signals_.messages().isEmpty());
+    EXPECT_EQ(signals_.messages()[0].arguments(),
+              (QVariantList{QStringLiteral("0:05"), QStringLiteral("00:00")}));
+    signals_.clear();
+
+    item->setIcon(squareIcon(Qt::green));
+    item->setTitle(QStringLiteral("Tikora — paused"));
+    item->setNeedsAttention(true);
+    settle(*item);
+    EXPECT_EQ(signals_.members(),
+              (QStringList{QStringLiteral("NewIcon"), QStringLiteral("NewTitle"),
+                           QStringLiteral("NewStatus")}));
+    EXPECT_EQ(signals_.messages().constLast().arguments(),
+              QVariantList{QStringLiteral("NeedsAttention")});
+}
+
+TEST_F(StatusItemTest, ClicksAndScrollsAreSurfacedWithTheirPosition)
+{
+    const auto watcher = startWatcher();
+    const auto item = shownItem();
+    QSignalSpy activated(item.get(), &StatusItem::activated);
+    QSignalSpy secondary(item.get(), &StatusItem::secondaryActivated);
+    QSignalSpy context(item.get(), &StatusItem::contextMenuRequested);
+    QSignalSpy scrolled(item.get(), &StatusItem::scrolled);
+
+    EXPECT_EQ(call(*item, QStringLiteral("Activate"), {10, 20}).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(call(*item, QStringLiteral("SecondaryActivate"), {30, 40}).type(),
+              QDBusMessage::ReplyMessage);
+    EXPECT_EQ(call(*item, QStringLiteral("ContextMenu"), {50, 60}).type(),
+              QDBusMessage::ReplyMessage);
+    call(*item, QStringLiteral("Scroll"), {-120, QStringLiteral("vertical")});
+    call(*item, QStringLiteral("Scroll"), {3, QStringLiteral("Horizontal")});
+
+    ASSERT_EQ(activated.size(), 1);
+    EXPECT_EQ(activated[0].at(0).toPoint(), QPoint(10, 20));
+    ASSERT_EQ(secondary.size(), 1);
+    EXPECT_EQ(secondary[0].at(0).toPoint(), QPoint(30, 40));
+    ASSERT_EQ(context.size(), 1);
+    EXPECT_EQ(context[0].at(0).toPoint(), QPoint(50, 60));
+    ASSERT_EQ(scrolled.size(), 2);
+    EXPECT_EQ(scrolled[0].at(0).toInt(), -120);
+    EXPECT_EQ(scrolled[0].at(1).value<Qt::Orientation>(), Qt::Vertical);
+    EXPECT_EQ(scrolled[1].at(1).value<Qt::Orientation>(), Qt::Horizontal);
+}
+
+TEST_F(StatusItemTest, FollowsWatchersThatComeAndGo)
+{
+    StatusItem item(QStringLiteral("com.tikora.macos"), app);
+    QSignalSpy changes(&item, &StatusItem::backendChanged);
+    // Offscreen there is no XEmbed tray either: nothing shows the item, and the caller knows.
+    EXPECT_EQ(item.backend(), StatusItem::Backend::None);
+    EXPECT_FALSE(item.isShown());
+
+    auto watcher = startWatcher();
+    ASSERT_TRUE(waitFor([&] { return item.backend() == StatusItem::Backend::StatusNotifier; }));
+    EXPECT_EQ(watcher->registrations().size(), 1);
+
+    watcher.reset();
+    ASSERT_TRUE(waitFor([&] { return item.backend() == StatusItem::Backend::None; }));
+
+    // A panel restarted: the new watcher gets the item again.
+    QDBusConnection restarted = bus.connect(QStringLiteral("restarted"));
+    FakeStatusNotifierWatcher second(restarted);
+    ASSERT_TRUE(second.start());
+    ASSERT_TRUE(waitFor([&] { return item.backend() == StatusItem::Backend::StatusNotifier; }));
+    EXPECT_EQ(second.registrations().size(), 1);
+    EXPECT_EQ(changes.size(), 3);
+}
+
+TEST_F(StatusItemTest, WaitsForAHostBeforeCountingAsShown)
+{
+    const auto watcher = startWatcher(false);
+    StatusItem item(QStringLiteral("com.tikora.macos"), app);
+    ASSERT_TRUE(waitFor([&] { return watcher->registrations().size() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return !item.statusNotifierItem()->isPending(); }));
+    EXPECT_EQ(item.backend(), StatusItem::Backend::None);
+
+    watcher->setHostRegistered(true);
+    ASSERT_TRUE(waitFor([&] { return item.backend() == StatusItem::Backend::StatusNotifier; }));
+}
+
+TEST_F(StatusItemTest, KnowsWhetherTheHostDrawsTheLabel)
+{
+    {
+        // A watcher of its own, as KDE Plasma's: no label.
+        const auto watcher = startWatcher();
+        const auto item = shownItem();
+        EXPECT_FALSE(item->hostDrawsLabel());
+    }
+    // GNOME Shell runs the watcher itself (the AppIndicator extension), and draws the label.
+    ASSERT_TRUE(host.registerService(QStringLiteral("org.gnome.Shell")));
+    const auto watcher = startWatcher();
+    const auto item = shownItem();
+    EXPECT_TRUE(item->hostDrawsLabel());
+}
+
+} // namespace

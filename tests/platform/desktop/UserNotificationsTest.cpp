@@ -1,0 +1,179 @@
+#include "platform/desktop/UserNotifications.h"
+#include "DBusCalls.h"
+#include "support/PrivateBus.h"
+
+#include <QDBusArgument>
+#include <QDBusMetaType>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using platform::UserNotification;
+using platform::UserNotifications;
+using namespace tikora::test;
+
+namespace {
+
+const QString service = QStringLiteral("org.freedesktop.Notifications");
+const QString path = QStringLiteral("/org/freedesktop/Notifications");
+
+class UserNotificationsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(bus.isRunning()); }
+
+    void startServer()
+    {
+        ASSERT_TRUE(bus.startMock(QStringLiteral("notification_daemon"), service, false));
+    }
+
+    // The arguments of every Notify call the server received, oldest first.
+    QList<QVariantList> notifyCalls()
+    {
+        const QDBusMessage reply
+                = callPeer(peer, service, path, QStringLiteral("org.freedesktop.DBus.Mock"),
+                           QStringLiteral("GetMethodCalls"), {QStringLiteral("Notify")});
+        QList<QVariantList> calls;
+        if (reply.arguments().isEmpty())
+            return calls;
+        const QDBusArgument array = reply.arguments().constFirst().value<QDBusArgument>();
+        array.beginArray();
+        while (!array.atEnd()) {
+            quint64 time = 0;
+            QVariantList arguments;
+            array.beginStructure();
+            array >> time >> arguments;
+            array.endStructure();
+            calls.append(arguments);
+        }
+        array.endArray();
+        return calls;
+    }
+
+    bool serverEmits(const QString &name, const QVariantList &arguments)
+    {
+        return mockEmit(peer, service, path, service, name, QStringLiteral("us"), arguments);
+    }
+
+    // Delivers one notification and waits for the server's id.
+    uint deliverOne(UserNotifications &notifications, const UserNotification &notification)
+    {
+        QSignalSpy delivered(&notifications, &UserNotifications::delivered);
+        EXPECT_TRUE(notifications.deliver(notification));
+        EXPECT_TRUE(waitFor([&] { return !delivered.isEmpty(); }));
+        return delivered.isEmpty() ? 0 : delivered.constLast().at(1).toUInt();
+    }
+
+    static UserNotification dropped()
+    {
+        UserNotification notification;
+        notification.identifier = QStringLiteral("DroppedSessionNotificationKey4_x-tikora://1");
+        notification.title = QStringLiteral("Session dropped");
+        notification.body = QStringLiteral(
+                "Tikora dropped the last session because it is less than 30 seconds.");
+        notification.actions = {{QStringLiteral("undo"), QStringLiteral("Undo")}};
+        return notification;
+    }
+
+    PrivateBus bus;
+    QDBusConnection app = bus.connect(QStringLiteral("app"));
+    QDBusConnection peer = bus.connect(QStringLiteral("peer"));
+};
+
+TEST_F(UserNotificationsTest, WithoutAServerDeliveryFailsWithAMessage)
+{
+    UserNotifications notifications(QStringLiteral("Tikora"), app);
+    EXPECT_FALSE(notifications.isServiceAvailable());
+    EXPECT_FALSE(notifications.deliver(dropped()));
+    EXPECT_FALSE(notifications.lastError().isEmpty());
+    EXPECT_FALSE(notifications.close(dropped().identifier));
+}
+
+TEST_F(UserNotificationsTest, DeliversWithActionsAndReplacesBySameIdentifier)
+{
+    startServer();
+    UserNotifications notifications(QStringLiteral("Tikora"), app);
+    ASSERT_TRUE(notifications.isServiceAvailable());
+
+    const uint first = deliverOne(notifications, dropped());
+    ASSERT_NE(first, 0u);
+    UserNotification again = dropped();
+    again.body = QStringLiteral("second");
+    EXPECT_EQ(deliverOne(notifications, again), first);
+
+    const QList<QVariantList> calls = notifyCalls();
+    ASSERT_EQ(calls.size(), 2);
+    // app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout
+    EXPECT_EQ(calls[0].at(0).toString(), QStringLiteral("Tikora"));
+    EXPECT_EQ(calls[0].at(1).toUInt(), 0u);
+    EXPECT_EQ(calls[0].at(3).toString(), QStringLiteral("Session dropped"));
+    EXPECT_EQ(calls[0].at(5).toStringList(),
+              (QStringList{QStringLiteral("undo"), QStringLiteral("Undo")}));
+    EXPECT_EQ(calls[0].at(7).toInt(), -1);
+    EXPECT_EQ(calls[1].at(1).toUInt(), first) << "the second replaces the first";
+    EXPECT_EQ(calls[1].at(4).toString(), QStringLiteral("second"));
+}
+
+TEST_F(UserNotificationsTest, ActionsAreTakenOnlyFromTheServerAndForOwnNotifications)
+{
+    startServer();
+    UserNotifications notifications(QStringLiteral("Tikora"), app);
+    QSignalSpy actions(&notifications, &UserNotifications::actionInvoked);
+    const uint id = deliverOne(notifications, dropped());
+    ASSERT_NE(id, 0u);
+
+    // A stranger on the bus claims the user pressed Undo.
+    QDBusConnection stranger = bus.connect(QStringLiteral("stranger"));
+    QDBusMessage forged
+            = QDBusMessage::createSignal(path, service, QStringLiteral("ActionInvoked"));
+    forged << id << QStringLiteral("undo");
+    emitAndSettle(stranger, forged);
+    // The server itself, for a notification this process never delivered.
+    ASSERT_TRUE(serverEmits(QStringLiteral("ActionInvoked"), {id + 100, QStringLiteral("undo")}));
+    // And the real answer, which comes last.
+    ASSERT_TRUE(serverEmits(QStringLiteral("ActionInvoked"), {id, QStringLiteral("open")}));
+
+    // Signals reach the application in the order the bus sent them: once the real one is here,
+    // the false ones were seen and dropped.
+    ASSERT_TRUE(waitFor([&] { return !actions.isEmpty(); }));
+    ASSERT_EQ(actions.size(), 1);
+    EXPECT_EQ(actions[0].at(0).toString(), dropped().identifier);
+    EXPECT_EQ(actions[0].at(1).toString(), QStringLiteral("open"));
+}
+
+TEST_F(UserNotificationsTest, CloseWithdrawsAndReportsTheNotification)
+{
+    startServer();
+    UserNotifications notifications(QStringLiteral("Tikora"), app);
+    QSignalSpy closed(&notifications, &UserNotifications::closed);
+    ASSERT_NE(deliverOne(notifications, dropped()), 0u);
+    EXPECT_EQ(notifications.shownIdentifiers(), QStringList{dropped().identifier});
+
+    ASSERT_TRUE(notifications.close(dropped().identifier));
+    ASSERT_TRUE(waitFor([&] { return !closed.isEmpty(); }));
+    EXPECT_EQ(closed[0].at(0).toString(), dropped().identifier);
+    EXPECT_TRUE(notifications.shownIdentifiers().isEmpty());
+    EXPECT_FALSE(notifications.close(dropped().identifier)) << "nothing left to close";
+}
+
+TEST_F(UserNotificationsTest, ServerThatLeavesTakesItsNotificationsAlong)
+{
+    startServer();
+    UserNotifications notifications(QStringLiteral("Tikora"), app);
+    ASSERT_NE(deliverOne(notifications, dropped()), 0u);
+
+    // Another program takes the name after the server quit: the old ids mean nothing to it.
+    QDBusConnection successor = bus.connect(QStringLiteral("successor"));
+    ASSERT_TRUE(callPeer(peer, service, path, QStringLiteral("org.freedesktop.DBus.Mock"),
+                         QStringLiteral("AddMethod"),
+                         {QString(), QStringLiteral("Quit"), QString(), QString(),
+                          QStringLiteral("import os; os._exit(0)")})
+                        .type()
+                == QDBusMessage::ReplyMessage);
+    callPeer(peer, service, path, service, QStringLiteral("Quit"));
+    ASSERT_TRUE(waitFor([&] { return !bus.hasOwner(service); }));
+    ASSERT_TRUE(successor.registerService(service));
+    ASSERT_TRUE(waitFor([&] { return notifications.shownIdentifiers().isEmpty(); }));
+}
+
+} // namespace

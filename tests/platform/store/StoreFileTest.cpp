@@ -1,0 +1,277 @@
+// A store file shared, damaged, closed to writing or on a full disk: every case is refused with
+// an error of its own cause that names the file, and nothing already saved (or pending) is lost.
+#include "FailingVfs.h"
+#include "StoreTestSupport.h"
+#include "support/PermissionsEnforced.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <QFile>
+
+#include <functional>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace storetest;
+
+namespace {
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void overwrite(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// Another process with the store open, until the object ends.
+class OtherProcess
+{
+public:
+    explicit OtherProcess(const QString &path)
+    {
+        int ready[2];
+        int release[2];
+        if (::pipe(ready) != 0 || ::pipe(release) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(ready[0]);
+            ::close(release[1]);
+            Error error;
+            auto store = Store::open(path, wendroModel(), &error);
+            const char opened = store ? 1 : 0;
+            char byte = 0;
+            if (::write(ready[1], &opened, 1) != 1 || ::read(release[0], &byte, 1) < 0)
+                ::_exit(2);
+            ::_exit(store ? 0 : 1);
+        }
+        ::close(ready[1]);
+        ::close(release[0]);
+        m_release = release[1];
+        char opened = 0;
+        m_opened = ::read(ready[0], &opened, 1) == 1 && opened == 1;
+        ::close(ready[0]);
+    }
+    ~OtherProcess()
+    {
+        if (m_pid <= 0)
+            return;
+        ::close(m_release); // the child reads the end of the pipe and quits
+        int status = 0;
+        ::waitpid(m_pid, &status, 0);
+    }
+    bool opened() const { return m_opened; }
+    pid_t pid() const { return m_pid; }
+
+private:
+    pid_t m_pid = -1;
+    int m_release = -1;
+    bool m_opened = false;
+};
+
+class StoreFileTest : public StoreFixture
+{
+protected:
+    // A saved store holding one task.
+    void SetUp() override
+    {
+        Context &c = open().mainContext();
+        task(c, u"Kept"_s);
+        ASSERT_FALSE(c.save());
+        close();
+    }
+
+    Error refusedOpen(const Store::Options &options = {})
+    {
+        Error error;
+        auto store = Store::open(path(), wendroModel(), &error, options);
+        EXPECT_FALSE(store) << "the open should have been refused";
+        return error;
+    }
+
+    void expectKeptTask()
+    {
+        Error error;
+        auto store = Store::open(path(), wendroModel(), &error);
+        ASSERT_TRUE(store) << error.message.toStdString();
+        auto tasks = all<Task>(store->mainContext());
+        ASSERT_EQ(tasks.size(), 1u);
+        EXPECT_EQ(tasks[0]->name(), u"Kept"_s);
+    }
+
+    QString folder() const { return m_dir.path(); }
+};
+
+} // namespace
+
+TEST_F(StoreFileTest, EachFileProblemGivesAnErrorOfItsOwnCauseAndLosesNothing)
+{
+    std::unique_ptr<Store> first;
+    std::unique_ptr<OtherProcess> other;
+    QFile::Permissions folderMode;
+    QFile::Permissions fileMode;
+    const struct
+    {
+        const char *name;
+        std::function<void()> prepare; // makes the problem
+        Error::Code code;
+        std::function<QStringList()> phrases; // the message holds each, once prepared
+        bool fileUnchanged;                   // the store file's bytes stay as they were
+        std::function<void()> restore;        // takes the problem away again
+    } cases[] = {
+            {"second open in this process",
+             [&] {
+                 Error error;
+                 first = Store::open(path(), wendroModel(), &error);
+                 ASSERT_TRUE(first) << error.message.toStdString();
+             },
+             Error::Code::InUse, [] { return QStringList{u"already open in this program"_s}; },
+             false, [&] { first.reset(); }},
+            {"open in another process",
+             [&] {
+                 other = std::make_unique<OtherProcess>(path());
+                 ASSERT_TRUE(other->opened());
+             },
+             Error::Code::InUse,
+             [&] {
+                 return QStringList{u"in use by another program"_s, u"“StoreTests”"_s,
+                                    u"process %1"_s.arg(other->pid())};
+             },
+             false, [&] { other.reset(); }},
+            {"store file without write permission",
+             [&] {
+                 fileMode = QFile::permissions(path());
+                 ASSERT_TRUE(QFile::setPermissions(path(), QFile::ReadOwner | QFile::ReadGroup));
+             },
+             Error::Code::ReadOnly, [] { return QStringList{u"cannot be written"_s}; }, true,
+             [&] { QFile::setPermissions(path(), fileMode); }},
+            {"folder without write permission",
+             [&] {
+                 folderMode = QFile::permissions(folder());
+                 ASSERT_TRUE(QFile::setPermissions(folder(), QFile::ReadOwner | QFile::ExeOwner));
+             },
+             Error::Code::ReadOnly,
+             [&] {
+                 return QStringList{u"its folder “%1”"_s.arg(folder()), u"cannot be written"_s};
+             },
+             true, [&] { QFile::setPermissions(folder(), folderMode); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare();
+        const QByteArray before = contents(path());
+        Error error;
+        {
+            tikora::test::PermissionsEnforced enforced;
+            error = refusedOpen();
+        }
+        EXPECT_EQ(error.code, c.code) << error.message.toStdString();
+        EXPECT_TRUE(error.message.contains(path())) << error.message.toStdString();
+        for (const QString &phrase : c.phrases())
+            EXPECT_TRUE(error.message.contains(phrase)) << error.message.toStdString();
+        EXPECT_FALSE(error.message.contains(u"version"_s)) << "no migration was needed";
+        if (c.fileUnchanged) {
+            EXPECT_EQ(contents(path()), before);
+        }
+        c.restore();
+        expectKeptTask();
+    }
+}
+
+TEST_F(StoreFileTest, ADamagedStoreIsRefusedAndLeftAsItIs)
+{
+    const QByteArray sound = contents(path());
+    ASSERT_GT(sound.size(), 4096);
+    QByteArray garbage(sound.size() - 4096, Qt::Uninitialized);
+    for (qsizetype i = 0; i < garbage.size(); ++i)
+        garbage[i] = char(i * 7 + 3);
+    QByteArray badHeader = sound;
+    badHeader.replace(16, 84, QByteArray(84, '\xee'));
+    const std::pair<const char *, QByteArray> damages[] = {
+            {"pages after the first overwritten", sound.left(4096) + garbage},
+            {"cut to its first page", sound.left(4096)},
+            {"header fields overwritten", badHeader},
+    };
+    for (const auto &[name, bytes] : damages) {
+        SCOPED_TRACE(name);
+        overwrite(path(), bytes);
+        const Error error = refusedOpen();
+        EXPECT_EQ(error.code, Error::Code::Damaged) << error.message.toStdString();
+        EXPECT_TRUE(error.message.contains(path()) && error.message.contains(u"damaged"_s))
+                << error.message.toStdString();
+        EXPECT_EQ(contents(path()), bytes) << "a damaged store is never written";
+    }
+    overwrite(path(), sound);
+    expectKeptTask();
+}
+
+TEST_F(StoreFileTest, AFullDiskRefusesANewStoreButNotOneThatNeedsNoWriting)
+{
+    FailingVfs::install();
+    Store::Options failing;
+    failing.vfs = FailingVfs::name();
+    FailingVfs::failWrites = true;
+    {
+        // Opening a sound store writes nothing: it opens and reads.
+        Error error;
+        auto store = Store::open(path(), wendroModel(), &error, failing);
+        EXPECT_TRUE(store) << error.message.toStdString();
+    }
+    const QString fresh = m_dir.filePath(u"fresh.storedata"_s);
+    Error error;
+    EXPECT_FALSE(Store::open(fresh, wendroModel(), &error, failing));
+    FailingVfs::failWrites = false;
+    EXPECT_EQ(error.code, Error::Code::DiskFull) << error.message.toStdString();
+    EXPECT_TRUE(error.message.contains(fresh) && error.message.contains(u"disk is full"_s))
+            << error.message.toStdString();
+    expectKeptTask();
+    EXPECT_TRUE(Store::open(fresh, wendroModel(), &error)) << error.message.toStdString();
+}
+
+// Writes behind the store's back (the lock is advisory: another tool may still write the file)
+// make a save fail rather than report what it did not do; every change stays pending.
+TEST_F(StoreFileTest, ASaveWhoseRowIsGoneUnderneathFailsAndKeepsItsChanges)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(Context &, Task *)> change;
+    } cases[] = {
+            {"rename", [](Context &, Task *t) { t->setName(u"Renamed"_s); }},
+            {"delete", [](Context &c, Task *t) { c.deleteObject(t); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Context &context = open().mainContext();
+        Task *kept = all<Task>(context).at(0);
+        task(context, u"Added"_s);
+        c.change(context, kept);
+        {
+            SQLite::Database db(path().toStdString(), SQLite::OPEN_READWRITE);
+            db.exec("DELETE FROM \"Node\" WHERE pk = " + std::to_string(kept->primaryKey()));
+        }
+        const std::optional<Error> error = context.save();
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->code, Error::Code::Conflict) << error->message.toStdString();
+        EXPECT_TRUE(error->message.contains(path())
+                    && error->message.contains(u"another program"_s))
+                << error->message.toStdString();
+        EXPECT_TRUE(context.hasChanges());
+        close();
+        // The insert of the same save was rolled back with it: the file holds what the other
+        // writer left, nothing half-saved.
+        Context &reopened = open().mainContext();
+        EXPECT_TRUE(all<Task>(reopened).empty());
+        // Put the task back for the next case.
+        task(reopened, u"Kept"_s);
+        ASSERT_FALSE(reopened.save());
+        close();
+    }
+}

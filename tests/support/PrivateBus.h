@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace tikora::test {
+
+// Processes events until `condition` holds or `timeoutMs` passes. True when it held.
+bool waitFor(const std::function<bool()> &condition, int timeoutMs = 10000);
+
+// A D-Bus daemon of the test's own, on a socket in a temporary folder, with no service folders
+// (nothing on the machine can be activated onto it) and a policy that lets every connection own
+// any name. It stands for the session bus or, for system services, the system bus. Processes
+// started through it (mocks) end with it.
+class PrivateBus
+{
+public:
+    PrivateBus();
+    ~PrivateBus();
+    PrivateBus(const PrivateBus &) = delete;
+    PrivateBus &operator=(const PrivateBus &) = delete;
+
+    bool isRunning() const { return !m_address.isEmpty(); }
+    const QString &address() const { return m_address; }
+
+    // A new connection to the bus, closed when the bus object goes.
+    QDBusConnection connect(const QString &tag);
+
+    // The environment of a child process that should take this bus as its session bus (and,
+    // with `asSystemBus`, as its system bus too).
+    QProcessEnvironment environment(bool asSystemBus = false) const;
+
+    // Starts python3-dbusmock with `mockTemplate` and waits until it owns `serviceName`.
+    bool startMock(const QString &mockTemplate, const QString &serviceName, bool systemBus,
+                   const QStringList &extraArguments = {});
+
+    // Starts a process that is ended with the bus.
+    QProcess *startProcess(const QString &program, const QStringList &arguments,
+                           const QProcessEnvironment &environment);
+
+    // Whether `name` has an owner now.
+    bool hasOwner(const QString &name);
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_daemon;
+    QString m_address;
+    QStringList m_connectionNames;
+    std::vector<std::unique_ptr<QProcess>> m_children;
+    QDBusConnection m_probe{QString()};
+};
+
+} // namespace tikora::test
