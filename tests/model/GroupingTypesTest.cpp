@@ -1,7 +1,7 @@
 #include "DateTestSupport.h"
 
-#include "model/CurrencySetting.h"
 #include "model/Currency.h"
+#include "model/CurrencySetting.h"
 #include "model/Match.h"
 #include "model/SessionSection.h"
 #include "model/SessionSet.h"
@@ -79,8 +79,9 @@ TEST(SessionSection, HeaderNamesTheLocalDayAroundMidnightAndClockChanges)
 TEST(SessionSection, TotalsOfLongDaysAndSinglePrecisionAmounts)
 {
     UserSetting user("Europe/Berlin", "en_US.UTF-8");
-    const CurrencySetting::Reader previous = CurrencySetting::install(
-        [] { return CurrencySetting{QStringLiteral("$"), QStringLiteral("USD")}; });
+    const CurrencySetting::Reader previous = CurrencySetting::install([] {
+        return CurrencySetting{QStringLiteral("$"), QStringLiteral("USD")};
+    });
     SessionSection section;
     section.setTotalDuration(25 * 3600.0); // the day the clocks go back, tracked around the clock
     EXPECT_EQ(section.totalDurationString(), QStringLiteral("25:00:00"));
