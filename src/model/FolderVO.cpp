@@ -26,13 +26,11 @@ std::optional<FolderVO> FolderVO::initFromDictionary(const QVariantMap &dictiona
     const RecordReader reader(dictionary, keyPath);
     const std::optional<std::vector<QVariantMap>> children
             = reader.dictionaries(QStringLiteral("children"), error);
-    if (!children && reader.contains(QStringLiteral("children")))
+    if (!children)
         return std::nullopt;
 
     FolderVO vo;
     vo.readNode(reader);
-    if (!children)
-        return vo;
     const QString childrenPath = reader.keyPath(QStringLiteral("children"));
     for (std::size_t i = 0; i < children->size(); ++i) {
         const QVariantMap &child = (*children)[i];

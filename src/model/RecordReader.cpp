@@ -158,9 +158,9 @@ std::optional<QVariantMap> RecordReader::dictionary(const QString &key) const
 std::optional<std::vector<QVariantMap>> RecordReader::dictionaries(const QString &key,
                                                                    QString *error) const
 {
-    if (!m_record.contains(key))
-        return std::nullopt;
     const QVariant value = m_record.value(key);
+    if (!value.isValid())
+        return std::vector<QVariantMap>();
     const auto fail = [&](const QString &path) {
         if (error)
             *error = errorText(

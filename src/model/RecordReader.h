@@ -39,8 +39,8 @@ public:
     std::optional<platform::Date> date(const QString &key) const;
     std::optional<QVariantMap> dictionary(const QString &key) const;
 
-    // The dictionaries of a list under `key`; none when the key is missing. A value that is not
-    // a list of dictionaries is an error that names the key.
+    // The dictionaries of a list under `key`, empty when the key is missing or nil. A value that
+    // is not a list of dictionaries is an error that names the key: none, with `error` set.
     std::optional<std::vector<QVariantMap>> dictionaries(const QString &key, QString *error) const;
 
     // Where a key of this record sits in the file: "children[2].sessions".

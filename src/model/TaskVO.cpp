@@ -24,8 +24,9 @@ std::optional<TaskVO> TaskVO::initFromDictionary(const QVariantMap &dictionary, 
                                                  const QString &keyPath)
 {
     const RecordReader reader(dictionary, keyPath);
+    // Missing, nil or an empty list: no children, as a task must be.
     const QVariant children = reader.value(QStringLiteral("children"));
-    if (reader.contains(QStringLiteral("children"))
+    if (children.isValid()
         && !(children.metaType().id() == QMetaType::QVariantList && children.toList().isEmpty())) {
         if (error)
             *error = RecordReader::errorText(
@@ -37,17 +38,15 @@ std::optional<TaskVO> TaskVO::initFromDictionary(const QVariantMap &dictionary, 
     }
     const std::optional<std::vector<QVariantMap>> sessions
             = reader.dictionaries(QStringLiteral("sessions"), error);
-    if (!sessions && reader.contains(QStringLiteral("sessions")))
+    if (!sessions)
         return std::nullopt;
 
     TaskVO vo;
     vo.readNode(reader);
     vo.notes = reader.string(QStringLiteral("notes"));
-    if (sessions) {
-        vo.sessions.reserve(sessions->size());
-        for (const QVariantMap &session : *sessions)
-            vo.sessions.push_back(SessionVO::initFromDictionary(session));
-    }
+    vo.sessions.reserve(sessions->size());
+    for (const QVariantMap &session : *sessions)
+        vo.sessions.push_back(SessionVO::initFromDictionary(session));
     if (const std::optional<QVariantMap> ruleSet = reader.dictionary(QStringLiteral("ruleSet")))
         vo.ruleSet = RuleSetVO::initFromDictionary(*ruleSet);
     return vo;

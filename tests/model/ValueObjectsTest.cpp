@@ -402,13 +402,14 @@ TEST_F(ValueObjectsTest, RecordsOfTheWrongShapeAreRefusedNamingTheKey)
                 << c.what << ": " << error.toStdString();
     }
 
-    // What is skipped rather than refused: records that are no node, and a task's empty list
-    // of children.
+    // What is skipped rather than refused: records that are no node, a task's empty list of
+    // children, and nil lists (as a keyed archive's null reads).
     const std::optional<FolderVO> skipped = FolderVO::initFromDictionary(
             with(folder, "children",
                  QVariantList{QVariantMap{}, QVariantMap{{u"name"_qs, u"untyped"_qs}},
                               with(task, "type", u"note"_qs), with(task, "type", 1),
-                              with(task, "children", QVariantList{}), folder}));
+                              with(with(task, "children", QVariantList{}), "sessions", QVariant()),
+                              with(folder, "children", QVariant())}));
     ASSERT_TRUE(skipped);
     ASSERT_EQ(skipped->children.size(), 2u);
     EXPECT_TRUE(dynamic_cast<const TaskVO *>(skipped->children[0].get()));
