@@ -1,6 +1,6 @@
 // The activity service against a real X session: Xvfb, openbox, the accessibility bus, a private
 // session bus, xterm, Firefox ESR and Chromium on pages of 127.0.0.1.
-#include "DesktopSession.h"
+#include "support/desktop/DesktopSession.h"
 #include "ActivityServiceProxy.h"
 #include "FakeWorkspace.h"
 #include "activityservice/BrowserAddressReader.h"
