@@ -1,8 +1,11 @@
 #include "autotracking/RuleMatcher.h"
 
+#include "autotracking/ApplicationIdentifierCache.h"
 #include "model/Rule.h"
 #include "model/RuleCombination.h"
 #include "model/RuleSet.h"
+
+#include "platform/Clock.h"
 
 #include <QStringView>
 #include <QUrl>
@@ -11,22 +14,88 @@ namespace {
 
 const QString fileScheme = QStringLiteral("file://");
 
-// Compares a lower-cased text with a lower-cased pattern by a rule's relation. A relation that
-// is none of the four never holds.
-bool relationHolds(std::int16_t relation, QStringView text, QStringView pattern)
+// A rule's text, compared with lower-cased texts as lower-cased itself: full Unicode lower-casing,
+// the same in every locale, as QString::toLower() does it. An ASCII text (most rule texts are) is
+// folded letter by letter while it is compared, without a new string: matching compares every
+// rule's text on every pass.
+class Pattern
 {
-    switch (static_cast<RuleRelation>(relation)) {
-    case RuleRelation::equals:
-        return text == pattern;
-    case RuleRelation::contains:
-        return text.contains(pattern);
-    case RuleRelation::beginsWith:
-        return text.startsWith(pattern);
-    case RuleRelation::endsWith:
-        return text.endsWith(pattern);
+public:
+    explicit Pattern(QStringView text) : m_text(text)
+    {
+        char16_t bits = 0; // a loop without exits, which the compiler vectorizes
+        const char16_t *in = text.utf16();
+        for (qsizetype i = 0, size = text.size(); i < size; ++i)
+            bits |= in[i];
+        if (bits >= 0x80) {
+            m_lowered = text.toString().toLower();
+            m_text = m_lowered;
+            m_ascii = false;
+        }
     }
-    return false;
-}
+    Pattern(const Pattern &) = delete;
+    Pattern &operator=(const Pattern &) = delete;
+
+    bool isEmpty() const { return m_text.isEmpty(); }
+
+    // Whether the lower-cased `text` stands to the pattern in the rule's relation. A relation
+    // that is none of the four never holds.
+    bool holds(std::int16_t relation, QStringView text) const
+    {
+        if (!m_ascii)
+            return holdsLowered(relation, text);
+        const qsizetype size = m_text.size();
+        switch (static_cast<RuleRelation>(relation)) {
+        case RuleRelation::equals:
+            return text.size() == size && standsAt(text, 0);
+        case RuleRelation::contains:
+            for (qsizetype at = 0; at + size <= text.size(); ++at) {
+                if (standsAt(text, at))
+                    return true;
+            }
+            return false;
+        case RuleRelation::beginsWith:
+            return text.size() >= size && standsAt(text, 0);
+        case RuleRelation::endsWith:
+            return text.size() >= size && standsAt(text, text.size() - size);
+        }
+        return false;
+    }
+
+private:
+    static char16_t folded(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
+
+    // Whether the pattern stands in `text` from `at` on; there is room for it there.
+    bool standsAt(QStringView text, qsizetype at) const
+    {
+        const char16_t *in = text.utf16() + at;
+        const char16_t *pattern = m_text.utf16();
+        for (qsizetype i = 0, size = m_text.size(); i < size; ++i) {
+            if (in[i] != folded(pattern[i]))
+                return false;
+        }
+        return true;
+    }
+
+    bool holdsLowered(std::int16_t relation, QStringView text) const
+    {
+        switch (static_cast<RuleRelation>(relation)) {
+        case RuleRelation::equals:
+            return text == m_text;
+        case RuleRelation::contains:
+            return text.contains(m_text);
+        case RuleRelation::beginsWith:
+            return text.startsWith(m_text);
+        case RuleRelation::endsWith:
+            return text.endsWith(m_text);
+        }
+        return false;
+    }
+
+    QStringView m_text;
+    QString m_lowered;
+    bool m_ascii = true;
+};
 
 // A text without every leading and trailing "/".
 QStringView withoutOuterSlashes(QStringView text)
@@ -110,7 +179,8 @@ QStringView bareAddressOf(QStringView address)
 } // namespace
 
 RuleMatcher::RuleMatcher(const Apps &apps, std::optional<QString> frontAppBundleId)
-    : m_apps(apps), m_frontAppBundleId(std::move(frontAppBundleId))
+    : m_apps(apps), m_frontAppBundleId(std::move(frontAppBundleId)),
+      m_now(platform::Clock::current().now())
 {
     m_entries.reserve(m_apps.size());
     for (auto it = m_apps.cbegin(); it != m_apps.cend(); ++it) {
@@ -118,6 +188,11 @@ RuleMatcher::RuleMatcher(const Apps &apps, std::optional<QString> frontAppBundle
         Entry entry;
         entry.state = &state;
         entry.effectiveFrontDoc = state.effectiveFrontDoc();
+        if (entry.effectiveFrontDoc) {
+            // The front document may come as a file address of the path.
+            entry.frontDocWithoutScheme = *entry.effectiveFrontDoc;
+            entry.frontDocWithoutScheme->remove(fileScheme);
+        }
         if (const std::optional<QString> title = state.effectiveWindowTitle())
             entry.effectiveTitle = title->toLower();
         if (state.frontWindowTitle)
@@ -133,6 +208,7 @@ RuleMatcher::RuleMatcher(const Apps &apps, std::optional<QString> frontAppBundle
                 entry.bareAddress = bare.toString();
             entry.address = whole;
         }
+        m_anyDocumentPath = m_anyDocumentPath || entry.documentPath;
         m_entries.push_back(std::move(entry));
         if (m_frontAppBundleId && it.key() == *m_frontAppBundleId)
             m_front = &m_entries.back();
@@ -155,17 +231,20 @@ std::vector<RuleBase *> RuleMatcher::matchedRules(const std::vector<RuleSet *> &
 
 bool RuleMatcher::elementMatches(const RuleBase &element) const
 {
-    if (const auto *rule = dynamic_cast<const Rule *>(&element))
-        return ruleMatches(*rule);
-    if (!dynamic_cast<const RuleCombination *>(&element) || !element.active())
+    static const platform::store::EntityDescription &ruleEntity = Rule::entity();
+    static const platform::store::EntityDescription &combinationEntity = RuleCombination::entity();
+    if (element.isKindOf(ruleEntity))
+        return ruleMatches(static_cast<const Rule &>(element));
+    if (!element.isKindOf(combinationEntity) || !element.active())
         return false;
-    // All active rules must hold; a combination holds nothing but rules.
-    bool anyActive = false;
-    for (const RuleBase *child : element.children()) {
-        if (!dynamic_cast<const Rule *>(child))
+    // A combination holds rules only, and holds when all its active rules do.
+    const platform::store::ToManyView<RuleBase> children = element.children();
+    for (const RuleBase *child : children) {
+        if (!child->isKindOf(ruleEntity))
             return false;
     }
-    for (const RuleBase *child : element.children()) {
+    bool anyActive = false;
+    for (const RuleBase *child : children) {
         if (!child->active())
             continue;
         anyActive = true;
@@ -200,10 +279,12 @@ bool RuleMatcher::ruleMatches(const Rule &rule) const
 
 bool RuleMatcher::applicationRuleMatches(const Rule &rule) const
 {
+    const bool mustBeInFront = rule.type() == RuleType::applicationIsKey || rule.windowInFocus();
+    if (mustBeInFront ? !m_frontAppBundleId : m_entries.empty())
+        return false;
     const std::optional<QString> application = applicationOf(rule);
     if (!application)
         return false;
-    const bool mustBeInFront = rule.type() == RuleType::applicationIsKey || rule.windowInFocus();
     if (mustBeInFront)
         return m_frontAppBundleId == application;
     for (const Entry &entry : m_entries) {
@@ -225,10 +306,7 @@ bool RuleMatcher::fileRuleMatches(const Rule &rule) const
             return true;
         if (!m_front->effectiveFrontDoc)
             return false;
-        // The front document may come as a file address of the path.
-        QString document = *m_front->effectiveFrontDoc;
-        document.remove(fileScheme);
-        return document == path && applicationCheck(rule, *m_front);
+        return m_front->frontDocWithoutScheme == path && applicationCheck(rule, *m_front);
     }
     for (const Entry &entry : m_entries) {
         if (entry.state->docs.contains(path))
@@ -241,9 +319,12 @@ bool RuleMatcher::fileRuleMatches(const Rule &rule) const
 
 bool RuleMatcher::folderRuleMatches(const Rule &rule) const
 {
-    if (rule.filePath().isEmpty())
+    if (!m_anyDocumentPath)
         return false;
-    const std::optional<QString> folder = localPathOf(rule.filePath());
+    const QString &path = rule.filePath();
+    if (path.isEmpty())
+        return false;
+    const std::optional<QString> folder = localPathOf(path);
     if (!folder)
         return false;
     if (rule.windowInFocus()) {
@@ -259,16 +340,15 @@ bool RuleMatcher::folderRuleMatches(const Rule &rule) const
 
 bool RuleMatcher::titleRuleMatches(const Rule &rule) const
 {
-    if (rule.text().isEmpty())
+    const QString &title = rule.text();
+    const Pattern text(title);
+    if (text.isEmpty())
         return false;
-    const QString text = rule.text().toLower();
-    if (rule.windowInFocus()) {
-        return m_front && m_front->frontTitle
-                && relationHolds(rule.relationValue(), *m_front->frontTitle, text);
-    }
+    const std::int16_t relation = rule.relationValue();
+    if (rule.windowInFocus())
+        return m_front && m_front->frontTitle && text.holds(relation, *m_front->frontTitle);
     for (const Entry &entry : m_entries) {
-        if (entry.effectiveTitle
-            && relationHolds(rule.relationValue(), *entry.effectiveTitle, text))
+        if (entry.effectiveTitle && text.holds(relation, *entry.effectiveTitle))
             return true;
     }
     return false;
@@ -276,16 +356,16 @@ bool RuleMatcher::titleRuleMatches(const Rule &rule) const
 
 bool RuleMatcher::websiteRuleMatches(const Rule &rule) const
 {
-    const QString lowered = rule.websiteUrl().toLower();
-    const QStringView address = withoutOuterSlashes(lowered);
+    const QString &url = rule.websiteUrl();
+    const Pattern address(withoutOuterSlashes(url)); // slashes have no case
     if (address.isEmpty())
         return false;
     const std::int16_t relation = rule.relationValue();
     for (const Entry &entry : m_entries) {
         if (!entry.address)
             continue;
-        if (relationHolds(relation, *entry.address, address)
-            || (entry.bareAddress && relationHolds(relation, *entry.bareAddress, address)))
+        if (address.holds(relation, *entry.address)
+            || (entry.bareAddress && address.holds(relation, *entry.bareAddress)))
             return true;
     }
     return false;
@@ -301,11 +381,5 @@ bool RuleMatcher::applicationCheck(const Rule &rule, const Entry &entry) const
 
 std::optional<QString> RuleMatcher::applicationOf(const Rule &rule) const
 {
-    const QString &path = rule.applicationPath();
-    if (path.isEmpty())
-        return std::nullopt;
-    auto it = m_applications.constFind(path);
-    if (it == m_applications.cend())
-        it = m_applications.insert(path, rule.applicationBundleIdentifier());
-    return *it;
+    return ApplicationIdentifierCache::shared().identifierFor(rule, m_now);
 }

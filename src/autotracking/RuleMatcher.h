@@ -1,6 +1,7 @@
 #pragma once
 
 #include "activityservice/shared/AppState.h"
+#include "platform/Date.h"
 
 #include <QHash>
 #include <QString>
@@ -42,8 +43,9 @@ private:
     {
         const AppState *state = nullptr;
         std::optional<QString> effectiveFrontDoc;
-        std::optional<QString> effectiveTitle; // lower-cased
-        std::optional<QString> frontTitle;     // lower-cased
+        std::optional<QString> frontDocWithoutScheme; // without any "file://"
+        std::optional<QString> effectiveTitle;        // lower-cased
+        std::optional<QString> frontTitle;            // lower-cased
         // The local path of the effective front document, for folder rules; none when the
         // document is no local file (a web address, say).
         std::optional<QString> documentPath;
@@ -66,6 +68,6 @@ private:
     const std::optional<QString> m_frontAppBundleId;
     std::vector<Entry> m_entries;
     const Entry *m_front = nullptr;
-    // Application identifiers by application path, looked up once per pass.
-    mutable QHash<QString, std::optional<QString>> m_applications;
+    bool m_anyDocumentPath = false;
+    const platform::Date m_now; // when the pass runs
 };

@@ -1,5 +1,6 @@
 // Rule matching against application states, on rules kept in a test store.
 #include "autotracking/RuleMatcher.h"
+#include "autotracking/ApplicationIdentifierCache.h"
 #include "model/ModelFixture.h"
 #include "model/Rule.h"
 #include "model/RuleCombination.h"
@@ -188,6 +189,28 @@ TEST_F(RuleMatcherTest, ApplicationRules)
     // With nothing reported, nothing holds.
     for (const Case &c : cases)
         EXPECT_FALSE(holds(c.rule, Desktop())) << c.name;
+}
+
+TEST_F(RuleMatcherTest, AnApplicationIsLookedUpAgainOnceItsAnswerIsOld)
+{
+    Desktop desktop;
+    desktop.add(editorId);
+    const RuleSpec launched{.type = RuleType::applicationLaunched,
+                            .applicationPath = entryOf(editorId)};
+    ASSERT_TRUE(holds(launched, desktop));
+    // Removed from the system: the kept answer serves for a while, then the path is read again.
+    ASSERT_TRUE(QFile::remove(entryOf(editorId)));
+    clock.advance(ApplicationIdentifierCache::lifetime - 1);
+    EXPECT_TRUE(holds(launched, desktop));
+    clock.advance(1);
+    EXPECT_FALSE(holds(launched, desktop));
+    // Installed again, with the clock set back: an answer from the future is read again too.
+    QFile entry(entryOf(editorId));
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write("[Desktop Entry]\nType=Application\nName=Editor\nExec=true\n");
+    entry.close();
+    clock.setNow(clock.now() - 60);
+    EXPECT_TRUE(holds(launched, desktop));
 }
 
 TEST_F(RuleMatcherTest, FileRules)
@@ -416,6 +439,13 @@ TEST_F(RuleMatcherTest, WindowTitleRules)
                        .text = t("report"),
                        .windowInFocus = true},
                       desktop));
+    // Full lower-casing on both sides: a capital I with dot becomes i and a combining dot.
+    Desktop trip;
+    trip.add(editorId).frontWindowTitle = t("İSTANBUL Trip");
+    EXPECT_TRUE(holds({.type = RuleType::windowTitle, .relation = contains, .text = t("İstanbul")},
+                      trip));
+    EXPECT_FALSE(holds({.type = RuleType::windowTitle, .relation = contains, .text = t("istanbul")},
+                       trip));
     desktop.front = t("org.example.Gone"); // a front application without a state
     EXPECT_FALSE(holds({.type = RuleType::windowTitle,
                         .relation = contains,
