@@ -2,11 +2,11 @@
 
 #include "activityservice/shared/AppState.h"
 
-#include <QDBusConnection>
 #include <QHash>
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
