@@ -81,6 +81,7 @@ TEST(ActivityClientDesktopTest, FollowsTheWindowsAndSurvivesARestartOfTheService
 
     client.disconnect();
     EXPECT_TRUE(client.apps().isEmpty());
+    session->endActivatedService();
 }
 
 } // namespace
