@@ -38,6 +38,7 @@ FeedbackViewController::FeedbackViewController(QWidget *parent) : QWidget(parent
     m_button->setTargetAction(this, [this](QObject *sender) { _onLeaveFeedback(sender); });
     layout->addWidget(m_button, 0, Qt::AlignRight);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    adjustSize();
 }
 
 void FeedbackViewController::_onLeaveFeedback(QObject *)

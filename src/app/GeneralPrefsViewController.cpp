@@ -24,10 +24,10 @@ GeneralPrefsViewController::GeneralPrefsViewController(QWidget *parent)
             m_launchAtLogin, "launchAtLogin", [] { return prefs().launchAtLogin(); },
             [](bool on) { prefs().setLaunchAtLogin(on); });
 
-    m_hideDockIcon
-            = new QCheckBox(tr("Hide Tikora from the taskbar and the window switcher"), this);
+    m_hideDockIcon = new QCheckBox(tr("Hide Tikora from the taskbar"), this);
     addRow(tr("Taskbar:"), m_hideDockIcon);
-    addNote(tr("Tikora stays in the tray; its windows open from there."));
+    addNote(tr("Tikora then lives in the tray: its windows stay out of the taskbar and the "
+               "window switcher."));
     PrefsBinding::checkBox(
             m_hideDockIcon, "hideDockIcon", [] { return prefs().hideDockIcon(); },
             [](bool on) { prefs().setHideDockIcon(on); });

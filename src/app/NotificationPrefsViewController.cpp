@@ -17,14 +17,14 @@ PrefsManager &prefs()
 NotificationPrefsViewController::NotificationPrefsViewController(QWidget *parent)
     : PrefsPaneViewController(tr("Notifications"), QStringLiteral("bell.badge"), parent)
 {
-    m_startPause = new QCheckBox(tr("The start/pause shortcut starts or pauses the timer"), this);
+    m_startPause = new QCheckBox(tr("The start/pause shortcut is used"), this);
     addRow(tr("Notify when:"), m_startPause);
     PrefsBinding::checkBox(
             m_startPause, "notifyOnTimerStartPause",
             [] { return prefs().notifyOnTimerStartPause(); },
             [](bool on) { prefs().setNotifyOnTimerStartPause(on); });
 
-    m_dropped = new QCheckBox(tr("A session shorter than the threshold is dropped"), this);
+    m_dropped = new QCheckBox(tr("A short session is dropped"), this);
     addRow(QString(), m_dropped);
     PrefsBinding::checkBox(
             m_dropped, "notifyOnSessionDropped", [] { return prefs().notifyOnSessionDropped(); },
@@ -37,7 +37,7 @@ NotificationPrefsViewController::NotificationPrefsViewController(QWidget *parent
             [] { return prefs().notifyOnPausedAutotrackingSession(); },
             [](bool on) { prefs().setNotifyOnPausedAutotrackingSession(on); });
 
-    m_quit = new QCheckBox(tr("Quitting pauses an auto-tracked session"), this);
+    m_quit = new QCheckBox(tr("Quitting pauses auto-tracking"), this);
     addRow(QString(), m_quit);
     PrefsBinding::checkBox(
             m_quit, "notifyOnQuit", [] { return prefs().notifyOnQuit(); },
@@ -45,7 +45,7 @@ NotificationPrefsViewController::NotificationPrefsViewController(QWidget *parent
     addSeparator();
 
     // Stored as "hidden" for historical reasons: true shows the heads-up window.
-    m_hud = new QCheckBox(tr("Announce when auto-tracking starts or pauses the timer"), this);
+    m_hud = new QCheckBox(tr("Show when auto-tracking starts or pauses"), this);
     addRow(tr("Heads-up:"), m_hud);
     PrefsBinding::checkBox(
             m_hud, "autoTrackingHUDisHidden", [] { return prefs().autoTrackingHUDisHidden(); },

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int titleColumnWidth = 180;
+constexpr int titleColumnWidth = 160;
 
 } // namespace
 

@@ -154,6 +154,9 @@ void TabViewController::transitionFromViewController(QWidget *from, QWidget *to,
             item.viewController->hide();
     }
 
+    // A toolbar wider than the pane leaves room either side: the pane goes in the middle.
+    if (to)
+        to->move((windowSizeFor(to).width() - to->width()) / 2, 0);
     if (!window()->isVisible() || !from || from == to) {
         // Nothing on screen to animate: swap at once.
         if (from && from != to)

@@ -116,6 +116,7 @@ DateRangePickerViewController::DateRangePickerViewController(const DateRange &da
     m_calendarPicker->setTargetAction(this,
                                       [this](QObject *sender) { _onDatePickerSelected(sender); });
     viewDidLoad();
+    adjustSize();
 }
 
 void DateRangePickerViewController::viewDidLoad()
