@@ -8,7 +8,16 @@
 
 WindowController::WindowController(QObject *parent) : BaseWindowController(parent) { }
 
-WindowController::~WindowController() = default;
+WindowController::~WindowController()
+{
+    // Tabs and panes that never went into the window belong to no one else.
+    if (m_tabViewController && !m_tabViewController->parent())
+        delete m_tabViewController.data();
+    for (const TabViewItem &item : m_items) {
+        if (item.viewController && !item.viewController->parent())
+            delete item.viewController.data();
+    }
+}
 
 void WindowController::setItems(std::vector<TabViewItem> items)
 {

@@ -119,6 +119,20 @@ DateRangePickerViewController::DateRangePickerViewController(const DateRange &da
     adjustSize();
 }
 
+namespace {
+
+DateRange now()
+{
+    const Date moment = Date::now();
+    return DateRange{moment, moment};
+}
+
+} // namespace
+
+DateRangePickerViewController::DateRangePickerViewController(QWidget *parent)
+    : DateRangePickerViewController(now(), parent)
+{ }
+
 void DateRangePickerViewController::viewDidLoad()
 {
     updatePickers();

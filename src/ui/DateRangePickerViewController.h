@@ -32,6 +32,8 @@ public:
     static constexpr int lastPresetTag = 23;
 
     explicit DateRangePickerViewController(const DateRange &dateRange, QWidget *parent = nullptr);
+    // Opened on the current moment (from and to both now), as a window's layout makes it.
+    explicit DateRangePickerViewController(QWidget *parent = nullptr);
 
     // Not owned; set by the creator before the view is shown, and cleared (or the controller
     // destroyed) before the delegate goes away.

@@ -83,7 +83,10 @@ TEST_F(PreferencesWindowTest, TabsComeInTheWindowsOrder)
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->text(), labels[i]);
     }
-    EXPECT_EQ(PrefsPanes::tabViewItems().size(), 4u) << "without the later areas, four panes";
+    std::vector<TabViewItem> builtIn = PrefsPanes::tabViewItems();
+    EXPECT_EQ(builtIn.size(), 4u) << "without the later areas, four panes";
+    for (TabViewItem &item : builtIn)
+        delete item.viewController.data();
 }
 
 TEST_F(PreferencesWindowTest, SwitchingPanesResizesFromTheTopLeftOverAQuarterSecond)
