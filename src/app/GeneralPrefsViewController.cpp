@@ -1,0 +1,62 @@
+#include "app/GeneralPrefsViewController.h"
+
+#include "app/PrefsBinding.h"
+#include "app/PrefsManager.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+
+namespace {
+
+PrefsManager &prefs()
+{
+    return PrefsManager::shared();
+}
+
+} // namespace
+
+GeneralPrefsViewController::GeneralPrefsViewController(QWidget *parent)
+    : PrefsPaneViewController(tr("General"), QStringLiteral("gearshape"), parent)
+{
+    m_launchAtLogin = new QCheckBox(tr("Start Tikora when you log in"), this);
+    addRow(tr("Login:"), m_launchAtLogin);
+    PrefsBinding::checkBox(
+            m_launchAtLogin, "launchAtLogin", [] { return prefs().launchAtLogin(); },
+            [](bool on) { prefs().setLaunchAtLogin(on); });
+
+    m_hideDockIcon = new QCheckBox(tr("Hide Tikora from the taskbar"), this);
+    addRow(tr("Taskbar:"), m_hideDockIcon);
+    addNote(tr("Tikora then lives in the tray: its windows stay out of the taskbar and the "
+               "window switcher."));
+    PrefsBinding::checkBox(
+            m_hideDockIcon, "hideDockIcon", [] { return prefs().hideDockIcon(); },
+            [](bool on) { prefs().setHideDockIcon(on); });
+    addSeparator();
+
+    // The tray item's label modes, in the order of their stored values.
+    m_labelMode = new QComboBox(this);
+    const QString modes[] = {
+            tr("Current session"),
+            tr("Total today"),
+            tr("Current session and total today"),
+            tr("Current session and task today"),
+            tr("Task today"),
+            tr("Task today and total today"),
+            tr("Folder today"),
+    };
+    for (int mode = 0; mode < int(std::size(modes)); ++mode)
+        m_labelMode->addItem(modes[mode], mode);
+    addRow(tr("Tray shows:"), m_labelMode);
+    PrefsBinding::popUp(
+            m_labelMode, "statusBarLabelMode", [] { return prefs().statusBarLabelMode(); },
+            [](const QVariant &mode) { prefs().setStatusBarLabelMode(mode.toInt()); });
+
+    m_showSeconds = new QCheckBox(tr("Show seconds"), this);
+    addRow(QString(), m_showSeconds);
+    PrefsBinding::checkBox(
+            m_showSeconds, "statusBarLabelShowSeconds",
+            [] { return prefs().statusBarLabelShowSeconds(); },
+            [](bool on) { prefs().setStatusBarLabelShowSeconds(on); });
+
+    finishLayout();
+}
