@@ -2,7 +2,10 @@
 // over 200 tasks in 30 folders.
 //   build/release/bench/TikoraBench --benchmark_filter=BM_Store
 #include "SampleStoreGenerator.h"
+#include "model/DataProvider.h"
+#include "model/Folder.h"
 #include "model/Session.h"
+#include "model/Task.h"
 #include "model/WendroModel.h"
 #include "platform/store/Store.h"
 
@@ -172,6 +175,37 @@ void BM_StoreFetchRange(benchmark::State &state)
     state.counters["sessions_per_fetch"] = double(found) / double(state.iterations());
 }
 BENCHMARK(BM_StoreFetchRange)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+// The reports' query through the data provider: the sessions that meet a month, of the tasks of
+// one folder (the report's task filter). Sessions that begin before the month and reach into it
+// count too, so this also walks the begin index's reach of the ends. Compare with
+// BM_StoreFetchRange, which walks the same month without the provider.
+void BM_SessionsInRange(benchmark::State &state)
+{
+    const sample::SampleStoreShape shape = shapeOf(state);
+    Context &context = openSampleStore(shape).mainContext();
+    DataProvider provider(context);
+    FetchRequest<Folder> folders;
+    folders.sortDescriptors = {SortDescriptor<Folder>::by(&Folder::name)};
+    folders.predicate = [](const Folder &f) { return f.name() == QStringLiteral("Folder 1"); };
+    const std::vector<Task *> tasks = context.fetch(folders).at(0)->allTasks();
+    const std::vector<const Task *> filter(tasks.begin(), tasks.end());
+    const double start = sample::sampleStoreStart();
+    const double months = sample::sampleStoreSpan(shape) / (30 * 86400.0);
+    std::size_t found = 0;
+    int month = 0;
+    for (auto _ : state) {
+        const double from = start + (month++ % int(months)) * 30 * 86400.0;
+        const auto sessions = provider.sessionsInRange(platform::Date(from),
+                                                       platform::Date(from + 30 * 86400.0 - 1),
+                                                       filter, {}, false, 0);
+        found += sessions.size();
+        benchmark::DoNotOptimize(sessions.data());
+    }
+    state.counters["tasks"] = double(filter.size());
+    state.counters["sessions_per_fetch"] = double(found) / double(state.iterations());
+}
+BENCHMARK(BM_SessionsInRange)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 void BM_StoreSaveOne(benchmark::State &state)
 {

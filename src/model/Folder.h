@@ -19,3 +19,6 @@ public:
     // folder once, however often the given nodes contain it.
     static std::vector<Folder *> allFolders(std::span<Node *const> nodes);
 };
+
+// Values of dictionaries of changes ("task", "parent").
+Q_DECLARE_METATYPE(Folder *)

@@ -112,3 +112,6 @@ private:
     platform::store::ToMany<Node> m_children;
     mutable QString m_hierarchyKey; // cache
 };
+
+// Values of dictionaries of changes ("task", "parent").
+Q_DECLARE_METATYPE(Node *)

@@ -1,44 +1,16 @@
 #include "model/SessionTotals.h"
 
 #include "model/DataProvider.h"
+#include "model/ObjectIDSet.h"
 #include "model/Session.h"
 #include "model/Task.h"
 #include "platform/store/Context.h"
 
 #include <cmath>
-#include <functional>
-#include <unordered_set>
 
 using platform::Date;
 using platform::store::FetchRequest;
 using platform::store::KeyRange;
-using platform::store::ObjectID;
-
-namespace {
-
-struct ObjectIDHash
-{
-    std::size_t operator()(const ObjectID &id) const
-    {
-        const std::size_t h = std::hash<const void *>()(id.entity);
-        return h
-                ^ (std::hash<std::int64_t>()(id.primaryKey) + 0x9e3779b97f4a7c15ULL + (h << 6)
-                   + (h >> 2));
-    }
-};
-
-using ObjectIDSet = std::unordered_set<ObjectID, ObjectIDHash>;
-
-ObjectIDSet objectIDs(std::span<const Task *const> tasks)
-{
-    ObjectIDSet ids;
-    for (const Task *task : tasks)
-        if (task)
-            ids.insert(task->objectID());
-    return ids;
-}
-
-} // namespace
 
 SessionTotals::Totals SessionTotals::durationAndAmount(std::span<Session *const> sessions,
                                                        Date from, Date to,
@@ -84,8 +56,8 @@ SessionTotals::completedSessionsTotals(Date from, Date to,
     if (!provider)
         return {};
     // By identifier, not by address: the same task has another address in every context.
-    const ObjectIDSet included = objectIDs(includedTasks);
-    const ObjectIDSet excluded = objectIDs(excludedTasks);
+    const ObjectIDSet included = ObjectIDSet::of(includedTasks);
+    const ObjectIDSet excluded = ObjectIDSet::of(excludedTasks);
     const bool filterIncluded = !includedTasks.empty();
 
     FetchRequest<Session> request;

@@ -33,3 +33,6 @@ private:
     platform::store::ToOne<RuleSet> m_ruleSet;
     bool m_hasBlacklistedMatch = false;
 };
+
+// Values of dictionaries of changes ("task", "parent").
+Q_DECLARE_METATYPE(Task *)

@@ -1,6 +1,6 @@
 // The activity service against a real X session: Xvfb, openbox, the accessibility bus, a private
 // session bus, xterm, Firefox ESR and Chromium on pages of 127.0.0.1.
-#include "DesktopSession.h"
+#include "support/desktop/DesktopSession.h"
 #include "ActivityServiceProxy.h"
 #include "FakeWorkspace.h"
 #include "activityservice/BrowserAddressReader.h"
@@ -102,12 +102,8 @@ TEST(DesktopSessionTest, ServiceStartsOnDemandAndFollowsWindowSwitches)
     QObject::connect(&eavesdropper, &ActivityServiceProxy::activityServiceDidUpdateAllStates,
                      [&] { ++overheard; });
 
-    // QtDBus follows a signal's sender from the name's owner at the time the proxy connects:
-    // start the service first (a call activates it), then make the client's proxy.
-    QDBusMessage wake = QDBusMessage::createMethodCall(serviceName(), objectPath(), interfaceName(),
-                                                       QStringLiteral("getServiceStatus"));
-    ASSERT_EQ(QDBusConnection::sessionBus().call(wake, QDBus::Block, 20000).type(),
-              QDBusMessage::ReplyMessage);
+    // The proxy is made before the bus starts the service: QtDBus follows the name's owner, so
+    // the notices of the service it starts reach it.
     Client client;
     bool accessibility = false;
     const QDBusReply<int> status = client.proxy.getServiceStatus(accessibility);
@@ -125,6 +121,9 @@ TEST(DesktopSessionTest, ServiceStartsOnDemandAndFollowsWindowSwitches)
     EXPECT_EQ(xterm->windowTitles,
               (QStringList{QStringLiteral("Term Alpha"), QStringLiteral("Term Beta")}));
     EXPECT_TRUE(xterm->docs.isEmpty()) << "a terminal exposes no document";
+    // A notice reaches the main thread as a queued event: only the event loop delivers it.
+    EXPECT_TRUE(waitFor([&] { return !client.frontNotices.isEmpty() && client.allNotices > 0; }));
+    EXPECT_EQ(client.frontNotices.value(0), QStringLiteral("debian-xterm"));
     EXPECT_EQ(overheard, 0);
     QDBusConnection::disconnectFromBus(QStringLiteral("bystander"));
 }

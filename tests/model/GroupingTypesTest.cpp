@@ -1,7 +1,7 @@
 #include "DateTestSupport.h"
 
-#include "app/PrefsManager.h"
 #include "model/Currency.h"
+#include "model/CurrencySetting.h"
 #include "model/Match.h"
 #include "model/SessionSection.h"
 #include "model/SessionSet.h"
@@ -79,14 +79,15 @@ TEST(SessionSection, HeaderNamesTheLocalDayAroundMidnightAndClockChanges)
 TEST(SessionSection, TotalsOfLongDaysAndSinglePrecisionAmounts)
 {
     UserSetting user("Europe/Berlin", "en_US.UTF-8");
-    PrefsManager::shared().setValue(QStringLiteral("$"), QStringLiteral("Prefs.currentCurrency"));
-    PrefsManager::shared().setValue(QStringLiteral("USD"),
-                                    QStringLiteral("Prefs.selectedLocaleCode"));
+    const CurrencySetting::Reader previous = CurrencySetting::install([] {
+        return CurrencySetting{QStringLiteral("$"), QStringLiteral("USD")};
+    });
     SessionSection section;
     section.setTotalDuration(25 * 3600.0); // the day the clocks go back, tracked around the clock
     EXPECT_EQ(section.totalDurationString(), QStringLiteral("25:00:00"));
     section.setTotalRate(16777217.0); // the amount is shown at single precision
     EXPECT_EQ(section.totalRateString(), QStringLiteral("$16,777,216.00"));
+    CurrencySetting::install(previous);
 }
 
 TEST(SessionSection, DerivedTextsAreAnnouncedWithTheirSources)

@@ -136,6 +136,36 @@ QString AppState::description() const
     return QStringLiteral("<AppState bundleId=") + bundleId + u'>';
 }
 
+std::optional<QString> AppState::effectiveFrontDoc() const
+{
+    std::optional<QString> document = frontDoc;
+    if (!document && docs.size() == 1)
+        document = docs.first();
+    if (!document)
+        return std::nullopt;
+    // Only complete occurrences count, at every place they stand.
+    const QString infix = QStringLiteral("/.var/app/") + bundleId + u'/';
+    if (!document->contains(infix))
+        return document;
+    return document->split(infix).join(u'/');
+}
+
+std::optional<QString> AppState::effectiveWindowTitle() const
+{
+    if (!frontWindowTitle)
+        return windowTitles.size() == 1 ? std::optional<QString>(windowTitles.first())
+                                        : std::nullopt;
+    if (!frontWindowTitle->isEmpty() || windowTitles.size() != 2)
+        return frontWindowTitle;
+    const QString &first = windowTitles.at(0);
+    const QString &second = windowTitles.at(1);
+    if (second.isEmpty() && !first.isEmpty())
+        return first;
+    if (first.isEmpty())
+        return second;
+    return frontWindowTitle;
+}
+
 namespace activityservice {
 
 void sortTexts(QStringList &texts)

@@ -51,10 +51,16 @@ Context::Context(Store &store) : m_store(&store)
             if (!p.indexed || inherited)
                 continue;
             const PropertyDescription *property = &p;
+            const PropertyDescription *end
+                    = p.intervalEnd >= 0 ? &e->property(p.intervalEnd) : nullptr;
+            SortedIndex::KeyFunction reach;
+            if (end)
+                reach = [end](const ManagedObject *o) { return numericKey(o, *end); };
             m_indexes.push_back(Index{
-                    e, property, std::make_unique<SortedIndex>([property](const ManagedObject *o) {
-                        return numericKey(o, *property);
-                    })});
+                    e, property, end,
+                    std::make_unique<SortedIndex>(
+                            [property](const ManagedObject *o) { return numericKey(o, *property); },
+                            std::move(reach))});
         }
     }
 }
@@ -401,7 +407,7 @@ void Context::indexWillChange(ManagedObject *object, int property)
     if (object->isDeleted())
         return;
     for (Index &index : m_indexes)
-        if (index.property->index == property && object->isKindOf(*index.entity))
+        if (index.concerns(property) && object->isKindOf(*index.entity))
             index.index->remove(object);
 }
 
@@ -410,7 +416,7 @@ void Context::indexDidChange(ManagedObject *object, int property)
     if (object->isDeleted())
         return;
     for (Index &index : m_indexes)
-        if (index.property->index == property && object->isKindOf(*index.entity))
+        if (index.concerns(property) && object->isKindOf(*index.entity))
             index.index->insert(object);
 }
 
@@ -429,7 +435,12 @@ bool Context::inRange(const ManagedObject *object, const KeyRange &range) const
         || (p->type != AttributeType::Date && p->type != AttributeType::Double))
         return false;
     const double key = numericKey(object, *p);
-    return key >= range.from && key <= range.to;
+    if (!range.overlapping || p->intervalEnd < 0)
+        return key >= range.from && key <= range.to;
+    if (!(key <= range.to))
+        return false;
+    return key >= range.from
+            || numericKey(object, object->m_entity->property(p->intervalEnd)) >= range.from;
 }
 
 std::vector<ManagedObject *> Context::candidates(const FetchSpec &spec)
@@ -443,11 +454,14 @@ std::vector<ManagedObject *> Context::candidates(const FetchSpec &spec)
                     || !(spec.entity->isKindOf(*index.entity)
                          || index.entity->isKindOf(*spec.entity)))
                     continue;
-                index.index->forEachInRange(spec.range->from, spec.range->to,
-                                            [&](ManagedObject *o) {
-                                                if (kindMatches(o, spec))
-                                                    result.push_back(o);
-                                            });
+                const auto take = [&](ManagedObject *o) {
+                    if (kindMatches(o, spec))
+                        result.push_back(o);
+                };
+                if (spec.range->overlapping)
+                    index.index->forEachOverlapping(spec.range->from, spec.range->to, take);
+                else
+                    index.index->forEachInRange(spec.range->from, spec.range->to, take);
                 return result;
             }
         }

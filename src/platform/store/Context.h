@@ -129,7 +129,13 @@ private:
     {
         const EntityDescription *entity;
         const PropertyDescription *property;
+        const PropertyDescription *intervalEnd; // nullptr: the index keeps no intervals
         std::unique_ptr<SortedIndex> index;
+
+        bool concerns(int changed) const
+        {
+            return property->index == changed || (intervalEnd && intervalEnd->index == changed);
+        }
     };
 
     explicit Context(Store &store); // the main context

@@ -39,6 +39,10 @@ struct PropertyDescription
     AttributeType type = AttributeType::String;
     Storage storage = Storage::Plain;
     bool indexed = false; // kept in a sorted index for range fetches (dates and doubles)
+    // An indexed attribute that begins an interval: the index of the attribute that ends it
+    // (-1: none). Its index then answers overlap fetches (KeyRange::overlapping).
+    int intervalEnd = -1;
+    bool endsInterval = false; // ends the interval of an indexed attribute
     // Relationships
     EntityGetter targetGetter = nullptr;
     std::string inverseName;
@@ -173,6 +177,18 @@ public:
         Q_ASSERT(p.isAttribute()
                  && (p.type == AttributeType::Date || p.type == AttributeType::Double));
         p.indexed = true;
+        return *this;
+    }
+
+    // Makes the last attribute the end of an interval that the indexed attribute `begin` starts,
+    // so that fetches of the objects whose interval meets a range cost O(log n + k) too.
+    EntityBuilder &endsIntervalOf(std::string_view begin)
+    {
+        PropertyDescription &end = m_entity.m_properties.back();
+        const PropertyDescription *start = m_entity.property(begin);
+        Q_ASSERT(start && start->indexed && start->type == end.type && end.isAttribute());
+        m_entity.m_properties[std::size_t(start->index)].intervalEnd = end.index;
+        end.endsInterval = true;
         return *this;
     }
 

@@ -11,15 +11,25 @@ namespace platform::store {
 
 // An inclusive range on a date or double attribute. On an indexed attribute of the main context
 // the fetch walks only the objects in the range; objects whose value is nil never match.
+//
+// An overlapping range on an attribute that begins an interval (EntityBuilder::endsIntervalOf)
+// matches the objects whose interval meets [from, to]: the key is at most `to`, and the key or
+// the interval's end is at least `from`. An object without an end is the single point of its
+// key; one whose key is nil never matches.
 struct KeyRange
 {
     std::string key;
     double from = 0.0;
     double to = 0.0;
+    bool overlapping = false;
 
     static KeyRange dates(std::string key, Date from, Date to)
     {
         return {std::move(key), from.secondsSince1970(), to.secondsSince1970()};
+    }
+    static KeyRange overlappingDates(std::string key, Date from, Date to)
+    {
+        return {std::move(key), from.secondsSince1970(), to.secondsSince1970(), true};
     }
 };
 

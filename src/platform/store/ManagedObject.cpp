@@ -41,7 +41,7 @@ void ManagedObject::willSet(int index)
 {
     const PropertyDescription &p = m_entity->property(index);
     willChangeValueForKey(p.name);
-    if (p.indexed && m_context)
+    if ((p.indexed || p.endsInterval) && m_context)
         m_context->indexWillChange(this, index);
 }
 
@@ -49,7 +49,7 @@ void ManagedObject::didSet(int index)
 {
     const PropertyDescription &p = m_entity->property(index);
     if (m_context) {
-        if (p.indexed)
+        if (p.indexed || p.endsInterval)
             m_context->indexDidChange(this, index);
         m_context->noteChanged(this, index);
     }

@@ -3,8 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 namespace platform::store {
+
+namespace {
+
+constexpr double noReach = -std::numeric_limits<double>::infinity();
+
+} // namespace
 
 bool SortedIndex::less(const ManagedObject *a, const ManagedObject *b) const
 {
@@ -36,6 +43,7 @@ void SortedIndex::build(std::vector<std::pair<double, ManagedObject *>> keyed)
             block.push_back(keyed[j].second);
         m_blocks.push_back(std::move(block));
     }
+    recomputeAllReaches();
 }
 
 std::size_t SortedIndex::blockFor(double key, const ManagedObject *object) const
@@ -59,6 +67,11 @@ void SortedIndex::insert(ManagedObject *object)
     ++m_size;
     if (m_blocks.empty()) {
         m_blocks.emplace_back().push_back(object);
+        if (m_reach) {
+            m_blockReach.assign(1, noReach);
+            m_reachTreeValid = false;
+            setBlockReach(0, reachOf(m_blocks[0]));
+        }
         return;
     }
     const std::size_t b = blockFor(key, object);
@@ -73,6 +86,16 @@ void SortedIndex::insert(ManagedObject *object)
         block.resize(BlockTarget);
         upper.reserve(BlockTarget);
         m_blocks.insert(m_blocks.begin() + std::ptrdiff_t(b) + 1, std::move(upper));
+        if (m_reach) {
+            m_blockReach.insert(m_blockReach.begin() + std::ptrdiff_t(b) + 1, noReach);
+            m_reachTreeValid = false;
+            setBlockReach(b, reachOf(m_blocks[b]));
+            setBlockReach(b + 1, reachOf(m_blocks[b + 1]));
+        }
+    } else if (m_reach) {
+        const double reach = m_reach(object);
+        if (reach > m_blockReach[b])
+            setBlockReach(b, reach);
     }
 }
 
@@ -90,8 +113,16 @@ void SortedIndex::remove(ManagedObject *object)
         return;
     block.erase(it);
     --m_size;
-    if (block.empty())
+    if (block.empty()) {
         m_blocks.erase(m_blocks.begin() + std::ptrdiff_t(b));
+        if (m_reach) {
+            m_blockReach.erase(m_blockReach.begin() + std::ptrdiff_t(b));
+            m_reachTreeValid = false;
+        }
+    } else if (m_reach && m_reach(object) >= m_blockReach[b]) {
+        // It may have been the block's furthest reach (a nil reach never was).
+        setBlockReach(b, reachOf(block));
+    }
 }
 
 void SortedIndex::removeIf(const std::function<bool(const ManagedObject *)> &gone)
@@ -102,6 +133,7 @@ void SortedIndex::removeIf(const std::function<bool(const ManagedObject *)> &gon
         m_size -= before - block.size();
     }
     std::erase_if(m_blocks, [](const Block &b) { return b.empty(); });
+    recomputeAllReaches();
 }
 
 void SortedIndex::forEachInRange(double from, double to,
@@ -124,9 +156,104 @@ void SortedIndex::forEachInRange(double from, double to,
     }
 }
 
+void SortedIndex::forEachOverlapping(double from, double to,
+                                     const std::function<void(ManagedObject *)> &visit) const
+{
+    if (!m_reach) {
+        forEachInRange(from, to, visit);
+        return;
+    }
+    if (m_blocks.empty() || !(from <= to))
+        return;
+    // Blocks before `first` hold keys below `from` only: their entries count by their reach,
+    // and the tree leads to the blocks that reach far enough.
+    const std::size_t first = std::size_t(
+            std::partition_point(m_blocks.begin(), m_blocks.end(),
+                                 [&](const Block &b) { return m_key(b.back()) < from; })
+            - m_blocks.begin());
+    if (first > 0) {
+        if (!m_reachTreeValid)
+            buildReachTree();
+        visitReachingBlocks(1, 0, m_reachLeaves, first, from, visit);
+    }
+    for (std::size_t b = first; b < m_blocks.size(); ++b) {
+        for (ManagedObject *o : m_blocks[b]) {
+            const double key = m_key(o);
+            if (key > to)
+                return;
+            if (key >= from || m_reach(o) >= from)
+                visit(o);
+        }
+    }
+}
+
+double SortedIndex::reachOf(const Block &block) const
+{
+    double reach = noReach;
+    for (const ManagedObject *o : block) {
+        const double r = m_reach(o);
+        if (r > reach) // a nil (NaN) reach never counts
+            reach = r;
+    }
+    return reach;
+}
+
+void SortedIndex::setBlockReach(std::size_t block, double reach)
+{
+    m_blockReach[block] = reach;
+    if (!m_reachTreeValid)
+        return;
+    std::size_t node = m_reachLeaves + block;
+    m_reachTree[node] = reach;
+    for (node /= 2; node >= 1; node /= 2)
+        m_reachTree[node] = std::max(m_reachTree[2 * node], m_reachTree[2 * node + 1]);
+}
+
+void SortedIndex::recomputeAllReaches()
+{
+    if (!m_reach)
+        return;
+    m_blockReach.resize(m_blocks.size());
+    for (std::size_t b = 0; b < m_blocks.size(); ++b)
+        m_blockReach[b] = reachOf(m_blocks[b]);
+    m_reachTreeValid = false;
+}
+
+void SortedIndex::buildReachTree() const
+{
+    m_reachLeaves = 1;
+    while (m_reachLeaves < m_blockReach.size())
+        m_reachLeaves *= 2;
+    m_reachTree.assign(2 * m_reachLeaves, noReach);
+    std::copy(m_blockReach.begin(), m_blockReach.end(),
+              m_reachTree.begin() + std::ptrdiff_t(m_reachLeaves));
+    for (std::size_t node = m_reachLeaves - 1; node >= 1; --node)
+        m_reachTree[node] = std::max(m_reachTree[2 * node], m_reachTree[2 * node + 1]);
+    m_reachTreeValid = true;
+}
+
+void SortedIndex::visitReachingBlocks(std::size_t node, std::size_t first, std::size_t count,
+                                      std::size_t limit, double from,
+                                      const std::function<void(ManagedObject *)> &visit) const
+{
+    // `node` covers the blocks [first, first + count); only those before `limit` are asked.
+    if (first >= limit || !(m_reachTree[node] >= from))
+        return;
+    if (count == 1) {
+        for (ManagedObject *o : m_blocks[first])
+            if (m_reach(o) >= from)
+                visit(o);
+        return;
+    }
+    const std::size_t half = count / 2;
+    visitReachingBlocks(2 * node, first, half, limit, from, visit);
+    visitReachingBlocks(2 * node + 1, first + half, half, limit, from, visit);
+}
+
 std::size_t SortedIndex::memoryUsage() const
 {
-    std::size_t bytes = m_blocks.capacity() * sizeof(Block);
+    std::size_t bytes = m_blocks.capacity() * sizeof(Block)
+            + (m_blockReach.capacity() + m_reachTree.capacity()) * sizeof(double);
     for (const Block &b : m_blocks)
         bytes += b.capacity() * sizeof(ManagedObject *);
     return bytes;

@@ -2,6 +2,8 @@
 
 #include "platform/Observation.h"
 
+#include <random>
+
 using namespace storetest;
 
 namespace {
@@ -104,6 +106,104 @@ TEST_F(ContextTest, RangeFetchUsesTheIndexAndFollowsChanges)
     EXPECT_TRUE(std::is_sorted(found.begin(), found.end(), [](const Session *a, const Session *b) {
         return a->begin() < b->begin();
     }));
+}
+
+// Overlap fetches answer from the begin index and the per-block reach of the ends; a brute-force
+// filter over every session is the reference, through splits, merges, moved ends and reopening.
+TEST_F(ContextTest, OverlapFetchFindsEveryIntervalThatMeetsTheRange)
+{
+    Context &c = context();
+    Task *t = task(c, QStringLiteral("T"));
+    std::mt19937 random(7);
+    std::vector<Session *> sessions;
+    const auto add = [&](double begin, double length) {
+        sessions.push_back(session(c, t, begin, length));
+    };
+    for (int i = 0; i < 4000; ++i)
+        add(i * 3600.0, 600.0 + double(random() % 3000)); // an hour apart, never overlapping
+    add(10 * 3600.0 + 1, 3000 * 3600.0);                  // one that spans most of the rest
+    add(500 * 3600.0, 0);                                 // a point
+    Session *running = session(c, t, 700 * 3600.0 + 5);
+    running->setEnd(std::nullopt); // no end: only its begin counts
+
+    const auto expectMatches = [&](double from, double to) {
+        std::vector<Session *> expected;
+        for (Session *s : all<Session>(c)) {
+            const double b = s->begin()->secondsSince1970();
+            const double e = s->end() ? s->end()->secondsSince1970() : b;
+            if (b <= to && std::max(b, e) >= from)
+                expected.push_back(s);
+        }
+        std::sort(expected.begin(), expected.end(), [](const Session *a, const Session *b) {
+            return a->begin() < b->begin() || (a->begin() == b->begin() && a < b);
+        });
+        FetchRequest<Session> request;
+        request.range = KeyRange::overlappingDates("begin", Date(from), Date(to));
+        auto found = c.fetch(request);
+        std::sort(found.begin(), found.end(), [](const Session *a, const Session *b) {
+            return a->begin() < b->begin() || (a->begin() == b->begin() && a < b);
+        });
+        EXPECT_EQ(found, expected) << "range " << from << " to " << to;
+    };
+    const auto queries = [&] {
+        for (const auto &[from, to] : std::vector<std::pair<double, double>>{
+                     {-1e9, -1},                           // before everything
+                     {5 * 3600.0 + 700, 5 * 3600.0 + 700}, // inside one session only
+                     {20 * 3600.0, 21 * 3600.0},           // the long one reaches in
+                     {2500 * 3600.0, 2501 * 3600.0},       // from far behind
+                     {700 * 3600.0 + 5, 700 * 3600.0 + 5}, // the running one at its begin
+                     {700 * 3600.0 + 6, 701 * 3600.0},     // and just after: not there
+                     {500 * 3600.0, 500 * 3600.0},         // the point at both bounds
+                     {3500 * 3600.0, 1e12},                // past the long one's end
+                     {1e12, 1e9},                          // reversed: nothing
+             })
+            expectMatches(from, to);
+        for (int i = 0; i < 40; ++i) {
+            const double from = double(random() % (4100 * 3600));
+            expectMatches(from, from + double(random() % (50 * 3600)));
+        }
+    };
+    queries();
+
+    // Ends move (both ways), begins move, objects come and go: block reaches must follow.
+    for (int i = 0; i < 600; ++i) {
+        Session *s = sessions[random() % sessions.size()];
+        if (s->isDeleted())
+            continue;
+        switch (random() % 4) {
+        case 0:
+            s->setEnd(s->begin()->addingTimeInterval(double(random() % (400 * 3600))));
+            break;
+        case 1:
+            s->setEnd(s->begin()->addingTimeInterval(1));
+            break;
+        case 2:
+            s->setBegin(Date(double(random() % (4000 * 3600))));
+            break;
+        default:
+            c.deleteObject(s);
+            break;
+        }
+        if (i % 3 == 0)
+            add(double(random() % (4000 * 3600)), double(random() % 7200));
+        if (i % 20 == 0) { // between changes, while the block tree is kept up in place
+            const double from = double(random() % (4100 * 3600));
+            expectMatches(from, from + 3600.0);
+        }
+    }
+    for (int i = 0; i < 1500; ++i) // enough in one place to split blocks
+        add(2000 * 3600.0 + i, 10.0);
+    queries();
+
+    ASSERT_FALSE(c.save());
+    close();
+    Context &reopened = open().mainContext();
+    FetchRequest<Session> request;
+    request.range = KeyRange::overlappingDates("begin", Date(20 * 3600.0), Date(21 * 3600.0));
+    const auto found = reopened.fetch(request);
+    EXPECT_TRUE(std::any_of(found.begin(), found.end(), [](const Session *s) {
+        return s->end() && *s->end() - *s->begin() > 1000 * 3600.0;
+    })) << "the reaches are rebuilt when the store opens";
 }
 
 TEST_F(ContextTest, InversesFollowEitherSide)

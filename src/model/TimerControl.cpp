@@ -1,0 +1,36 @@
+#include "model/TimerControl.h"
+
+#include <utility>
+
+namespace {
+
+TimerControl::Actions &installedActions()
+{
+    static TimerControl::Actions actions;
+    return actions;
+}
+
+} // namespace
+
+void TimerControl::pauseSession(platform::Date at, bool byAutotracking)
+{
+    if (const auto &pause = installedActions().pauseSession)
+        pause(at, byAutotracking);
+}
+
+void TimerControl::clear()
+{
+    if (const auto &clear = installedActions().clear)
+        clear();
+}
+
+void TimerControl::setIdle()
+{
+    if (const auto &setIdle = installedActions().setIdle)
+        setIdle();
+}
+
+TimerControl::Actions TimerControl::install(Actions actions)
+{
+    return std::exchange(installedActions(), std::move(actions));
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/Date.h"
+
+#include <functional>
+
+// What the model asks of the timer, which lives above it: archiving the node that holds the
+// running session, and deleting all data, first make the timer let go of it. The application
+// installs the timer's actions at launch; while nothing is installed they do nothing, and a test
+// installs what it needs to watch.
+class TimerControl
+{
+public:
+    struct Actions
+    {
+        // Stops the running session at the given time.
+        std::function<void(platform::Date at, bool byAutotracking)> pauseSession;
+        // Lets the current session go without stopping it.
+        std::function<void()> clear;
+        // Leaves the timer without a current task.
+        std::function<void()> setIdle;
+    };
+
+    static void pauseSession(platform::Date at, bool byAutotracking);
+    static void clear();
+    static void setIdle();
+    // Installs `actions` (empty ones uninstall); returns the previous ones.
+    static Actions install(Actions actions);
+};
