@@ -3,8 +3,8 @@
 #include "model/Currency.h"
 #include "model/DateHelper.h"
 #include "model/TimeInterval.h"
+#include "platform/PaletteColors.h"
 #include "platform/StyledText.h"
-#include "platform/SystemColors.h"
 
 void SessionSection::setDate(std::optional<platform::Date> date)
 {
@@ -38,7 +38,7 @@ QString SessionSection::dayString() const
 {
     if (!m_date)
         return {};
-    const auto label = platform::SystemColors::label();
+    const auto label = platform::PaletteColors::label();
     const auto semibold = platform::TextStyle::system(20.0, 600, label);
     const auto light = platform::TextStyle::system(20.0, 300, label);
     // Text outside the tags (the space between the parts) takes the semibold style.

@@ -19,4 +19,12 @@ public:
     // the same size and weight, so a heavy face stays heavy.
     static QFont namedFont(const QString &family, double pixelSize, QFont::Weight weight);
     static bool hasFamily(const QString &family);
+
+    // The font of running durations: the system font at the size and weight when all its digits
+    // are equally wide, else the first installed fallback family (DejaVu Sans, from the Debian
+    // fonts the application depends on) whose digits are. Kerning is off, so a changing digit
+    // never moves the text after it: a running duration keeps its place and width.
+    static QFont timerFont(double pixelSize, QFont::Weight weight = QFont::Normal);
+    // Whether every digit 0 to 9 has the same advance in the font.
+    static bool hasTabularDigits(const QFont &font);
 };

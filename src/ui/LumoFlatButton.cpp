@@ -1,6 +1,7 @@
 #include "ui/LumoFlatButton.h"
 
 #include "ui/Fonts.h"
+#include "ui/OverflowOverlay.h"
 #include "ui/Palette.h"
 
 #include <QCoreApplication>
@@ -51,7 +52,10 @@ LumoFlatButton::LumoFlatButton(QWidget *parent) : NSLocalizedButton(parent)
     layoutImage();
 }
 
-LumoFlatButton::~LumoFlatButton() = default;
+LumoFlatButton::~LumoFlatButton()
+{
+    delete m_overflow;
+}
 
 // --- Properties ------------------------------------------------------------------------------
 
@@ -145,6 +149,27 @@ LumoFlatButton::BadgeLayer &LumoFlatButton::badgeLayer()
         update();
     }
     return *m_badge;
+}
+
+void LumoFlatButton::setMasksToBounds(bool masks)
+{
+    m_masksToBounds = masks;
+    if (masks) {
+        delete m_overflow;
+    } else if (!m_overflow) {
+        const int m = overflowMargin;
+        m_overflow = new OverflowOverlay(this, QMargins(m, m, m, m), [this](QPainter &painter) {
+            painter.setOpacity(m_opacity);
+            paintBadge(painter);
+        });
+    }
+    update();
+}
+
+void LumoFlatButton::offsetTitleFrame(QPointF delta)
+{
+    m_titleFrame.translate(delta);
+    update();
 }
 
 bool LumoFlatButton::isRoundedLayerMode() const
@@ -719,7 +744,9 @@ void LumoFlatButton::paintEvent(QPaintEvent *)
     if (m_imageShown && !m_imageMask.isNull() && showsColor(m_imageTint))
         painter.drawImage(m_imageFrame.topLeft(), tinted(m_imageMask, m_imageTint));
     paintTitle(painter);
-    paintBadge(painter);
+    // Unmasked, the overlay above shows the badge whole.
+    if (!m_overflow || !m_overflow->isActive())
+        paintBadge(painter);
     // The ring marks focus that came by keyboard, as Qt's own styles do.
     if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
         QColor ring = Palette::systemBlueColor();

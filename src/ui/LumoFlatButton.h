@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QImage>
 #include <QPainterPath>
+#include <QPointer>
 
 #include <array>
 #include <optional>
@@ -42,6 +43,8 @@
 // Keyboard: the button takes focus by Tab; the space bar presses and releases it like the mouse,
 // Return and Enter click it. click() (also the accessibility press action) clicks it without the
 // pressed look.
+class OverflowOverlay;
+
 class LumoFlatButton : public NSLocalizedButton
 {
     Q_OBJECT
@@ -169,6 +172,12 @@ public:
     BadgeLayer &badgeLayer();
     bool hasBadgeLayer() const { return m_badge.has_value(); }
 
+    // Whether what the button draws stays inside its bounds (the default). Off, a badge that
+    // reaches over the edge shows whole: up to overflowMargin beyond the bounds on every side.
+    static constexpr int overflowMargin = 8;
+    bool masksToBounds() const { return m_masksToBounds; }
+    void setMasksToBounds(bool masks);
+
     // A one-shot highlight: the outline's fill runs backgroundColor → flashColor →
     // backgroundColor over 0.5 s (visible only where the background is an outline).
     virtual void flashFill();
@@ -201,6 +210,9 @@ protected:
     // Runs once at creation: the opacity (0.5 when created disabled, which later changes of the
     // enabled state leave alone) and what the widget needs to paint itself.
     virtual void setup();
+    // Moves the laid-out title field by `delta` (widget coordinates): for subclasses that place
+    // their title a little off the base's centre line.
+    void offsetTitleFrame(QPointF delta);
     // The layout pass: runs after a resize, when first shown and after setNeedsLayout(); here the
     // three colour updates. Presets re-apply their colours in it.
     virtual void layout();
@@ -311,6 +323,9 @@ private:
     QColor m_titleTextColor;
     QColor m_imageTint;
     std::optional<BadgeLayer> m_badge;
+    bool m_masksToBounds = true;
+    // A sibling in the parent, which may delete it first: held weakly, deleted with the button.
+    QPointer<OverflowOverlay> m_overflow;
 
     bool m_titleShown = false;
     QRectF m_titleFrame;

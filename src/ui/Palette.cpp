@@ -1,10 +1,13 @@
 #include "ui/Palette.h"
 
+#include "platform/PaletteColors.h"
 #include "platform/SystemColors.h"
+#include "ui/ColorManipulation.h"
 
 #include <QApplication>
 #include <QStyleFactory>
 
+using platform::PaletteColors;
 using platform::SystemColors;
 
 namespace {
@@ -16,44 +19,119 @@ QColor fromRgba(platform::Rgba c)
 
 } // namespace
 
+QColor Palette::paletteAccent()
+{
+    static const QColor color = ColorManipulation::fromHex(QStringLiteral("#116cd6"));
+    return color;
+}
+
 QColor Palette::paletteLabel()
 {
-    return labelColor();
+    return fromRgba(PaletteColors::label());
 }
 
 QColor Palette::paletteSecondaryLabel()
+{
+    return fromRgba(PaletteColors::secondaryLabel());
+}
+
+QColor Palette::paletteTertiaryLabel()
+{
+    return fromRgba(PaletteColors::tertiaryLabel());
+}
+
+QColor Palette::paletteSeparator()
+{
+    return withAlpha(paletteLabel(), 0.07);
+}
+
+QColor Palette::paletteDisabledLabel()
 {
     return secondaryLabelColor();
 }
 
 QColor Palette::paletteSelectedText()
 {
-    return fromRgba(SystemColors::selectedControlText());
+    return QColor(Qt::white);
 }
 
 QColor Palette::paletteTextBackground()
 {
-    return fromRgba(SystemColors::textBackground());
+    return withAlpha(QColor(Qt::black), 0.8);
 }
 
 QColor Palette::paletteDark222222()
 {
-    return QColor(0x22, 0x22, 0x22);
+    static const QColor color = ColorManipulation::fromHex(QStringLiteral("#222222"));
+    return color;
 }
 
-QColor Palette::paletteOrangeFF7601()
+QColor Palette::paletteDark272727()
 {
-    return QColor(0xff, 0x76, 0x01);
+    static const QColor color = ColorManipulation::fromHex(QStringLiteral("#272727"));
+    return color;
+}
+
+QColor Palette::paletteDark333333()
+{
+    static const QColor color = ColorManipulation::fromHex(QStringLiteral("#333333"));
+    return color;
 }
 
 QColor Palette::paletteBlue116CD6()
 {
-    return QColor(0x11, 0x6c, 0xd6);
+    static const QColor color = ColorManipulation::fromHex(QStringLiteral("#116cd6"));
+    return color;
+}
+
+QColor Palette::paletteGrayA5A5A5()
+{
+    static const QColor color = ColorManipulation::fromHex(QStringLiteral("#a5a5a5"));
+    return color;
+}
+
+QColor Palette::paletteOrangeFF7601()
+{
+    static const QColor color = ColorManipulation::fromHex(QStringLiteral("#ff7601"));
+    return color;
+}
+
+QColor Palette::paletteGreen37B403()
+{
+    static const QColor color = ColorManipulation::fromHex(QStringLiteral("#37b403"));
+    return color;
+}
+
+QColor Palette::paletteDark1D1D1D()
+{
+    static const QColor color = ColorManipulation::fromHex(QStringLiteral("#1d1d1d"));
+    return color;
+}
+
+QColor Palette::adjustedForDarkMode(const QColor &color, bool darkMode)
+{
+    if (!color.isValid())
+        return QColor(Qt::white);
+    return darkMode ? ColorManipulation::darker(color, 0.1)
+                    : ColorManipulation::lighter(color, 0.1);
+}
+
+QColor Palette::statusItemHighlightColor(bool darkMode)
+{
+    const QColor accent = paletteAccent();
+    const QColor shaded = darkMode ? ColorManipulation::darker(accent, 0.2)
+                                   : ColorManipulation::lighter(accent, 0.2);
+    return ColorManipulation::saturated(shaded, 0.3);
 }
 
 QColor Palette::labelColor()
 {
     return fromRgba(SystemColors::label());
+}
+
+QColor Palette::selectedControlTextColor()
+{
+    return fromRgba(SystemColors::selectedControlText());
 }
 
 QColor Palette::secondaryLabelColor()

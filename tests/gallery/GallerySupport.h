@@ -14,7 +14,7 @@ namespace gallery {
 
 // A play triangle, a pause sign or a list glyph in opaque white on transparency: image
 // entries show them as silhouettes in their tint colour.
-enum class Glyph { play, pause, list, chart, caret };
+enum class Glyph { play, pause, list, chart, caret, bolt };
 
 inline QImage glyph(Glyph kind, int size = 16)
 {
@@ -52,6 +52,18 @@ inline QImage glyph(Glyph kind, int size = 16)
         painter.drawPath(path);
         break;
     }
+    case Glyph::bolt: {
+        QPainterPath path;
+        path.moveTo(s * 0.6, s * 0.05);
+        path.lineTo(s * 0.2, s * 0.55);
+        path.lineTo(s * 0.48, s * 0.55);
+        path.lineTo(s * 0.38, s * 0.95);
+        path.lineTo(s * 0.8, s * 0.42);
+        path.lineTo(s * 0.52, s * 0.42);
+        path.closeSubpath();
+        painter.drawPath(path);
+        break;
+    }
     case Glyph::chart:
         painter.drawRect(QRectF(s * 0.15, s * 0.5, s * 0.18, s * 0.35));
         painter.drawRect(QRectF(s * 0.41, s * 0.2, s * 0.18, s * 0.65));
@@ -71,6 +83,22 @@ inline void pressAt(QWidget &widget, QPointF pos)
 inline void press(QWidget &widget)
 {
     pressAt(widget, QRectF(widget.rect()).center());
+}
+
+inline void release(QWidget &widget)
+{
+    const QPointF pos = QRectF(widget.rect()).center();
+    QMouseEvent event(QEvent::MouseButtonRelease, pos, widget.mapToGlobal(pos), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &event);
+}
+
+// A move with the left button held.
+inline void dragTo(QWidget &widget, QPointF pos)
+{
+    QMouseEvent event(QEvent::MouseMove, pos, widget.mapToGlobal(pos), Qt::NoButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(&widget, &event);
 }
 
 inline void hover(QWidget &widget)
