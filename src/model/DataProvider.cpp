@@ -96,7 +96,11 @@ void postCleared()
 
 DataProvider::DataProvider(platform::store::Context &context, CoreDataManager *coreDataManager)
     : m_context(&context), m_coreDataManager(coreDataManager)
-{ }
+{
+    m_didSaveSubscription = context.onDidSave([this](const platform::store::SaveNotice &notice) {
+        managedObjectContextDidSave(notice);
+    });
+}
 
 DataProvider::~DataProvider() = default;
 
