@@ -122,6 +122,12 @@ T *DataProvider::here(T *object) const
     return object ? m_context->objectInContext(object) : nullptr;
 }
 
+// The other files of the class use these.
+template Node *DataProvider::here<Node>(Node *) const;
+template Folder *DataProvider::here<Folder>(Folder *) const;
+template Task *DataProvider::here<Task>(Task *) const;
+template Session *DataProvider::here<Session>(Session *) const;
+
 // --- The node tree -----------------------------------------------------------------------------
 
 int DataProvider::taskCount()

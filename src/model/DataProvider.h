@@ -187,6 +187,19 @@ public:
     // notice of that nested save comes first) and posts "WDManagedObjectContextDidChange".
     virtual void managedObjectContextDidSave(const platform::store::SaveNotice &notice);
 
+    // --- Repairs of broken sessions, run together after the store opens and after an import,
+    // in the order deleteBrokenSessions, repairReversedSessions, repairConfirmedDurations. The
+    // main provider only. Failures are silent.
+    //
+    // Deletes, straight from the store, every session without a task or a begin, and every one
+    // without an end except the timer's current session. Posts nothing; totals stay as they are.
+    virtual void deleteBrokenSessions();
+    // A session that ends before it begins ends at its begin; totals are recomputed and saved.
+    virtual void repairReversedSessions();
+    // A finished session of a second or more with a confirmed duration of 0 gets its whole
+    // seconds; totals are recomputed and saved.
+    virtual void repairConfirmedDurations();
+
 private:
     template<typename T>
     T *here(T *object) const;
