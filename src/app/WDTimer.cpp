@@ -458,8 +458,10 @@ void WDTimer::recordLastAlive(bool force)
 
 void WDTimer::forgetLastAlive()
 {
+    // The stored time stays: it only counts for a session stored as current that has no end,
+    // and every session that starts running writes its own, in the same write as the session.
+    // Leaving it spares a pause a write to the disk.
     m_lastAliveRecorded.reset();
-    UserDefaults::standard().removeObject(currentSessionLastAliveKey);
 }
 
 // --- Launch -------------------------------------------------------------------------------------

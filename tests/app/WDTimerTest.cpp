@@ -147,7 +147,6 @@ TEST_F(WDTimerTest, PausingSavesTheTotalsFirst)
     EXPECT_EQ(task->confirmedDuration(), 90);
     EXPECT_EQ(client->confirmedDuration(), 90);
     EXPECT_EQ(storedSession(), session);
-    EXPECT_FALSE(platform::UserDefaults::standard().contains(WDTimer::currentSessionLastAliveKey));
 
     // Pausing again, or clearing nothing, changes nothing and posts nothing.
     timer().pauseSession(now(), false);
@@ -557,4 +556,32 @@ TEST_F(WDTimerTest, AKilledProcessLosesAtMostAMinute)
     EXPECT_NEAR(*session->end() - Date(begin), 120, 0.01);
     EXPECT_EQ(session->confirmedDuration(), 120);
     EXPECT_EQ(session->task()->confirmedDuration(), 120);
+}
+
+TEST_F(WDTimerTest, ViewsObserveTheCurrentTaskAndSession)
+{
+    Task *first = makeTask("First");
+    Task *second = makeTask("Second");
+    QStringList seen;
+    platform::ObservationToken name
+            = platform::observe(timer(), "currentTask.name", [&](const platform::ObservedChange &) {
+                  seen << (timer().currentTask() ? timer().currentTask()->name() : u"none"_qs);
+              });
+    int sessionTaskChanges = 0;
+    platform::ObservationToken sessionTask
+            = platform::observe(timer(), "currentSession.task",
+                                [&](const platform::ObservedChange &) { ++sessionTaskChanges; });
+
+    Session *session = timer().startSession(first, now(), false);
+    first->setName(QStringLiteral("Renamed"));
+    EXPECT_EQ(seen, (QStringList{u"First"_qs, u"Renamed"_qs}));
+
+    // A session moved to another task in the editor takes the timer along.
+    const int before = sessionTaskChanges;
+    DataProvider::shared()->setSessionTask(session, second);
+    EXPECT_GT(sessionTaskChanges, before);
+    EXPECT_EQ(timer().currentTask(), second);
+    EXPECT_EQ(seen.last(), u"Second"_qs);
+    EXPECT_TRUE(second->hasRunningSession());
+    EXPECT_FALSE(first->hasRunningSession());
 }
