@@ -8,6 +8,13 @@
 
 #include <cmath>
 
+namespace {
+
+// Room beyond the frame on either side for glyph edges.
+constexpr double overhang = 2.0;
+
+} // namespace
+
 StatusBarDurationLabel::StatusBarDurationLabel(QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -25,7 +32,7 @@ void StatusBarDurationLabel::setText(const QString &text)
 void StatusBarDurationLabel::setFrame(const QRectF &frame)
 {
     m_frame = frame;
-    const QRect pixels = frame.toAlignedRect();
+    const QRect pixels = frame.adjusted(-overhang, 0, overhang, 0).toAlignedRect();
     if (pixels != geometry())
         setGeometry(pixels);
     update();
@@ -48,6 +55,12 @@ void StatusBarDurationLabel::setAlphaValue(double alpha)
     if (alpha == m_alpha)
         return;
     m_alpha = alpha;
+    update();
+}
+
+void StatusBarDurationLabel::setAlignment(Qt::Alignment alignment)
+{
+    m_alignment = alignment;
     update();
 }
 
@@ -88,5 +101,6 @@ void StatusBarDurationLabel::paintEvent(QPaintEvent *)
     // The exact frame, in this widget's whole-pixel coordinates.
     const QRectF exact = m_frame.translated(-QPointF(geometry().topLeft()));
     const QRectF textArea = exact.adjusted(textInset, 0, -textInset, 0);
-    painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, m_text);
+    const QRectF area = m_alignment & Qt::AlignHCenter ? exact : textArea;
+    painter.drawText(area, m_alignment | Qt::AlignVCenter | Qt::TextDontClip, m_text);
 }

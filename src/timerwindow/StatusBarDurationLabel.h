@@ -6,7 +6,8 @@
 
 // One text of the status item's view: hours and minutes, the separator, the seconds or the total.
 // Its frame is kept in fractional points, as the view lays the labels out to half points; the
-// widget covers the frame's whole pixels and draws its text at the exact place. The text is
+// widget covers the frame's whole pixels and a little room on either side (a glyph's edge may
+// reach past a narrow frame), and draws its text at the exact place. The text is
 // inset by `textInset` on either side, so a label sized to fit is its text plus twice the inset.
 class StatusBarDurationLabel : public QWidget
 {
@@ -35,6 +36,10 @@ public:
     double alphaValue() const { return m_alpha; }
     void setAlphaValue(double alpha);
 
+    // Left (the default) or centred in the frame between the insets.
+    Qt::Alignment alignment() const { return m_alignment; }
+    void setAlignment(Qt::Alignment alignment);
+
     QColor textColor() const { return m_textColor; }
     void updateDurationTextColor();
 
@@ -50,5 +55,6 @@ private:
     bool m_highlighted = false;
     bool m_darkMode = false;
     double m_alpha = 1.0;
+    Qt::Alignment m_alignment = Qt::AlignLeft;
     QColor m_textColor = Qt::white;
 };

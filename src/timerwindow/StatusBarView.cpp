@@ -5,14 +5,13 @@
 #include "model/Session.h"
 #include "timerwindow/BlacklistedMatchesIndicator.h"
 #include "timerwindow/StatusBarDurationLabel.h"
+#include "timerwindow/StatusBarProgressBar.h"
 #include "timerwindow/StatusBarStartPauseButton.h"
 #include "timerwindow/StatusBarViewBackground.h"
 #include "ui/Fonts.h"
-#include "ui/LumoProgressBar.h"
 #include "ui/Palette.h"
 
 #include <QFontMetricsF>
-#include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -29,16 +28,17 @@ constexpr double labelHeight = 18.0;
 constexpr double progressBarY = 17.0;
 constexpr double progressBarHeight = 2.0;
 constexpr double indicatorSize = 6.0;
-// The separator is narrow: its colon sits in the 4 points between minutes and seconds.
-constexpr double colonWidth = 4.0;
+// The separator starts 4 points before the seconds; this width centres its colon between the
+// minutes and the seconds.
+constexpr double colonWidth = 7.5;
 constexpr double progressBarFade = 0.5;
 constexpr double indicatorFade = 0.3;
 
 // The tray icon is drawn at this many points and scaled to the pixels asked for.
-constexpr double iconPoints = 22.0;
-constexpr double iconCornerRadius = 4.0;
-constexpr double iconBarHeight = 3.0;
-constexpr double iconDotSize = 7.0;
+constexpr double iconPoints = 18.0;
+constexpr double iconCornerRadius = 3.5;
+constexpr double iconBarHeight = 2.5;
+constexpr double iconDotSize = 6.0;
 
 QString zeroed(QString text)
 {
@@ -54,8 +54,8 @@ StatusBarView::StatusBarView(QWidget *parent)
     : QWidget(parent),
       m_progressBarAlpha(1,
                          [this] {
-                             if (m_progressBarOpacity)
-                                 m_progressBarOpacity->setOpacity(m_progressBarAlpha.value(0));
+                             if (_progressBar)
+                                 _progressBar->setAlphaValue(m_progressBarAlpha.value(0));
                          }),
       m_indicatorAlpha(1, [this] { applyBlacklistedIndicatorAlpha(); })
 {
@@ -76,11 +76,10 @@ StatusBarView::StatusBarView(QWidget *parent)
                                           _currentDurationSecondsLabel, _totalDurationLabel})
         label->setFrame(QRectF(0, labelY, 30, labelHeight));
     _currentDurationColonLabel->setFrame(QRectF(0, labelY, colonWidth, labelHeight));
+    _currentDurationColonLabel->setAlignment(Qt::AlignHCenter);
 
-    _progressBar = new LumoProgressBar(this);
+    _progressBar = new StatusBarProgressBar(this);
     _progressBar->setBackgroundColor(std::nullopt);
-    m_progressBarOpacity = new QGraphicsOpacityEffect(_progressBar);
-    _progressBar->setGraphicsEffect(m_progressBarOpacity);
     _blacklistedMatchedIndicator = new BlacklistedMatchesIndicator(this);
     _blacklistedMatchedIndicator->hide();
 

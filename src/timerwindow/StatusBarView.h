@@ -11,9 +11,8 @@
 
 class AutoTrackingIndicatorSource;
 class BlacklistedMatchesIndicator;
-class LumoProgressBar;
-class QGraphicsOpacityEffect;
 class StatusBarDurationLabel;
+class StatusBarProgressBar;
 class StatusBarStartPauseButton;
 class StatusBarViewBackground;
 
@@ -93,7 +92,7 @@ public:
     StatusBarDurationLabel *totalDurationLabel() const { return _totalDurationLabel; }
     StatusBarStartPauseButton *startPauseButton() const { return _startPauseButton; }
     StatusBarViewBackground *backgroundView() const { return _backgroundView; }
-    LumoProgressBar *progressBar() const { return _progressBar; }
+    StatusBarProgressBar *progressBar() const { return _progressBar; }
     BlacklistedMatchesIndicator *blacklistedMatchedIndicator() const
     {
         return _blacklistedMatchedIndicator;
@@ -135,7 +134,7 @@ private:
     StatusBarDurationLabel *_totalDurationLabel = nullptr;
     StatusBarStartPauseButton *_startPauseButton = nullptr;
     StatusBarViewBackground *_backgroundView = nullptr;
-    LumoProgressBar *_progressBar = nullptr;
+    StatusBarProgressBar *_progressBar = nullptr;
     BlacklistedMatchesIndicator *_blacklistedMatchedIndicator = nullptr;
     bool _running = false;
     double _horizMargin = 5.0;
@@ -144,7 +143,6 @@ private:
     double _span2 = 4.0;
 
     AutoTrackingIndicatorSource *m_autoTracking = nullptr;
-    QGraphicsOpacityEffect *m_progressBarOpacity = nullptr;
     double m_progressBarTargetAlpha = 0.0;
     AnimatedValues m_progressBarAlpha;
     AnimatedValues m_indicatorAlpha;

@@ -17,9 +17,9 @@
 #include "timerwindow/ColorSetManager.h"
 #include "timerwindow/DurationLabelMode.h"
 #include "timerwindow/StatusBarDurationLabel.h"
+#include "timerwindow/StatusBarProgressBar.h"
 #include "timerwindow/StatusBarStartPauseButton.h"
 #include "timerwindow/StatusBarView.h"
-#include "ui/LumoProgressBar.h"
 
 #include <QAction>
 #include <QMenu>

@@ -8,10 +8,10 @@
 #include "platform/desktop/StatusItem.h"
 #include "platform/desktop/StatusNotifierItem.h"
 #include "timerwindow/StatusBarDurationLabel.h"
+#include "timerwindow/StatusBarProgressBar.h"
 #include "timerwindow/StatusBarStartPauseButton.h"
 #include "timerwindow/StatusBarView.h"
 #include "timerwindow/StatusBarViewController.h"
-#include "ui/LumoProgressBar.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -6,10 +6,10 @@
 #include "platform/Clock.h"
 #include "timerwindow/BlacklistedMatchesIndicator.h"
 #include "timerwindow/StatusBarDurationLabel.h"
+#include "timerwindow/StatusBarProgressBar.h"
 #include "timerwindow/StatusBarStartPauseButton.h"
 #include "timerwindow/StatusBarView.h"
 #include "timerwindow/StatusBarViewBackground.h"
-#include "ui/LumoProgressBar.h"
 #include "ui/Palette.h"
 
 #include <gtest/gtest.h>

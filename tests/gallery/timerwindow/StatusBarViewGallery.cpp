@@ -2,9 +2,9 @@
 
 #include "model/ColorSet.h"
 #include "timerwindow/StatusBarDurationLabel.h"
+#include "timerwindow/StatusBarProgressBar.h"
 #include "timerwindow/StatusBarStartPauseButton.h"
 #include "timerwindow/StatusBarView.h"
-#include "ui/LumoProgressBar.h"
 #include "ui/Palette.h"
 
 #include <QPainter>
@@ -144,22 +144,22 @@ const GalleryRegistration registration{
              look.dark = false;
              return picture(onPanel(look));
          }},
-        {QStringLiteral("timerwindow"), QStringLiteral("StatusBarView tray icon"),
+        {QStringLiteral("timerwindow"), QStringLiteral("StatusBarViewIcon"),
          QStringLiteral("running"),
          QStringLiteral("At 16, 22, 32 and 64 px: a rounded square filled #1E8DE8 (darkened) "
                         "with the dark pause bars"),
          [] { return picture(icons(Look{}, QString())); }},
-        {QStringLiteral("timerwindow"), QStringLiteral("StatusBarView tray icon"),
+        {QStringLiteral("timerwindow"), QStringLiteral("StatusBarViewIcon"),
          QStringLiteral("paused"),
          QStringLiteral("The play triangle in #1E8DE8 on its dimmed background"),
          [] { return picture(icons(Look{State::paused}, QString())); }},
-        {QStringLiteral("timerwindow"), QStringLiteral("StatusBarView tray icon"),
+        {QStringLiteral("timerwindow"), QStringLiteral("StatusBarViewIcon"),
          QStringLiteral("auto-tracking"),
          QStringLiteral("Filled with the colour, the dark lightning bolt"),
          [] {
              return picture(icons(Look{State::autoTracking, 4}, QString()));
          }},
-        {QStringLiteral("timerwindow"), QStringLiteral("StatusBarView tray icon"),
+        {QStringLiteral("timerwindow"), QStringLiteral("StatusBarViewIcon"),
          QStringLiteral("countdown and dot"),
          QStringLiteral("The bolt in #FF0050 on its dimmed background, the countdown bar 40 % "
                         "along the bottom, the white dot ringed in dark grey at the top right"),
@@ -171,11 +171,11 @@ const GalleryRegistration registration{
              look.dot = true;
              return picture(icons(look, QString()));
          }},
-        {QStringLiteral("timerwindow"), QStringLiteral("StatusBarView tray icon"),
+        {QStringLiteral("timerwindow"), QStringLiteral("StatusBarViewIcon"),
          QStringLiteral("H:MM, running"),
          QStringLiteral("For panels without a label: \"1:07\" in dark ink on the full colour"),
          [] { return picture(icons(Look{}, QStringLiteral("1:07"))); }},
-        {QStringLiteral("timerwindow"), QStringLiteral("StatusBarView tray icon"),
+        {QStringLiteral("timerwindow"), QStringLiteral("StatusBarViewIcon"),
          QStringLiteral("H:MM, paused"),
          QStringLiteral("\"0:42\" in the task colour on its dimmed background"),
          [] {
