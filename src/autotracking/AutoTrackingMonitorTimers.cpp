@@ -194,6 +194,8 @@ void AutoTrackingMonitor::pauseTracking(const MatchPtr &match)
     // The session ends when the activity stopped matching.
     timer().pauseSession(*match->lastActive, true);
     m_runningMatch.reset();
+    // The match goes, and with it a pause timer that an answered question left behind.
+    removePauseTimer(*match);
     removeMatch(match);
     if (match->blacklisted)
         updateBlacklistFlags(*match);
@@ -270,13 +272,17 @@ void AutoTrackingMonitor::updateCountdown()
     const Date startDate = *reference->intendedStartDate;
     const double elapsed = Date::now() - startDate;
     const double total = timer->fireDate() - startDate;
-    // A countdown of no length (a delay of 0 s) has run out as soon as it begins.
-    const double ratio = total > 0.0 ? elapsed / total : 1.0;
-    double value = std::round((toPause ? 1.0 - ratio : ratio) * 1000.0) / 1000.0;
-    if (value <= 0.0)
-        value = 0.0;
-    else if (value > 1.0)
-        value = 1.0;
+    // A countdown of no length (a delay of 0 s) has nothing to divide: it shows full, a start
+    // as much as a pause, for the moment until its timer fires on the next pass of the loop.
+    double value = 1.0;
+    if (total > 0.0) {
+        const double ratio = elapsed / total;
+        value = std::round((toPause ? 1.0 - ratio : ratio) * 1000.0) / 1000.0;
+        if (value <= 0.0)
+            value = 0.0;
+        else if (value > 1.0)
+            value = 1.0;
+    }
     setCountdownProgress(static_cast<float>(value));
 }
 

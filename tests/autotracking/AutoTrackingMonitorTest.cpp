@@ -310,8 +310,8 @@ INSTANTIATE_TEST_SUITE_P(
                           ProgressCase{"PauseAtAQuarter", true, 2, 15, 0.75f},
                           ProgressCase{"StartInThousandths", false, 3, 20, 0.111f},
                           ProgressCase{"PauseInThousandths", true, 3, 20, 0.889f},
-                          ProgressCase{"StartOfNoLengthHasRunOut", false, 0, 0, 1.0f},
-                          ProgressCase{"PauseOfNoLengthHasRunOut", true, 0, 0, 0.0f}),
+                          ProgressCase{"StartOfNoLengthIsFull", false, 0, 0, 1.0f},
+                          ProgressCase{"PauseOfNoLengthIsFull", true, 0, 0, 1.0f}),
         [](const ::testing::TestParamInfo<ProgressCase> &param) { return param.param.name; });
 
 TEST_F(AutoTrackingMonitorTest, AbortingAStartCountdownBlacklistsAllItsMatches)

@@ -84,6 +84,8 @@ TEST_F(MonitorPromptsTest, APauseQuestionAnsweredPausesWhereTheActivityEnded)
     EXPECT_EQ(session->end(), ended);
     EXPECT_EQ(monitor->runningMatch(), nullptr);
     EXPECT_FALSE(task->hasBlacklistedMatch());
+    EXPECT_TRUE(monitor->matches().empty());
+    EXPECT_EQ(clock.pendingTimerCount(), 0u) << "the paused match leaves no timer behind";
 }
 
 TEST_F(MonitorPromptsTest, SleepWhileAQuestionIsOpenPausesNothingAndWakeResumes)

@@ -1,6 +1,7 @@
 // Sleep and wake as logind announces them (python3-dbusmock's logind template on a bus of the
-// test's own, standing for the system bus): the auto-tracked session is paused and saved while
-// the sleep is still held off, monitoring is suspended, and it resumes on wake.
+// test's own, which is this process's system bus): the monitor follows them through the
+// application's one login manager; the auto-tracked session is paused and saved while the sleep
+// is still held off, monitoring is suspended, and it resumes on wake.
 #include "MonitorFixture.h"
 
 #include "app/WDTimer.h"
@@ -11,6 +12,8 @@
 #include "support/PrivateBus.h"
 
 #include <QDBusArgument>
+
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -26,24 +29,49 @@ const QString logind = QStringLiteral("org.freedesktop.login1");
 const QString managerPath = QStringLiteral("/org/freedesktop/login1");
 const QString managerInterface = QStringLiteral("org.freedesktop.login1.Manager");
 
+// logind's stand-in on a bus of the process's own, made its system bus before anything in the
+// process opens a bus: the D-Bus library reads the bus addresses once, at the first connection,
+// and the application's login manager, once made, stays on that connection for the rest of the
+// process.
+class SystemBusEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        bus = std::make_unique<tikora::test::PrivateBus>();
+        if (!bus->isRunning())
+            return;
+        qputenv("DBUS_SYSTEM_BUS_ADDRESS", bus->address().toUtf8());
+        logindRunning = bus->startMock(QStringLiteral("logind"), logind, true);
+    }
+
+    void TearDown() override { bus.reset(); }
+
+    static inline std::unique_ptr<tikora::test::PrivateBus> bus;
+    static inline bool logindRunning = false;
+};
+
+[[maybe_unused]] ::testing::Environment *const systemBusEnvironment
+        = ::testing::AddGlobalTestEnvironment(new SystemBusEnvironment);
+
 class MonitorSleepTest : public MonitorFixture
 {
 protected:
     void SetUp() override
     {
         MonitorFixture::SetUp();
-        ASSERT_TRUE(bus.isRunning());
-        ASSERT_TRUE(bus.startMock(QStringLiteral("logind"), logind, true));
-        login = std::make_unique<platform::LoginManager>(
-                bus.connect(QStringLiteral("app")), QStringLiteral("c1"), QStringLiteral("Tikora"));
+        ASSERT_TRUE(SystemBusEnvironment::bus && SystemBusEnvironment::bus->isRunning());
+        ASSERT_TRUE(SystemBusEnvironment::logindRunning);
+        peer = SystemBusEnvironment::bus->connect(QStringLiteral("peer"));
+        login = &platform::LoginManager::shared();
+        // One sleep lock for the whole application.
         ASSERT_TRUE(waitFor([this] { return login->holdsSleepInhibitor() && sleepLocks() == 1; }));
-        makeMonitor(login.get());
+        makeMonitor(login);
     }
 
     void TearDown() override
     {
         monitor.reset();
-        login.reset();
         MonitorFixture::TearDown();
     }
 
@@ -75,9 +103,8 @@ protected:
                         QStringLiteral("PrepareForSleep"), QStringLiteral("b"), {goingToSleep});
     }
 
-    tikora::test::PrivateBus bus;
-    QDBusConnection peer = bus.connect(QStringLiteral("peer"));
-    std::unique_ptr<platform::LoginManager> login;
+    QDBusConnection peer{QString()};
+    platform::LoginManager *login = nullptr;
 };
 
 TEST_F(MonitorSleepTest, TheSessionIsPausedAndSavedBeforeTheSleepLockGoes)
@@ -101,7 +128,7 @@ TEST_F(MonitorSleepTest, TheSessionIsPausedAndSavedBeforeTheSleepLockGoes)
                             events << QStringLiteral("saved with %1 lock(s)").arg(sleepLocks());
                     });
     QObject receiver; // ends the connection with the test
-    QObject::connect(login.get(), &platform::LoginManager::sleepInhibitorChanged, &receiver,
+    QObject::connect(login, &platform::LoginManager::sleepInhibitorChanged, &receiver,
                      [&](bool held) {
                          if (!held)
                              events << QStringLiteral("lock released");
