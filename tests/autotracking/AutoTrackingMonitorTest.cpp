@@ -304,15 +304,16 @@ TEST_P(CountdownProgressTest, ShowsTheShareOfTheWait)
     EXPECT_EQ(progress(), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-        Cases, CountdownProgressTest,
-        ::testing::Values(ProgressCase{"StartAtAQuarter", false, 2, 15, 0.25f},
-                          ProgressCase{"PauseAtAQuarter", true, 2, 15, 0.75f},
-                          ProgressCase{"StartInThousandths", false, 3, 20, 0.111f},
-                          ProgressCase{"PauseInThousandths", true, 3, 20, 0.889f},
-                          ProgressCase{"StartOfNoLengthIsFull", false, 0, 0, 1.0f},
-                          ProgressCase{"PauseOfNoLengthIsFull", true, 0, 0, 1.0f}),
-        [](const ::testing::TestParamInfo<ProgressCase> &param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, CountdownProgressTest,
+                         ::testing::Values(ProgressCase{"StartAtAQuarter", false, 2, 15, 0.25f},
+                                           ProgressCase{"PauseAtAQuarter", true, 2, 15, 0.75f},
+                                           ProgressCase{"StartInThousandths", false, 3, 20, 0.111f},
+                                           ProgressCase{"PauseInThousandths", true, 3, 20, 0.889f},
+                                           ProgressCase{"StartOfNoLengthIsFull", false, 0, 0, 1.0f},
+                                           ProgressCase{"PauseOfNoLengthIsFull", true, 0, 0, 1.0f}),
+                         [](const ::testing::TestParamInfo<ProgressCase> &param) {
+                             return param.param.name;
+                         });
 
 TEST_F(AutoTrackingMonitorTest, AbortingAStartCountdownBlacklistsAllItsMatches)
 {
