@@ -237,6 +237,35 @@ TEST_F(AutoTrackingMonitorTest, AnAutomaticPauseEndsTheSessionWhenTheActivityEnd
     EXPECT_TRUE(paused->userInfo.value(WDTimer::byAutotrackingKey).toBool());
 }
 
+TEST_F(AutoTrackingMonitorTest, AnActivityThatComesBackBeforeThePauseKeepsTheSessionRunning)
+{
+    Task *task = trackedTask("Report", "report", {.startDelayIndex = 0});
+    monitor->start();
+    show("report");
+    clock.advance(0);
+    Session *session = current();
+    ASSERT_NE(session, nullptr);
+
+    clock.advance(300);
+    show("mail");
+    ASSERT_NE(monitor->pauseTimerFor(*matchOf(task)), nullptr);
+    EXPECT_EQ(monitor->countdownState(), ATCountdownState::toPause);
+    clock.advance(10);
+    show("report");
+    EXPECT_EQ(monitor->pauseTimerFor(*matchOf(task)), nullptr) << "active again: no pause waits";
+    EXPECT_EQ(monitor->countdownState(), ATCountdownState::none);
+    clock.advance(120);
+    EXPECT_EQ(current(), session);
+    EXPECT_TRUE(timer().isRunning());
+
+    // It ends again: a fresh pause wait, and the session ends at this second end.
+    const Date ended = now();
+    show("mail");
+    clock.advance(30);
+    EXPECT_FALSE(timer().isRunning());
+    EXPECT_EQ(session->end(), ended);
+}
+
 TEST_F(AutoTrackingMonitorTest, TheRunningMatchWithoutPauseStaysAndComesBackWithoutANewStart)
 {
     Task *task
