@@ -2,14 +2,32 @@
 
 #include <QEvent>
 #include <QPainter>
-#include <QResizeEvent>
 
 ProgressImageView::ProgressImageView(QWidget *parent)
     : QWidget(parent), m_image(ProgressImage::defaultType, QSizeF(size()))
 { }
 
+ProgressImage *ProgressImageView::progressImage()
+{
+    followSize();
+    return &m_image;
+}
+
+const ProgressImage *ProgressImageView::progressImage() const
+{
+    followSize();
+    return &m_image;
+}
+
+void ProgressImageView::followSize() const
+{
+    if (m_image.size() != QSizeF(size()))
+        m_image.setSize(QSizeF(size()));
+}
+
 void ProgressImageView::redraw()
 {
+    followSize();
     m_image.setDevicePixelRatio(devicePixelRatioF());
     m_image.render();
     update();
@@ -47,7 +65,6 @@ void ProgressImageView::setTypeVal(int value)
 void ProgressImageView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_image.setSize(QSizeF(event->size()));
     redraw();
 }
 
@@ -64,6 +81,7 @@ void ProgressImageView::changeEvent(QEvent *event)
 
 void ProgressImageView::paintEvent(QPaintEvent *)
 {
+    followSize();
     if (m_image.image().isNull())
         return;
     QPainter painter(this);

@@ -15,9 +15,9 @@ class ProgressImageView : public QWidget
 public:
     explicit ProgressImageView(QWidget *parent = nullptr);
 
-    // The view's image (always one the view made).
-    ProgressImage *progressImage() { return &m_image; }
-    const ProgressImage *progressImage() const { return &m_image; }
+    // The view's image (always one the view made), the size of the view.
+    ProgressImage *progressImage();
+    const ProgressImage *progressImage() const;
 
     ProgressImage::ProgressType type() const { return m_image.type(); }
     void setType(ProgressImage::ProgressType type);
@@ -37,7 +37,10 @@ protected:
 
 private:
     void redraw();
+    // A hidden widget gets its resize event only when shown: the image follows the size
+    // whenever it is asked for.
+    void followSize() const;
 
     int m_typeVal = 0;
-    ProgressImage m_image;
+    mutable ProgressImage m_image;
 };
