@@ -63,7 +63,16 @@ void WindowShake::start(int count, double vigour, double duration, Mode mode)
     m_amplitude = m_window->width() * vigour;
     m_contents.clear();
     if (mode == Mode::window) {
-        m_origin = m_window->windowHandle()->position();
+        // Right after a shake the window manager may still be confirming its steps, and each
+        // late confirmation is taken for the window's place: a window found within the last
+        // swing of the last origin is still at that origin.
+        const QPoint now = m_window->windowHandle()->position();
+        const bool settling = m_hasShaken && now.y() == m_origin.y()
+                && std::abs(now.x() - m_origin.x()) <= std::ceil(m_lastAmplitude);
+        if (!settling)
+            m_origin = now;
+        m_hasShaken = true;
+        m_lastAmplitude = std::abs(m_amplitude);
     } else {
         for (QWidget *child : m_window->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
             if (!child->isWindow())

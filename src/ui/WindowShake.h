@@ -66,5 +66,8 @@ private:
     double m_amplitude = 0.0;
     double m_duration = 0.0;
     bool m_active = false;
+    // The last shake of the window, whose origin a new one keeps while the window settles.
+    bool m_hasShaken = false;
+    double m_lastAmplitude = 0.0;
     ClockAnimation m_animation;
 };

@@ -40,10 +40,7 @@ public:
         m_manager()->saveChanges();
     }
     void taskCellViewDidClickStartPlayButtonWithCell(TaskCellView *) override { ++startClicks; }
-    void taskCellViewDidClickAutoTrackingButtonWithCell(TaskCellView *) override
-    {
-        ++rulesClicks;
-    }
+    void taskCellViewDidClickAutoTrackingButtonWithCell(TaskCellView *) override { ++rulesClicks; }
     void folderCellViewDidChangeNameWithCell(FolderCellView *, const QString &value) override
     {
         renames.push_back(value);

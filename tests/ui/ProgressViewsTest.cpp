@@ -67,8 +67,8 @@ TEST(ProgressImageView, ANewLookRedrawsWithTheSameProgress)
     palette.setColor(QPalette::Window, Qt::darkGray);
     view.setPalette(palette); // a palette change: drawn again in the current colours
     EXPECT_EQ(view.progress(), std::optional<double>(0.4));
-    EXPECT_TRUE(containsColor(view.progressImage()->image(),
-                              view.progressImage()->image().rect(), Qt::red));
+    EXPECT_TRUE(containsColor(view.progressImage()->image(), view.progressImage()->image().rect(),
+                              Qt::red));
 }
 
 TEST(LumoProgressIndicator, SpinsInTheSecondaryLabelColourPacedByTheClock)
@@ -77,10 +77,10 @@ TEST(LumoProgressIndicator, SpinsInTheSecondaryLabelColourPacedByTheClock)
     LumoProgressIndicator spinner;
     spinner.resize(32, 32);
     EXPECT_EQ(spinner.color(), Palette::secondaryLabelColor());
-    EXPECT_TRUE(containsColor(render(spinner, Qt::black), spinner.rect(),
-                              over(Palette::withAlpha(spinner.color(), 0.3 * spinner.color().alphaF()),
-                                   Qt::black),
-                              6))
+    EXPECT_TRUE(containsColor(
+            render(spinner, Qt::black), spinner.rect(),
+            over(Palette::withAlpha(spinner.color(), 0.3 * spinner.color().alphaF()), Qt::black),
+            6))
             << "dim spokes while stopped";
 
     spinner.startAnimation();

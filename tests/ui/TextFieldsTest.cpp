@@ -141,7 +141,7 @@ TEST(TextFieldSelection, RangesAreKeptWithinTheText)
     // "abcdef": (-1, -1) used to be passed through as it stood to reset the selection; it now
     // means an empty selection at the start, as does any range outside the text.
     const Case cases[] = {
-            {-1, -1, -1, 0, 0}, {2, 3, 2, 3, 5}, {3, 100, 3, 3, 6},
+            {-1, -1, -1, 0, 0}, {2, 3, 2, 3, 5},  {3, 100, 3, 3, 6},
             {10, 2, -1, 0, 6},  {-5, 2, 0, 2, 2}, {4, -3, -1, 0, 4},
     };
     NSTextFieldRespondable field;
@@ -276,8 +276,7 @@ TEST(AutoGrowingTextField, PlaceholderIsTranslatedAndSecondary)
     class German : public QTranslator
     {
     public:
-        QString translate(const char *context, const char *source, const char *,
-                          int) const override
+        QString translate(const char *context, const char *source, const char *, int) const override
         {
             return qstrcmp(context, "Localizable") == 0 && qstrcmp(source, "Notes") == 0
                     ? QStringLiteral("Notizen")
@@ -313,8 +312,8 @@ TEST(ValidatableTableViewCell, InvalidIsLightRedValidIsClear)
     ValidatableTableViewCell cell;
     cell.resize(40, 20);
     EXPECT_TRUE(cell.isValid());
-    EXPECT_EQ(cell.invalidBackgroundColor(), QColor::fromRgbF(1.0f, 0x9c / 255.0f,
-                                                              0x9a / 255.0f, 0.6f));
+    EXPECT_EQ(cell.invalidBackgroundColor(),
+              QColor::fromRgbF(1.0f, 0x9c / 255.0f, 0x9a / 255.0f, 0.6f));
     EXPECT_TRUE(sameColor(render(cell).pixelColor(5, 5), Qt::black));
     cell.setIsValid(false);
     EXPECT_TRUE(sameColor(render(cell).pixelColor(5, 5),

@@ -36,11 +36,20 @@ TEST(ViewGeometry, EachAccessorChangesOnePartOfTheFrame)
             {"y", [](QWidget &v) { ViewGeometry::setY(v, 5); }, {10, 5, 100, 50}},
             {"width", [](QWidget &v) { ViewGeometry::setWidth(v, 60); }, {10, 20, 60, 50}},
             {"height", [](QWidget &v) { ViewGeometry::setHeight(v, 70); }, {10, 20, 100, 70}},
-            {"origin", [](QWidget &v) { ViewGeometry::setOrigin(v, {1, 2}); }, {1, 2, 100, 50}},
-            {"size", [](QWidget &v) { ViewGeometry::setSize(v, {3, 4}); }, {10, 20, 3, 4}},
+            {"origin",
+             [](QWidget &v) {
+                 ViewGeometry::setOrigin(v, {1, 2});
+             },
+             {1, 2, 100, 50}},
+            {"size",
+             [](QWidget &v) {
+                 ViewGeometry::setSize(v, {3, 4});
+             },
+             {10, 20, 3, 4}},
             {"maxX", [](QWidget &v) { ViewGeometry::setMaxX(v, 300); }, {200, 20, 100, 50}},
             {"maxY", [](QWidget &v) { ViewGeometry::setMaxY(v, 300); }, {10, 250, 100, 50}},
-            {"in place", [](QWidget &v) { ViewGeometry::setX(v, ViewGeometry::x(v) + 7.4); },
+            {"in place",
+             [](QWidget &v) { ViewGeometry::setX(v, ViewGeometry::x(v) + 7.4); },
              {17, 20, 100, 50}},
     };
     for (const Case &c : cases) {
@@ -62,7 +71,7 @@ TEST(WindowShake, ThePathSwingsToEitherSideAndComesBack)
     {
         double at, offset;
     } cases[] = {{0.0, 0.0},   {0.05, -6.0}, {0.1, -12.0}, {0.15, 0.0}, {0.2, 12.0},
-                 {0.3, -12.0}, {0.4, 12.0},  {0.45, 6.0},  {0.5, 0.0}, {0.7, 0.0}};
+                 {0.3, -12.0}, {0.4, 12.0},  {0.45, 6.0},  {0.5, 0.0},  {0.7, 0.0}};
     for (const auto &c : cases)
         EXPECT_NEAR(WindowShake::offsetAt(c.at, 2, 12.0, 0.5), c.offset, 1e-9) << c.at;
     EXPECT_EQ(WindowShake::offsetAt(0.2, 0, 12.0, 0.5), 0.0) << "no swings";

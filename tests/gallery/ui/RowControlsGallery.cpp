@@ -90,6 +90,22 @@ void focus(QWidget &w)
     QCoreApplication::processEvents();
 }
 
+// An auto-growing field at the top of a frame with room to grow, edited and sized to its text.
+GalleryItem growing(const QString &text)
+{
+    auto frame = std::make_unique<QWidget>();
+    frame->resize(200, 70);
+    auto *field = new AutoGrowingTextField(frame.get());
+    field->setPlaceholderText(QStringLiteral("Notes"));
+    field->awakeFromNib();
+    field->setGeometry(0, 0, 200, 17);
+    field->setPlainText(text);
+    return item(std::move(frame), [field](QWidget &) {
+        focus(*field);
+        field->resize(field->width(), field->sizeHint().height());
+    });
+}
+
 // A tree of two folders, the first expanded, drawn with the shifted disclosure triangles.
 std::unique_ptr<QuickResponsableOutlineView> outline()
 {
@@ -287,32 +303,15 @@ const GalleryRegistration registration{
              });
          }},
         {area, QStringLiteral("AutoGrowingTextField"), QStringLiteral("three lines"),
-         QStringLiteral("Edited text of three lines: the field as high as the text, in the "
-                        "secondary label colour"),
+         QStringLiteral("Edited text of three lines: the field (the dark area) as high as the "
+                        "text, in the secondary label colour"),
          [] {
-             auto field = std::make_unique<AutoGrowingTextField>();
-             field->setPlaceholderText(QStringLiteral("Notes"));
-             field->awakeFromNib();
-             field->resize(200, 17);
-             field->setPlainText(QStringLiteral("Called the client\nAgreed on the scope\nNext "
-                                                "call on Friday"));
-             return item(std::move(field), [](QWidget &w) {
-                 focus(w);
-                 w.resize(w.width(), w.sizeHint().height());
-             });
+             return growing(QStringLiteral("Called the client\nAgreed on the scope\nNext call "
+                                           "on Friday"));
          }},
         {area, QStringLiteral("AutoGrowingTextField"), QStringLiteral("empty"),
          QStringLiteral("No text: the placeholder in the secondary label colour, 17 px high"),
-         [] {
-             auto field = std::make_unique<AutoGrowingTextField>();
-             field->setPlaceholderText(QStringLiteral("Notes"));
-             field->awakeFromNib();
-             field->resize(200, 17);
-             return item(std::move(field), [](QWidget &w) {
-                 focus(w);
-                 w.resize(w.width(), w.sizeHint().height());
-             });
-         }},
+         [] { return growing(QString()); }},
         {area, QStringLiteral("ValidatableTableViewCell"), QStringLiteral("invalid"),
          QStringLiteral("An invalid cell: #ff9c9a at 0.6 behind its text"),
          [] {
@@ -356,15 +355,15 @@ const GalleryRegistration registration{
         // --- Window shake --------------------------------------------------------------------
         {area, QStringLiteral("WindowShake"), QStringLiteral("contents, at the left turn"),
          QStringLiteral("Where the window cannot move: its contents 12 px left of their place "
-                        "(a 400 px window, vigour 0.03) at the first turning point"),
+                        "(a 400 px window, vigour 0.03, 0.5 s) at the first turning point"),
          [] {
              auto window = std::make_unique<QWidget>();
              window->resize(400, 40);
              auto *label = new QLabel(QStringLiteral("Invalid session"), window.get());
              label->setGeometry(20, 10, 200, 20);
              return item(std::move(window), [](QWidget &w) {
-                 WindowShake::shake(&w, 2, 0.03, 0.3, WindowShake::Mode::contents);
-                 Gallery::clock().advance(0.3 / 5.0);
+                 WindowShake::shake(&w, 2, 0.03, 0.5, WindowShake::Mode::contents);
+                 Gallery::clock().advance(0.101);
              });
          }},
 };
