@@ -52,8 +52,17 @@ FolderCellView::FolderCellView(QWidget *parent) : TaskListOutlineCellView(parent
 
 FolderCellView::~FolderCellView()
 {
-    // The observations end with their tokens.
+    // A name being typed when the list lets the row go is kept, as if the user had left the
+    // field.
+    if (NSTextFieldRespondable *field = textField(); field && field->isEditing())
+        field->endEditing();
     m_observations.clear();
+    // The name field outlives this part of the row: losing the focus while the row goes away
+    // must not call back into it.
+    if (NSTextFieldRespondable *field = textField()) {
+        field->disconnect(this);
+        field->setRespondableDelegate(nullptr);
+    }
 }
 
 LumoInlineEditingLabel *FolderCellView::nameField() const
@@ -63,6 +72,9 @@ LumoInlineEditingLabel *FolderCellView::nameField() const
 
 void FolderCellView::setFolder(Folder *folder)
 {
+    // A name being typed belongs to the folder shown so far.
+    if (NSTextFieldRespondable *field = textField(); field && field->isEditing())
+        field->endEditing();
     m_observations.clear();
     m_folder = folder;
     observeFolder();

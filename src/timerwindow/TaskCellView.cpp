@@ -88,7 +88,19 @@ TaskCellView::TaskCellView(QWidget *parent) : TaskListOutlineCellView(parent)
 
 TaskCellView::~TaskCellView()
 {
+    // A name being typed when the list lets the row go is kept, as if the user had left the
+    // field.
+    if (NSTextFieldRespondable *field = textField(); field && field->isEditing())
+        field->endEditing();
     removeObservers();
+    // The children outlive this part of the row: a name field that loses the focus while the
+    // row goes away, or the pointer leaving it, must not call back into it.
+    if (NSTextFieldRespondable *field = textField()) {
+        field->disconnect(this);
+        field->setRespondableDelegate(nullptr);
+    }
+    delete m_trackingArea;
+    m_trackingArea = nullptr;
 }
 
 LumoInlineEditingLabel *TaskCellView::nameField() const
@@ -107,6 +119,9 @@ void TaskCellView::awakeFromNib()
 
 void TaskCellView::setTask(Task *task)
 {
+    // A name being typed belongs to the task shown so far.
+    if (NSTextFieldRespondable *field = textField(); field && field->isEditing())
+        field->endEditing();
     removeObservers();
     m_task = task;
     addObservers();
@@ -407,7 +422,8 @@ QRect TaskCellView::trackingRect() const
 
 void TaskCellView::updateTrackingAreas()
 {
-    m_trackingArea->setRect(trackingRect());
+    if (m_trackingArea)
+        m_trackingArea->setRect(trackingRect());
 }
 
 void TaskCellView::mouseEntered()

@@ -11,6 +11,11 @@
 class GradientView : public QWidget
 {
     Q_OBJECT
+    // Set by name, as interface descriptions do.
+    Q_PROPERTY(QColor startColor READ startColor WRITE setStartColor)
+    Q_PROPERTY(QColor endColor READ endColor WRITE setEndColor)
+    Q_PROPERTY(QPointF startPoint READ startPoint WRITE setStartPoint)
+    Q_PROPERTY(QPointF endPoint READ endPoint WRITE setEndPoint)
 public:
     explicit GradientView(QWidget *parent = nullptr);
 

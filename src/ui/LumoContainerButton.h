@@ -21,6 +21,15 @@
 class LumoContainerButton : public QWidget
 {
     Q_OBJECT
+    // Set by name, as interface descriptions do.
+    Q_PROPERTY(QColor backgroundColor READ backgroundColor WRITE setBackgroundColor)
+    Q_PROPERTY(QColor highlightedBackgroundColor READ highlightedBackgroundColor WRITE
+                       setHighlightedBackgroundColor)
+    Q_PROPERTY(QColor hoveredBackgroundColor READ hoveredBackgroundColor WRITE
+                       setHoveredBackgroundColor)
+    Q_PROPERTY(double backgroundCornerRadius READ backgroundCornerRadius WRITE
+                       setBackgroundCornerRadius)
+    Q_PROPERTY(double animationDuration READ animationDuration WRITE setAnimationDuration)
 public:
     explicit LumoContainerButton(QWidget *parent = nullptr);
 

@@ -48,7 +48,8 @@ void NSTextFieldRespondable::endEditing()
         next->setFocus(Qt::OtherFocusReason);
     if (m_editing) // nothing took the focus (or the window is not active)
         finishEditing(m_cancelling);
-    if (hasFocus())
+    // Also when the window is inactive: coming back to it must not start editing again.
+    if (hasFocus() || window()->focusWidget() == this)
         clearFocus();
 }
 

@@ -12,6 +12,9 @@
 class ProgressImageView : public QWidget
 {
     Q_OBJECT
+    // Set by name, as interface descriptions do.
+    Q_PROPERTY(int typeVal READ typeVal WRITE setTypeVal)
+    Q_PROPERTY(bool showPercentage READ showPercentage WRITE setShowPercentage)
 public:
     explicit ProgressImageView(QWidget *parent = nullptr);
 

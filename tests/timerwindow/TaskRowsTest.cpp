@@ -298,6 +298,43 @@ TEST_F(TaskRow, RenamingInPlace)
     EXPECT_EQ(tasks[0]->name(), QStringLiteral("Design sync"));
 }
 
+TEST_F(TaskRow, ARowLetGoWhileRenamingKeepsTheTypedName)
+{
+    Task *t = task("Design review", 6);
+    Folder *folder = makeFolder("Client work");
+    auto cell = row(t);
+    activate(*cell);
+    ASSERT_TRUE(cell->nameField()->beginEditing());
+    QTest::keyClicks(cell->nameField(), QStringLiteral("Design sync"));
+    cell.reset();
+    EXPECT_EQ(t->name(), QStringLiteral("Design sync"));
+    ASSERT_EQ(list.renames.size(), 1u);
+
+    // Reused for another task while renaming: the name goes to the task it was typed for.
+    Task *other = task("Other", 4);
+    cell = row(t);
+    activate(*cell);
+    ASSERT_TRUE(cell->nameField()->beginEditing());
+    QTest::keyClicks(cell->nameField(), QStringLiteral("Design sync 2"));
+    cell->setTask(other);
+    EXPECT_EQ(t->name(), QStringLiteral("Design sync 2"));
+    EXPECT_EQ(other->name(), QStringLiteral("Other"));
+    EXPECT_EQ(cell->nameField()->text(), QStringLiteral("Other"));
+    ASSERT_EQ(list.renames.size(), 2u);
+    cell.reset();
+
+    auto folderCell = std::make_unique<FolderCellView>();
+    folderCell->setFolder(folder);
+    folderCell->setDelegate(&list);
+    activate(*folderCell);
+    ASSERT_TRUE(folderCell->nameField()->beginEditing());
+    QTest::keyClicks(folderCell->nameField(), QStringLiteral("Clients"));
+    folderCell.reset();
+    EXPECT_EQ(folder->name(), QStringLiteral("Clients"));
+    EXPECT_EQ(list.renames.size(), 3u);
+    EXPECT_FALSE(context().hasChanges()) << "saved";
+}
+
 TEST_F(TaskRow, AJiraTaskCannotBeRenamedHere)
 {
     Task *t = task("TIK-42 Fix the export", 18);

@@ -24,7 +24,7 @@ TEST(GradientView, NewColoursShowAfterTheNextLayout)
     view.resize(20, 100);
     view.show();
     view.setStartColor(Qt::red);
-    view.setEndColor(Qt::blue);
+    view.setProperty("endColor", QColor(Qt::blue)); // by name, as interface descriptions do
     EXPECT_TRUE(sameColor(render(view).pixelColor(10, 1), Qt::black)) << "not at once";
 
     view.setNeedsLayout();

@@ -48,6 +48,8 @@ TEST_F(ContainerButton, DefaultsAndSetUp)
     EXPECT_EQ(fresh.hoveredBackgroundColor(), Palette::grayColor());
     EXPECT_EQ(fresh.backgroundCornerRadius(), 4.0);
     EXPECT_EQ(fresh.animationDuration(), 0.1);
+    fresh.setProperty("animationDuration", 0.25);
+    EXPECT_EQ(fresh.animationDuration(), 0.25);
     EXPECT_FALSE(fresh.onClick());
 
     // Set up: the resting colour at once, the hover views hidden.

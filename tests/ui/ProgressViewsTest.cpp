@@ -46,12 +46,12 @@ TEST(ProgressImageView, ProgressIsKeptWithinZeroAndOne)
 TEST(ProgressImageView, TypeValOutsideTheTypesIsKeptButNotApplied)
 {
     ProgressImageView view;
-    view.setTypeVal(2);
+    view.setProperty("typeVal", 2); // as an interface description sets it
     EXPECT_EQ(view.type(), Type::pie);
     view.setTypeVal(7);
     EXPECT_EQ(view.typeVal(), 7);
     EXPECT_EQ(view.type(), Type::pie);
-    view.setShowPercentage(true);
+    view.setProperty("showPercentage", true);
     EXPECT_TRUE(view.progressImage()->showPercentage());
 }
 

@@ -239,8 +239,8 @@ const GalleryRegistration registration{
          }},
         // --- FolderCellView -------------------------------------------------------------------
         {area, QStringLiteral("FolderCellView"), QStringLiteral("normal"),
-         QStringLiteral("320 × 33: the folder icon (16 × 13) in #FF8A00-like colour 3, the name in "
-                        "capitals 10 px bold, the duration (11 px) at 0.7 without seconds"),
+         QStringLiteral("320 × 33: the folder icon (16 × 13) in the folder colour #95FF00, the name "
+                        "in capitals 10 px bold, the duration (11 px) at 0.7 without seconds"),
          [] {
              Folder *folder = store().folder("Client work", 3);
              store().task("Sprint planning", 3, 7260, folder);
