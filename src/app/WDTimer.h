@@ -1,25 +1,153 @@
 #pragma once
 
+#include "platform/Clock.h"
+#include "platform/Date.h"
 #include "platform/Observation.h"
+#include "platform/ObservationToken.h"
 
+#include <QString>
+#include <QVariantMap>
+
+#include <cstdint>
+#include <optional>
+
+class DataProvider;
+class Node;
 class Session;
+class Task;
 
-// The timer engine: the only component that starts and stops running sessions. For now it
-// holds the current session that live durations read.
+// The tracking engine: the only component that starts, stops, drops and rounds sessions. It holds
+// the current task and the current (running or paused) session, keeps the running flags of the
+// tree in step, ticks once a second while a session runs so that durations shown live advance,
+// announces every change on the default notification centre, and keeps the current task and
+// session in the user defaults so that they come back after a restart.
+//
+// Observable keys: "currentTask" and "currentSession" (so "currentTask.name",
+// "currentTask.colorId", "currentSession.task"), and "state". Main thread only.
 class WDTimer : public platform::Observable
 {
 public:
-    // Created on first use; needs the shared data provider in place.
+    enum class State : std::uint8_t {
+        idle = 0,               // no session, no task
+        idleWithTask = 1,       // no session; a current task
+        paused = 2,             // a current session that has ended
+        runningManually = 3,    // a running session, not auto-tracked
+        runningAutotracked = 4, // a running session started by auto-tracking
+    };
+    // 0...4; nothing for any other value.
+    static std::optional<State> stateFromRawValue(int rawValue);
+
+    // Posted with no sender.
+    struct NotificationName
+    {
+        static inline const QString willSetCurrentSession = QStringLiteral("WillSetCurrentSession");
+        static inline const QString didSetCurrentSession = QStringLiteral("DidSetCurrentSession");
+        static inline const QString durationChanged = QStringLiteral("DurationChanged");
+        static inline const QString stateChanged = QStringLiteral("StateChanged");
+        // userInfo: byAutotrackingKey, sessionKey (the new session).
+        static inline const QString started = QStringLiteral("Started");
+        // userInfo: byAutotrackingKey; sessionKey (the paused session; absent when dropped).
+        static inline const QString paused = QStringLiteral("Paused");
+        static inline const QString cleared = QStringLiteral("Cleared");
+        // userInfo: sessionKey, before the session is deleted.
+        static inline const QString willDropSession = QStringLiteral("WillDropSession");
+        // userInfo: sessionKey, fromKey and toKey (seconds, before and after rounding).
+        static inline const QString willRoundSession = QStringLiteral("WillRoundSession");
+    };
+    static inline const QString byAutotrackingKey = QStringLiteral("byAutotracking");
+    static inline const QString sessionKey = QStringLiteral("session");
+    static inline const QString fromKey = QStringLiteral("from");
+    static inline const QString toKey = QStringLiteral("to");
+
+    // User-defaults keys: the current task and session as archived object references, and the
+    // last moment the running session was seen alive (a date, written at most once a minute).
+    static inline const QString currentTaskKey = QStringLiteral("WDCurrentTask");
+    static inline const QString currentSessionKey = QStringLiteral("WDCurrentSession");
+    static inline const QString currentSessionLastAliveKey
+            = QStringLiteral("WDCurrentSessionLastAlive");
+    static constexpr double tickInterval = 1.0;
+    static constexpr double lastAliveInterval = 60.0;
+
+    // Created on first use; needs the shared data provider in place (stops the program otherwise).
     static WDTimer &shared();
     // Drops the shared instance (tests).
     static void resetShared();
 
+    ~WDTimer() override;
+    WDTimer(const WDTimer &) = delete;
+    WDTimer &operator=(const WDTimer &) = delete;
+
+    Task *currentTask() const { return m_currentTask; }
+    // Every assignment is written to the user defaults.
+    void setCurrentTask(Task *task);
     Session *currentSession() const { return m_currentSession; }
+    // Announced before and after ("WillSetCurrentSession", "DidSetCurrentSession") and written
+    // to the user defaults.
     void setCurrentSession(Session *session);
+    State state() const { return m_state; }
+    DataProvider &dataProvider() const { return *m_dataProvider; }
+    // The current session runs.
+    bool isRunning() const;
+    // The tick timer is scheduled (exactly while a session runs).
+    bool isTicking() const { return m_tickTimer.isActive(); }
+
+    // At launch, in state idle only: the session and task stored in the user defaults come back,
+    // a session as manually tracked (running when it has no end, else paused), a task alone as
+    // idleWithTask. Posts no "Started".
+    void restoreState();
+    // Stops a running session first (ending it at `at` when that is earlier than now, so that no
+    // time counts twice, but never before its own begin), then starts a session on `task`, else
+    // on the current task, else on a new default task, beginning at `at`; saves; posts "Started".
+    Session *startSession(Task *task, platform::Date at, bool byAutotracking);
+    // The rate of the nearest ancestor that has one set.
+    static std::optional<float> inheritedHourlyRate(const Node *node);
+    // Stops the running session at `at` (drop or round), saves and posts "Paused". Nothing when
+    // no session runs, or when the running session cannot be stopped (it has no task).
+    void pauseSession(platform::Date at, bool byAutotracking);
+    void toggle();
+    // Lets a running or paused session go without ending it; posts "Cleared".
+    void clear();
+    void setRunningSession(Session *session);
+    void setPausedSession(Session *session);
+    void setIdleWithTask(Task *task);
+    void setIdle();
+    // A new task at the root level, "First task" or "New task", with the next colour; not saved.
+    Task *createDefaultTask();
+    // Announces "effectiveDuration" on the running session, its task and every folder above.
+    void tick();
+    // Ends the current session at `at` (clamped to its begin), then drops it when shorter than
+    // the drop threshold or rounds its end. False, with nothing changed, when there is no
+    // session or it has no task.
+    bool stopSession(platform::Date at);
+    // The duration rounded by the rounding preferences; unchanged while rounding is off.
+    double roundedDuration(double duration) const;
+
+    // For the launch, before the broken sessions are deleted: the session stored as current that
+    // a crash, a power loss or a kill left without an end is ended where it was last seen alive
+    // (not before its begin), confirmed and saved, so that it comes back paused instead of being
+    // deleted. True when it ended one.
+    static bool endSessionLeftRunning(DataProvider &provider);
 
     Observable *observableValueForKey(std::string_view key) const override;
 
 private:
-    WDTimer() = default;
+    WDTimer();
+    void setState(State state);
+    void post(const QString &name, const QVariantMap &userInfo = QVariantMap());
+    void save();
+    void startTicking();
+    void stopTicking();
+    void recordLastAlive(bool force);
+    void forgetLastAlive();
+    template<typename T>
+    T *inMainContext(T *object) const;
+
+    Task *m_currentTask = nullptr;
     Session *m_currentSession = nullptr;
+    State m_state = State::idle;
+    DataProvider *m_dataProvider = nullptr;
+    platform::Timer m_tickTimer;
+    std::optional<platform::Date> m_lastAliveRecorded;
+    platform::ObservationToken m_durationObservation;
+    platform::ObservationToken m_taskObservation;
 };

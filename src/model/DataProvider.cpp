@@ -96,7 +96,11 @@ void postCleared()
 
 DataProvider::DataProvider(platform::store::Context &context, CoreDataManager *coreDataManager)
     : m_context(&context), m_coreDataManager(coreDataManager)
-{ }
+{
+    m_didSaveSubscription = context.onDidSave([this](const platform::store::SaveNotice &notice) {
+        managedObjectContextDidSave(notice);
+    });
+}
 
 DataProvider::~DataProvider() = default;
 
@@ -117,6 +121,12 @@ T *DataProvider::here(T *object) const
 {
     return object ? m_context->objectInContext(object) : nullptr;
 }
+
+// The other files of the class use these.
+template Node *DataProvider::here<Node>(Node *) const;
+template Folder *DataProvider::here<Folder>(Folder *) const;
+template Task *DataProvider::here<Task>(Task *) const;
+template Session *DataProvider::here<Session>(Session *) const;
 
 // --- The node tree -----------------------------------------------------------------------------
 

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "model/FlatNodeStuctureItem.h"
+#include "model/HourlyRateChangeOption.h"
 #include "platform/Date.h"
+#include "platform/ErrorPresentation.h"
+#include "platform/ObservationToken.h"
 
 #include <QByteArray>
 #include <QString>
@@ -17,6 +20,7 @@
 namespace platform::store {
 class Context;
 class ManagedObject;
+struct SaveNotice;
 } // namespace platform::store
 class CoreDataManager;
 class Folder;
@@ -32,9 +36,11 @@ class Task;
 // store. An edit form makes its own provider over its child context, so that the same operations
 // act on the form's draft.
 //
-// Nothing here saves, except deleteAllNodes: callers save through the shared provider's
-// coreDataManager. Lookups never fail loudly; an empty result is the answer. Objects given from
-// another context (an edit form's) stand for their counterparts in this one. Main thread only.
+// Nothing here saves, except deleteAllNodes, the launch repairs and the processing after a save:
+// callers save through the shared provider's coreDataManager. Every save of the provider's
+// context is processed before the save returns (managedObjectContextDidSave). Lookups never fail
+// loudly; an empty result is the answer. Objects given from another context (an edit form's)
+// stand for their counterparts in this one. Main thread only.
 class DataProvider
 {
 public:
@@ -91,6 +97,33 @@ public:
     // Archives the node and its subtree (nothing when already archived); the timer first lets
     // go of a running session below it.
     virtual void archiveNode(Node *node, bool moveToRoot);
+
+    // Writes a folder's or task's editable attributes from `values`, in this order: "name",
+    // "hasIntegrated", "issueId" (strings and Bools), "parent" (present: a Folder moves the node
+    // to its end, anything else to the end of the root level), "colorId" (16-bit integer; the
+    // node's direct tasks take it too), "notes" (tasks; present: a string, anything else clears),
+    // "archived" with "moveToRoot" (Bools), then the billing step when any of "isBillableSet",
+    // "isBillable", "hourlyRateIsSet", "hourlyRate" is present, with "hourlyRateChangeOption"
+    // (default doNotApply). Values of another type count as absent. A "parent" inside the
+    // node's own subtree (or the node itself) refuses the whole dictionary: nothing changes and
+    // the error says why. Does not save.
+    virtual std::optional<platform::ErrorReport> updateNode(Node *node, const QVariantMap &values);
+    // Sets the node's billable flag (a folder hands it down to the nodes below that have its old
+    // rate), its rate, and stamps sessions by `option`. A billable node with rate 0 stamps its
+    // parent's stored rate.
+    void applyBillingChange(Node *node, bool isBillable, bool hourlyRateIsSet, float hourlyRate,
+                            const HourlyRateChangeOption &option);
+    // Stamp the sessions of every task in the node's subtree (only those overlapping the start of
+    // `since`'s day until now): with the rate when billable, else as not billable.
+    virtual void applyRateToAllSessions(float rate, Node *node, bool isBillable);
+    virtual void applyRateToSessionsSince(float rate, Node *node, platform::Date since,
+                                          bool isBillable);
+    // With a rate: the rate, and a not-billable session becomes billable (billed and paid ones
+    // keep their state). Without: no rate and not billable, whatever the state was.
+    void stampRateOnSessions(std::span<Session *const> sessions, std::optional<float> rate);
+    // The domain of the errors of updateNode.
+    static inline const QString errorDomain = QStringLiteral("DataProviderError");
+    enum ErrorCode { parentInsideSubtree = 1 };
     void archiveSubtree(Node *node);
     void unarchiveSubtree(Node *node);
     // The object's identifier URI as a keyed archive, for the user defaults; empty on failure.
@@ -148,6 +181,25 @@ public:
     bool updateQueuedConfirmedDurations(const std::vector<platform::store::ManagedObject *> &deleted
                                         = {});
 
+    // The processing after every save of the context, before the save returns: sorts what was
+    // saved into ManagedObjectContextChanges, makes the timer let go of a deleted current session
+    // or task, recomputes the queued totals (the main provider then saves them, so that the
+    // notice of that nested save comes first) and posts "WDManagedObjectContextDidChange".
+    virtual void managedObjectContextDidSave(const platform::store::SaveNotice &notice);
+
+    // --- Repairs of broken sessions, run together after the store opens and after an import,
+    // in the order deleteBrokenSessions, repairReversedSessions, repairConfirmedDurations. The
+    // main provider only. Failures are silent.
+    //
+    // Deletes, straight from the store, every session without a task or a begin, and every one
+    // without an end except the timer's current session. Posts nothing; totals stay as they are.
+    virtual void deleteBrokenSessions();
+    // A session that ends before it begins ends at its begin; totals are recomputed and saved.
+    virtual void repairReversedSessions();
+    // A finished session of a second or more with a confirmed duration of 0 gets its whole
+    // seconds; totals are recomputed and saved.
+    virtual void repairConfirmedDurations();
+
 private:
     template<typename T>
     T *here(T *object) const;
@@ -159,4 +211,5 @@ private:
 
     platform::store::Context *m_context;
     CoreDataManager *m_coreDataManager;
+    platform::ObservationToken m_didSaveSubscription;
 };

@@ -93,3 +93,6 @@ private:
     bool m_hasIntegrated = false;
     bool m_isRunning = false;
 };
+
+// Values of notices and dictionaries ("session").
+Q_DECLARE_METATYPE(Session *)

@@ -10,6 +10,12 @@ TimerControl::Actions &installedActions()
     return actions;
 }
 
+TimerControl::TaskReader &installedTaskReader()
+{
+    static TimerControl::TaskReader reader;
+    return reader;
+}
+
 } // namespace
 
 void TimerControl::pauseSession(platform::Date at, bool byAutotracking)
@@ -33,4 +39,15 @@ void TimerControl::setIdle()
 TimerControl::Actions TimerControl::install(Actions actions)
 {
     return std::exchange(installedActions(), std::move(actions));
+}
+
+Task *TimerControl::currentTask()
+{
+    const TaskReader &reader = installedTaskReader();
+    return reader ? reader() : nullptr;
+}
+
+TimerControl::TaskReader TimerControl::installCurrentTask(TaskReader reader)
+{
+    return std::exchange(installedTaskReader(), std::move(reader));
 }

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class Task;
+
 // What the model asks of the timer, which lives above it: archiving the node that holds the
 // running session, and deleting all data, first make the timer let go of it. The application
 // installs the timer's actions at launch; while nothing is installed they do nothing, and a test
@@ -26,4 +28,10 @@ public:
     static void setIdle();
     // Installs `actions` (empty ones uninstall); returns the previous ones.
     static Actions install(Actions actions);
+
+    // The task the timer is on, which a save that deletes it must take from the timer; none
+    // while nothing is installed.
+    using TaskReader = std::function<Task *()>;
+    static Task *currentTask();
+    static TaskReader installCurrentTask(TaskReader reader);
 };

@@ -95,6 +95,7 @@ public:
     // While deferred, changes stay in memory until synchronize() (or the destructor): for a
     // block of changes that should reach the file in one write.
     void setWritesDeferred(bool deferred) { m_writesDeferred = deferred; }
+    bool writesDeferred() const { return m_writesDeferred; }
     // How many times the file was written, for diagnostics.
     quint64 writeCount() const { return m_writeCount; }
 

@@ -10,7 +10,8 @@
 namespace tikora::test {
 
 // The model fixture with the shared provider at hand and the timer's actions recorded: each
-// action appends its name to `timerCalls`, and "Cleared" notices are counted.
+// action appends its name to `timerCalls`, and "Cleared" notices are counted. `timerTask` stands
+// for the timer's current task.
 class DataProviderFixture : public ModelFixture
 {
 protected:
@@ -24,6 +25,7 @@ protected:
                                },
                                [this] { timerCalls << QStringLiteral("clear"); },
                                [this] { timerCalls << QStringLiteral("setIdle"); }});
+        TimerControl::installCurrentTask([this] { return timerTask; });
         clearedObserver = platform::NotificationCenter::defaultCenter().addObserver(
                 QStringLiteral("Cleared"), nullptr, [this](const platform::Notification &) {
                     timerCalls << QStringLiteral("Cleared");
@@ -33,6 +35,7 @@ protected:
     void TearDown() override
     {
         TimerControl::install({});
+        TimerControl::installCurrentTask({});
         ModelFixture::TearDown();
     }
 
@@ -47,6 +50,7 @@ protected:
     }
 
     QStringList timerCalls;
+    Task *timerTask = nullptr;
     std::optional<platform::Date> pausedAt;
     bool pausedByAutotracking = true;
     platform::ObservationToken clearedObserver;

@@ -1,0 +1,587 @@
+#include "TimerFixture.h"
+
+#include "platform/Observation.h"
+
+#include <csignal>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using platform::Date;
+using tikora::test::TimerFixture;
+using Entities = ManagedObjectContextChangeEntities;
+using Name = WDTimer::NotificationName;
+using State = WDTimer::State;
+
+namespace {
+
+class WDTimerTest : public TimerFixture
+{
+protected:
+    ManagedObjectContextChanges changesOf(const platform::Notification &n) const
+    {
+        return n.userInfo.value(ManagedObjectContextChanges::changesKey)
+                .value<ManagedObjectContextChanges>();
+    }
+
+    std::vector<ManagedObjectContextChanges> changeNotices() const
+    {
+        std::vector<ManagedObjectContextChanges> result;
+        for (const platform::Notification &n : notices)
+            if (n.name == didChange)
+                result.push_back(changesOf(n));
+        return result;
+    }
+
+    Session *storedSession()
+    {
+        return static_cast<Session *>(
+                DataProvider::shared()->objectForDefaultsKey(WDTimer::currentSessionKey));
+    }
+};
+
+} // namespace
+
+TEST_F(WDTimerTest, StartingFromIdle)
+{
+    Folder *client = makeFolder("Client");
+    Task *task = makeTask("Task", client);
+    save();
+    takeNames();
+
+    Session *session = timer().startSession(task, now(), false);
+    const std::vector<ManagedObjectContextChanges> saved = changeNotices();
+    EXPECT_EQ(takeNames(),
+              (QStringList{didChange, Name::willSetCurrentSession, Name::didSetCurrentSession,
+                           Name::stateChanged, Name::started}));
+    // One notice: nothing is finished, so no total is recomputed.
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].inserts, Entities::session);
+    EXPECT_EQ(saved[0].updates, Entities::task);
+
+    EXPECT_EQ(timer().state(), State::runningManually);
+    EXPECT_EQ(timer().currentSession(), session);
+    EXPECT_EQ(timer().currentTask(), task);
+    EXPECT_TRUE(timer().isRunning());
+    EXPECT_TRUE(timer().isTicking());
+    EXPECT_EQ(session->task(), task);
+    EXPECT_EQ(session->begin(), now());
+    EXPECT_EQ(session->end(), std::nullopt);
+    EXPECT_EQ(task->lastSessionBegin(), now());
+    EXPECT_TRUE(task->hasRunningSession());
+    EXPECT_TRUE(client->hasRunningSession());
+    EXPECT_FALSE(context().hasChanges());
+    EXPECT_EQ(storedSession(), session);
+    EXPECT_EQ(DataProvider::shared()->objectForDefaultsKey(WDTimer::currentTaskKey), task);
+}
+
+TEST_F(WDTimerTest, StartedCarriesItsSessionAndHowItStarted)
+{
+    Task *task = makeTask("Task");
+    Session *session = timer().startSession(task, now(), true);
+    const platform::Notification *started = lastNotice(Name::started);
+    ASSERT_NE(started, nullptr);
+    EXPECT_EQ(sessionOf(*started), session);
+    EXPECT_EQ(started->userInfo.value(WDTimer::byAutotrackingKey), QVariant(true));
+    EXPECT_EQ(timer().state(), State::runningAutotracked);
+    EXPECT_TRUE(session->autotracked());
+}
+
+TEST_F(WDTimerTest, StartingWhileRunningEndsTheOldSessionWithoutOverlap)
+{
+    Task *first = makeTask("First");
+    Task *second = makeTask("Second");
+    struct Case
+    {
+        const char *what;
+        double newStart;    // seconds from now, when the old session has run 100 s
+        double expectedEnd; // seconds of the old session
+    };
+    const Case cases[] = {
+            {"now", 0, 100},
+            // Auto-tracking starts where its match began: the old session ends there.
+            {"30 s ago", -30, 70},
+            {"before the old session began", -150, 0},
+            {"later than now", 20, 100},
+    };
+    for (const Case &c : cases) {
+        Session *old = timer().startSession(first, now(), false);
+        clock.advance(100);
+        takeNames();
+        Session *next = timer().startSession(second, now() + c.newStart, false);
+        EXPECT_EQ(old->end(), *old->begin() + c.expectedEnd) << c.what;
+        EXPECT_EQ(old->originalEnd(), old->end()) << c.what;
+        EXPECT_FALSE(old->isRunning());
+        EXPECT_EQ(next->begin(), now() + c.newStart);
+        const QStringList names = takeNames();
+        EXPECT_FALSE(names.contains(Name::paused)) << c.what;
+        EXPECT_EQ(names.count(Name::stateChanged), 2) << c.what; // paused, then running
+        EXPECT_EQ(timer().currentSession(), next);
+        EXPECT_TRUE(second->hasRunningSession());
+        EXPECT_FALSE(first->hasRunningSession());
+        timer().pauseSession(now(), false);
+    }
+}
+
+TEST_F(WDTimerTest, PausingSavesTheTotalsFirst)
+{
+    Folder *client = makeFolder("Client");
+    Task *task = makeTask("Task", client);
+    Session *session = timer().startSession(task, now(), false);
+    clock.advance(90);
+    takeNames();
+
+    timer().pauseSession(now(), true);
+    const std::vector<ManagedObjectContextChanges> saved = changeNotices();
+    EXPECT_EQ(takeNames(), (QStringList{Name::stateChanged, didChange, didChange, Name::paused}));
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved[0].updates, Entities({Entities::task, Entities::folder}));
+    EXPECT_EQ(saved[1].updates, Entities({Entities::session, Entities::finishedSession}));
+
+    EXPECT_EQ(timer().state(), State::paused);
+    EXPECT_FALSE(timer().isTicking());
+    EXPECT_FALSE(session->isRunning());
+    EXPECT_FALSE(task->hasRunningSession());
+    EXPECT_FALSE(client->hasRunningSession());
+    EXPECT_EQ(session->end(), now());
+    EXPECT_EQ(task->confirmedDuration(), 90);
+    EXPECT_EQ(client->confirmedDuration(), 90);
+    EXPECT_EQ(storedSession(), session);
+
+    // Pausing again, or clearing nothing, changes nothing and posts nothing.
+    timer().pauseSession(now(), false);
+    EXPECT_TRUE(takeNames().isEmpty());
+
+    // Clearing a paused session lets it go and keeps its task.
+    timer().clear();
+    EXPECT_EQ(takeNames(),
+              (QStringList{Name::willSetCurrentSession, Name::didSetCurrentSession,
+                           Name::stateChanged, Name::cleared}));
+    EXPECT_EQ(timer().state(), State::idleWithTask);
+    EXPECT_EQ(timer().currentTask(), task);
+    EXPECT_EQ(storedSession(), nullptr);
+    timer().clear();
+    EXPECT_TRUE(takeNames().isEmpty());
+}
+
+TEST_F(WDTimerTest, ClearingARunningSessionLeavesItUnended)
+{
+    Task *task = makeTask("Task");
+    Session *session = timer().startSession(task, now(), false);
+    clock.advance(30);
+    timer().clear();
+    EXPECT_EQ(timer().state(), State::idleWithTask);
+    EXPECT_FALSE(timer().isTicking());
+    EXPECT_EQ(session->end(), std::nullopt);
+    EXPECT_FALSE(session->isRunning());
+    EXPECT_FALSE(task->hasRunningSession());
+    ASSERT_NE(lastNotice(Name::cleared), nullptr);
+}
+
+TEST_F(WDTimerTest, SessionsShorterThanTheThresholdAreDropped)
+{
+    Folder *client = makeFolder("Client");
+    Task *task = makeTask("Task", client);
+    struct Case
+    {
+        const char *what;
+        int thresholdIndex;
+        double stopAfter;
+        bool dropped;
+    };
+    const Case cases[] = {
+            {"5.0 s at 5 s", 0, 5.0, false},
+            {"4.9 s at 5 s", 0, 4.9, true},
+            {"a stop date before the begin", 0, -10, true},
+            {"299 s at 300 s", 6, 299, true},
+            {"0.5 s, never drop", 7, 0.5, false},
+            {"a stop date before the begin, never drop", 7, -10, false},
+    };
+    for (const Case &c : cases) {
+        prefs().setDropSessionThreshold(c.thresholdIndex);
+        const double totalBefore = task->confirmedDuration();
+        Session *session = timer().startSession(task, now(), false);
+        const Date begin = *session->begin();
+        clock.advance(std::max(0.0, c.stopAfter));
+        takeNames();
+        timer().pauseSession(begin + c.stopAfter, false);
+        const platform::Notification *paused = lastNotice(Name::paused);
+        ASSERT_NE(paused, nullptr) << c.what;
+        if (c.dropped) {
+            const platform::Notification *drop = lastNotice(Name::willDropSession);
+            ASSERT_NE(drop, nullptr) << c.what;
+            EXPECT_EQ(sessionOf(*drop), session);
+            EXPECT_TRUE(session->isDeleted()) << c.what;
+            EXPECT_EQ(timer().state(), State::idleWithTask) << c.what;
+            EXPECT_EQ(timer().currentTask(), task);
+            EXPECT_FALSE(paused->userInfo.contains(WDTimer::sessionKey)) << c.what;
+            EXPECT_EQ(task->confirmedDuration(), totalBefore) << c.what;
+            EXPECT_EQ(client->confirmedDuration(), totalBefore) << c.what;
+        } else {
+            EXPECT_EQ(lastNotice(Name::willDropSession), nullptr) << c.what;
+            EXPECT_FALSE(session->isDeleted()) << c.what;
+            EXPECT_EQ(timer().state(), State::paused) << c.what;
+            EXPECT_EQ(sessionOf(*paused), session);
+            EXPECT_EQ(session->end(), std::max(begin, begin + c.stopAfter)) << c.what;
+            EXPECT_EQ(session->originalEnd(), begin + c.stopAfter) << c.what; // unclamped
+        }
+        EXPECT_FALSE(context().hasChanges()) << c.what;
+    }
+}
+
+TEST_F(WDTimerTest, RoundingMovesTheEnd)
+{
+    Task *task = makeTask("Task");
+    prefs().setRoundingEnabled(true);
+    struct Case
+    {
+        const char *what;
+        RoundingMethodOption method;
+        int stepIndex;
+        double length;  // seconds from begin to the moment of the pause
+        double stopAt;  // seconds from begin given as the stop date
+        double rounded; // seconds from begin to the end
+    };
+    const Case cases[] = {
+            {"up to 300 s", RoundingMethodOption::up, 1, 301, 301, 600},
+            {"exactly 600 s, up", RoundingMethodOption::up, 1, 600, 600, 600},
+            {"nearest 60 s, 29 s", RoundingMethodOption::nearest, 0, 29, 29, 0},
+            {"nearest 60 s, 30 s", RoundingMethodOption::nearest, 0, 30, 30, 60},
+            {"down to 300 s", RoundingMethodOption::down, 1, 599, 599, 300},
+            {"paused at an earlier date", RoundingMethodOption::up, 0, 500, 400, 420},
+    };
+    for (const Case &c : cases) {
+        prefs().setRoundingMethod(c.method);
+        prefs().setRoundingTo(c.stepIndex);
+        Session *session = timer().startSession(task, now(), false);
+        const Date begin = *session->begin();
+        clock.advance(c.length);
+        takeNames();
+        timer().pauseSession(begin + c.stopAt, false);
+        EXPECT_EQ(session->end(), begin + c.rounded) << c.what;
+        EXPECT_EQ(session->originalEnd(), begin + c.stopAt) << c.what;
+        EXPECT_EQ(session->confirmedDuration(), c.rounded) << c.what;
+        const platform::Notification *round = lastNotice(Name::willRoundSession);
+        if (c.rounded != c.stopAt) {
+            ASSERT_NE(round, nullptr) << c.what;
+            EXPECT_EQ(sessionOf(*round), session);
+            EXPECT_EQ(round->userInfo.value(WDTimer::fromKey), QVariant(c.stopAt)) << c.what;
+            EXPECT_EQ(round->userInfo.value(WDTimer::toKey), QVariant(c.rounded)) << c.what;
+            EXPECT_EQ(session->roundingTo(),
+                      PrefsManager::_roundingToValues[std::size_t(c.stepIndex)]);
+            EXPECT_EQ(session->roundingMethod(), static_cast<int>(c.method));
+        } else {
+            // Not rounded: the rounding fields keep what they had.
+            EXPECT_EQ(round, nullptr) << c.what;
+            EXPECT_EQ(session->roundingTo(), 0);
+            EXPECT_EQ(session->roundingMethod(), 0);
+        }
+    }
+    prefs().setRoundingEnabled(false);
+    EXPECT_EQ(timer().roundedDuration(301), 301);
+}
+
+TEST_F(WDTimerTest, ASessionThatCannotBeStoppedIsNotAnnouncedAsPaused)
+{
+    Task *task = makeTask("Task");
+    Session *session = timer().startSession(task, now(), false);
+    DataProvider::shared()->setSessionTask(session, nullptr); // the editor took its task away
+    EXPECT_EQ(timer().currentTask(), nullptr);
+    clock.advance(10);
+    takeNames();
+    timer().pauseSession(now(), false);
+    EXPECT_TRUE(takeNames().isEmpty());
+    EXPECT_TRUE(timer().isRunning());
+    EXPECT_TRUE(timer().isTicking());
+    EXPECT_EQ(session->end(), std::nullopt);
+}
+
+TEST_F(WDTimerTest, StartingWithoutATaskMakesADefaultOne)
+{
+    Session *first = timer().startSession(nullptr, now(), false);
+    ASSERT_NE(first->task(), nullptr);
+    EXPECT_EQ(first->task()->name(), u"First task"_qs);
+    EXPECT_EQ(first->task()->parent(), nullptr);
+    clock.advance(60);
+    // Toggling pauses, and starts again on the current task.
+    timer().toggle();
+    EXPECT_EQ(timer().state(), State::paused);
+    timer().toggle();
+    EXPECT_EQ(timer().currentSession()->task(), first->task());
+
+    timer().pauseSession(now(), false);
+    timer().setIdle();
+    Session *next = timer().startSession(nullptr, now(), false);
+    EXPECT_EQ(next->task()->name(), u"New task"_qs);
+    EXPECT_NE(next->task()->colorId(), first->task()->colorId()); // the colour rotation moves on
+}
+
+TEST_F(WDTimerTest, SessionsTakeTheBillingOfTheirTask)
+{
+    struct Case
+    {
+        const char *what;
+        bool billable;
+        std::optional<float> ownRate;
+        std::optional<float> grandparentRate; // the parent folder has none set
+        std::optional<float> expectedRate;
+    };
+    const Case cases[] = {
+            {"own rate", true, 50.0f, 30.0f, 50.0f},
+            {"inherited from further up", true, std::nullopt, 30.0f, 30.0f},
+            {"no rate anywhere", true, std::nullopt, std::nullopt, std::nullopt},
+            {"not billable", false, 50.0f, 30.0f, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        Folder *top = makeFolder("Top");
+        top->setHourlyRateIsSet(c.grandparentRate.has_value());
+        top->setHourlyRate(c.grandparentRate.value_or(0.0f));
+        Task *task = makeTask("Task", makeFolder("Middle", top));
+        task->setIsBillable(c.billable);
+        task->setHourlyRateIsSet(c.ownRate.has_value());
+        task->setHourlyRate(c.ownRate.value_or(0.0f));
+        Session *session = timer().startSession(task, now(), false);
+        EXPECT_EQ(session->hourlyRate(), c.expectedRate) << c.what;
+        EXPECT_EQ(session->billableState(), c.expectedRate ? 1 : 0) << c.what;
+    }
+}
+
+TEST_F(WDTimerTest, TheTickShowsEverySecondOnceUpThePath)
+{
+    Folder *top = makeFolder("Top");
+    Folder *middle = makeFolder("Middle", top);
+    Task *task = makeTask("Task", middle);
+    clock.advance(0.4); // the session begins between two whole seconds
+    Session *session = timer().startSession(task, now(), false);
+
+    std::vector<double> shown;
+    platform::ObservationToken durations
+            = platform::NotificationCenter::defaultCenter().addObserver(
+                    Name::durationChanged, nullptr, [&](const platform::Notification &) {
+                        shown.push_back(session->effectiveDuration());
+                    });
+    int topAnnouncements = 0;
+    platform::ObservationToken topObservation
+            = platform::observe(*top, "effectiveDuration",
+                                [&](const platform::ObservedChange &) { ++topAnnouncements; });
+    for (int i = 0; i < 105; ++i)
+        clock.advance(0.1);
+    EXPECT_EQ(shown, (std::vector<double>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    EXPECT_EQ(topAnnouncements, 10);
+    EXPECT_EQ(top->effectiveDuration(), 10);
+
+    timer().pauseSession(now(), false);
+    shown.clear();
+    clock.advance(5);
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(WDTimerTest, TheRunningSessionIsSeenAliveOnceAMinute)
+{
+    Task *task = makeTask("Task");
+    timer().startSession(task, now(), false);
+    const auto lastAlive = [] {
+        return platform::UserDefaults::standard().dateForKey(WDTimer::currentSessionLastAliveKey);
+    };
+    EXPECT_EQ(lastAlive(), Date(start));
+    const quint64 writes = platform::UserDefaults::standard().writeCount();
+    clock.advance(59.5);
+    EXPECT_EQ(lastAlive(), Date(start));
+    EXPECT_EQ(platform::UserDefaults::standard().writeCount(), writes); // ticks write nothing
+    clock.advance(1);
+    ASSERT_TRUE(lastAlive());
+    EXPECT_NEAR(lastAlive()->secondsSince1970(), start + 60, 0.01);
+    clock.advance(30);
+    EXPECT_NEAR(lastAlive()->secondsSince1970(), start + 60, 0.01);
+    EXPECT_EQ(platform::UserDefaults::standard().writeCount(), writes + 1);
+}
+
+TEST_F(WDTimerTest, DeletingTheCurrentSessionOrTaskMakesTheTimerLetGo)
+{
+    Task *task = makeTask("Task");
+    Session *session = timer().startSession(task, now(), false);
+    clock.advance(30);
+    takeNames();
+    context().deleteObject(session);
+    save();
+    EXPECT_TRUE(takeNames().contains(Name::cleared));
+    EXPECT_EQ(timer().state(), State::idleWithTask);
+    EXPECT_FALSE(timer().isTicking());
+    EXPECT_EQ(timer().currentTask(), task);
+    EXPECT_FALSE(task->hasRunningSession());
+
+    context().deleteObject(task);
+    save();
+    EXPECT_TRUE(takeNames().contains(Name::cleared));
+    EXPECT_EQ(timer().state(), State::idle);
+    EXPECT_EQ(timer().currentTask(), nullptr);
+    EXPECT_FALSE(platform::UserDefaults::standard().contains(WDTimer::currentTaskKey));
+}
+
+TEST_F(WDTimerTest, ArchivingTheRunningPathPausesAndClears)
+{
+    Folder *client = makeFolder("Client");
+    Task *task = makeTask("Task", client);
+    Session *session = timer().startSession(task, now(), false);
+    clock.advance(120);
+    DataProvider::shared()->updateNode(client, {{u"archived"_qs, true}});
+    EXPECT_EQ(session->end(), now());
+    EXPECT_EQ(timer().state(), State::idle);
+    EXPECT_TRUE(task->archived());
+    EXPECT_FALSE(client->hasRunningSession());
+}
+
+TEST_F(WDTimerTest, RestoresAfterARestart)
+{
+    Task *task = makeTask("Task");
+    // An auto-tracked session, paused: it comes back paused and manually tracked.
+    Session *session = timer().startSession(task, now(), true);
+    clock.advance(300);
+    timer().pauseSession(now(), true);
+    const QString uri = session->uriRepresentation();
+
+    relaunch();
+    takeNames();
+    ASSERT_NE(timer().currentSession(), nullptr);
+    EXPECT_EQ(timer().currentSession()->uriRepresentation(), uri);
+    EXPECT_EQ(timer().state(), State::paused);
+    EXPECT_FALSE(timer().currentSession()->autotracked());
+    EXPECT_FALSE(context().hasChanges()); // the cleared flag is saved
+    EXPECT_EQ(timer().currentTask(), timer().currentSession()->task());
+    EXPECT_FALSE(timer().isTicking());
+
+    // Only a task: idle with it. Nothing: idle.
+    timer().clear();
+    relaunch();
+    EXPECT_EQ(timer().state(), State::idleWithTask);
+    EXPECT_EQ(timer().currentTask()->name(), u"Task"_qs);
+    timer().setIdle();
+    relaunch();
+    EXPECT_EQ(timer().state(), State::idle);
+    EXPECT_EQ(lastNotice(Name::started), nullptr);
+}
+
+TEST_F(WDTimerTest, ASessionLeftRunningComesBackPausedAtItsLastSign)
+{
+    struct Case
+    {
+        const char *what;
+        bool lastAliveKept;
+        double expected; // seconds of the session after the repair
+    };
+    const Case cases[] = {
+            {"seen alive two minutes in", true, 120},
+            {"no sign of life stored", false, 0},
+    };
+    for (const Case &c : cases) {
+        Task *task = makeTask("Task");
+        Session *session = timer().startSession(task, now(), false);
+        const QString uri = session->uriRepresentation();
+        const Date begin = *session->begin();
+        clock.advance(150);
+        if (!c.lastAliveKept)
+            platform::UserDefaults::standard().removeObject(WDTimer::currentSessionLastAliveKey);
+
+        closeStore(); // the program ended without pausing; it starts an hour later
+        clock.advance(3600);
+        relaunch();
+        Session *restored = timer().currentSession();
+        ASSERT_NE(restored, nullptr) << c.what;
+        EXPECT_EQ(restored->uriRepresentation(), uri);
+        EXPECT_EQ(timer().state(), State::paused) << c.what;
+        ASSERT_TRUE(restored->end());
+        EXPECT_NEAR(*restored->end() - begin, c.expected, 0.01) << c.what;
+        EXPECT_EQ(restored->confirmedDuration(), c.expected) << c.what;
+        EXPECT_EQ(restored->task()->confirmedDuration(), c.expected) << c.what;
+        timer().setIdle();
+    }
+}
+
+namespace {
+
+// The child's side of the crash test: opens the store, starts the timer on the one task, lets
+// 150 s pass on its clock, reports, and waits to be killed.
+[[noreturn]] void runUntilKilled(int reportFd, platform::ManualClock &clock,
+                                 const std::function<void()> &open)
+{
+    open();
+    const std::vector<Task *> tasks
+            = DataProvider::shared()->context().fetch(platform::store::FetchRequest<Task>{});
+    if (tasks.size() != 1)
+        _exit(2);
+    Session *session = WDTimer::shared().startSession(tasks.front(), clock.now(), false);
+    clock.advance(150);
+    const double begin = session->begin()->secondsSince1970();
+    if (write(reportFd, &begin, sizeof begin) != sizeof begin)
+        _exit(3);
+    for (;;)
+        pause();
+}
+
+} // namespace
+
+TEST_F(WDTimerTest, AKilledProcessLosesAtMostAMinute)
+{
+    makeTask("Task");
+    save();
+    closeStore(); // the child opens the store; only one process may hold it
+
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(fds[0]);
+        runUntilKilled(fds[1], clock, [this] { openStore(); });
+    }
+    close(fds[1]);
+    pollfd ready{fds[0], POLLIN, 0};
+    const int polled = poll(&ready, 1, 60000); // bounded: a hung child fails the test
+    double begin = 0;
+    const bool reported = polled == 1 && read(fds[0], &begin, sizeof begin) == sizeof begin;
+    close(fds[0]);
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(reported) << "the child never reported";
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child failed with " << WEXITSTATUS(status);
+
+    clock.setNow(Date(start + 7200));
+    relaunch();
+    Session *session = timer().currentSession();
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(timer().state(), State::paused);
+    EXPECT_EQ(session->begin(), Date(begin));
+    ASSERT_TRUE(session->end());
+    EXPECT_NEAR(*session->end() - Date(begin), 120, 0.01);
+    EXPECT_EQ(session->confirmedDuration(), 120);
+    EXPECT_EQ(session->task()->confirmedDuration(), 120);
+}
+
+TEST_F(WDTimerTest, ViewsObserveTheCurrentTaskAndSession)
+{
+    Task *first = makeTask("First");
+    Task *second = makeTask("Second");
+    QStringList seen;
+    platform::ObservationToken name
+            = platform::observe(timer(), "currentTask.name", [&](const platform::ObservedChange &) {
+                  seen << (timer().currentTask() ? timer().currentTask()->name() : u"none"_qs);
+              });
+    int sessionTaskChanges = 0;
+    platform::ObservationToken sessionTask
+            = platform::observe(timer(), "currentSession.task",
+                                [&](const platform::ObservedChange &) { ++sessionTaskChanges; });
+
+    Session *session = timer().startSession(first, now(), false);
+    first->setName(QStringLiteral("Renamed"));
+    EXPECT_EQ(seen, (QStringList{u"First"_qs, u"Renamed"_qs}));
+
+    // A session moved to another task in the editor takes the timer along.
+    const int before = sessionTaskChanges;
+    DataProvider::shared()->setSessionTask(session, second);
+    EXPECT_GT(sessionTaskChanges, before);
+    EXPECT_EQ(timer().currentTask(), second);
+    EXPECT_EQ(seen.last(), u"Second"_qs);
+    EXPECT_TRUE(second->hasRunningSession());
+    EXPECT_FALSE(first->hasRunningSession());
+}
