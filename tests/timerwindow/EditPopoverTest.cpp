@@ -155,20 +155,23 @@ TEST_F(EditPopover, EscapeAndAClickOutsideCloseThroughTheirReasons)
     Task *t = task("Design review");
     context().save();
 
-    // Escape throws the edit away.
-    NameForm *form = &open(t);
-    form->name = u"Escaped"_s;
-    QTest::keyClick(popover.get(), Qt::Key_Escape);
-    EXPECT_FALSE(popover->isVisible());
-    EXPECT_EQ(t->name(), u"Design review"_s);
+    // Escape throws the edit away, also from inside a field.
+    for (bool inField : {false, true}) {
+        NameForm *form = &open(t);
+        form->name = u"Escaped"_s;
+        QTest::keyClick(inField ? static_cast<QWidget *>(form->field) : popover.get(),
+                        Qt::Key_Escape);
+        EXPECT_FALSE(popover->isVisible()) << inField;
+        EXPECT_EQ(t->name(), u"Design review"_s);
+    }
 
     // The window system closing the popup (a click outside it) keeps an edit.
-    form = &open(t);
+    NameForm *form = &open(t);
     form->name = u"Kept"_s;
     popover->close();
     EXPECT_FALSE(popover->isVisible());
     EXPECT_EQ(storedName(t), u"Kept"_s);
-    EXPECT_EQ(outcomes.heard, (QStringList{u"cancelled"_s, u"saved"_s}));
+    EXPECT_EQ(outcomes.heard, (QStringList{u"cancelled"_s, u"cancelled"_s, u"saved"_s}));
 }
 
 TEST_F(EditPopover, ReturnSavesValidValuesAndShowsInvalidOnes)

@@ -1,5 +1,6 @@
 #include "RowFixture.h"
 
+#include "app/KeyPanel.h"
 #include "model/CurrencySetting.h"
 #include "model/HourlyRateChangeOption.h"
 #include "timerwindow/FolderEditViewController.h"
@@ -33,6 +34,8 @@ protected:
         RowFixture::SetUp();
         previousRunner = Alert::setRunner([this](Alert &alert) {
             asked << alert.messageText;
+            // The timer window must not close while the question is up.
+            closedOnResignWhileAsked = anchor.closesOnKeyResign();
             auto *options
                     = qobject_cast<HourlyRateChangeOptionsViewController *>(alert.accessoryView);
             if (options && answerOptions)
@@ -85,8 +88,9 @@ protected:
     }
 
     std::unique_ptr<Popover> popover;
-    QWidget anchor;
+    KeyPanel anchor;
     QStringList asked;
+    bool closedOnResignWhileAsked = true;
     int answer = Alert::firstButtonReturn;
     std::function<void(HourlyRateChangeOptionsViewController &)> answerOptions;
     Alert::Runner previousRunner;
@@ -128,6 +132,8 @@ TEST_F(NodeEditor, ARateChangeOnATaskWithSessionsAsksAndAppliesTheChosenOption)
         typeRate(editor, u"50.00"_s);
         ASSERT_TRUE(popover->performClose());
         EXPECT_EQ(asked, QStringList{u"update on this task?"_s});
+        EXPECT_FALSE(closedOnResignWhileAsked);
+        EXPECT_TRUE(anchor.closesOnKeyResign());
         EXPECT_EQ(t->hourlyRate(), 50.0f);
         EXPECT_EQ(first->hourlyRate(), c.first);
         EXPECT_EQ(second->hourlyRate(), c.second);
@@ -345,6 +351,17 @@ TEST_F(NodeEditor, NotesColoursAndJiraLocks)
     EXPECT_EQ(locked.taskValues()->colorId(), 18);
     EXPECT_TRUE(locked.colorPicker()->itemViews()[18]->selected());
     EXPECT_TRUE(locked.billingRadio(NodeEditViewContoller::billableTag)->isEnabled());
+
+    Folder *jiraFolder = makeFolder("TIK");
+    jiraFolder->setIssueId(u"TIK"_s);
+    context().save();
+    auto &lockedFolder = edit<FolderEditViewController>(jiraFolder);
+    EXPECT_FALSE(lockedFolder.nameField()->isEnabled());
+    EXPECT_FALSE(lockedFolder.folderPopup()->isEnabled());
+    EXPECT_DOUBLE_EQ(
+            static_cast<QGraphicsOpacityEffect *>(lockedFolder.colorPicker()->graphicsEffect())
+                    ->opacity(),
+            0.4);
 }
 
 TEST_F(NodeEditor, AnEmptyNameOrAnUnreadableRateKeepsThePopoverOpen)
