@@ -480,14 +480,8 @@ QVariantMap NodeEditViewContoller::confirmBillingChange(QVariantMap values,
         panel->setClosesOnKeyResign(false);
 
     HourlyRateChangeOptionsViewController options;
-    options.setIsFolder(edited->isFolder());
     Alert alert;
-    alert.alertStyle = Alert::Style::informational;
-    alert.messageText
-            = edited->isFolder() ? tr("update in this folder?") : tr("update on this task?");
-    alert.accessoryView = &options;
-    alert.addButton(tr("OK"));
-    alert.addButton(tr("Discard changes"));
+    prepareRateQuestion(alert, options, edited->isFolder());
     const int response = alert.runModal(window());
     if (panel)
         panel->setClosesOnKeyResign(closed || panel->closesOnKeyResign());
@@ -502,6 +496,18 @@ QVariantMap NodeEditViewContoller::confirmBillingChange(QVariantMap values,
         m_rateBeforeNotBillable.reset();
     }
     return {};
+}
+
+void NodeEditViewContoller::prepareRateQuestion(Alert &alert,
+                                                HourlyRateChangeOptionsViewController &options,
+                                                bool isFolder)
+{
+    options.setIsFolder(isFolder);
+    alert.alertStyle = Alert::Style::informational;
+    alert.messageText = isFolder ? tr("update in this folder?") : tr("update on this task?");
+    alert.accessoryView = &options;
+    alert.addButton(tr("OK"));
+    alert.addButton(tr("Discard changes"));
 }
 
 std::optional<platform::ErrorReport> NodeEditViewContoller::applyValues()

@@ -87,6 +87,10 @@ public:
     bool validateValues() override;
     void showInvalidValues() override;
 
+    // The question a changed billing asks of a node with sessions, with `options` as its form.
+    static void prepareRateQuestion(class Alert &alert,
+                                    class HourlyRateChangeOptionsViewController &options,
+                                    bool isFolder);
     // The popup title of a folder name: 31 characters or more are cut to 30 and "...".
     static QString popupTitle(const QString &name);
     // The rate field's number (0 when empty or unreadable), and whether its text reads as one.

@@ -6,6 +6,9 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+
+class QMessageBox;
 
 // A modal question with a message, an optional small form below it (the accessory view) and
 // buttons in order; runModal() answers 1000 for the first button, 1001 for the second and so
@@ -30,6 +33,9 @@ public:
     void addButton(const QString &title) { buttons << title; }
 
     int runModal(QWidget *parent = nullptr);
+    // The box runModal() shows, with the buttons in order and the accessory view placed in it
+    // (as the box's child: runModal() hands it back to its parent afterwards).
+    std::unique_ptr<QMessageBox> makeMessageBox(QWidget *parent = nullptr);
 
     // Answers every alert in place of the user (nullptr: ask the user again); returns the
     // previous runner.

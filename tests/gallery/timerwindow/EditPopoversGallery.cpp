@@ -10,6 +10,7 @@
 #include "timerwindow/FolderEditViewController.h"
 #include "timerwindow/HourlyRateChangeOptionsViewController.h"
 #include "timerwindow/TaskEditViewController.h"
+#include "ui/Alert.h"
 #include "ui/LumoColorPicker.h"
 #include "ui/Popover.h"
 
@@ -18,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -194,6 +196,18 @@ const GalleryRegistration registration{
              editor.folderPopup()->setModel(new QStandardItemModel(editor.folderPopup()));
              list->resize(260, 150);
              return GalleryItem{std::move(list), {}, {}};
+         }},
+        {area, QStringLiteral("NodeEditViewContoller"), QStringLiteral("rate question"),
+         QStringLiteral("The alert a changed rate of a task with sessions asks: \"update on this "
+                        "task?\", the three choices and the date below it, the buttons \"OK\" "
+                        "(default) and \"Discard changes\""),
+         [] {
+             auto *options = new HourlyRateChangeOptionsViewController;
+             Alert alert;
+             NodeEditViewContoller::prepareRateQuestion(alert, *options, false);
+             std::unique_ptr<QMessageBox> box = alert.makeMessageBox();
+             box->adjustSize();
+             return GalleryItem{std::move(box), {}, {}};
          }},
         // --- HourlyRateChangeOptionsViewController --------------------------------------------
         {area, QStringLiteral("HourlyRateChangeOptionsViewController"), QStringLiteral("task"),
