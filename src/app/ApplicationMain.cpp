@@ -31,6 +31,9 @@ bool hasVisibleWindows()
 
 int ApplicationMain::run(int argc, char **argv)
 {
+    // What the program says about its own course is for tests and debugging
+    // (QT_LOGGING_RULES="tikora.*=true"); warnings always show.
+    QLoggingCategory::setFilterRules(QStringLiteral("tikora.*.info=false"));
     QApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tikora"));
     QCoreApplication::setApplicationVersion(

@@ -21,6 +21,8 @@ bool AccessibilityAccess::accessibilityBusEnabled(const QDBusConnection &bus)
             QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
             QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     call << QStringLiteral("org.a11y.Status") << QStringLiteral("IsEnabled");
+    // Asked, never started: a service that is not running has nothing to say.
+    call.setAutoStartService(false);
     const QDBusMessage reply = QDBusConnection(bus).call(call, QDBus::Block, a11yTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return false;

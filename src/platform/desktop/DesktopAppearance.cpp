@@ -29,6 +29,8 @@ bool DesktopAppearance::prefersDark(const QDBusConnection &bus)
             QString::fromUtf16(portalService), QStringLiteral("/org/freedesktop/portal/desktop"),
             QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("Read"));
     call << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme");
+    // Asked, never started: a service that is not running has nothing to say.
+    call.setAutoStartService(false);
     const QDBusMessage reply = QDBusConnection(bus).call(call, QDBus::Block, portalTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return false;
