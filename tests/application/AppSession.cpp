@@ -160,14 +160,21 @@ std::unique_ptr<AppSession::Program> AppSession::startTikora(const QStringList &
 
 bool AppSession::dismissAlert()
 {
-    // The alert is the window titled "Tikora" that openbox has given the focus.
-    return runCommand(QStringLiteral("xdotool"),
-                      {QStringLiteral("search"), QStringLiteral("--sync"),
-                       QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                       QStringLiteral("^Tikora$"), QStringLiteral("windowactivate"),
-                       QStringLiteral("--sync"), QStringLiteral("key"), QStringLiteral("Return")},
-                      environment())
-            == 0;
+    // The alert is the window titled "Tikora". Activating it fails while openbox is still taking
+    // it over (no active window yet, or not yet managed): then the key was not sent, and the whole
+    // step is tried again.
+    return waitFor(
+            [&] {
+                return runCommand(QStringLiteral("xdotool"),
+                                  {QStringLiteral("search"), QStringLiteral("--sync"),
+                                   QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                   QStringLiteral("^Tikora$"), QStringLiteral("windowactivate"),
+                                   QStringLiteral("--sync"), QStringLiteral("key"),
+                                   QStringLiteral("Return")},
+                                  environment())
+                        == 0;
+            },
+            commandTimeoutMs);
 }
 
 } // namespace tikora::test
