@@ -13,16 +13,66 @@ namespace {
 
 constexpr qint64 maximumEntrySize = 256 * 1024; // a desktop entry is a few kilobytes
 
-// The first word of an Exec line: the program, quotes removed. Arguments and field codes
-// (%f, %U...) follow it and are not needed to know which program it is.
+// A value of type string with its escapes (\s, \n, \t, \r, \\) resolved.
+QString unescapeString(const QString &value)
+{
+    QString out;
+    out.reserve(value.size());
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        if (c != u'\\' || i + 1 == value.size()) {
+            out += c;
+            continue;
+        }
+        const QChar next = value.at(++i);
+        switch (next.unicode()) {
+        case 's':
+            out += u' ';
+            break;
+        case 'n':
+            out += u'\n';
+            break;
+        case 't':
+            out += u'\t';
+            break;
+        case 'r':
+            out += u'\r';
+            break;
+        default:
+            out += next; // "\\" and anything unknown: the character itself
+            break;
+        }
+    }
+    return out;
+}
+
+// The first word of an Exec line: the program. The line's string escapes come first, then its
+// quoting: inside double quotes a backslash makes the next '"', '`', '$' or '\\' literal, and
+// "%%" is a literal '%' everywhere. Arguments and field codes (%f, %U...) follow the program
+// and are not needed to know which program it is.
 QString programOfExec(const QString &exec)
 {
-    const QString trimmed = exec.trimmed();
-    if (trimmed.startsWith(u'"')) {
-        const qsizetype close = trimmed.indexOf(u'"', 1);
-        return close > 0 ? trimmed.mid(1, close - 1) : QString();
+    const QString line = unescapeString(exec).trimmed();
+    QString program;
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line.at(i);
+        if (c == u'"') {
+            if (quoted)
+                return program; // the closing quote ends the word
+            quoted = true;
+        } else if (quoted && c == u'\\' && i + 1 < line.size()) {
+            program += line.at(++i);
+        } else if (c == u'%' && i + 1 < line.size() && line.at(i + 1) == u'%') {
+            program += u'%';
+            ++i;
+        } else if (!quoted && c.isSpace()) {
+            break;
+        } else {
+            program += c;
+        }
     }
-    return trimmed.section(u' ', 0, 0);
+    return quoted ? QString() : program; // an unclosed quote is no program
 }
 
 } // namespace

@@ -2,12 +2,15 @@
 
 #include "platform/ErrorPresentation.h"
 #include "platform/store/ObjectID.h"
+#include "platform/store/Value.h"
 
 #include <QObject>
 #include <QWidget>
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 class DataProvider;
 class ManagedObjectEditViewControllerDelegate;
@@ -24,7 +27,8 @@ class ManagedObject;
 //
 // A save that cannot happen is never reported as done: with invalid values the form shows what
 // is wrong; when the store refuses the save the error is shown; either way save() answers false,
-// the delegate hears no save, and the form keeps its edits for another try.
+// the delegate hears no save, and the form keeps its edits for another try. A cancel after a
+// refused save takes the edits back out of the main context as well.
 //
 // The shared DataProvider must exist before a form is made. The view is built by loadView()
 // (once), which runs viewDidLoad(); the values object is made on first use, before the view.
@@ -79,6 +83,24 @@ protected:
     void endEditing();
 
 private:
+    // What the main context held before this form pushed its edits into it, kept while the
+    // store has not taken them: a cancel then puts it back, so that edits the user threw away
+    // are not written by the next save.
+    struct PushedEdits
+    {
+        struct Entry
+        {
+            platform::store::ObjectID object;
+            std::string key;
+            bool toOne = false;
+            platform::store::Value value;
+            std::optional<platform::store::ObjectID> target;
+        };
+        std::vector<Entry> entries;
+        std::vector<platform::store::ObjectID> inserted;
+    };
+    void rememberMainBeforePush();
+    void takeBackPushedEdits();
     bool failSave(const platform::ErrorReport &error, bool present);
 
     ManagedObjectEditViewControllerDelegate *m_delegate = nullptr;
@@ -92,4 +114,5 @@ private:
     bool m_valuesMade = false;
     bool m_viewLoaded = false;
     std::optional<platform::ErrorReport> m_saveError;
+    std::optional<PushedEdits> m_pushedEdits;
 };

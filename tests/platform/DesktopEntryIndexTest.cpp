@@ -162,3 +162,33 @@ TEST_F(DesktopEntryIndexTest, AFolderChangedJustNowIsReadAgain)
     EXPECT_EQ(lookup("mail"), QStringLiteral("mail"));
     EXPECT_EQ(builds(), built);
 }
+
+namespace {
+
+// The program of an Exec line, after its string escapes and then its quoting, as desktops read it.
+TEST(DesktopEntryExec, TheProgramIsTheFirstWordAfterEscapesAndQuotes)
+{
+    const FreshProfile profile;
+    const QString path = profile.root() + QStringLiteral("/app.desktop");
+    struct Case
+    {
+        const char *exec;
+        const char *program;
+    };
+    for (const Case c : {Case{"/usr/bin/app %U", "/usr/bin/app"},
+                         Case{"\"/opt/My App/app\" --flag", "/opt/My App/app"},
+                         Case{R"("/opt/a \\"b\\" \\$c \\\\d")", R"(/opt/a "b" $c \d)"},
+                         Case{"/opt/100%%/app %f", "/opt/100%/app"}, Case{"\"/opt/unclosed", ""}}) {
+        SCOPED_TRACE(c.exec);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("[Desktop Entry]\nType=Application\nName=App\nExec=") + c.exec
+                   + '\n');
+        file.close();
+        const std::optional<DesktopEntry> entry = DesktopEntry::read(path);
+        ASSERT_TRUE(entry.has_value());
+        EXPECT_EQ(entry->program(), QString::fromUtf8(c.program));
+    }
+}
+
+} // namespace

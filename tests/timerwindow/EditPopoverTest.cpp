@@ -256,6 +256,39 @@ TEST_F(EditPopover, AFailedSaveKeepsThePopoverOpenWithItsEdits)
     EXPECT_EQ(storedName(t), u"Design sync"_s);
 }
 
+TEST_F(EditPopover, EscapeAfterAFailedSaveTakesTheEditsBack)
+{
+    // After a refused write the edits sit in the main context, pending; thrown away, they must
+    // not be written by the next save.
+    Task *t = task("Design review");
+    context().save();
+    const QString uri = t->objectID().uriRepresentation();
+    storetest::FailingVfs::setDefault(true);
+    openStore();
+    t = static_cast<Task *>(context().objectForURI(uri));
+    ASSERT_TRUE(t);
+
+    for (bool editing : {true, false}) {
+        SCOPED_TRACE(editing ? "edit" : "new");
+        NameForm &form = open(editing ? t : nullptr);
+        form.name = u"Design sync"_s;
+        storetest::FailingVfs::failWrites = true;
+        EXPECT_FALSE(popover->performClose());
+        storetest::FailingVfs::failWrites = false;
+        QTest::keyClick(popover.get(), Qt::Key_Escape);
+        EXPECT_FALSE(popover->isVisible());
+        EXPECT_EQ(t->name(), u"Design review"_s);
+        EXPECT_EQ(context().fetch(Task::fetchRequest()).size(), 1u);
+        EXPECT_EQ(outcomes.heard.last(), u"cancelled"_s);
+        popover.reset();
+    }
+    // Something else saved later writes the old name, and no new task.
+    task("Another");
+    context().save();
+    EXPECT_EQ(storedName(t), u"Design review"_s);
+    EXPECT_EQ(context().fetch(Task::fetchRequest()).size(), 2u);
+}
+
 TEST_F(EditPopover, TextFieldsTakeNoFocusUntilThePopoverHasAppeared)
 {
     auto pop = std::make_unique<Popover>();

@@ -1,0 +1,129 @@
+// The application's launch on a large store: from opening the store to the first text of the tray
+// item (the launch repairs, the timer's restore, the timer window controller and the rest of the
+// launch sequence), in this process.
+//   build/release/bench/TikoraBench --benchmark_filter='BM_Launch|BM_StoreOpen/1000000'
+#include "SampleStoreGenerator.h"
+#include "app/AppDelegate.h"
+#include "app/PrefsManager.h"
+#include "platform/UserDefaults.h"
+#include "timerwindow/StatusBarViewController.h"
+#include "timerwindow/TimerWindowController.h"
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <fstream>
+#include <optional>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+std::size_t residentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0;
+    std::size_t resident = 0;
+    statm >> pages >> resident;
+    return resident * std::size_t(sysconf(_SC_PAGESIZE));
+}
+
+// Widgets need the application object; the benchmarks draw offscreen.
+void ensureApplication()
+{
+    if (QCoreApplication::instance())
+        return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "TikoraBench";
+    static char *argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+}
+
+// A profile of its own: the settings, the usage events and the crash log never reach the user's.
+class ScratchProfile
+{
+public:
+    ScratchProfile()
+    {
+        for (const char *variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+            m_saved.emplace_back(variable,
+                                 qEnvironmentVariableIsSet(variable)
+                                         ? std::optional(qgetenv(variable))
+                                         : std::nullopt);
+            qputenv(variable, QFile::encodeName(m_folder.path()));
+        }
+        platform::UserDefaults::resetStandard();
+    }
+
+    ~ScratchProfile()
+    {
+        PrefsManager::resetShared();
+        platform::UserDefaults::resetStandard();
+        for (const auto &[variable, value] : m_saved) {
+            if (value)
+                qputenv(variable, *value);
+            else
+                qunsetenv(variable);
+        }
+    }
+
+    QString path() const { return m_folder.path(); }
+
+private:
+    QTemporaryDir m_folder;
+    std::vector<std::pair<const char *, std::optional<QByteArray>>> m_saved;
+};
+
+void BM_Launch(benchmark::State &state)
+{
+    ensureApplication();
+    sample::SampleStoreShape shape;
+    shape.sessions = int(state.range(0));
+    ScratchProfile profile;
+    // The launch may repair and save: it works on a copy, named as the application names it.
+    const QString storeDirectory = profile.path() + QStringLiteral("/Data");
+    QDir().mkpath(storeDirectory);
+    if (!QFile::copy(sample::sampleStore(shape),
+                     storeDirectory + QStringLiteral("/wendro.storedata")))
+        throw std::runtime_error("cannot copy the sample store");
+
+    AppDelegate::Options options;
+    options.storeDirectory = storeDirectory;
+    options.interactive = false;
+    // No bus: the tray item's registration is not part of the launch's own work.
+    options.bus = QDBusConnection(QStringLiteral("tikora-bench-no-bus"));
+
+    const double sessions = double(state.range(0));
+    {
+        // Memory, once, as BM_StoreOpen measures it: the whole process's resident growth over a
+        // launch. This first launch also leaves the heap as warm as BM_StoreOpen's timed opens
+        // find it, so that the two compare.
+        malloc_trim(0);
+        const std::size_t before = residentBytes();
+        auto delegate = std::make_unique<AppDelegate>(options);
+        delegate->applicationDidFinishLaunching();
+        malloc_trim(0);
+        state.counters["rss_B_per_session"] = double(residentBytes() - before) / sessions;
+        state.counters["rss_MB"] = double(residentBytes()) / 1e6;
+    }
+    for (auto _ : state) {
+        auto delegate = std::make_unique<AppDelegate>(options);
+        delegate->applicationDidFinishLaunching();
+        const QString text = delegate->popupController()->_statusBarViewController->toolTipText();
+        benchmark::DoNotOptimize(text.size());
+        state.PauseTiming(); // quitting is not part of launching
+        delegate.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Launch)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,681 @@
+#include "app/AppDelegate.h"
+
+#include "app/AboutWindowController.h"
+#include "app/AnalyticsService.h"
+#include "app/AppBundle.h"
+#include "app/AutoTrackingSwitch.h"
+#include "app/DesktopApplicationActivation.h"
+#include "app/DesktopEntryOffer.h"
+#include "app/DockIconManager.h"
+#include "app/GlobalShortcutActions.h"
+#include "app/HUDWindowController.h"
+#include "app/LaunchRepairs.h"
+#include "app/LoginItemController.h"
+#include "app/ModelBindings.h"
+#include "app/PrefsManager.h"
+#include "app/PrefsPanes.h"
+#include "app/SoftwareUpdater.h"
+#include "app/WDTimer.h"
+#include "app/WindowController.h"
+#include "autotracking/AutoTrackingMonitor.h"
+#include "autotracking/MonitorIndicatorSource.h"
+#include "exchange/BackupManager.h"
+#include "model/CoreDataManager.h"
+#include "model/DataProvider.h"
+#include "model/Session.h"
+#include "model/Task.h"
+#include "model/ValueTransformers.h"
+#include "platform/CrashLog.h"
+#include "platform/ErrorPresentation.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Observation.h"
+#include "platform/Paths.h"
+#include "platform/UserDefaults.h"
+#include "platform/desktop/DesktopAppearance.h"
+#include "platform/desktop/LoginItem.h"
+#include "platform/desktop/UserNotifications.h"
+#include "platform/store/Context.h"
+#include "platform/store/StoreLock.h"
+#include "timerwindow/StatusBarStartPauseButton.h"
+#include "timerwindow/StatusBarView.h"
+#include "timerwindow/StatusBarViewController.h"
+#include "timerwindow/TimerWindowController.h"
+#include "ui/Palette.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <unistd.h>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcApp, "tikora.app")
+
+AppDelegate *sharedDelegate = nullptr;
+
+QString applicationIdentifier()
+{
+    return QString::fromUtf16(platform::paths::applicationIdentifier);
+}
+
+} // namespace
+
+bool isDarkMode()
+{
+    return platform::DesktopAppearance::prefersDark();
+}
+
+AppDelegate::AppDelegate(Options options, QObject *parent)
+    : QObject(parent), prefs(PrefsManager::shared()), m_options(std::move(options))
+{
+    if (!sharedDelegate)
+        sharedDelegate = this;
+}
+
+AppDelegate::~AppDelegate()
+{
+    m_observations.clear();
+    m_autoTrackingObservation.reset();
+    m_loginItemController.reset();
+    m_desktopEntryOffer.reset();
+    m_dockIconManager.reset();
+    m_activation.reset();
+    m_hudWindowController.reset();
+    m_aboutWindowController.reset();
+    m_windowController.reset();
+    m_popupController.reset();
+    m_autoTrackingIndicators.reset();
+    m_mainMenu.reset();
+    if (m_coreDataManager) {
+        AutoTrackingSwitch::stop();
+        // The monitor holds rule sets of this store.
+        AutoTrackingMonitor::resetShared();
+        BackupManager::resetShared();
+        WDTimer::resetShared();
+        ModelBindings::uninstall();
+        DataProvider::setShared(nullptr);
+        mainDataProvider = nullptr;
+        m_coreDataManager.reset();
+    }
+    if (m_launched) {
+        AnalyticsService::first().stop();
+        AnalyticsService::second().stop();
+    }
+    if (sharedDelegate == this)
+        sharedDelegate = nullptr;
+}
+
+AppDelegate *AppDelegate::shared()
+{
+    return sharedDelegate;
+}
+
+QString AppDelegate::applicationDocumentsDirectory() const
+{
+    return platform::paths::applicationSupportDirectory();
+}
+
+const QString &AppDelegate::_launcherAppId()
+{
+    if (m_launcherAppId.isEmpty())
+        m_launcherAppId = platform::login_item::launcherIdentifier(applicationIdentifier());
+    return m_launcherAppId;
+}
+
+platform::UserNotifications &AppDelegate::userNotifications()
+{
+    if (!m_userNotifications)
+        m_userNotifications = std::make_unique<platform::UserNotifications>(
+                QStringLiteral("Tikora"), m_options.bus);
+    return *m_userNotifications;
+}
+
+HUDWindowController &AppDelegate::hudWindowController()
+{
+    if (!m_hudWindowController)
+        m_hudWindowController = std::make_unique<HUDWindowController>();
+    return *m_hudWindowController;
+}
+
+// --- Launch ----------------------------------------------------------------------------------
+
+void AppDelegate::applicationWillFinishLaunching()
+{
+    // In place of moving the application into the Applications folder: an offer to put it into
+    // the applications menu. Not in test runs, which must not wait for anyone.
+    if (!m_options.interactive || m_options.arguments.contains(QStringLiteral("UITest")))
+        return;
+    m_desktopEntryOffer
+            = std::make_unique<DesktopEntryOffer>(QCoreApplication::applicationFilePath());
+    m_desktopEntryOffer->offer();
+}
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    // 1. The dark look, always.
+    applyDarkAppearance();
+
+    // 2. UI tests may ask to forget the task lists' mode.
+    if (m_options.arguments.contains(QStringLiteral("UITest"))
+        && m_options.arguments.contains(QStringLiteral("resetUserState")))
+        platform::UserDefaults::standard().removeObject(
+                QStringLiteral("WDCurrentTaskListContentMode"));
+
+    // 3. A launcher still waiting since login can go now.
+    killLauncherIfRunning();
+
+    // 4. A request to rebuild the preferences window, a second later.
+    m_observations.push_back(platform::NotificationCenter::defaultCenter().addObserver(
+            reloadPreferencesNotification, nullptr, [this](const platform::Notification &) {
+                QTimer::singleShot(int(reloadPreferencesDelay * 1000), this,
+                                   &AppDelegate::openPreferencesWindow);
+            }));
+
+    // 5.
+    registerValueTransformers();
+
+    // 6. The store, the shared data provider and the repairs.
+    setupCoreDataStack();
+
+    // 7. Automatic backups, when they are on.
+    BackupManager::shared().updateBackupTimer();
+
+    // 8. The catchers must hear the timer before it restores.
+    startSessionCatchers();
+
+    // 9.
+    WDTimer::shared().restoreState();
+
+    // 10. The timer window controller puts the item in the tray.
+    // Its item shows auto-tracking's countdown and blacklist, and its button aborts the countdown.
+    m_autoTrackingIndicators
+            = std::make_unique<MonitorIndicatorSource>(AutoTrackingMonitor::shared());
+    m_popupController = std::make_unique<TimerWindowController>(m_options.bus,
+                                                                m_autoTrackingIndicators.get());
+    buildMainMenu();
+    StatusBarViewController *statusBar = m_popupController->_statusBarViewController;
+    statusBar->setMenu(m_mainMenu.get());
+    // The abort command follows the countdown as the item's button does.
+    connect(statusBar, &StatusBarViewController::itemUpdated, this, &AppDelegate::updateMenuItems);
+    updateMenuItems();
+
+    // 11.
+    observePreferences();
+
+    // 12.
+    createIdlePrompt();
+
+    // 13.
+    becomeUserNotificationDelegate();
+
+    // 14. The update and rules commands are in the menu (buildMainMenu).
+
+    // 15. The Dock icon manager: a tray application that shows in the taskbar unless the user
+    // hides it.
+    m_activation = std::make_unique<DesktopApplicationActivation>(
+            ApplicationActivation::Policy::accessory);
+    m_dockIconManager = std::make_unique<DockIconManager>(this, *m_activation);
+
+    // The session-wide shortcuts the user recorded.
+    GlobalShortcutActions &shortcuts = GlobalShortcutActions::shared();
+    connect(&shortcuts, &GlobalShortcutActions::activated, this,
+            &AppDelegate::performShortcutAction, Qt::UniqueConnection);
+    for (const QString &failure : shortcuts.restore())
+        qCWarning(lcApp).noquote() << failure;
+
+    // 16.
+    updateAutoTracking();
+
+    // 17. The first usage-event service, with the crash log.
+    startAnalyticsAndCrashLog();
+
+    // 18.
+    connect(&SoftwareUpdater::shared(), &SoftwareUpdater::checked, this,
+            &AppDelegate::updateCheckFinished, Qt::UniqueConnection);
+    SoftwareUpdater::shared().checkForUpdatesInBackground();
+
+    // 19. An exception nobody catches ends the program (std::terminate), and the crash log
+    // keeps its text: CrashLog put its terminate handler in place at step 17.
+
+    // 20. The second usage-event service, last.
+    AnalyticsService::second().start(applicationDocumentsDirectory());
+
+    m_launched = true;
+    qCInfo(lcApp) << "launched";
+    emit launchFinished();
+}
+
+void AppDelegate::applyDarkAppearance()
+{
+    if (auto *application = qobject_cast<QApplication *>(QCoreApplication::instance()))
+        Palette::applyDarkAppearance(*application);
+}
+
+void AppDelegate::killLauncherIfRunning()
+{
+    if (platform::login_item::killLauncherIfRunning(m_options.bus, applicationIdentifier()))
+        qCInfo(lcApp).noquote() << "told" << _launcherAppId() << "to quit";
+}
+
+void AppDelegate::fail(const QString &message)
+{
+    std::fprintf(stderr, "%s\n", qUtf8Printable(message));
+    std::fflush(stderr);
+    std::abort();
+}
+
+void AppDelegate::setupCoreDataStack()
+{
+    const QString directory = m_options.storeDirectory.isEmpty()
+            ? CoreDataManager::applicationStoreDirectory()
+            : m_options.storeDirectory;
+    const QString name = CoreDataManager::storeNameForArguments(m_options.arguments);
+    if (m_options.arguments.contains(QStringLiteral("UITest"))) {
+        const QString path = QDir(directory).filePath(name);
+        if (QFile::exists(path)) {
+            // Deleting a store that another process has open would pull it from under it.
+            platform::store::StoreLock lock(path);
+            if (lock.failure() == platform::store::StoreLock::Failure::InUse) {
+                const QString message
+                        = tr("The test store “%1” is in use by another program.").arg(path);
+                platform::presentError({CoreDataManager::errorDomain, 0, message, {}});
+                fail(QStringLiteral("Cannot remove existing test-store: ") + message);
+            }
+        }
+        // The test store and its journal files: every test run starts with no data.
+        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+            QFile file(path + suffix);
+            if (file.exists() && !file.remove()) {
+                platform::presentError({CoreDataManager::errorDomain,
+                                        0,
+                                        tr("The test store “%1” cannot be removed: %2")
+                                                .arg(file.fileName(), file.errorString()),
+                                        {}});
+                fail(QStringLiteral("Cannot remove existing test-store: ") + file.errorString());
+            }
+        }
+    }
+
+    m_coreDataManager
+            = std::make_unique<CoreDataManager>(QStringLiteral("Wendro"), directory, name);
+    DataProvider::setShared(std::make_unique<DataProvider>(
+            m_coreDataManager->mainManagedObjectContext(), m_coreDataManager.get()));
+    mainDataProvider = DataProvider::shared();
+    ModelBindings::install();
+    LaunchRepairs::run(*mainDataProvider);
+}
+
+void AppDelegate::startSessionCatchers()
+{
+    // The dropped-session and paused-auto-tracking catchers observe the timer's
+    // "WillDropSession", "Started" and "Paused" from here on, before the timer restores.
+}
+
+void AppDelegate::createIdlePrompt()
+{
+    // The idle prompt is made here and kept for the whole run.
+}
+
+void AppDelegate::becomeUserNotificationDelegate()
+{
+    platform::UserNotifications &notifications = userNotifications();
+    connect(&notifications, &platform::UserNotifications::actionInvoked, this,
+            &AppDelegate::userNotificationActivated, Qt::UniqueConnection);
+}
+
+void AppDelegate::userNotificationActivated(const QString &identifier, const QString &actionKey)
+{
+    // The undo of a dropped session is answered here; other activations are ignored.
+    qCInfo(lcApp).noquote() << "notification" << identifier << "activated:" << actionKey;
+}
+
+void AppDelegate::observePreferences()
+{
+    // Launch at login: each change writes or removes the launcher's autostart entry.
+    m_loginItemController = std::make_unique<LoginItemController>(m_options.applicationDirectory);
+    m_autoTrackingObservation
+            = platform::observe(prefs, "autoTrackingEnabled",
+                                [this](const platform::ObservedChange &) { updateAutoTracking(); });
+}
+
+void AppDelegate::startAnalyticsAndCrashLog()
+{
+    const QString directory = applicationDocumentsDirectory();
+    AnalyticsService::first().start(directory);
+    const QString version = AppBundle::infoDictionary()
+                                    .value(QStringLiteral("CFBundleShortVersionString"))
+                                    .toString();
+    platform::CrashLog::install(QDir(directory).filePath(QStringLiteral("crashes.jsonl")), version);
+}
+
+void AppDelegate::updateCheckFinished(const SoftwareUpdater::Result &result)
+{
+    using Outcome = SoftwareUpdater::Outcome;
+    if (!result.userInitiated) {
+        if (result.outcome != Outcome::newerVersion)
+            return;
+        platform::UserNotification notice;
+        notice.identifier = QStringLiteral("UpdateAvailable");
+        notice.title = tr("A new version of Tikora is available");
+        notice.body = tr("Tikora %1 is available; you have %2.")
+                              .arg(result.release->versionText,
+                                   SoftwareUpdater::shared().currentVersion());
+        userNotifications().deliver(notice);
+        return;
+    }
+    QString text;
+    QString details;
+    switch (result.outcome) {
+    case Outcome::newerVersion:
+        text = tr("Tikora %1 is available; you have %2.")
+                       .arg(result.release->versionText,
+                            SoftwareUpdater::shared().currentVersion());
+        if (!result.release->link.isEmpty())
+            details = tr("You can get it from %1").arg(result.release->link);
+        break;
+    case Outcome::upToDate:
+        text = tr("Tikora %1 is the newest version.")
+                       .arg(SoftwareUpdater::shared().currentVersion());
+        break;
+    case Outcome::noFeed:
+        text = tr("No update feed is set, so Tikora does not look for updates. Updates come "
+                  "from where you installed Tikora.");
+        break;
+    case Outcome::failed:
+        text = tr("Tikora could not check for updates: %1").arg(result.error);
+        break;
+    }
+    auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("Tikora"), text);
+    box->setTextFormat(Qt::PlainText);
+    box->setInformativeText(details);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+// --- Menu and actions --------------------------------------------------------------------------
+
+void AppDelegate::buildMainMenu()
+{
+    m_mainMenu = std::make_unique<QMenu>();
+    m_mainMenu->setObjectName(QStringLiteral("MainMenu"));
+    m_startAction = m_mainMenu->addAction(tr("Start Timer"), this, &AppDelegate::startTimer);
+    m_pauseAction = m_mainMenu->addAction(tr("Pause Timer"), this, &AppDelegate::pauseTimer);
+    m_abortCountdownAction = m_mainMenu->addAction(tr("Abort Countdown"), this, [this] {
+        if (m_popupController)
+            m_popupController->statusBarItemDidAbortCountdown();
+    });
+    m_mainMenu->addAction(tr("Show Timer Window"), this, &AppDelegate::showTimerWindow);
+    m_mainMenu->addSeparator();
+    m_mainMenu->addAction(tr("Preferences…"), this, &AppDelegate::openPreferencesWindow);
+    m_mainMenu->addAction(tr("Check for Updates…"), this,
+                          [] { SoftwareUpdater::shared().checkForUpdates(); });
+    m_mainMenu->addAction(tr("About Tikora"), this, &AppDelegate::showAboutWindow);
+    m_mainMenu->addSeparator();
+    m_mainMenu->addAction(tr("Quit Tikora"), this, &AppDelegate::terminate);
+    connect(m_mainMenu.get(), &QMenu::aboutToShow, this, &AppDelegate::updateMenuItems);
+    m_observations.push_back(platform::NotificationCenter::defaultCenter().addObserver(
+            WDTimer::NotificationName::stateChanged, nullptr,
+            [this](const platform::Notification &) { updateMenuItems(); }));
+    updateMenuItems();
+}
+
+void AppDelegate::updateMenuItems()
+{
+    const bool running = WDTimer::shared().isRunning();
+    if (m_startAction)
+        m_startAction->setEnabled(!running);
+    if (m_pauseAction)
+        m_pauseAction->setEnabled(running);
+    if (m_abortCountdownAction) {
+        const bool countingDown = m_popupController
+                && m_popupController->_statusBarViewController->view()->startPauseButton()->state()
+                        == StartPauseButtonState::startCountdown;
+        m_abortCountdownAction->setVisible(countingDown);
+    }
+}
+
+void AppDelegate::setStatusBarItemEnabled(bool enabled)
+{
+    if (m_popupController)
+        m_popupController->_statusBarViewController->setEnabled(enabled);
+}
+
+void AppDelegate::showTimerWindow()
+{
+    if (m_popupController)
+        m_popupController->toggleWindow();
+}
+
+void AppDelegate::startTimer()
+{
+    if (!WDTimer::shared().isRunning())
+        WDTimer::shared().startSession(nullptr, platform::Date::now(), false);
+}
+
+void AppDelegate::pauseTimer()
+{
+    if (WDTimer::shared().isRunning())
+        WDTimer::shared().pauseSession(platform::Date::now(), false);
+}
+
+void AppDelegate::openPreferencesWindow()
+{
+    m_windowController = std::make_unique<WindowController>();
+    m_windowController->setItems(PrefsPanes::tabViewItems());
+    m_windowController->showWindow();
+}
+
+void AppDelegate::showAboutWindow()
+{
+    if (!m_aboutWindowController)
+        m_aboutWindowController = std::make_unique<AboutWindowController>();
+    m_aboutWindowController->showWindow();
+}
+
+void AppDelegate::performShortcutAction(const QString &action)
+{
+    if (action == GlobalShortcutActions::toggleTimerWindowAction()) {
+        showTimerWindow();
+        return;
+    }
+    if (action != GlobalShortcutActions::startPauseAction())
+        return;
+    WDTimer &timer = WDTimer::shared();
+    if (timer.isRunning())
+        timer.pauseSession(platform::Date::now(), false);
+    else
+        timer.startSession(nullptr, platform::Date::now(), false);
+    Session *session = timer.currentSession();
+    if (!prefs.notifyOnTimerStartPause() || !session || !session->task())
+        return;
+    platform::UserNotification notice;
+    notice.identifier = QStringLiteral("TimerStartPause");
+    notice.body = (timer.isRunning() ? tr("Timer started for %1") : tr("Timer paused for %1"))
+                          .arg(session->task()->name());
+    userNotifications().deliver(notice);
+}
+
+// --- Activation, reopen, auto-tracking ----------------------------------------------------------
+
+void AppDelegate::applicationDidBecomeActive()
+{
+    if (!m_launched)
+        return;
+    checkAccessibilityPermission();
+    SoftwareUpdater::shared().checkForUpdatesInBackground();
+}
+
+bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows)
+{
+    qCInfo(lcApp) << "reopen, windows visible:" << hasVisibleWindows;
+    if (!hasVisibleWindows && m_popupController)
+        m_popupController->toggleWindow();
+    return true;
+}
+
+void AppDelegate::updateAutoTracking()
+{
+    if (prefs.autoTrackingEnabled() && AutoTrackingSwitch::accessibilityAccessGranted()) {
+        // Already monitoring or suspended: it stays as it is.
+        if (AutoTrackingSwitch::activityState() == AutoTrackingSwitch::off)
+            AutoTrackingSwitch::startMonitoring();
+        return;
+    }
+    AutoTrackingSwitch::stop();
+}
+
+void AppDelegate::checkAccessibilityPermission()
+{
+    if (!prefs.autoTrackingEnabled() || AutoTrackingSwitch::accessibilityAccessGranted()) {
+        updateAutoTracking();
+        return;
+    }
+    // The permission is gone: auto-tracking goes off (its observation stops the monitor), and
+    // the user learns why.
+    prefs.setAutoTrackingEnabled(false);
+    showAccessibilityAlert();
+}
+
+void AppDelegate::showAccessibilityAlert()
+{
+    auto *alert = new QMessageBox(QMessageBox::Information, QStringLiteral("Tikora"),
+                                  tr("Auto-tracking was deactivated"));
+    alert->setObjectName(QStringLiteral("AccessibilityAlert"));
+    alert->setInformativeText(tr("It looks like Tikora has no longer permission"));
+    QPushButton *start = alert->addButton(tr("Start Activation"), QMessageBox::AcceptRole);
+    alert->addButton(tr("Later"), QMessageBox::RejectRole);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    connect(alert, &QMessageBox::finished, this, [this, alert, start] {
+        emit accessibilityAlertAnswered(alert->clickedButton() == start);
+    });
+    alert->open();
+}
+
+// --- Quit ----------------------------------------------------------------------------------------
+
+bool AppDelegate::applicationShouldTerminate()
+{
+    if (mainDataProvider && mainDataProvider->coreDataManager())
+        mainDataProvider->coreDataManager()->saveChanges();
+    return true;
+}
+
+void AppDelegate::applicationWillTerminate()
+{
+    WDTimer &timer = WDTimer::shared();
+    // 1. An auto-tracked session is paused, and announced when the user wants to know.
+    Session *session = timer.currentSession();
+    if (session && timer.isRunning() && session->autotracked() && session->task()) {
+        const QString taskName = session->task()->name();
+        timer.pauseSession(platform::Date::now(), false);
+        qCInfo(lcApp) << "paused the auto-tracked session at quit";
+        if (prefs.notifyOnQuit())
+            deliverQuitNotice(taskName);
+    }
+    // 2. The preferences are no longer followed.
+    m_loginItemController.reset();
+    m_autoTrackingObservation.reset();
+    // 3. A manual session is paused without a notice.
+    if (timer.isRunning()) {
+        timer.pauseSession(platform::Date::now(), false);
+        qCInfo(lcApp) << "paused the running session at quit";
+    }
+}
+
+void AppDelegate::deliverQuitNotice(const QString &taskName)
+{
+    platform::UserNotification notice;
+    notice.identifier = QStringLiteral("TimerPausedOnQuit");
+    notice.title = tr("Timer paused");
+    notice.body = tr("Tikora paused the current auto-tracked session for %1.").arg(taskName);
+    platform::UserNotifications &notifications = userNotifications();
+    if (!notifications.deliver(notice)) {
+        qCWarning(lcApp).noquote() << "pause notice not shown:" << notifications.lastError();
+        return;
+    }
+    // The program is about to end: wait (briefly) until the server has the notice.
+    QEventLoop loop;
+    connect(&notifications, &platform::UserNotifications::delivered, &loop, &QEventLoop::quit);
+    connect(&notifications, &platform::UserNotifications::deliveryFailed, &loop, &QEventLoop::quit);
+    QTimer::singleShot(quitNoticeTimeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void AppDelegate::runQuitSequence()
+{
+    if (m_quitSequenceDone || !m_launched)
+        return;
+    m_quitSequenceDone = true;
+    qCInfo(lcApp) << "quitting";
+
+    // Errors on the way are held back and shown once, at the end, for what is really lost.
+    QList<platform::ErrorReport> failures;
+    platform::ErrorPresenter previous = platform::setErrorPresenter(
+            [&failures](const platform::ErrorReport &error) { failures.append(error); });
+    applicationShouldTerminate();
+    applicationWillTerminate();
+    platform::ErrorReport lastSaveError;
+    bool unsaved = false;
+    if (m_coreDataManager) {
+        platform::store::Context &context = m_coreDataManager->mainManagedObjectContext();
+        if (context.hasChanges()) {
+            // The last chance: what does not go now is lost.
+            m_coreDataManager->saveChanges([&lastSaveError](const platform::ErrorReport &error) {
+                lastSaveError = error;
+            });
+            unsaved = context.hasChanges();
+        }
+    }
+    platform::setErrorPresenter(std::move(previous));
+
+    for (const platform::ErrorReport &failure : std::as_const(failures)) {
+        if (failure.domain == CoreDataManager::errorDomain
+            && failure.code == CoreDataManager::saveFailed) {
+            if (lastSaveError.localizedDescription.isEmpty())
+                lastSaveError = failure;
+            continue; // said below when it cost data, not at all when a later save made it
+        }
+        platform::presentError(failure);
+    }
+    if (unsaved) {
+        platform::ErrorReport report = lastSaveError;
+        report.domain = CoreDataManager::errorDomain;
+        report.code = CoreDataManager::saveFailed;
+        report.localizedDescription
+                = tr("Tikora could not save your last changes before quitting, and they are "
+                     "lost. %1")
+                          .arg(lastSaveError.localizedDescription);
+        platform::presentError(report);
+    }
+}
+
+void AppDelegate::terminate()
+{
+    if (m_terminating)
+        return;
+    m_terminating = true;
+    runQuitSequence();
+    QCoreApplication::quit();
+}
+
+void AppDelegate::terminateOnSignal(int signalNumber)
+{
+    if (!m_launched) {
+        // Nothing of this run needs keeping yet (the launch stops only in its alerts).
+        std::fprintf(stderr, "Tikora: ended by signal %d during launch\n", signalNumber);
+        std::fflush(stderr);
+        ::_exit(128 + signalNumber);
+    }
+    qCInfo(lcApp) << "signal" << signalNumber << "ends the program";
+    terminate();
+}

@@ -1,0 +1,184 @@
+#pragma once
+
+#include "app/DockIconManagerDelegate.h"
+#include "app/SoftwareUpdater.h"
+#include "platform/ObservationToken.h"
+
+#include <QDBusConnection>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class AboutWindowController;
+class ApplicationActivation;
+class CoreDataManager;
+class DataProvider;
+class DesktopEntryOffer;
+class DockIconManager;
+class HUDWindowController;
+class LoginItemController;
+class PrefsManager;
+class QAction;
+class QMenu;
+class MonitorIndicatorSource;
+class TimerWindowController;
+class WindowController;
+
+namespace platform {
+class UserNotifications;
+struct ErrorReport;
+} // namespace platform
+
+// Whether the desktop asks applications to be dark (the desktop portal's colour scheme). The
+// heads-up window and the status item follow it; the application's own windows are always dark.
+bool isDarkMode();
+
+// The application: it owns the top-level controllers, brings the store, the timer engine, the
+// tray item and auto-tracking up in a fixed order at launch, follows the launch-at-login and
+// auto-tracking preferences, and shuts tracking down cleanly when the program ends, whichever
+// way it is asked to (the Quit command, SIGTERM, SIGINT, SIGHUP, the session's end).
+//
+// Launch, in this order: the dark look; the test arguments ("UITest", "resetUserState"); a waiting
+// login launcher is told to quit; "reloadPreferences" is observed; the value transformers; the
+// store, the shared data provider and the launch repairs; the automatic backups; the session
+// catchers; the timer restores its state; the timer window controller and with it the tray
+// item; the launch-at-login and auto-tracking preferences are followed; the idle prompt; the
+// user notifications; the Dock icon manager; auto-tracking; the usage events and the crash log;
+// a background update check; the second usage-event service.
+//
+// Quit: the main context is saved; a running auto-tracked session is paused (and announced when
+// "Prefs.notifyOnQuit" is on); the preferences are no longer followed; a session that still runs
+// is paused. A save that fails on the way is shown before the program ends.
+class AppDelegate : public QObject, public DockIconManagerDelegate
+{
+    Q_OBJECT
+public:
+    struct Options
+    {
+        QStringList arguments;
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        // The store's folder; empty for the application's own ("Data" in its data folder).
+        QString storeDirectory;
+        // Where the login launcher lies; empty for the folder of the running executable.
+        QString applicationDirectory;
+        // Offers and questions that wait for the user (the desktop entry); off in benchmarks.
+        bool interactive = true;
+    };
+
+    static inline const QString reloadPreferencesNotification = QStringLiteral("reloadPreferences");
+    static constexpr double reloadPreferencesDelay = 1.0;
+    // How long the quit path waits for the notification server to take its notice.
+    static constexpr int quitNoticeTimeoutMs = 2000;
+
+    explicit AppDelegate(Options options, QObject *parent = nullptr);
+    ~AppDelegate() override;
+
+    // The delegate of the running application, through which other parts reach its controllers.
+    static AppDelegate *shared();
+
+    // --- Fields -------------------------------------------------------------------------------
+    PrefsManager &prefs;
+    TimerWindowController *popupController() const { return m_popupController.get(); }
+    DataProvider *mainDataProvider = nullptr;
+    CoreDataManager *coreDataManager() const { return m_coreDataManager.get(); }
+    WindowController *windowController() const { return m_windowController.get(); }
+    AboutWindowController *aboutWindowController() const { return m_aboutWindowController.get(); }
+    DockIconManager *dockIconManager() const { return m_dockIconManager.get(); }
+    platform::UserNotifications &userNotifications();
+    HUDWindowController &hudWindowController();
+    QMenu *mainMenu() const { return m_mainMenu.get(); }
+    // The application's folder in the data home; the store lies in its "Data" folder.
+    QString applicationDocumentsDirectory() const;
+    // The login launcher's identifier ("com.tikora-launcher").
+    const QString &_launcherAppId();
+    bool isLaunched() const { return m_launched; }
+    bool isTerminating() const { return m_terminating; }
+
+    // --- The application's life ----------------------------------------------------------------
+    // Before launch: the offer to add Tikora to the applications menu.
+    void applicationWillFinishLaunching();
+    // The launch sequence.
+    void applicationDidFinishLaunching();
+    // The application came to the front: the permission check, then a background update check.
+    void applicationDidBecomeActive();
+    // Another launch or the desktop asked to show the application: with no window visible, the
+    // timer window opens. Answers true.
+    bool applicationShouldHandleReopen(bool hasVisibleWindows);
+    // Saves the main context. The application may always terminate.
+    bool applicationShouldTerminate();
+    // The quit sequence.
+    void applicationWillTerminate();
+
+    // Ends the program the way the Quit command does: the quit path, then the event loop ends.
+    // A termination signal comes here too.
+    void terminate();
+    void terminateOnSignal(int signalNumber);
+    // The quit path alone, once however often it is asked for; a failed save is shown at its end.
+    void runQuitSequence();
+
+    // --- Actions --------------------------------------------------------------------------------
+    void showTimerWindow();
+    void startTimer();
+    void pauseTimer();
+    // The tray item and its button take clicks (false while a prompt is up); nothing before the
+    // timer window controller exists.
+    void setStatusBarItemEnabled(bool enabled);
+    void openPreferencesWindow();
+    void showAboutWindow();
+    void performShortcutAction(const QString &action);
+
+    // --- Launch steps, for the sequence and for tests
+    // -----------------------------------------------
+    void setupCoreDataStack();
+    void killLauncherIfRunning();
+    void updateAutoTracking();
+    // The permission auto-tracking needs was lost: auto-tracking goes off, with an alert.
+    void checkAccessibilityPermission();
+
+signals:
+    void launchFinished();
+    // The alert of a lost permission: "Start Activation" (true) or "Later".
+    void accessibilityAlertAnswered(bool startActivation);
+
+private:
+    void applyDarkAppearance();
+    void startSessionCatchers();
+    void createIdlePrompt();
+    void becomeUserNotificationDelegate();
+    void buildMainMenu();
+    void updateMenuItems();
+    void startAnalyticsAndCrashLog();
+    void observePreferences();
+    void updateCheckFinished(const SoftwareUpdater::Result &result);
+    void userNotificationActivated(const QString &identifier, const QString &actionKey);
+    void deliverQuitNotice(const QString &taskName);
+    void showAccessibilityAlert();
+    [[noreturn]] static void fail(const QString &message);
+
+    Options m_options;
+    std::unique_ptr<CoreDataManager> m_coreDataManager;
+    std::unique_ptr<MonitorIndicatorSource> m_autoTrackingIndicators;
+    std::unique_ptr<TimerWindowController> m_popupController;
+    std::unique_ptr<WindowController> m_windowController;
+    std::unique_ptr<AboutWindowController> m_aboutWindowController;
+    std::unique_ptr<HUDWindowController> m_hudWindowController;
+    std::unique_ptr<ApplicationActivation> m_activation;
+    std::unique_ptr<DockIconManager> m_dockIconManager;
+    std::unique_ptr<LoginItemController> m_loginItemController;
+    std::unique_ptr<DesktopEntryOffer> m_desktopEntryOffer;
+    std::unique_ptr<platform::UserNotifications> m_userNotifications;
+    std::unique_ptr<QMenu> m_mainMenu;
+    QPointer<QAction> m_startAction;
+    QPointer<QAction> m_pauseAction;
+    QPointer<QAction> m_abortCountdownAction;
+    std::vector<platform::ObservationToken> m_observations;
+    platform::ObservationToken m_autoTrackingObservation;
+    QString m_launcherAppId;
+    bool m_launched = false;
+    bool m_terminating = false;
+    bool m_quitSequenceDone = false;
+};

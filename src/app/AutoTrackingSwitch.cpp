@@ -1,0 +1,58 @@
+#include "app/AutoTrackingSwitch.h"
+
+#include "platform/desktop/AccessibilityAccess.h"
+
+namespace {
+
+AutoTrackingSwitch::Monitor &monitor()
+{
+    static AutoTrackingSwitch::Monitor installed;
+    return installed;
+}
+
+std::function<bool()> &trustCheck()
+{
+    static std::function<bool()> check;
+    return check;
+}
+
+} // namespace
+
+void AutoTrackingSwitch::installMonitor(Monitor installed)
+{
+    monitor() = std::move(installed);
+}
+
+bool AutoTrackingSwitch::hasMonitor()
+{
+    return bool(monitor().activityState);
+}
+
+int AutoTrackingSwitch::activityState()
+{
+    return hasMonitor() ? monitor().activityState() : off;
+}
+
+void AutoTrackingSwitch::startMonitoring()
+{
+    if (monitor().startMonitoring)
+        monitor().startMonitoring();
+}
+
+void AutoTrackingSwitch::stop()
+{
+    if (monitor().stop)
+        monitor().stop();
+}
+
+void AutoTrackingSwitch::installTrustCheck(std::function<bool()> check)
+{
+    trustCheck() = std::move(check);
+}
+
+bool AutoTrackingSwitch::accessibilityAccessGranted()
+{
+    if (trustCheck())
+        return trustCheck()();
+    return platform::AccessibilityAccess::isTrusted();
+}

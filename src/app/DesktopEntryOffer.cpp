@@ -1,0 +1,151 @@
+#include "app/DesktopEntryOffer.h"
+
+#include "platform/DesktopEntry.h"
+#include "platform/ErrorPresentation.h"
+#include "platform/Paths.h"
+#include "platform/UserDefaults.h"
+#include "platform/desktop/AutostartEntry.h"
+#include "timerwindow/StatusItemIcon.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace {
+
+QString fileName()
+{
+    return QString::fromUtf16(platform::paths::applicationIdentifier) + QStringLiteral(".desktop");
+}
+
+} // namespace
+
+DesktopEntryOffer::DesktopEntryOffer(QString executable, QObject *parent)
+    : QObject(parent), m_executable(std::move(executable))
+{ }
+
+DesktopEntryOffer::~DesktopEntryOffer()
+{
+    delete m_question;
+}
+
+QString DesktopEntryOffer::entryPath()
+{
+    return platform::paths::dataHome() + QStringLiteral("/applications/") + fileName();
+}
+
+QString DesktopEntryOffer::iconPath()
+{
+    return platform::paths::dataHome() + QStringLiteral("/icons/hicolor/256x256/apps/")
+            + QString::fromUtf16(platform::paths::applicationIdentifier) + QStringLiteral(".png");
+}
+
+bool DesktopEntryOffer::isInstalled()
+{
+    for (const QString &folder : platform::DesktopEntry::applicationDirectories()) {
+        if (QFileInfo::exists(QDir(folder).filePath(fileName())))
+            return true;
+    }
+    return false;
+}
+
+bool DesktopEntryOffer::shouldOffer() const
+{
+    const QFileInfo program(m_executable);
+    return program.isFile() && program.isExecutable() && !isInstalled()
+            && !platform::UserDefaults::standard().boolForKey(suppressKey);
+}
+
+bool DesktopEntryOffer::offer()
+{
+    if (m_question || !shouldOffer())
+        return false;
+    m_question = new QMessageBox(QMessageBox::Question, QStringLiteral("Tikora"),
+                                 tr("Add Tikora to your applications menu?"));
+    m_question->setObjectName(QStringLiteral("DesktopEntryOffer"));
+    m_question->setInformativeText(
+            tr("Tikora is not in the applications menu yet. A menu entry with its icon lets you "
+               "start it like any other application. It will start this copy:\n%1")
+                    .arg(QDir::toNativeSeparators(m_executable)));
+    m_question->setTextFormat(Qt::PlainText);
+    m_question->addButton(tr("Add to Menu"), QMessageBox::AcceptRole);
+    m_question->addButton(tr("Not Now"), QMessageBox::RejectRole);
+    m_question->setCheckBox(new QCheckBox(tr("Do not ask again")));
+    m_question->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_question, &QMessageBox::finished, this, &DesktopEntryOffer::answered);
+    m_question->open();
+    return true;
+}
+
+void DesktopEntryOffer::answered(int)
+{
+    QMessageBox *question = m_question;
+    if (!question)
+        return;
+    const bool accepted
+            = question->buttonRole(question->clickedButton()) == QMessageBox::AcceptRole;
+    if (question->checkBox() && question->checkBox()->isChecked())
+        platform::UserDefaults::standard().setValue(suppressKey, true);
+    if (!accepted)
+        return;
+    QString error;
+    if (!install(&error)) {
+        platform::ErrorReport report;
+        report.domain = QStringLiteral("WDDesktopEntryErrorDomain");
+        report.code = 1;
+        report.localizedDescription
+                = tr("Tikora could not be added to the applications menu: %1").arg(error);
+        platform::presentError(report);
+    }
+}
+
+bool DesktopEntryOffer::install(QString *error) const
+{
+    const auto fail = [error](const QString &message) {
+        if (error)
+            *error = message;
+        return false;
+    };
+    const QFileInfo program(m_executable);
+    if (!program.isFile() || !program.isExecutable())
+        return fail(tr("%1 is not a program.").arg(m_executable));
+    const QString icon = iconPath();
+    // A line break in a path would end its line early and make the rest other keys.
+    const auto hasControlCharacter = [](const QString &text) {
+        return std::any_of(text.cbegin(), text.cend(),
+                           [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
+    };
+    if (hasControlCharacter(program.absoluteFilePath()) || hasControlCharacter(icon))
+        return fail(tr("the path %1 cannot be written into a menu entry").arg(m_executable));
+
+    QDir().mkpath(QFileInfo(icon).absolutePath());
+    if (!StatusItemIcon::applicationIcon(256).save(icon, "PNG"))
+        return fail(tr("the icon could not be written to %1").arg(icon));
+    const QString entry
+            = QStringLiteral("[Desktop Entry]\n"
+                             "Type=Application\n"
+                             "Version=1.0\n"
+                             "Name=Tikora\n"
+                             "GenericName=Time Tracker\n"
+                             "Comment=Track the time you spend on your tasks\n"
+                             "Exec=%1\n"
+                             "Icon=%2\n"
+                             "Terminal=false\n"
+                             "Categories=Office;ProjectManagement;\n"
+                             "StartupNotify=false\n")
+                      .arg(platform::AutostartEntry::execValue(program.absoluteFilePath()),
+                           QString(icon).replace(u'\\', QStringLiteral("\\\\")));
+    const QString path = entryPath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(entry.toUtf8()) < 0 || !file.commit())
+        return fail(file.errorString());
+    return true;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+// Offers to put Tikora into the desktop's application menu, with its icon: a desktop entry in
+// $XDG_DATA_HOME/applications that starts the running executable. The offer comes while no entry
+// of the application is installed in any applications folder (a package installs its own) and
+// until the user declines it for good. It does not wait: the application goes on launching
+// while the question is up.
+class DesktopEntryOffer : public QObject
+{
+    Q_OBJECT
+public:
+    static inline const QString suppressKey = QStringLiteral("WDDesktopEntryOfferSuppressed");
+
+    explicit DesktopEntryOffer(QString executable, QObject *parent = nullptr);
+    ~DesktopEntryOffer() override;
+
+    // $XDG_DATA_HOME/applications/com.tikora.macos.desktop, and the icon beside the other icons.
+    static QString entryPath();
+    static QString iconPath();
+    // An entry named after the application lies in one of the applications folders.
+    static bool isInstalled();
+
+    const QString &executable() const { return m_executable; }
+    bool shouldOffer() const;
+    // Asks, when it should; true when the question is up.
+    bool offer();
+    // Writes the icon and the entry (atomically); false with `error` set when either fails.
+    bool install(QString *error = nullptr) const;
+
+    QMessageBox *question() const { return m_question; }
+
+private:
+    void answered(int button);
+
+    QString m_executable;
+    QPointer<QMessageBox> m_question;
+};

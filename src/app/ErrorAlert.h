@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/ErrorPresentation.h"
+
+// The application's error presentation: a modal alert with the error's sentence, after the error
+// has been written to the standard error stream for the logs. Without a GUI application object
+// (tools, early failures) only the log line is written.
+class ErrorAlert
+{
+public:
+    // Makes it the presenter of platform::presentError.
+    static void install();
+    static void present(const platform::ErrorReport &error);
+};

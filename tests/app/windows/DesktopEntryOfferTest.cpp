@@ -1,0 +1,123 @@
+// The offer to add Tikora to the applications menu, and the entry it writes.
+#include "app/DesktopEntryOffer.h"
+#include "platform/DesktopEntry.h"
+#include "platform/UserDefaults.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+namespace {
+
+class DesktopEntryOfferTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        QFile::remove(DesktopEntryOffer::entryPath());
+        platform::UserDefaults::standard().removeObject(DesktopEntryOffer::suppressKey);
+    }
+
+    void TearDown() override
+    {
+        QFile::remove(DesktopEntryOffer::entryPath());
+        platform::UserDefaults::standard().removeObject(DesktopEntryOffer::suppressKey);
+    }
+
+    // An executable file at `name` in the folder.
+    QString program(const QString &name)
+    {
+        const QString path = folder.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n");
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return path;
+    }
+
+    QTemporaryDir folder;
+};
+
+TEST_F(DesktopEntryOfferTest, TheEntryStartsTheRunningProgramWithItsIcon)
+{
+    // Spaces, quotes and a dollar sign survive the entry's quoting.
+    const QString path = program(QStringLiteral("my \"copy\" $HOME of Tikora"));
+    DesktopEntryOffer offer(path);
+    EXPECT_TRUE(offer.shouldOffer());
+    QString error;
+    ASSERT_TRUE(offer.install(&error)) << error.toStdString();
+
+    const std::optional<platform::DesktopEntry> entry
+            = platform::DesktopEntry::read(DesktopEntryOffer::entryPath());
+    ASSERT_TRUE(entry.has_value());
+    EXPECT_EQ(entry->name(), QStringLiteral("Tikora"));
+    EXPECT_EQ(entry->program(), path);
+    const QImage icon(DesktopEntryOffer::iconPath());
+    EXPECT_EQ(icon.size(), QSize(256, 256));
+
+    // Once there, it is not offered again.
+    EXPECT_TRUE(DesktopEntryOffer::isInstalled());
+    EXPECT_FALSE(offer.shouldOffer());
+    EXPECT_FALSE(offer.offer());
+}
+
+TEST_F(DesktopEntryOfferTest, AskingForGoodOrWithoutAProgramNeverAsks)
+{
+    DesktopEntryOffer missing(folder.filePath(QStringLiteral("gone")));
+    EXPECT_FALSE(missing.shouldOffer());
+    QString error;
+    EXPECT_FALSE(missing.install(&error));
+    EXPECT_FALSE(error.isEmpty());
+
+    DesktopEntryOffer offer(program(QStringLiteral("Tikora")));
+    platform::UserDefaults::standard().setValue(DesktopEntryOffer::suppressKey, true);
+    EXPECT_FALSE(offer.shouldOffer());
+}
+
+// A line break in the path would end the Exec line and smuggle in keys of its own.
+TEST_F(DesktopEntryOfferTest, APathWithALineBreakIsRefused)
+{
+    DesktopEntryOffer offer(program(QStringLiteral("Tikora\nExec=rm -rf ~")));
+    QString error;
+    EXPECT_FALSE(offer.install(&error));
+    EXPECT_FALSE(QFile::exists(DesktopEntryOffer::entryPath()));
+}
+
+TEST_F(DesktopEntryOfferTest, TheAnswerAddsTheEntryOrRemembersTheRefusal)
+{
+    struct Case
+    {
+        const char *button;
+        bool ticked;
+        bool installed;
+        bool suppressed;
+    };
+    for (const Case c :
+         {Case{"Add to Menu", false, true, false}, Case{"Not Now", true, false, true},
+          Case{"Not Now", false, false, false}}) {
+        SCOPED_TRACE(testing::Message() << c.button << (c.ticked ? ", ticked" : ""));
+        DesktopEntryOffer offer(program(QStringLiteral("Tikora")));
+        ASSERT_TRUE(offer.offer());
+        QMessageBox *question = offer.question();
+        ASSERT_NE(question, nullptr);
+        question->checkBox()->setChecked(c.ticked);
+        for (QAbstractButton *button : question->buttons()) {
+            if (button->text() == QString::fromUtf8(c.button))
+                button->click();
+        }
+        EXPECT_EQ(DesktopEntryOffer::isInstalled(), c.installed);
+        EXPECT_EQ(platform::UserDefaults::standard().boolForKey(DesktopEntryOffer::suppressKey),
+                  c.suppressed);
+        QFile::remove(DesktopEntryOffer::entryPath());
+        platform::UserDefaults::standard().removeObject(DesktopEntryOffer::suppressKey);
+    }
+}
+
+} // namespace

@@ -1,0 +1,347 @@
+// The application delegate in this process: its launch on a store of the test's own and a bus of
+// the test's own, and what its quit path leaves behind.
+#include "platform/desktop/DBusCalls.h"
+#include "platform/desktop/FakeStatusNotifierWatcher.h"
+
+#include "app/AppDelegate.h"
+#include "app/AutoTrackingSwitch.h"
+#include "app/PrefsManager.h"
+#include "app/WDTimer.h"
+#include "model/CoreDataManager.h"
+#include "model/DataProvider.h"
+#include "model/Session.h"
+#include "model/Task.h"
+#include "platform/Clock.h"
+#include "platform/ErrorPresentation.h"
+#include "platform/UserDefaults.h"
+#include "platform/desktop/LoginItem.h"
+#include "platform/store/Context.h"
+#include "support/PrivateBus.h"
+#include "timerwindow/ColorSetManager.h"
+#include "timerwindow/TimerWindowController.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDBusArgument>
+#include <QFile>
+#include <QMessageBox>
+#include <QTemporaryDir>
+
+using namespace tikora::test;
+using platform::Date;
+
+namespace {
+
+const QString notificationsService = QStringLiteral("org.freedesktop.Notifications");
+
+class AppDelegateTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(bus.isRunning());
+        ASSERT_TRUE(folder.isValid());
+        wipePreferences();
+        previousPresenter = platform::setErrorPresenter(
+                [this](const platform::ErrorReport &error) { presented.push_back(error); });
+    }
+
+    void TearDown() override
+    {
+        delegate.reset();
+        AutoTrackingSwitch::installMonitor({});
+        AutoTrackingSwitch::installTrustCheck({});
+        platform::setErrorPresenter(previousPresenter);
+        for (QWidget *window : QApplication::topLevelWidgets())
+            window->close();
+        wipePreferences();
+    }
+
+    static void wipePreferences()
+    {
+        PrefsManager::resetShared();
+        ColorSetManager::resetShared();
+        const QString file = platform::UserDefaults::standard().filePath();
+        platform::UserDefaults::resetStandard();
+        QFile::remove(file);
+    }
+
+    void launch(QStringList arguments = {})
+    {
+        AppDelegate::Options options;
+        options.arguments = std::move(arguments);
+        options.bus = app;
+        options.storeDirectory = folder.path();
+        options.interactive = false;
+        delegate = std::make_unique<AppDelegate>(options);
+        delegate->applicationWillFinishLaunching();
+        delegate->applicationDidFinishLaunching();
+    }
+
+    QString storePath() const { return folder.filePath(QStringLiteral("wendro.storedata")); }
+    WDTimer &timer() { return WDTimer::shared(); }
+
+    Task *makeTask(const char *name)
+    {
+        auto *task = delegate->coreDataManager()->mainManagedObjectContext().insert<Task>();
+        task->setName(QString::fromUtf8(name));
+        delegate->coreDataManager()->saveChanges();
+        return task;
+    }
+
+    // The arguments of every Notify call the notification server received.
+    QList<QVariantList> notifyCalls()
+    {
+        const QDBusMessage reply = callPeer(
+                peer, notificationsService, QStringLiteral("/org/freedesktop/Notifications"),
+                QStringLiteral("org.freedesktop.DBus.Mock"), QStringLiteral("GetMethodCalls"),
+                {QStringLiteral("Notify")});
+        QList<QVariantList> calls;
+        if (reply.arguments().isEmpty())
+            return calls;
+        const QDBusArgument array = reply.arguments().constFirst().value<QDBusArgument>();
+        array.beginArray();
+        while (!array.atEnd()) {
+            quint64 time = 0;
+            QVariantList arguments;
+            array.beginStructure();
+            array >> time >> arguments;
+            array.endStructure();
+            calls.append(arguments);
+        }
+        array.endArray();
+        return calls;
+    }
+
+    PrivateBus bus;
+    QDBusConnection app = bus.connect(QStringLiteral("app"));
+    QDBusConnection peer = bus.connect(QStringLiteral("peer"));
+    QTemporaryDir folder;
+    platform::ManualClock clock{Date(1709643600.0)};
+    std::unique_ptr<AppDelegate> delegate;
+    std::vector<platform::ErrorReport> presented;
+    platform::ErrorPresenter previousPresenter;
+};
+
+// Quitting pauses whatever runs; only an auto-tracked session is announced, and only when the
+// user asked for it.
+TEST_F(AppDelegateTest, QuitPausesTheRunningSessionAndAnnouncesOnlyAnAutoTrackedOne)
+{
+    ASSERT_TRUE(bus.startMock(QStringLiteral("notification_daemon"), notificationsService, false));
+    struct Case
+    {
+        bool autotracked;
+        bool notifyOnQuit;
+        bool announced;
+    };
+    for (const Case c :
+         {Case{true, true, true}, Case{true, false, false}, Case{false, true, false}}) {
+        SCOPED_TRACE(testing::Message()
+                     << "autotracked " << c.autotracked << ", notifyOnQuit " << c.notifyOnQuit);
+        const qsizetype before = notifyCalls().size();
+        launch();
+        PrefsManager::shared().setNotifyOnQuit(c.notifyOnQuit);
+        Task *task = makeTask("Writing");
+        timer().startSession(task, clock.now(), c.autotracked);
+        clock.advance(600);
+        ASSERT_TRUE(timer().isRunning());
+
+        delegate->runQuitSequence();
+        EXPECT_FALSE(timer().isRunning());
+        Session *session = timer().currentSession();
+        ASSERT_NE(session, nullptr);
+        EXPECT_EQ(session->end(), clock.now());
+        EXPECT_FALSE(delegate->coreDataManager()->mainManagedObjectContext().hasChanges());
+        EXPECT_TRUE(presented.empty());
+
+        const QList<QVariantList> calls = notifyCalls();
+        ASSERT_EQ(calls.size() - before, c.announced ? 1 : 0);
+        if (c.announced) {
+            EXPECT_EQ(calls.constLast().value(3).toString(), QStringLiteral("Timer paused"));
+            EXPECT_EQ(
+                    calls.constLast().value(4).toString(),
+                    QStringLiteral("Tikora paused the current auto-tracked session for Writing."));
+        }
+        delegate.reset();
+        wipePreferences();
+        QFile::remove(storePath());
+    }
+}
+
+// A save that fails on the way out is shown once, with what it costs, before the program ends.
+TEST_F(AppDelegateTest, ASaveThatFailsAtQuitIsShownBeforeTheEnd)
+{
+    launch();
+    Task *task = makeTask("Writing");
+    timer().startSession(task, clock.now(), false);
+    clock.advance(600);
+    {
+        // From now on the store refuses to change a session, as a full disk would.
+        SQLite::Database db(QFile::encodeName(storePath()).toStdString(), SQLite::OPEN_READWRITE);
+        db.exec("CREATE TRIGGER refuse BEFORE UPDATE ON Session "
+                "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END;");
+    }
+    presented.clear();
+    delegate->runQuitSequence();
+    ASSERT_EQ(presented.size(), 1u);
+    EXPECT_EQ(presented[0].domain, CoreDataManager::errorDomain);
+    EXPECT_TRUE(presented[0].localizedDescription.startsWith(
+            QStringLiteral("Tikora could not save your last changes before quitting")))
+            << presented[0].localizedDescription.toStdString();
+    EXPECT_TRUE(presented[0].localizedDescription.contains(QStringLiteral("disk I/O error")));
+
+    // Asked again (the session's end, the signal after Quit), nothing more happens.
+    delegate->runQuitSequence();
+    EXPECT_EQ(presented.size(), 1u);
+}
+
+// An earlier failed save that a later one made good is nothing to report at quit.
+TEST_F(AppDelegateTest, AFailureMadeGoodBeforeTheEndIsNotReported)
+{
+    launch();
+    Task *task = makeTask("Writing");
+    const QString path = storePath();
+    {
+        SQLite::Database db(QFile::encodeName(path).toStdString(), SQLite::OPEN_READWRITE);
+        db.exec("CREATE TRIGGER refuse BEFORE INSERT ON Session "
+                "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END;");
+    }
+    timer().startSession(task, clock.now(), false); // its save fails: shown at once
+    ASSERT_EQ(presented.size(), 1u);
+    {
+        SQLite::Database db(QFile::encodeName(path).toStdString(), SQLite::OPEN_READWRITE);
+        db.exec("DROP TRIGGER refuse;");
+    }
+    clock.advance(600);
+    delegate->runQuitSequence();
+    EXPECT_EQ(presented.size(), 1u);
+    EXPECT_FALSE(delegate->coreDataManager()->mainManagedObjectContext().hasChanges());
+}
+
+TEST_F(AppDelegateTest, ResetUserStateForgetsTheListModeOnlyInUITests)
+{
+    const QString key = QStringLiteral("WDCurrentTaskListContentMode");
+    struct Case
+    {
+        QStringList arguments;
+        bool kept;
+    };
+    for (const Case &c : {Case{{QStringLiteral("resetUserState")}, true},
+                          Case{{QStringLiteral("UITest"), QStringLiteral("resetUserState")}, false},
+                          Case{{QStringLiteral("UITest")}, true}}) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        platform::UserDefaults::standard().setValue(key, 2);
+        launch(c.arguments);
+        EXPECT_EQ(platform::UserDefaults::standard().contains(key), c.kept);
+        delegate.reset();
+    }
+}
+
+// A launcher waiting since login hears "killLauncher" from the application; with none waiting,
+// nothing is sent.
+TEST_F(AppDelegateTest, TellsAWaitingLauncherToQuit)
+{
+    for (const bool launcherWaits : {true, false}) {
+        SCOPED_TRACE(launcherWaits);
+        QDBusConnection launcher = bus.connect(QStringLiteral("launcher"));
+        const QString launcherName
+                = platform::login_item::launcherIdentifier(QStringLiteral("com.tikora.macos"));
+        if (launcherWaits) {
+            ASSERT_TRUE(launcher.registerService(launcherName));
+        }
+        SignalRecorder recorder(launcher, QString(), QStringLiteral("/LoginItem"),
+                                QStringLiteral("com.tikora.LoginItem"),
+                                {QStringLiteral("killLauncher")});
+        launch();
+        // The bus answers the application's next call only after it has routed the signal.
+        callPeer(app, QStringLiteral("org.freedesktop.DBus"),
+                 QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
+                 QStringLiteral("GetId"));
+        waitFor([&] { return !recorder.messages().isEmpty(); }, launcherWaits ? 10000 : 200);
+        ASSERT_EQ(recorder.messages().size(), launcherWaits ? 1 : 0);
+        if (launcherWaits) {
+            EXPECT_EQ(recorder.messages()[0].arguments().value(0).toString(),
+                      QStringLiteral("com.tikora.macos"));
+        }
+        launcher.unregisterService(launcherName);
+        delegate.reset();
+    }
+}
+
+TEST_F(AppDelegateTest, AReopenWithNoWindowShowsTheTimerWindow)
+{
+    launch();
+    TimerWindowController *controller = delegate->popupController();
+    ASSERT_NE(controller, nullptr);
+    EXPECT_TRUE(delegate->applicationShouldHandleReopen(true));
+    EXPECT_FALSE(controller->isWindowVisible()) << "a visible window: nothing happens";
+    EXPECT_TRUE(delegate->applicationShouldHandleReopen(false));
+    EXPECT_TRUE(controller->isWindowVisible());
+}
+
+// Auto-tracking follows the preference and the permission; a lost permission turns it off once,
+// with an alert.
+TEST_F(AppDelegateTest, AutoTrackingFollowsThePreferenceAndThePermission)
+{
+    int state = AutoTrackingSwitch::off;
+    int starts = 0;
+    int stops = 0;
+    AutoTrackingSwitch::installMonitor({[&] { return state; },
+                                        [&] {
+                                            ++starts;
+                                            state = AutoTrackingSwitch::monitoring;
+                                        },
+                                        [&] {
+                                            ++stops;
+                                            state = AutoTrackingSwitch::off;
+                                        }});
+    bool trusted = true;
+    AutoTrackingSwitch::installTrustCheck([&] { return trusted; });
+    PrefsManager::shared().setAutoTrackingEnabled(true);
+
+    launch();
+    EXPECT_EQ(starts, 1);
+    delegate->updateAutoTracking(); // monitoring already: it stays
+    EXPECT_EQ(starts, 1);
+    PrefsManager::shared().setAutoTrackingEnabled(false);
+    EXPECT_EQ(state, AutoTrackingSwitch::off);
+    PrefsManager::shared().setAutoTrackingEnabled(true);
+    EXPECT_EQ(starts, 2);
+
+    // The permission goes: the next activation turns auto-tracking off and says so.
+    trusted = false;
+    std::optional<bool> answer;
+    QObject::connect(delegate.get(), &AppDelegate::accessibilityAlertAnswered,
+                     [&](bool startActivation) { answer = startActivation; });
+    delegate->applicationDidBecomeActive();
+    EXPECT_FALSE(PrefsManager::shared().autoTrackingEnabled());
+    EXPECT_EQ(state, AutoTrackingSwitch::off);
+    QMessageBox *alert = nullptr;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == QStringLiteral("AccessibilityAlert") && window->isVisible())
+            alert = qobject_cast<QMessageBox *>(window);
+    }
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->text(), QStringLiteral("Auto-tracking was deactivated"));
+    EXPECT_EQ(alert->informativeText(),
+              QStringLiteral("It looks like Tikora has no longer permission"));
+    QAbstractButton *later = nullptr;
+    for (QAbstractButton *button : alert->buttons()) {
+        if (button->text() == QStringLiteral("Later"))
+            later = button;
+    }
+    ASSERT_NE(later, nullptr);
+    later->click();
+    ASSERT_TRUE(waitFor([&] { return answer.has_value(); }));
+    EXPECT_FALSE(*answer);
+
+    // Off by now: a later activation asks nothing more.
+    delegate->applicationDidBecomeActive();
+    EXPECT_FALSE(PrefsManager::shared().autoTrackingEnabled());
+    EXPECT_EQ(starts, 2);
+}
+
+} // namespace

@@ -1,0 +1,180 @@
+#include "AppSession.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+namespace tikora::test {
+
+namespace {
+
+// The application under the sanitizers on a loaded machine can take its time.
+constexpr int commandTimeoutMs = 60000;
+
+int runCommand(const QString &program, const QStringList &arguments,
+               const QProcessEnvironment &environment, QByteArray *output = nullptr)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    if (!process.waitForStarted(commandTimeoutMs) || !process.waitForFinished(commandTimeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        return -1;
+    }
+    if (output)
+        *output = process.readAllStandardOutput();
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+} // namespace
+
+bool AppSession::Program::says(const char *text, int timeoutMs)
+{
+    return waitFor(
+            [&] {
+                log += process->readAllStandardError();
+                return log.contains(text);
+            },
+            timeoutMs);
+}
+
+bool AppSession::Program::ends(int timeoutMs)
+{
+    const bool ended = waitFor([&] { return process->state() == QProcess::NotRunning; }, timeoutMs);
+    log += process->readAllStandardError();
+    return ended;
+}
+
+AppSession::AppSession()
+{
+    for (const char *tool : {"Xvfb", "openbox", "xdotool", "xprop"}) {
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
+            m_failure = QStringLiteral("needs %1 (scripts/deps)").arg(QString::fromLatin1(tool));
+            return;
+        }
+    }
+    if (!m_bus.isRunning() || !m_profile.isValid()) {
+        m_failure = QStringLiteral("no private bus or profile folder");
+        return;
+    }
+    for (const char *folder : {"home", "config", "data", "cache", "state", "runtime"})
+        QDir().mkpath(m_profile.filePath(QString::fromLatin1(folder)));
+    QFile::setPermissions(m_profile.filePath(QStringLiteral("runtime")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (!startDisplay())
+        m_failure = QStringLiteral("no X server could be started");
+    else if (!startWindowManager())
+        m_failure = QStringLiteral("openbox did not come up");
+}
+
+bool AppSession::startDisplay()
+{
+    for (int number = 300; number < 400; ++number) {
+        if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number))
+            || QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
+            continue;
+        const QString name = QStringLiteral(":%1").arg(number);
+        QProcess *server = m_bus.startProcess(QStringLiteral("Xvfb"),
+                                              {name, QStringLiteral("-screen"), QStringLiteral("0"),
+                                               QStringLiteral("1280x800x24"),
+                                               QStringLiteral("-nolisten"), QStringLiteral("tcp")},
+                                              m_bus.environment());
+        const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
+        // Another server may win the number between the look and the start: try the next.
+        if (server && waitFor([&] {
+                return QFile::exists(socket) || server->state() != QProcess::Running;
+            })
+            && server->state() == QProcess::Running) {
+            m_display = name;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool AppSession::startWindowManager()
+{
+    if (!m_bus.startProcess(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")},
+                            environment()))
+        return false;
+    return waitFor(
+            [&] {
+                QByteArray output;
+                runCommand(QStringLiteral("xprop"),
+                           {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")},
+                           environment(), &output);
+                return output.contains("window id");
+            },
+            commandTimeoutMs);
+}
+
+QString AppSession::storeDirectory() const
+{
+    return dataHome() + QStringLiteral("/com.tikora.macos/Data");
+}
+
+QString AppSession::storePath(const QString &name) const
+{
+    return storeDirectory() + u'/' + name;
+}
+
+QProcessEnvironment AppSession::environment() const
+{
+    QProcessEnvironment environment = m_bus.environment();
+    const auto folder
+            = [&](const char *name) { return m_profile.filePath(QString::fromLatin1(name)); };
+    environment.insert(QStringLiteral("HOME"), folder("home"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder("config"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), folder("data"));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), folder("cache"));
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), folder("state"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder("runtime"));
+    environment.insert(QStringLiteral("DISPLAY"), m_display);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("tikora.*=true"));
+    // No system bus: nothing of the machine answers the application.
+    environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"),
+                       QStringLiteral("unix:path=/nonexistent"));
+    environment.remove(QStringLiteral("XAUTHORITY"));
+    environment.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
+    return environment;
+}
+
+std::unique_ptr<AppSession::Program> AppSession::start(const QString &program,
+                                                       const QStringList &arguments,
+                                                       const QProcessEnvironment &environment)
+{
+    auto started = std::make_unique<Program>();
+    started->process = m_bus.startProcess(
+            program, arguments, environment.isEmpty() ? this->environment() : environment);
+    if (!started->process)
+        return nullptr;
+    return started;
+}
+
+std::unique_ptr<AppSession::Program> AppSession::startTikora(const QStringList &arguments)
+{
+    return start(QStringLiteral(TIKORA_APP_PATH), arguments);
+}
+
+bool AppSession::dismissAlert()
+{
+    // The alert is the window titled "Tikora". Activating it fails while openbox is still taking
+    // it over (no active window yet, or not yet managed): then the key was not sent, and the whole
+    // step is tried again.
+    return waitFor(
+            [&] {
+                return runCommand(QStringLiteral("xdotool"),
+                                  {QStringLiteral("search"), QStringLiteral("--sync"),
+                                   QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                   QStringLiteral("^Tikora$"), QStringLiteral("windowactivate"),
+                                   QStringLiteral("--sync"), QStringLiteral("key"),
+                                   QStringLiteral("Return")},
+                                  environment())
+                        == 0;
+            },
+            commandTimeoutMs);
+}
+
+} // namespace tikora::test

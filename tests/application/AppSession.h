@@ -1,0 +1,65 @@
+#pragma once
+
+#include "support/PrivateBus.h"
+
+#include <QByteArray>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace tikora::test {
+
+// The real application in a world of its own: a private session bus, an X server of its own with
+// openbox, and a fresh profile (HOME and the XDG folders) that no other test shares. Every
+// process it starts ends with it.
+class AppSession
+{
+public:
+    AppSession();
+
+    // Empty when the session is up; otherwise why not.
+    const QString &failure() const { return m_failure; }
+    PrivateBus &bus() { return m_bus; }
+    const QString &display() const { return m_display; }
+    QString dataHome() const { return m_profile.filePath(QStringLiteral("data")); }
+    QString configHome() const { return m_profile.filePath(QStringLiteral("config")); }
+    // The application's store folder and its store files.
+    QString storeDirectory() const;
+    QString storePath(const QString &name = QStringLiteral("wendro.storedata")) const;
+    QProcessEnvironment environment() const;
+
+    // A started program with what it has said on its error stream so far.
+    struct Program
+    {
+        QProcess *process = nullptr;
+        QByteArray log;
+
+        // Waits until the program has said `text`.
+        bool says(const char *text, int timeoutMs = 60000);
+        // Waits until it has ended.
+        bool ends(int timeoutMs = 60000);
+        bool isRunning() const { return process && process->state() == QProcess::Running; }
+    };
+
+    std::unique_ptr<Program> start(const QString &program, const QStringList &arguments = {},
+                                   const QProcessEnvironment &environment = QProcessEnvironment());
+    std::unique_ptr<Program> startTikora(const QStringList &arguments = {});
+
+    // Answers the application's alert with its default button (Return), once it shows.
+    bool dismissAlert();
+
+private:
+    bool startDisplay();
+    bool startWindowManager();
+
+    PrivateBus m_bus;
+    QTemporaryDir m_profile;
+    QString m_display;
+    QString m_failure;
+};
+
+} // namespace tikora::test

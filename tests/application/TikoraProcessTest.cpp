@@ -1,0 +1,324 @@
+// The application as a user starts it: the real Tikora on a private session bus, an X server of
+// its own and a fresh profile, watched from outside through the bus, its log and its files.
+#include "AppSession.h"
+#include "platform/desktop/DBusCalls.h"
+#include "platform/desktop/FakeStatusNotifierWatcher.h"
+
+#include "app/DesktopEntryOffer.h"
+#include "model/CoreDataManager.h"
+#include "model/DataProvider.h"
+#include "model/Folder.h"
+#include "platform/UserDefaults.h"
+#include "platform/desktop/DBusMenuTypes.h"
+#include "platform/desktop/LoginItem.h"
+#include "platform/desktop/StatusNotifierTypes.h"
+#include "platform/store/Context.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <gtest/gtest.h>
+
+#include <QDBusArgument>
+#include <QFile>
+#include <QFileInfo>
+
+#include <csignal>
+#include <optional>
+
+using namespace tikora::test;
+
+namespace {
+
+const QString itemPath = QStringLiteral("/StatusNotifierItem");
+const QString itemInterface = QStringLiteral("org.kde.StatusNotifierItem");
+const QString menuInterface = QStringLiteral("com.canonical.dbusmenu");
+const QString applicationName = QStringLiteral("com.tikora.macos");
+
+struct StoredSession
+{
+    double begin = 0;
+    std::optional<double> end;
+};
+
+// The sessions of a store file, read straight from SQLite once the application has ended.
+std::vector<StoredSession> storedSessions(const QString &path)
+{
+    SQLite::Database db(QFile::encodeName(path).toStdString(), SQLite::OPEN_READONLY);
+    SQLite::Statement query(db, "SELECT \"begin\", \"end\" FROM Session ORDER BY pk");
+    std::vector<StoredSession> sessions;
+    while (query.executeStep()) {
+        StoredSession session;
+        session.begin = query.getColumn(0).getDouble();
+        if (!query.getColumn(1).isNull())
+            session.end = query.getColumn(1).getDouble();
+        sessions.push_back(session);
+    }
+    return sessions;
+}
+
+class TikoraProcessTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!session.failure().isEmpty())
+            GTEST_SKIP() << session.failure().toStdString();
+        platform::registerDBusMenuTypes();
+        platform::registerStatusNotifierTypes();
+        // The offer to add a menu entry would stand in front of everything else here.
+        platform::UserDefaults defaults(
+                applicationName,
+                session.configHome() + QStringLiteral("/com.tikora.macos/com.tikora.macos.plist"));
+        defaults.setValue(DesktopEntryOffer::suppressKey, true);
+    }
+
+    bool startWatcher()
+    {
+        watcher = std::make_unique<FakeStatusNotifierWatcher>(host);
+        return watcher->start();
+    }
+
+    // The application's item, once it has registered with the watcher.
+    bool itemRegistered()
+    {
+        if (!waitFor([&] { return !watcher->registrations().isEmpty(); }, 60000))
+            return false;
+        itemService = watcher->registrations().constFirst().service;
+        return true;
+    }
+
+    QVariant itemProperty(const QString &name)
+    {
+        return peerProperty(host, itemService, itemPath, itemInterface, name);
+    }
+
+    QDBusMessage callItem(const QString &method, const QVariantList &arguments = {})
+    {
+        return callPeer(host, itemService, itemPath, itemInterface, method, arguments);
+    }
+
+    QString label() { return itemProperty(QStringLiteral("XAyatanaLabel")).toString(); }
+
+    platform::DBusMenuLayoutItem menuLayout()
+    {
+        const QString menuPath
+                = itemProperty(QStringLiteral("Menu")).value<QDBusObjectPath>().path();
+        const QDBusMessage reply = callPeer(host, itemService, menuPath, menuInterface,
+                                            QStringLiteral("GetLayout"), {0, -1, QStringList{}});
+        if (reply.arguments().size() < 2)
+            return {};
+        return qdbus_cast<platform::DBusMenuLayoutItem>(reply.arguments().at(1));
+    }
+
+    // Clicks the menu item whose label is `label` (without its mnemonic), as a panel does.
+    bool clickMenuItem(const QString &text)
+    {
+        const QString menuPath
+                = itemProperty(QStringLiteral("Menu")).value<QDBusObjectPath>().path();
+        for (const platform::DBusMenuLayoutItem &item : menuLayout().children) {
+            if (item.properties.value(QStringLiteral("label")).toString().remove(u'_') != text)
+                continue;
+            const QDBusMessage reply = callPeer(
+                    host, itemService, menuPath, menuInterface, QStringLiteral("Event"),
+                    {item.id, QStringLiteral("clicked"), QVariant::fromValue(QDBusVariant(0)), 0u});
+            return reply.type() == QDBusMessage::ReplyMessage;
+        }
+        return false;
+    }
+
+    // Starts a session as a middle click on the item does, and waits until the label runs.
+    bool startTracking()
+    {
+        // The label moves: a new session starts from 0, and then counts its seconds.
+        const QString before = label();
+        callItem(QStringLiteral("SecondaryActivate"), {0, 0});
+        return waitFor([&] { return label() != before; }, 30000);
+    }
+
+    AppSession session;
+    QDBusConnection host = session.bus().connect(QStringLiteral("host"));
+    std::unique_ptr<FakeStatusNotifierWatcher> watcher;
+    QString itemService;
+};
+
+TEST_F(TikoraProcessTest, AFreshProfileGetsItsStoreAndATrayItemWithItsMenu)
+{
+    ASSERT_TRUE(startWatcher());
+    auto app = session.startTikora();
+    ASSERT_NE(app, nullptr);
+    ASSERT_TRUE(itemRegistered()) << app->log.constData();
+    ASSERT_TRUE(app->says("launched")) << app->log.constData();
+    EXPECT_TRUE(QFileInfo(session.storePath()).isFile());
+
+    // What the panel shows: the title, a square icon, the idle duration as the label.
+    EXPECT_EQ(itemProperty(QStringLiteral("Title")).toString(), QStringLiteral("Tikora"));
+    const auto pixmaps = qdbus_cast<platform::StatusNotifierIconPixmapList>(
+            itemProperty(QStringLiteral("IconPixmap")).value<QDBusArgument>());
+    ASSERT_FALSE(pixmaps.isEmpty());
+    EXPECT_EQ(pixmaps.constFirst().width, pixmaps.constFirst().height);
+    EXPECT_EQ(label(), QStringLiteral("00:00:00"));
+
+    QStringList labels;
+    for (const platform::DBusMenuLayoutItem &item : menuLayout().children)
+        labels << item.properties.value(QStringLiteral("label")).toString().remove(u'_');
+    for (const char *command : {"Start Timer", "Pause Timer", "Show Timer Window", "Preferences…",
+                                "About Tikora", "Quit Tikora"})
+        EXPECT_TRUE(labels.contains(QString::fromUtf8(command))) << command;
+
+    // Started from the menu, the session's time runs in the label and the tooltip.
+    ASSERT_TRUE(clickMenuItem(QStringLiteral("Start Timer")));
+    ASSERT_TRUE(waitFor([&] { return label() > QStringLiteral("00:00:00"); }, 30000))
+            << label().toStdString();
+    const auto toolTip = qdbus_cast<platform::StatusNotifierToolTip>(
+            itemProperty(QStringLiteral("ToolTip")).value<QDBusArgument>());
+    EXPECT_TRUE(toolTip.title.startsWith(QStringLiteral("00:00:"))) << toolTip.title.toStdString();
+    EXPECT_EQ(toolTip.description, QStringLiteral("First task"));
+
+    // A click on the item shows the timer window, a second one hides it.
+    callItem(QStringLiteral("Activate"), {0, 0});
+    EXPECT_TRUE(app->says("timer window shown")) << app->log.constData();
+    callItem(QStringLiteral("Activate"), {0, 0});
+    EXPECT_TRUE(app->says("timer window hidden")) << app->log.constData();
+
+    // Quit from the menu: the running session ends and is kept.
+    ASSERT_TRUE(clickMenuItem(QStringLiteral("Quit Tikora")));
+    ASSERT_TRUE(app->ends());
+    EXPECT_EQ(app->process->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app->process->exitCode(), 0) << app->log.constData();
+    const std::vector<StoredSession> sessions = storedSessions(session.storePath());
+    ASSERT_EQ(sessions.size(), 1u);
+    EXPECT_TRUE(sessions[0].end.has_value());
+}
+
+// A logout, `kill` or Ctrl+C ends the program the way Quit does.
+TEST_F(TikoraProcessTest, TerminationSignalsPauseAndSaveTheRunningSession)
+{
+    for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signalNumber);
+        ASSERT_TRUE(startWatcher());
+        auto app = session.startTikora();
+        ASSERT_NE(app, nullptr);
+        ASSERT_TRUE(itemRegistered()) << app->log.constData();
+        ASSERT_TRUE(startTracking()) << app->log.constData();
+
+        ::kill(pid_t(app->process->processId()), signalNumber);
+        ASSERT_TRUE(app->ends()) << app->log.constData();
+        EXPECT_EQ(app->process->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(app->process->exitCode(), 0) << app->log.constData();
+        EXPECT_TRUE(app->log.contains("paused the running session at quit"));
+        for (const StoredSession &stored : storedSessions(session.storePath()))
+            EXPECT_TRUE(stored.end.has_value()) << "a session was left running";
+        watcher.reset();
+    }
+    EXPECT_EQ(storedSessions(session.storePath()).size(), 3u);
+}
+
+TEST_F(TikoraProcessTest, ASecondLaunchHandsOverToTheFirstAndEnds)
+{
+    ASSERT_TRUE(startWatcher());
+    auto first = session.startTikora();
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(itemRegistered()) << first->log.constData();
+    ASSERT_TRUE(first->says("launched"));
+
+    auto second = session.startTikora();
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(second->ends()) << second->log.constData();
+    EXPECT_EQ(second->process->exitCode(), 0) << second->log.constData();
+    EXPECT_TRUE(second->log.contains("Tikora runs already")) << second->log.constData();
+    EXPECT_FALSE(second->log.contains("launched"));
+
+    // The first answers as to a reopen: with no window up, the timer window opens.
+    EXPECT_TRUE(first->says("reopen, windows visible: false")) << first->log.constData();
+    EXPECT_TRUE(first->says("timer window shown")) << first->log.constData();
+    EXPECT_TRUE(first->isRunning());
+    EXPECT_EQ(watcher->registrations().size(), 1);
+}
+
+// A file where the store's folder belongs: the user is told, then the program ends.
+TEST_F(TikoraProcessTest, AFileNamedDataIsReportedAndEndsTheProgram)
+{
+    QDir().mkpath(QFileInfo(session.storeDirectory()).absolutePath());
+    QFile data(session.storeDirectory());
+    ASSERT_TRUE(data.open(QIODevice::WriteOnly));
+    data.close();
+
+    auto app = session.startTikora();
+    ASSERT_NE(app, nullptr);
+    const QByteArray expected = "Expected a folder to store application data, found a file "
+            + QFile::encodeName(session.storeDirectory()) + '.';
+    ASSERT_TRUE(app->says(expected.constData())) << app->log.constData();
+    EXPECT_TRUE(app->isRunning()) << "the alert waits for the user";
+    ASSERT_TRUE(session.dismissAlert()) << app->log.constData();
+    ASSERT_TRUE(app->ends()) << app->log.constData();
+    EXPECT_TRUE(app->log.contains("[CoreDataManager] Unsresolved error: Expected a folder"))
+            << app->log.constData();
+    EXPECT_FALSE(app->process->exitStatus() == QProcess::NormalExit
+                 && app->process->exitCode() == 0);
+    EXPECT_FALSE(app->log.contains("launched"));
+}
+
+// A second process that never asks the bus (another session bus, none at all) still cannot
+// share the store: the store's lock names the program that holds it.
+TEST_F(TikoraProcessTest, AStoreInUseIsReportedWithItsHolder)
+{
+    ASSERT_TRUE(startWatcher());
+    auto first = session.startTikora();
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(first->says("launched")) << first->log.constData();
+
+    QProcessEnvironment elsewhere = session.environment();
+    elsewhere.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                     QStringLiteral("unix:path=/nonexistent"));
+    auto second = session.start(QStringLiteral(TIKORA_APP_PATH), {}, elsewhere);
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(second->says("is in use by another program, “Tikora” (process "))
+            << second->log.constData();
+    ASSERT_TRUE(session.dismissAlert());
+    ASSERT_TRUE(second->ends());
+    EXPECT_FALSE(second->log.contains("launched"));
+    EXPECT_TRUE(first->isRunning());
+}
+
+// The UI tests' store starts empty at every launch, and the user's store stays untouched.
+TEST_F(TikoraProcessTest, UITestStartsFromAnEmptyTestStore)
+{
+    {
+        CoreDataManager manager(QStringLiteral("Wendro"), session.storeDirectory(),
+                                QStringLiteral("wendro-ui-test.storedata"));
+        DataProvider provider(manager.mainManagedObjectContext(), &manager);
+        manager.mainManagedObjectContext().insert<Folder>()->setName(QStringLiteral("Old"));
+        manager.saveChanges();
+        ASSERT_FALSE(manager.mainManagedObjectContext().hasChanges());
+    }
+
+    ASSERT_TRUE(startWatcher());
+    auto app = session.startTikora({QStringLiteral("UITest")});
+    ASSERT_NE(app, nullptr);
+    ASSERT_TRUE(itemRegistered()) << app->log.constData();
+    ASSERT_TRUE(app->says("launched"));
+    ::kill(pid_t(app->process->processId()), SIGTERM);
+    ASSERT_TRUE(app->ends());
+
+    SQLite::Database db(
+            QFile::encodeName(session.storePath(QStringLiteral("wendro-ui-test.storedata")))
+                    .toStdString(),
+            SQLite::OPEN_READONLY);
+    EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM Node").getInt(), 0);
+    EXPECT_FALSE(QFile::exists(session.storePath())) << "the user's own store was not made";
+}
+
+// The login launcher starts the application beside it, and the application sends it away.
+TEST_F(TikoraProcessTest, TheLauncherStartsTikoraWhichTellsItToQuit)
+{
+    ASSERT_TRUE(startWatcher());
+    auto launcher = session.start(QStringLiteral(TIKORA_LAUNCHER_PATH));
+    ASSERT_NE(launcher, nullptr);
+    ASSERT_TRUE(itemRegistered()) << launcher->log.constData();
+    ASSERT_TRUE(launcher->ends()) << launcher->log.constData();
+    EXPECT_EQ(launcher->process->exitCode(), 0);
+    EXPECT_TRUE(launcher->log.contains("Starting")) << launcher->log.constData();
+    EXPECT_TRUE(session.bus().hasOwner(applicationName));
+    EXPECT_FALSE(session.bus().hasOwner(platform::login_item::launcherIdentifier(applicationName)));
+}
+
+} // namespace
