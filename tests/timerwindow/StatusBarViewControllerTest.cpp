@@ -12,6 +12,7 @@
 #include "timerwindow/StatusBarStartPauseButton.h"
 #include "timerwindow/StatusBarView.h"
 #include "timerwindow/StatusBarViewController.h"
+#include "timerwindow/TimerWindowController.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -437,6 +438,42 @@ TEST_F(StatusItemOverBusTest, ATickSendsOneSignalPerChangedPropertyAndRestSendsN
     clock.advance(120.0);
     settle();
     EXPECT_TRUE(signals_.members().isEmpty()) << qPrintable(signals_.members().join(u','));
+}
+
+// The same clicks reaching the application's timer window controller.
+TEST_F(StatusItemOverBusTest, TheTimerWindowControllerAnswersTheClicks)
+{
+    startWatcher();
+    Task *task = makeTask("Work");
+    save();
+    timer().setIdleWithTask(task);
+    TimerWindowController windowController(app, &autoTracking);
+    StatusBarViewController &item = *windowController._statusBarViewController;
+    const QString name = item.statusItem()->statusNotifierItem()->serviceName();
+    ASSERT_TRUE(waitFor([&] {
+        return item.statusItem()->backend() == platform::StatusItem::Backend::StatusNotifier;
+    }));
+    const auto callItem = [&](const QString &method) {
+        return callPeer(host, name, itemPath, itemInterface, method, {640, 10});
+    };
+
+    callItem(QStringLiteral("Activate"));
+    EXPECT_TRUE(windowController.isWindowVisible());
+    EXPECT_TRUE(item.view()->isHighlighted());
+    callItem(QStringLiteral("Activate"));
+    EXPECT_FALSE(windowController.isWindowVisible());
+    EXPECT_FALSE(item.view()->isHighlighted());
+
+    callItem(QStringLiteral("SecondaryActivate"));
+    EXPECT_TRUE(timer().isRunning());
+    callItem(QStringLiteral("SecondaryActivate"));
+    EXPECT_FALSE(timer().isRunning());
+
+    // While auto-tracking counts down to a start, the button aborts the countdown.
+    autoTracking.setCountdown(ATCountdownState::toStart, task, 0.2f);
+    callItem(QStringLiteral("SecondaryActivate"));
+    EXPECT_EQ(autoTracking.abortCount, 1);
+    EXPECT_FALSE(timer().isRunning());
 }
 
 } // namespace
