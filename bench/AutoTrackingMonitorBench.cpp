@@ -4,24 +4,19 @@
 // match a task. The matches already wait on their start timers, as they do while updates stream
 // in; the application identifiers the rules name are read from their kept answers.
 //   build/release/bench/TikoraBench --benchmark_filter=BM_Reevaluate
-#include "app/ModelBindings.h"
-#include "app/PrefsManager.h"
-#include "app/WDTimer.h"
+#include "BenchProfile.h"
 #include "autotracking/AutoTrackingMonitor.h"
 #include "model/CoreDataManager.h"
-#include "model/DataProvider.h"
 #include "model/Rule.h"
 #include "model/RuleSet.h"
 #include "model/Task.h"
 #include "platform/Clock.h"
-#include "platform/UserDefaults.h"
 #include "platform/store/Context.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <memory>
 #include <optional>
@@ -55,16 +50,8 @@ public:
 class MonitorSample
 {
 public:
-    MonitorSample()
+    MonitorSample() : m_model(m_profile.path(), QStringLiteral("bench.storedata"))
     {
-        for (const char *variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
-            m_saved.emplace_back(variable,
-                                 qEnvironmentVariableIsSet(variable)
-                                         ? std::optional(qgetenv(variable))
-                                         : std::nullopt);
-            qputenv(variable, QFile::encodeName(m_profile.path()));
-        }
-        platform::UserDefaults::resetStandard();
         const QString applications = m_profile.filePath(QStringLiteral("applications"));
         QDir().mkpath(applications);
         QStringList entries;
@@ -76,12 +63,6 @@ public:
             entries.append(path);
         }
 
-        m_manager = std::make_unique<CoreDataManager>(QStringLiteral("Wendro"), m_profile.path(),
-                                                      QStringLiteral("bench.storedata"));
-        DataProvider::setShared(std::make_unique<DataProvider>(
-                m_manager->mainManagedObjectContext(), m_manager.get()));
-        ModelBindings::install();
-        PrefsManager::shared();
         fillStore(entries);
         fillApplications();
 
@@ -93,29 +74,14 @@ public:
         m_monitor->reevaluate(); // the matches are found and wait from here on
     }
 
-    ~MonitorSample()
-    {
-        m_monitor.reset();
-        ModelBindings::uninstall();
-        WDTimer::resetShared();
-        DataProvider::setShared(nullptr);
-        m_manager.reset();
-        PrefsManager::resetShared();
-        platform::UserDefaults::resetStandard();
-        for (const auto &[variable, value] : m_saved) {
-            if (value)
-                qputenv(variable, *value);
-            else
-                qunsetenv(variable);
-        }
-    }
+    ~MonitorSample() { m_monitor.reset(); }
 
     AutoTrackingMonitor &monitor() { return *m_monitor; }
 
 private:
     void fillStore(const QStringList &entries)
     {
-        platform::store::Context &context = m_manager->mainManagedObjectContext();
+        platform::store::Context &context = m_model.context();
         for (int i = 0; i < taskCount; ++i) {
             auto *task = context.insert<Task>();
             task->setName(QStringLiteral("Task %1").arg(i));
@@ -147,7 +113,7 @@ private:
             add(RuleType::folderOpened, 0, false)
                     ->setFilePath(QStringLiteral("/home/user/Projects/Project ") + n);
         }
-        m_manager->saveChanges();
+        m_model.manager().saveChanges();
     }
 
     void fillApplications()
@@ -174,10 +140,9 @@ private:
         m_front = browser.bundleId;
     }
 
-    QTemporaryDir m_profile;
-    std::vector<std::pair<const char *, std::optional<QByteArray>>> m_saved;
+    bench::ScratchProfile m_profile;
     platform::ManualClock m_clock;
-    std::unique_ptr<CoreDataManager> m_manager;
+    bench::SharedModel m_model;
     QHash<QString, AppState> m_apps;
     std::optional<QString> m_front;
     std::unique_ptr<AutoTrackingMonitor> m_monitor;

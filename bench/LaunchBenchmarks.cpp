@@ -2,10 +2,9 @@
 // item (the launch repairs, the timer's restore, the timer window controller and the rest of the
 // launch sequence), in this process.
 //   build/release/bench/TikoraBench --benchmark_filter='BM_Launch|BM_StoreOpen/1000000'
+#include "BenchProfile.h"
 #include "SampleStoreGenerator.h"
 #include "app/AppDelegate.h"
-#include "app/PrefsManager.h"
-#include "platform/UserDefaults.h"
 #include "timerwindow/StatusBarViewController.h"
 #include "timerwindow/TimerWindowController.h"
 
@@ -15,7 +14,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <fstream>
 #include <optional>
@@ -47,47 +45,12 @@ void ensureApplication()
     new QApplication(argc, argv);
 }
 
-// A profile of its own: the settings, the usage events and the crash log never reach the user's.
-class ScratchProfile
-{
-public:
-    ScratchProfile()
-    {
-        for (const char *variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
-            m_saved.emplace_back(variable,
-                                 qEnvironmentVariableIsSet(variable)
-                                         ? std::optional(qgetenv(variable))
-                                         : std::nullopt);
-            qputenv(variable, QFile::encodeName(m_folder.path()));
-        }
-        platform::UserDefaults::resetStandard();
-    }
-
-    ~ScratchProfile()
-    {
-        PrefsManager::resetShared();
-        platform::UserDefaults::resetStandard();
-        for (const auto &[variable, value] : m_saved) {
-            if (value)
-                qputenv(variable, *value);
-            else
-                qunsetenv(variable);
-        }
-    }
-
-    QString path() const { return m_folder.path(); }
-
-private:
-    QTemporaryDir m_folder;
-    std::vector<std::pair<const char *, std::optional<QByteArray>>> m_saved;
-};
-
 void BM_Launch(benchmark::State &state)
 {
     ensureApplication();
     sample::SampleStoreShape shape;
     shape.sessions = int(state.range(0));
-    ScratchProfile profile;
+    bench::ScratchProfile profile;
     // The launch may repair and save: it works on a copy, named as the application names it.
     const QString storeDirectory = profile.path() + QStringLiteral("/Data");
     QDir().mkpath(storeDirectory);

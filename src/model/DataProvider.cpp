@@ -3,10 +3,10 @@
 #include "model/CoreDataManager.h"
 #include "model/DateHelper.h"
 #include "model/Folder.h"
-#include "model/ObjectIDSet.h"
 #include "model/Rule.h"
 #include "model/RuleSet.h"
 #include "model/Session.h"
+#include "model/SessionTaskFilter.h"
 #include "model/SessionVO.h"
 #include "model/Task.h"
 #include "model/TimerControl.h"
@@ -383,9 +383,7 @@ std::vector<Session *> DataProvider::fetchSessions(Date from, Date to,
                                                    std::span<const Task *const> excludedTasks,
                                                    bool includeArchived, std::int16_t billableState)
 {
-    const ObjectIDSet included = ObjectIDSet::of(tasks);
-    const ObjectIDSet excluded = ObjectIDSet::of(excludedTasks);
-    const bool filterIncluded = !included.empty();
+    const SessionTaskFilter filter(tasks, excludedTasks, includeArchived, billableState);
     FetchRequest<Session> request;
     // The begin index keeps each session's span: only the sessions that meet the range are
     // looked at.
@@ -396,18 +394,7 @@ std::vector<Session *> DataProvider::fetchSessions(Date from, Date to,
         const bool inRange = (begin && *begin >= from && *begin <= to)
                 || (end && *end >= from && *end <= to)
                 || (begin && end && *begin <= from && *end >= to);
-        if (!inRange)
-            return false;
-        const Task *task = session.task();
-        if (filterIncluded) {
-            if (!task || !included.contains(task->objectID()))
-                return false;
-        } else if (task && excluded.contains(task->objectID())) {
-            return false;
-        }
-        if (!includeArchived && (!task || task->archived()))
-            return false;
-        return billableState == 0 || session.billableState() == billableState;
+        return inRange && filter.accepts(session);
     };
     request.sortDescriptors = {SortDescriptor<Session>::by(&Session::begin)};
     return m_context->fetch(request);

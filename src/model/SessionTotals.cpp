@@ -1,8 +1,8 @@
 #include "model/SessionTotals.h"
 
 #include "model/DataProvider.h"
-#include "model/ObjectIDSet.h"
 #include "model/Session.h"
+#include "model/SessionTaskFilter.h"
 #include "model/Task.h"
 #include "platform/store/Context.h"
 
@@ -55,28 +55,13 @@ SessionTotals::completedSessionsTotals(Date from, Date to,
     DataProvider *provider = DataProvider::shared();
     if (!provider)
         return {};
-    // By identifier, not by address: the same task has another address in every context.
-    const ObjectIDSet included = ObjectIDSet::of(includedTasks);
-    const ObjectIDSet excluded = ObjectIDSet::of(excludedTasks);
-    const bool filterIncluded = !includedTasks.empty();
-
+    const SessionTaskFilter filter(includedTasks, excludedTasks, includeArchived, billableState);
     FetchRequest<Session> request;
     // Only sessions that begin inside the range can count: the begin index narrows the fetch.
     request.range = KeyRange::dates("begin", from, to);
     request.predicate = [&](const Session &session) {
         const std::optional<Date> end = session.end();
-        if (!end || *end < from || *end > to)
-            return false;
-        const Task *task = session.task();
-        if (filterIncluded) {
-            if (!task || !included.contains(task->objectID()))
-                return false;
-        } else if (task && excluded.contains(task->objectID())) {
-            return false;
-        }
-        if (!includeArchived && (!task || task->archived()))
-            return false;
-        return billableState == 0 || session.billableState() == billableState;
+        return end && *end >= from && *end <= to && filter.accepts(session);
     };
     const std::vector<Session *> sessions = provider->context().fetch(request);
     return durationAndAmount(sessions, from, to, billableState);

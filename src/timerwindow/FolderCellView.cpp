@@ -6,13 +6,11 @@
 #include "timerwindow/TaskListImages.h"
 #include "ui/AnimationContext.h"
 #include "ui/Fonts.h"
-#include "ui/ImageTint.h"
 #include "ui/LumoInlineEditingLabel.h"
 #include "ui/Palette.h"
 #include "ui/WDDurationView.h"
 
 #include <QLabel>
-#include <QPixmap>
 
 #include <cmath>
 
@@ -134,16 +132,7 @@ void FolderCellView::animateRunningState()
 
 void FolderCellView::updateIcon()
 {
-    QLabel *icon = imageView();
-    if (!icon)
-        return;
-    const QImage image = TaskListImages::image(QStringLiteral("FolderIcon"));
-    if (image.isNull()) {
-        icon->clear();
-        return;
-    }
-    const QColor color = m_folder ? m_folder->color() : QColor(Qt::white);
-    icon->setPixmap(QPixmap::fromImage(ImageTint::tinted(image, color)));
+    TaskListImages::showFolderIcon(imageView(), m_folder ? m_folder->color() : QColor(Qt::white));
 }
 
 void FolderCellView::updateName()

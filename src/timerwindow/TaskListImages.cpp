@@ -1,6 +1,9 @@
 #include "timerwindow/TaskListImages.h"
 
 #include "timerwindow/CircledStartPauseButton.h"
+#include "ui/ImageTint.h"
+
+#include <QLabel>
 
 #include <QPainter>
 #include <QPainterPath>
@@ -59,4 +62,12 @@ QImage TaskListImages::image(const QString &name, double devicePixelRatio)
     if (name == u"AutoTrackingRules")
         return rulesIcon(devicePixelRatio);
     return {};
+}
+
+void TaskListImages::showFolderIcon(QLabel *label, const QColor &tint)
+{
+    if (!label)
+        return;
+    label->setPixmap(
+            QPixmap::fromImage(ImageTint::tinted(image(QStringLiteral("FolderIcon")), tint)));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QString>
 
@@ -8,8 +9,12 @@
 //   "FolderIcon"         a folder, 16 × 13
 //   "AutoTrackingRules"  the lightning bolt of the rules button, 8 × 11
 // Any other name gives a null image.
+class QLabel;
+
 class TaskListImages
 {
 public:
     static QImage image(const QString &name, double devicePixelRatio = 2.0);
+    // Shows the folder icon in `label`, tinted with `tint`.
+    static void showFolderIcon(QLabel *label, const QColor &tint);
 };

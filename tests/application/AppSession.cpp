@@ -48,7 +48,7 @@ bool AppSession::Program::ends(int timeoutMs)
 
 AppSession::AppSession()
 {
-    for (const char *tool : {"Xvfb", "openbox", "xdotool", "xprop"}) {
+    for (const char *tool : {"Xvfb", "openbox", "xdotool", "xprop", "wmctrl"}) {
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
             m_failure = QStringLiteral("needs %1 (scripts/deps)").arg(QString::fromLatin1(tool));
             return;
@@ -160,19 +160,28 @@ std::unique_ptr<AppSession::Program> AppSession::startTikora(const QStringList &
 
 bool AppSession::dismissAlert()
 {
-    // The alert is the window titled "Tikora". Activating it fails while openbox is still taking
-    // it over (no active window yet, or not yet managed): then the key was not sent, and the whole
-    // step is tried again.
+    // The alert is the window titled "Tikora". Closing it through the window manager answers it
+    // as its only button does, and unlike typing into it needs no focus, which openbox may give
+    // late (or never, to a window it was still taking over) on a loaded machine. Ask again now
+    // and then until the window is gone.
+    bool seen = false;
     return waitFor(
             [&] {
-                return runCommand(QStringLiteral("xdotool"),
-                                  {QStringLiteral("search"), QStringLiteral("--sync"),
-                                   QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                                   QStringLiteral("^Tikora$"), QStringLiteral("windowactivate"),
-                                   QStringLiteral("--sync"), QStringLiteral("key"),
-                                   QStringLiteral("Return")},
-                                  environment())
-                        == 0;
+                QByteArray found;
+                const bool shown
+                        = runCommand(QStringLiteral("xdotool"),
+                                     {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                      QStringLiteral("--name"), QStringLiteral("^Tikora$")},
+                                     environment(), &found)
+                                == 0
+                        && !found.trimmed().isEmpty();
+                if (!shown)
+                    return seen;
+                seen = true;
+                runCommand(QStringLiteral("wmctrl"),
+                           {QStringLiteral("-F"), QStringLiteral("-c"), QStringLiteral("Tikora")},
+                           environment());
+                return false;
             },
             commandTimeoutMs);
 }

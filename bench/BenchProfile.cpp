@@ -1,0 +1,59 @@
+#include "BenchProfile.h"
+
+#include "app/ModelBindings.h"
+#include "app/PrefsManager.h"
+#include "app/WDTimer.h"
+#include "model/CoreDataManager.h"
+#include "model/DataProvider.h"
+#include "platform/UserDefaults.h"
+
+#include <QFile>
+
+namespace bench {
+
+ScratchProfile::ScratchProfile()
+{
+    for (const char *variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+        m_saved.emplace_back(variable,
+                             qEnvironmentVariableIsSet(variable) ? std::optional(qgetenv(variable))
+                                                                 : std::nullopt);
+        qputenv(variable, QFile::encodeName(m_folder.path()));
+    }
+    platform::UserDefaults::resetStandard();
+}
+
+ScratchProfile::~ScratchProfile()
+{
+    PrefsManager::resetShared();
+    platform::UserDefaults::resetStandard();
+    for (const auto &[variable, value] : m_saved) {
+        if (value)
+            qputenv(variable, *value);
+        else
+            qunsetenv(variable);
+    }
+}
+
+SharedModel::SharedModel(const QString &folder, const QString &fileName)
+    : m_manager(std::make_unique<CoreDataManager>(QStringLiteral("Wendro"), folder, fileName))
+{
+    DataProvider::setShared(
+            std::make_unique<DataProvider>(m_manager->mainManagedObjectContext(), m_manager.get()));
+    ModelBindings::install();
+    PrefsManager::shared();
+}
+
+SharedModel::~SharedModel()
+{
+    ModelBindings::uninstall();
+    WDTimer::resetShared();
+    DataProvider::setShared(nullptr);
+    m_manager.reset();
+}
+
+platform::store::Context &SharedModel::context()
+{
+    return m_manager->mainManagedObjectContext();
+}
+
+} // namespace bench

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class CoreDataManager;
+
+namespace platform::store {
+class Context;
+}
+
+namespace bench {
+
+// A profile of its own for one benchmark: the settings, the store and whatever the application
+// writes go to a scratch folder, never the user's own. The environment is restored on the way
+// out.
+class ScratchProfile
+{
+public:
+    ScratchProfile();
+    ~ScratchProfile();
+    ScratchProfile(const ScratchProfile &) = delete;
+    ScratchProfile &operator=(const ScratchProfile &) = delete;
+
+    QString path() const { return m_folder.path(); }
+    QString filePath(const QString &name) const { return m_folder.filePath(name); }
+
+private:
+    QTemporaryDir m_folder;
+    std::vector<std::pair<const char *, std::optional<QByteArray>>> m_saved;
+};
+
+// The shared instances the timer and the monitor work with, set up over a store file as at
+// launch and taken down afterwards.
+class SharedModel
+{
+public:
+    SharedModel(const QString &folder, const QString &fileName);
+    ~SharedModel();
+    SharedModel(const SharedModel &) = delete;
+    SharedModel &operator=(const SharedModel &) = delete;
+
+    CoreDataManager &manager() { return *m_manager; }
+    platform::store::Context &context();
+
+private:
+    std::unique_ptr<CoreDataManager> m_manager;
+};
+
+} // namespace bench
