@@ -3,15 +3,12 @@
 // label and tool tip sent over D-Bus, the icon drawn again when its look changed. And the same
 // second at rest, which should cost next to nothing.
 //   build/release/bench/TikoraBench --benchmark_filter=BM_StatusItem
+#include "BenchProfile.h"
 #include "SampleStoreGenerator.h"
-#include "app/ModelBindings.h"
 #include "app/PrefsManager.h"
 #include "app/WDTimer.h"
-#include "model/CoreDataManager.h"
-#include "model/DataProvider.h"
 #include "model/Task.h"
 #include "platform/Clock.h"
-#include "platform/UserDefaults.h"
 #include "platform/store/Context.h"
 #include "timerwindow/StatusBarViewController.h"
 
@@ -19,14 +16,11 @@
 
 #include <QApplication>
 #include <QDBusConnection>
-#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <memory>
-#include <optional>
-#include <utility>
 #include <vector>
 
 using platform::Date;
@@ -81,46 +75,14 @@ class ItemBench
 {
 public:
     explicit ItemBench(const QString &storePath)
-    {
-        for (const char *variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
-            m_saved.emplace_back(variable,
-                                 qEnvironmentVariableIsSet(variable)
-                                         ? std::optional(qgetenv(variable))
-                                         : std::nullopt);
-            qputenv(variable, QFile::encodeName(m_profile.path()));
-        }
-        platform::UserDefaults::resetStandard();
-        const QFileInfo file(storePath);
-        m_manager = std::make_unique<CoreDataManager>(QStringLiteral("Wendro"), file.absolutePath(),
-                                                      file.fileName());
-        DataProvider::setShared(std::make_unique<DataProvider>(
-                m_manager->mainManagedObjectContext(), m_manager.get()));
-        ModelBindings::install();
-        PrefsManager::shared();
-    }
+        : m_model(QFileInfo(storePath).absolutePath(), QFileInfo(storePath).fileName())
+    { }
 
-    ~ItemBench()
-    {
-        ModelBindings::uninstall();
-        WDTimer::resetShared();
-        DataProvider::setShared(nullptr);
-        m_manager.reset();
-        PrefsManager::resetShared();
-        platform::UserDefaults::resetStandard();
-        for (const auto &[variable, value] : m_saved) {
-            if (value)
-                qputenv(variable, *value);
-            else
-                qunsetenv(variable);
-        }
-    }
-
-    platform::store::Context &context() { return m_manager->mainManagedObjectContext(); }
+    platform::store::Context &context() { return m_model.context(); }
 
 private:
-    QTemporaryDir m_profile;
-    std::vector<std::pair<const char *, std::optional<QByteArray>>> m_saved;
-    std::unique_ptr<CoreDataManager> m_manager;
+    bench::ScratchProfile m_profile;
+    bench::SharedModel m_model;
 };
 
 // One second of a running session in display mode `range(1)` with seconds shown, on a store of
