@@ -37,7 +37,8 @@ void ensureApplication()
     static int argc = 1;
     static char name[] = "TikoraBench";
     static char *argv[] = {name, nullptr};
-    static QApplication application(argc, argv);
+    // Never destroyed: at exit Qt's own threads (D-Bus) may outlive static destructors.
+    new QApplication(argc, argv);
 }
 
 // A bus of the benchmark's own, so that the item's signals really go out.
