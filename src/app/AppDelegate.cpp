@@ -17,6 +17,8 @@
 #include "app/SoftwareUpdater.h"
 #include "app/WDTimer.h"
 #include "app/WindowController.h"
+#include "autotracking/AutoTrackingMonitor.h"
+#include "autotracking/MonitorIndicatorSource.h"
 #include "exchange/BackupManager.h"
 #include "model/CoreDataManager.h"
 #include "model/DataProvider.h"
@@ -34,6 +36,8 @@
 #include "platform/desktop/UserNotifications.h"
 #include "platform/store/Context.h"
 #include "platform/store/StoreLock.h"
+#include "timerwindow/StatusBarStartPauseButton.h"
+#include "timerwindow/StatusBarView.h"
 #include "timerwindow/StatusBarViewController.h"
 #include "timerwindow/TimerWindowController.h"
 #include "ui/Palette.h"
@@ -90,9 +94,12 @@ AppDelegate::~AppDelegate()
     m_aboutWindowController.reset();
     m_windowController.reset();
     m_popupController.reset();
+    m_autoTrackingIndicators.reset();
     m_mainMenu.reset();
     if (m_coreDataManager) {
         AutoTrackingSwitch::stop();
+        // The monitor holds rule sets of this store.
+        AutoTrackingMonitor::resetShared();
         BackupManager::resetShared();
         WDTimer::resetShared();
         ModelBindings::uninstall();
@@ -190,12 +197,17 @@ void AppDelegate::applicationDidFinishLaunching()
     WDTimer::shared().restoreState();
 
     // 10. The timer window controller puts the item in the tray.
-    m_popupController = std::make_unique<TimerWindowController>(m_options.bus);
+    // Its item shows auto-tracking's countdown and blacklist, and its button aborts the countdown.
+    m_autoTrackingIndicators
+            = std::make_unique<MonitorIndicatorSource>(AutoTrackingMonitor::shared());
+    m_popupController = std::make_unique<TimerWindowController>(m_options.bus,
+                                                                m_autoTrackingIndicators.get());
     buildMainMenu();
     StatusBarViewController *statusBar = m_popupController->_statusBarViewController;
     statusBar->setMenu(m_mainMenu.get());
-    connect(statusBar, &StatusBarViewController::secondaryClicked, this,
-            [] { WDTimer::shared().toggle(); });
+    // The abort command follows the countdown as the item's button does.
+    connect(statusBar, &StatusBarViewController::itemUpdated, this, &AppDelegate::updateMenuItems);
+    updateMenuItems();
 
     // 11.
     observePreferences();
@@ -398,6 +410,10 @@ void AppDelegate::buildMainMenu()
     m_mainMenu->setObjectName(QStringLiteral("MainMenu"));
     m_startAction = m_mainMenu->addAction(tr("Start Timer"), this, &AppDelegate::startTimer);
     m_pauseAction = m_mainMenu->addAction(tr("Pause Timer"), this, &AppDelegate::pauseTimer);
+    m_abortCountdownAction = m_mainMenu->addAction(tr("Abort Countdown"), this, [this] {
+        if (m_popupController)
+            m_popupController->statusBarItemDidAbortCountdown();
+    });
     m_mainMenu->addAction(tr("Show Timer Window"), this, &AppDelegate::showTimerWindow);
     m_mainMenu->addSeparator();
     m_mainMenu->addAction(tr("Preferences…"), this, &AppDelegate::openPreferencesWindow);
@@ -420,6 +436,18 @@ void AppDelegate::updateMenuItems()
         m_startAction->setEnabled(!running);
     if (m_pauseAction)
         m_pauseAction->setEnabled(running);
+    if (m_abortCountdownAction) {
+        const bool countingDown = m_popupController
+                && m_popupController->_statusBarViewController->view()->startPauseButton()->state()
+                        == StartPauseButtonState::startCountdown;
+        m_abortCountdownAction->setVisible(countingDown);
+    }
+}
+
+void AppDelegate::setStatusBarItemEnabled(bool enabled)
+{
+    if (m_popupController)
+        m_popupController->_statusBarViewController->setEnabled(enabled);
 }
 
 void AppDelegate::showTimerWindow()

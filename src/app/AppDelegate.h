@@ -24,6 +24,7 @@ class LoginItemController;
 class PrefsManager;
 class QAction;
 class QMenu;
+class MonitorIndicatorSource;
 class TimerWindowController;
 class WindowController;
 
@@ -123,6 +124,9 @@ public:
     void showTimerWindow();
     void startTimer();
     void pauseTimer();
+    // The tray item and its button take clicks (false while a prompt is up); nothing before the
+    // timer window controller exists.
+    void setStatusBarItemEnabled(bool enabled);
     void openPreferencesWindow();
     void showAboutWindow();
     void performShortcutAction(const QString &action);
@@ -157,6 +161,7 @@ private:
 
     Options m_options;
     std::unique_ptr<CoreDataManager> m_coreDataManager;
+    std::unique_ptr<MonitorIndicatorSource> m_autoTrackingIndicators;
     std::unique_ptr<TimerWindowController> m_popupController;
     std::unique_ptr<WindowController> m_windowController;
     std::unique_ptr<AboutWindowController> m_aboutWindowController;
@@ -169,6 +174,7 @@ private:
     std::unique_ptr<QMenu> m_mainMenu;
     QPointer<QAction> m_startAction;
     QPointer<QAction> m_pauseAction;
+    QPointer<QAction> m_abortCountdownAction;
     std::vector<platform::ObservationToken> m_observations;
     platform::ObservationToken m_autoTrackingObservation;
     QString m_launcherAppId;

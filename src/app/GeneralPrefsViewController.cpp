@@ -58,5 +58,13 @@ GeneralPrefsViewController::GeneralPrefsViewController(QWidget *parent)
             [] { return prefs().statusBarLabelShowSeconds(); },
             [](bool on) { prefs().setStatusBarLabelShowSeconds(on); });
 
+    m_iconShowsDuration = new QCheckBox(tr("Show hours and minutes in the tray icon"), this);
+    addRow(QString(), m_iconShowsDuration);
+    addNote(tr("For panels that show no text beside tray icons, such as KDE Plasma's."));
+    PrefsBinding::checkBox(
+            m_iconShowsDuration, "statusBarIconShowsDuration",
+            [] { return prefs().statusBarIconShowsDuration(); },
+            [](bool on) { prefs().setStatusBarIconShowsDuration(on); });
+
     finishLayout();
 }

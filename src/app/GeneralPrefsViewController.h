@@ -16,10 +16,12 @@ public:
     QCheckBox *hideDockIconCheckBox() const { return m_hideDockIcon; }
     QComboBox *statusBarLabelModePopUp() const { return m_labelMode; }
     QCheckBox *showSecondsCheckBox() const { return m_showSeconds; }
+    QCheckBox *iconShowsDurationCheckBox() const { return m_iconShowsDuration; }
 
 private:
     QCheckBox *m_launchAtLogin = nullptr;
     QCheckBox *m_hideDockIcon = nullptr;
     QComboBox *m_labelMode = nullptr;
     QCheckBox *m_showSeconds = nullptr;
+    QCheckBox *m_iconShowsDuration = nullptr;
 };

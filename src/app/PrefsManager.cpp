@@ -165,6 +165,30 @@ void PrefsManager::setStatusBarLabelShowSeconds(bool value)
     setProperty("statusBarLabelShowSeconds", value);
 }
 
+bool PrefsManager::statusBarIconShowsDuration() const
+{
+    const QVariant stored = defaults().objectForKey(keyFor("statusBarIconShowsDuration"));
+    return stored.isValid() ? stored.toBool() : m_iconShowsDurationByDefault;
+}
+void PrefsManager::setStatusBarIconShowsDuration(bool value)
+{
+    setProperty("statusBarIconShowsDuration", value);
+}
+bool PrefsManager::statusBarIconShowsDurationIsSet() const
+{
+    return defaults().contains(keyFor("statusBarIconShowsDuration"));
+}
+void PrefsManager::setStatusBarIconShowsDurationByDefault(bool value)
+{
+    if (value == m_iconShowsDurationByDefault)
+        return;
+    if (statusBarIconShowsDurationIsSet()) {
+        m_iconShowsDurationByDefault = value;
+        return;
+    }
+    changeValueForKey("statusBarIconShowsDuration", [&] { m_iconShowsDurationByDefault = value; });
+}
+
 bool PrefsManager::autoTrackingEnabled() const
 {
     return readBool("autoTrackingEnabled");

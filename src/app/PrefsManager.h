@@ -34,6 +34,14 @@ public:
     void setStatusBarLabelMode(int value);
     bool statusBarLabelShowSeconds() const;
     void setStatusBarLabelShowSeconds(bool value);
+    // Whether the tray icon itself reads "H:MM", for panels that draw no text beside icons.
+    // Until the user chooses, it follows the panel: on where the tray draws no label.
+    bool statusBarIconShowsDuration() const;
+    void setStatusBarIconShowsDuration(bool value);
+    bool statusBarIconShowsDurationIsSet() const;
+    // What the tray item learnt of the panel: the value while the user has not chosen. Not
+    // stored; observers of "statusBarIconShowsDuration" hear of a change that shows.
+    void setStatusBarIconShowsDurationByDefault(bool value);
     bool autoTrackingEnabled() const;
     void setAutoTrackingEnabled(bool value);
     double userIdlingTimeout() const; // seconds; 0 turns idle detection off
@@ -78,4 +86,5 @@ private:
     void setProperty(const char *name, const T &value);
 
     bool _pospondeSync = false;
+    bool m_iconShowsDurationByDefault = false;
 };

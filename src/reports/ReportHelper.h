@@ -28,4 +28,11 @@ public:
                                           std::span<const Task *const> includedTasks,
                                           std::span<const Task *const> excludedTasks,
                                           bool includeArchived, std::int16_t billableState);
+
+    // Today's tracked time in whole seconds, as the tray item shows it: the running session's
+    // share of today plus today's share of every finished session that touches today, of tasks
+    // that are not archived, in any billing state. A session that crossed midnight keeps its
+    // share of today after it is paused, just as it counted while it ran. Read from the store at
+    // each call.
+    static double todayTotalDuration();
 };

@@ -2,6 +2,9 @@
 
 #include "app/PrefsManager.h"
 #include "app/WDTimer.h"
+#include "autotracking/AutoTrackingIndicatorSource.h"
+#include "model/DateHelper.h"
+#include "model/Folder.h"
 #include "model/ManagedObjectContextChanges.h"
 #include "model/Session.h"
 #include "model/Task.h"
@@ -10,93 +13,508 @@
 #include "platform/Observation.h"
 #include "platform/Paths.h"
 #include "platform/desktop/StatusItem.h"
-#include "timerwindow/StatusItemIcon.h"
+#include "reports/ReportHelper.h"
+#include "timerwindow/ColorSetManager.h"
+#include "timerwindow/DurationLabelMode.h"
+#include "timerwindow/StatusBarDurationLabel.h"
+#include "timerwindow/StatusBarProgressBar.h"
+#include "timerwindow/StatusBarStartPauseButton.h"
+#include "timerwindow/StatusBarView.h"
 
-#include <QCoreApplication>
+#include <QAction>
+#include <QMenu>
 
-namespace { } // namespace
+#include <algorithm>
+#include <cmath>
 
-StatusBarViewController::StatusBarViewController(const QDBusConnection &bus, QObject *parent)
-    : QObject(parent)
+namespace {
+
+PrefsManager &prefs()
 {
+    return PrefsManager::shared();
+}
+
+WDTimer &timer()
+{
+    return WDTimer::shared();
+}
+
+float clampedProgress(float progress)
+{
+    return std::isfinite(progress) ? std::clamp(progress, 0.0f, 1.0f) : 0.0f;
+}
+
+} // namespace
+
+StatusBarViewController::StatusBarViewController(const QDBusConnection &bus,
+                                                 AutoTrackingIndicatorSource *autoTracking,
+                                                 QObject *parent)
+    : QObject(parent), m_view(std::make_unique<StatusBarView>()), m_autoTracking(autoTracking)
+{
+    m_view->setAutoTracking(autoTracking);
     m_statusItem = new platform::StatusItem(
             QString::fromUtf16(platform::paths::applicationIdentifier), bus, this);
     m_statusItem->setTitle(QStringLiteral("Tikora"));
-    connect(m_statusItem, &platform::StatusItem::activated, this, [this](const QPoint &position) {
-        if (m_enabled)
-            emit clicked(position);
-    });
+    connect(m_statusItem, &platform::StatusItem::activated, this,
+            &StatusBarViewController::onActivated);
     connect(m_statusItem, &platform::StatusItem::secondaryActivated, this,
-            [this](const QPoint &position) {
-                if (m_enabled)
-                    emit secondaryClicked(position);
-            });
+            &StatusBarViewController::onSecondaryActivated);
+    connect(m_statusItem, &platform::StatusItem::hostDrawsLabelChanged, this, [this] {
+        prefs().setStatusBarIconShowsDurationByDefault(!m_statusItem->hostDrawsLabel());
+    });
+    prefs().setStatusBarIconShowsDurationByDefault(!m_statusItem->hostDrawsLabel());
 
-    platform::NotificationCenter &center = platform::NotificationCenter::defaultCenter();
-    for (const QString &name :
-         {WDTimer::NotificationName::stateChanged, WDTimer::NotificationName::durationChanged,
-          WDTimer::NotificationName::didSetCurrentSession,
-          ManagedObjectContextChanges::didChangeNotification}) {
-        m_observations.push_back(center.addObserver(
-                name, nullptr, [this](const platform::Notification &) { refresh(); }));
-    }
-    m_observations.push_back(
-            platform::observe(PrefsManager::shared(), "statusBarLabelShowSeconds",
-                              [this](const platform::ObservedChange &) { refresh(); }));
-    refresh();
+    m_startPauseAction = new QAction(this);
+    m_startPauseAction->setObjectName(QStringLiteral("StartPauseAction"));
+    connect(m_startPauseAction, &QAction::triggered, this, [this] {
+        if (isEnabled())
+            m_view->_onPlayPauseClick();
+    });
+
+    // The view's own load, then its appearance.
+    applyLabelPreferences();
+    observe();
+    updateItemDarkMode();
+    scheduleDayChange();
 }
 
-StatusBarViewController::~StatusBarViewController() = default;
+StatusBarViewController::~StatusBarViewController()
+{
+    if (_durationAnimator)
+        _durationAnimator->stop();
+    removeSessionObservers();
+}
 
 void StatusBarViewController::setMenu(QMenu *menu)
 {
     m_statusItem->setMenu(menu);
 }
 
-QString StatusBarViewController::labelFor(double seconds, bool showSeconds)
+void StatusBarViewController::setEnabled(bool enabled)
 {
-    const QString hoursAndMinutes = StatusItemIcon::iconText(seconds);
-    if (!showSeconds)
-        return hoursAndMinutes;
-    return hoursAndMinutes + u':' + TimeInterval::secondsString(seconds);
+    m_view->setEnabled(enabled);
+    m_view->startPauseButton()->setEnabled(enabled);
+    m_startPauseAction->setEnabled(enabled);
 }
 
-void StatusBarViewController::refresh()
+bool StatusBarViewController::isEnabled() const
 {
-    WDTimer &timer = WDTimer::shared();
-    Session *session = timer.currentSession();
-    Task *task = timer.currentTask();
-    const QColor color = task ? task->color() : StatusItemIcon::neutralColor();
-    const QString taskName = task ? task->name() : QString();
+    return m_view->isEnabled();
+}
 
-    if (session && timer.isRunning()) {
-        const double duration = session->effectiveDuration();
-        m_label = labelFor(duration, PrefsManager::shared().statusBarLabelShowSeconds());
-        m_toolTip = taskName.isEmpty() ? m_label : taskName + QStringLiteral(" — ") + m_label;
-        setIcon(StatusItemIcon::iconText(duration), color);
-    } else {
-        m_label.clear();
-        if (session && task)
-            m_toolTip = tr("Paused: %1 (%2)")
-                                .arg(taskName, labelFor(session->effectiveDuration(), true));
-        else if (task)
-            m_toolTip = tr("Ready to start %1").arg(taskName);
-        else
-            m_toolTip = tr("Tikora");
-        setIcon(QString(), color);
+int StatusBarViewController::labelMode() const
+{
+    return durationLabelMode(prefs().statusBarLabelMode()).has_value()
+            ? prefs().statusBarLabelMode()
+            : 0;
+}
+
+// --- Observation --------------------------------------------------------------------------------
+
+void StatusBarViewController::observe()
+{
+    platform::NotificationCenter &center = platform::NotificationCenter::defaultCenter();
+    using N = WDTimer::NotificationName;
+    m_observations.push_back(
+            center.addObserver(N::stateChanged, nullptr,
+                               [this](const platform::Notification &) { _onTimerStateChanged(); }));
+    m_observations.push_back(center.addObserver(
+            N::willSetCurrentSession, nullptr,
+            [this](const platform::Notification &) { _onTimerCurrentSessionWillSet(); }));
+    m_observations.push_back(center.addObserver(
+            N::didSetCurrentSession, nullptr,
+            [this](const platform::Notification &) { _onTimerCurrentSessionDidSet(); }));
+    m_observations.push_back(center.addObserver(N::willRoundSession, nullptr,
+                                                [this](const platform::Notification &n) {
+                                                    _onTimerWillRoundSessionWithNotification(n);
+                                                }));
+    m_observations.push_back(
+            center.addObserver(ManagedObjectContextChanges::didChangeNotification, nullptr,
+                               [this](const platform::Notification &) { _onContextChanged(); }));
+
+    for (const char *key : {"statusBarLabelMode", "statusBarLabelShowSeconds"})
+        m_observations.push_back(
+                platform::observe(prefs(), key, [this](const platform::ObservedChange &) {
+                    applyLabelPreferences();
+                }));
+    m_observations.push_back(
+            platform::observe(prefs(), "statusBarIconShowsDuration",
+                              [this](const platform::ObservedChange &) { pushToItem(); }));
+
+    for (const char *key : {"currentTask", "currentTask.name", "currentTask.colorId"})
+        m_observations.push_back(
+                platform::observe(timer(), key, [this](const platform::ObservedChange &) {
+                    _updateStatusBarViewState();
+                }));
+
+    if (m_autoTracking) {
+        platform::Observable &monitor = m_autoTracking->observable();
+        m_observations.push_back(platform::observe(
+                monitor, "countdownState",
+                [this](const platform::ObservedChange &) { onCountdownStateChanged(); }));
+        m_observations.push_back(platform::observe(
+                monitor, "countdownTask",
+                [this](const platform::ObservedChange &) { _updateStatusBarViewState(); }));
+        m_observations.push_back(platform::observe(
+                monitor, "hasBlacklistedMatches", [this](const platform::ObservedChange &) {
+                    m_view->setBlacklistedMatchedIndicatorVisible(
+                            m_autoTracking->hasBlacklistedMatches(), true);
+                    pushToItem();
+                }));
     }
-    m_statusItem->setLabel(m_label, m_label.isEmpty() ? QString() : labelGuide);
-    m_statusItem->setToolTip(m_toolTip);
+    addSessionObservers();
+    if (m_autoTracking && m_autoTracking->countdownState() != ATCountdownState::none)
+        observeCountdownProgress(true);
+    m_view->setBlacklistedMatchedIndicatorVisible(
+            m_autoTracking && m_autoTracking->hasBlacklistedMatches(), false);
 }
 
-void StatusBarViewController::setIcon(const QString &text, const QColor &color)
+void StatusBarViewController::addSessionObservers()
 {
-    // The icon changes once a minute at most; a new image each second would make every panel
-    // fetch it again.
-    if (!m_icon.isNull() && text == m_iconText && color == m_iconColor)
+    Session *session = timer().currentSession();
+    if (!session)
         return;
-    m_iconText = text;
-    m_iconColor = color;
-    m_icon = StatusItemIcon::render(text, color);
-    m_statusItem->setIcon(m_icon);
+    m_observedSession = session;
+    for (const char *key : {"task.name", "task.colorId"})
+        m_sessionObservations.push_back(
+                platform::observe(*session, key, [this](const platform::ObservedChange &) {
+                    _updateStatusBarViewState();
+                }));
+    // The timer's tick: once a second while the session runs.
+    m_sessionObservations.push_back(platform::observe(
+            *session, "effectiveDuration",
+            [this](const platform::ObservedChange &) { _updateStatusBarViewDurationValue(); }));
+    m_sessionObservations.push_back(
+            platform::observe(*session, "autotracked", [this](const platform::ObservedChange &) {
+                const Session *current = timer().currentSession();
+                m_view->setSessionRunning(current && current->isRunning());
+                pushToItem();
+            }));
+}
+
+void StatusBarViewController::removeSessionObservers()
+{
+    m_sessionObservations.clear();
+    m_observedSession = nullptr;
+}
+
+void StatusBarViewController::observeCountdownProgress(bool on)
+{
+    if (on && !_countdownProgressObserverAdded) {
+        m_countdownProgressObservation = platform::observe(
+                m_autoTracking->observable(), "countdownProgress",
+                [this](const platform::ObservedChange &) { onCountdownProgressChanged(); });
+        _countdownProgressObserverAdded = true;
+    } else if (!on && _countdownProgressObserverAdded) {
+        m_countdownProgressObservation = platform::ObservationToken();
+        _countdownProgressObserverAdded = false;
+    }
+}
+
+// --- Handlers -----------------------------------------------------------------------------------
+
+void StatusBarViewController::_onTimerStateChanged()
+{
+    _updateStatusBarViewState();
+    _updateStatusBarViewDurationValue();
+}
+
+void StatusBarViewController::_onTimerCurrentSessionWillSet()
+{
+    removeSessionObservers();
+}
+
+void StatusBarViewController::_onTimerCurrentSessionDidSet()
+{
+    removeSessionObservers();
+    addSessionObservers();
+}
+
+void StatusBarViewController::_onTimerWillRoundSessionWithNotification(
+        const platform::Notification &notification)
+{
+    if (!mainValueIsCurrentSession(DurationLabelMode(labelMode())))
+        return;
+    const QVariant from = notification.userInfo.value(WDTimer::fromKey);
+    const QVariant to = notification.userInfo.value(WDTimer::toKey);
+    if (from.typeId() != QMetaType::Double || to.typeId() != QMetaType::Double)
+        return;
+    animateCurrentDuration(from.toDouble(), to.toDouble());
+}
+
+void StatusBarViewController::_onContextChanged()
+{
+    _updateStatusBarViewDurationValue();
+}
+
+void StatusBarViewController::_onDayOrCalendarLocaleChanged()
+{
+    // Not in place: the notice may come in the middle of other work on the data.
+    QMetaObject::invokeMethod(
+            this,
+            [this] {
+                _updateStatusBarViewState();
+                _updateStatusBarViewDurationValue();
+            },
+            Qt::QueuedConnection);
+}
+
+void StatusBarViewController::_updateViews()
+{
+    _updateStatusBarViewState();
+    _updateStatusBarViewDurationValue();
+}
+
+void StatusBarViewController::onCountdownStateChanged()
+{
+    if (m_autoTracking->countdownState() != ATCountdownState::none) {
+        LumoProgressBar *bar = m_view->progressBar();
+        bar->setProgress(clampedProgress(m_autoTracking->countdownProgress()));
+        bar->updateProgress(false);
+        observeCountdownProgress(true);
+    } else {
+        observeCountdownProgress(false);
+    }
+    _updateStatusBarViewState();
+}
+
+void StatusBarViewController::onCountdownProgressChanged()
+{
+    LumoProgressBar *bar = m_view->progressBar();
+    bar->setProgress(clampedProgress(m_autoTracking->countdownProgress()));
+    bar->updateProgress(true);
+    pushToItem();
+}
+
+// --- State and values ---------------------------------------------------------------------------
+
+Task *StatusBarViewController::itemTask() const
+{
+    if (m_autoTracking && m_autoTracking->countdownState() == ATCountdownState::toStart)
+        return m_autoTracking->countdownTask();
+    return timer().currentTask();
+}
+
+const ColorSet &StatusBarViewController::colorSet() const
+{
+    const Task *task = itemTask();
+    // A colour number outside the table (a damaged import) draws in the default set.
+    return task ? ColorSetManager::shared().colorSet(task->colorId())
+                : ColorSetManager::shared().defaultColorSet();
+}
+
+void StatusBarViewController::_updateStatusBarViewState()
+{
+    const Session *session = timer().currentSession();
+    m_view->setSessionRunning(session && session->isRunning());
+    const ColorSet &colors = colorSet();
+    StatusBarStartPauseButton *button = m_view->startPauseButton();
+    button->setColorSet(colors);
+    button->updateColors(false);
+    m_view->progressBar()->setBarColor(colors.baseColor);
+    updateProgressBarVisibility(true);
+    updateStartPauseAction();
+    pushToItem();
+}
+
+void StatusBarViewController::_updateStatusBarViewDurationValue()
+{
+    const Session *session = timer().currentSession();
+    const auto mode = DurationLabelMode(labelMode());
+    const Task *task = session && session->task() ? session->task() : timer().currentTask();
+    const auto sessionValue = [&] { return session ? session->effectiveDuration() : 0.0; };
+    const auto taskToday = [&] { return task ? task->effectiveDurationToday() : 0.0; };
+
+    double main = 0.0;
+    double second = 0.0;
+    switch (mode) {
+    case DurationLabelMode::currentSession:
+        main = sessionValue();
+        break;
+    case DurationLabelMode::totalToday:
+        main = ReportHelper::todayTotalDuration();
+        break;
+    case DurationLabelMode::currentSessionAndTotalToday:
+        main = sessionValue();
+        second = ReportHelper::todayTotalDuration();
+        break;
+    case DurationLabelMode::currentSessionAndTaskToday:
+        main = sessionValue();
+        second = taskToday();
+        break;
+    case DurationLabelMode::taskToday:
+        main = taskToday();
+        break;
+    case DurationLabelMode::taskTodayAndTotalToday:
+        main = taskToday();
+        second = ReportHelper::todayTotalDuration();
+        break;
+    case DurationLabelMode::folderToday:
+        // Only the session's task counts here, never the timer's task alone.
+        if (const Task *running = session ? session->task() : nullptr)
+            main = running->parent() ? running->parent()->effectiveDurationToday()
+                                     : running->effectiveDurationToday();
+        break;
+    }
+    showCurrentDuration(main);
+    m_view->totalDurationLabel()->setText(TimeInterval::shortDurationString(second));
+    pushToItem();
+}
+
+void StatusBarViewController::showCurrentDuration(double value)
+{
+    m_view->currentDurationLabel()->setText(TimeInterval::shortDurationString(value));
+    if (_secondsVisible)
+        m_view->currentDurationSecondsLabel()->setText(TimeInterval::secondsString(value));
+}
+
+void StatusBarViewController::applyLabelPreferences()
+{
+    m_view->setTotalDurationLabelVisible(showsTotalLabel(DurationLabelMode(labelMode())));
+    _secondsVisible = prefs().statusBarLabelShowSeconds();
+    m_view->setCurrentDurationShowSeconds(_secondsVisible);
+    _updateStatusBarViewState();
+    _updateStatusBarViewDurationValue();
+    // The texts are set: size the labels to them, and the item to the labels.
+    m_view->layoutDurationLabels();
+    m_view->setItemWidth(m_view->requiredItemWidth());
+    pushToItem();
+}
+
+void StatusBarViewController::updateItemDarkMode()
+{
+    // The application's look is always the dark one.
+    m_view->setDarkMode(true);
+    m_view->setItemWidth(m_view->requiredItemWidth());
+    pushToItem();
+}
+
+void StatusBarViewController::animateCurrentDuration(double from, double to)
+{
+    if (_durationAnimator)
+        _durationAnimator->stop();
+    _durationAnimator = std::make_unique<DurationAnimator>(
+            DurationAnimator::defaultAnimationDuration, from, to);
+    _durationAnimator->delegate = this;
+    _durationAnimator->start();
+}
+
+void StatusBarViewController::durationAnimatorDidUpdate(double duration)
+{
+    showCurrentDuration(duration);
+    pushToItem();
+}
+
+QRect StatusBarViewController::windowAnchorRect() const
+{
+    if (m_lastClick.isNull())
+        return QRect();
+    const int width = m_view->width();
+    return QRect(m_lastClick.x() - width / 2, m_lastClick.y() + StatusBarView::viewHeight / 2,
+                 width, StatusBarView::viewHeight);
+}
+
+void StatusBarViewController::updateProgressBarVisibility(bool animated)
+{
+    const bool counting
+            = m_autoTracking && m_autoTracking->countdownState() != ATCountdownState::none;
+    m_view->setProgressBarVisible(counting, animated);
+}
+
+// --- Day change ---------------------------------------------------------------------------------
+
+void StatusBarViewController::scheduleDayChange()
+{
+    const platform::Date now = platform::Date::now();
+    // The end of the day's last second is the next local midnight, also on days of 23 or 25
+    // hours.
+    const platform::Date midnight
+            = DateHelper::dateForType(now, DateForType::endOfDay).addingTimeInterval(1.0);
+    m_dayTimer.start(std::max(midnight - now, 0.0), false, [this] {
+        _onDayOrCalendarLocaleChanged();
+        scheduleDayChange();
+    });
+}
+
+std::optional<platform::Date> StatusBarViewController::nextDayChange() const
+{
+    if (!m_dayTimer.isActive())
+        return std::nullopt;
+    return m_dayTimer.fireDate();
+}
+
+// --- Clicks and the menu ------------------------------------------------------------------------
+
+void StatusBarViewController::onActivated(const QPoint &position)
+{
+    if (!position.isNull())
+        m_lastClick = position;
+    m_view->click();
+}
+
+void StatusBarViewController::onSecondaryActivated(const QPoint &position)
+{
+    if (!position.isNull())
+        m_lastClick = position;
+    // The button's own rule: nothing while the item is disabled.
+    if (m_view->isEnabled() && m_view->startPauseButton()->isEnabled())
+        m_view->_onPlayPauseClick();
+}
+
+void StatusBarViewController::updateStartPauseAction()
+{
+    switch (m_view->startPauseButton()->state()) {
+    case StartPauseButtonState::startCountdown:
+        m_startPauseAction->setText(tr("Abort Countdown"));
+        break;
+    case StartPauseButtonState::running:
+    case StartPauseButtonState::autoTracking:
+        m_startPauseAction->setText(tr("Pause Timer"));
+        break;
+    case StartPauseButtonState::paused:
+        m_startPauseAction->setText(tr("Start Timer"));
+        break;
+    }
+}
+
+// --- The tray item ------------------------------------------------------------------------------
+
+QString StatusBarViewController::currentIconText() const
+{
+    if (!prefs().statusBarIconShowsDuration())
+        return QString();
+    // "H:MM" of the main value: the hours without a leading zero, so that four characters fit.
+    const QString hoursAndMinutes = m_view->currentDurationLabel()->text();
+    return hoursAndMinutes.startsWith(u'0') && hoursAndMinutes.indexOf(u':') > 1
+            ? hoursAndMinutes.mid(1)
+            : hoursAndMinutes;
+}
+
+void StatusBarViewController::pushToItem()
+{
+    m_label = m_view->labelText();
+    m_guide = m_view->labelGuide();
+    const Task *task = itemTask();
+    m_toolTip = m_label;
+    m_statusItem->setLabel(m_label, m_guide);
+    m_statusItem->setToolTip(m_toolTip, task ? task->name() : QString());
+
+    m_iconText = currentIconText();
+    const StatusBarStartPauseButton *button = m_view->startPauseButton();
+    const LumoProgressBar *bar = m_view->progressBar();
+    const bool barShown = m_view->progressBarIsVisible();
+    // Everything the picture depends on; a new picture only when one of them changed.
+    const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6")
+                                .arg(int(button->state()))
+                                .arg(button->colorSet().baseColor.name(QColor::HexArgb))
+                                .arg(barShown ? int(std::lround(bar->progress() * iconSize)) : -1)
+                                .arg(m_view->blacklistedMatchedIndicatorIsVisible())
+                                .arg(m_iconText)
+                                .arg(m_view->darkMode());
+    if (key != m_iconKey || m_icon.isNull()) {
+        m_iconKey = key;
+        m_icon = m_view->itemIcon(iconSize, m_iconText);
+        m_statusItem->setIcon(m_icon);
+    }
+    emit itemUpdated();
 }

@@ -1,7 +1,11 @@
 #include "timerwindow/TimerWindowController.h"
 
 #include "app/KeyPanel.h"
+#include "app/WDTimer.h"
+#include "autotracking/AutoTrackingIndicatorSource.h"
+#include "platform/Date.h"
 #include "platform/desktop/WindowSystem.h"
+#include "timerwindow/StatusBarView.h"
 #include "timerwindow/StatusBarViewController.h"
 #include "ui/WindowBackgroundView.h"
 
@@ -23,15 +27,18 @@ constexpr int cornerMargin = 8;
 } // namespace
 
 TimerWindowController::TimerWindowController(QObject *parent)
-    : TimerWindowController(QDBusConnection::sessionBus(), parent)
+    : TimerWindowController(QDBusConnection::sessionBus(), nullptr, parent)
 { }
 
-TimerWindowController::TimerWindowController(const QDBusConnection &bus, QObject *parent)
-    : QObject(parent)
+TimerWindowController::TimerWindowController(const QDBusConnection &bus,
+                                             AutoTrackingIndicatorSource *autoTracking,
+                                             QObject *parent)
+    : QObject(parent), m_autoTracking(autoTracking)
 {
-    _statusBarViewController = new StatusBarViewController(bus, this);
-    connect(_statusBarViewController, &StatusBarViewController::clicked, this,
-            qOverload<const QPoint &>(&TimerWindowController::toggleWindow));
+    _statusBarViewController = new StatusBarViewController(bus, autoTracking, this);
+    _statusBarViewController->view()->delegate = this;
+    connect(this, &TimerWindowController::windowVisibilityChanged, this,
+            [this](bool visible) { _statusBarViewController->view()->setHighlighted(visible); });
 }
 
 TimerWindowController::~TimerWindowController()
@@ -97,4 +104,26 @@ void TimerWindowController::closeWindow()
     m_window->close();
     qCInfo(lcTimerWindow) << "timer window hidden";
     emit windowVisibilityChanged(false);
+}
+
+void TimerWindowController::statusBarItemDidToggleStartPause()
+{
+    WDTimer &timer = WDTimer::shared();
+    if (timer.isRunning())
+        timer.pauseSession(platform::Date::now(), false);
+    else
+        timer.startSession(nullptr, platform::Date::now(), false);
+}
+
+void TimerWindowController::statusBarItemDidClick()
+{
+    // Left edge under the item where the click was; the corner of the screen when the panel
+    // did not say where.
+    toggleWindow(_statusBarViewController->windowAnchorRect().topLeft());
+}
+
+void TimerWindowController::statusBarItemDidAbortCountdown()
+{
+    if (m_autoTracking)
+        m_autoTracking->abortCountdown();
 }

@@ -157,3 +157,29 @@ TEST_F(PrefsManagerTest, MigrationRunsOnceOnAnEarlierInstallation)
     restart();
     EXPECT_FALSE(PrefsManager::shared().autoTrackingHUDisHidden()); // not migrated twice
 }
+
+TEST_F(PrefsManagerTest, TrayIconDurationFollowsThePanelUntilTheUserChooses)
+{
+    PrefsManager &prefs = PrefsManager::shared();
+    int announcements = 0;
+    const platform::ObservationToken token
+            = platform::observe(prefs, "statusBarIconShowsDuration",
+                                [&](const platform::ObservedChange &) { ++announcements; });
+
+    EXPECT_FALSE(prefs.statusBarIconShowsDurationIsSet());
+    EXPECT_FALSE(prefs.statusBarIconShowsDuration());
+    prefs.setStatusBarIconShowsDurationByDefault(true); // a panel that draws no label
+    EXPECT_TRUE(prefs.statusBarIconShowsDuration());
+    EXPECT_EQ(announcements, 1);
+
+    prefs.setStatusBarIconShowsDuration(false);
+    EXPECT_EQ(announcements, 2);
+    prefs.setStatusBarIconShowsDurationByDefault(false);
+    prefs.setStatusBarIconShowsDurationByDefault(true);
+    EXPECT_FALSE(prefs.statusBarIconShowsDuration()) << "the user's choice stands";
+    EXPECT_EQ(announcements, 2);
+
+    restart();
+    EXPECT_TRUE(PrefsManager::shared().statusBarIconShowsDurationIsSet());
+    EXPECT_FALSE(PrefsManager::shared().statusBarIconShowsDuration());
+}

@@ -128,8 +128,10 @@ protected:
     // Starts a session as a middle click on the item does, and waits until the label runs.
     bool startTracking()
     {
+        // The label moves: a new session starts from 0, and then counts its seconds.
+        const QString before = label();
         callItem(QStringLiteral("SecondaryActivate"), {0, 0});
-        return waitFor([&] { return !label().isEmpty(); }, 30000);
+        return waitFor([&] { return label() != before; }, 30000);
     }
 
     AppSession session;
@@ -147,13 +149,13 @@ TEST_F(TikoraProcessTest, AFreshProfileGetsItsStoreAndATrayItemWithItsMenu)
     ASSERT_TRUE(app->says("launched")) << app->log.constData();
     EXPECT_TRUE(QFileInfo(session.storePath()).isFile());
 
-    // What the panel shows: the title, a square icon, no label while nothing runs.
+    // What the panel shows: the title, a square icon, the idle duration as the label.
     EXPECT_EQ(itemProperty(QStringLiteral("Title")).toString(), QStringLiteral("Tikora"));
     const auto pixmaps = qdbus_cast<platform::StatusNotifierIconPixmapList>(
             itemProperty(QStringLiteral("IconPixmap")).value<QDBusArgument>());
     ASSERT_FALSE(pixmaps.isEmpty());
     EXPECT_EQ(pixmaps.constFirst().width, pixmaps.constFirst().height);
-    EXPECT_EQ(label(), QString());
+    EXPECT_EQ(label(), QStringLiteral("00:00:00"));
 
     QStringList labels;
     for (const platform::DBusMenuLayoutItem &item : menuLayout().children)
@@ -164,12 +166,12 @@ TEST_F(TikoraProcessTest, AFreshProfileGetsItsStoreAndATrayItemWithItsMenu)
 
     // Started from the menu, the session's time runs in the label and the tooltip.
     ASSERT_TRUE(clickMenuItem(QStringLiteral("Start Timer")));
-    ASSERT_TRUE(waitFor([&] { return label().startsWith(QStringLiteral("0:00:")); }, 30000))
+    ASSERT_TRUE(waitFor([&] { return label() > QStringLiteral("00:00:00"); }, 30000))
             << label().toStdString();
     const auto toolTip = qdbus_cast<platform::StatusNotifierToolTip>(
             itemProperty(QStringLiteral("ToolTip")).value<QDBusArgument>());
-    EXPECT_TRUE(toolTip.title.startsWith(QStringLiteral("First task — 0:00:")))
-            << toolTip.title.toStdString();
+    EXPECT_TRUE(toolTip.title.startsWith(QStringLiteral("00:00:"))) << toolTip.title.toStdString();
+    EXPECT_EQ(toolTip.description, QStringLiteral("First task"));
 
     // A click on the item shows the timer window, a second one hides it.
     callItem(QStringLiteral("Activate"), {0, 0});
@@ -246,7 +248,7 @@ TEST_F(TikoraProcessTest, AFileNamedDataIsReportedAndEndsTheProgram)
             + QFile::encodeName(session.storeDirectory()) + '.';
     ASSERT_TRUE(app->says(expected.constData())) << app->log.constData();
     EXPECT_TRUE(app->isRunning()) << "the alert waits for the user";
-    ASSERT_TRUE(session.dismissAlert());
+    ASSERT_TRUE(session.dismissAlert()) << app->log.constData();
     ASSERT_TRUE(app->ends()) << app->log.constData();
     EXPECT_TRUE(app->log.contains("[CoreDataManager] Unsresolved error: Expected a folder"))
             << app->log.constData();

@@ -58,12 +58,19 @@ void StatusItem::setIcon(const QImage &image)
         m_tray->setIcon(QIcon(QPixmap::fromImage(image)));
 }
 
-void StatusItem::setToolTip(const QString &text)
+void StatusItem::setToolTip(const QString &text, const QString &description)
 {
     m_toolTip = text;
-    m_item->setToolTip(text);
-    if (m_tray && m_tray->toolTip() != text)
-        m_tray->setToolTip(text);
+    m_toolTipDescription = description;
+    m_item->setToolTip(text, description);
+    if (m_tray && m_tray->toolTip() != trayToolTip())
+        m_tray->setToolTip(trayToolTip());
+}
+
+QString StatusItem::trayToolTip() const
+{
+    // An XEmbed tray shows one plain text.
+    return m_toolTipDescription.isEmpty() ? m_toolTip : m_toolTip + u'\n' + m_toolTipDescription;
 }
 
 void StatusItem::setLabel(const QString &text, const QString &guide)
@@ -138,7 +145,7 @@ void StatusItem::showTrayIcon()
                 });
     }
     m_tray->setIcon(QIcon(QPixmap::fromImage(m_icon)));
-    m_tray->setToolTip(m_toolTip);
+    m_tray->setToolTip(trayToolTip());
     m_tray->setContextMenu(m_menu);
     m_tray->show();
 }

@@ -34,7 +34,8 @@ public:
     void setTitle(const QString &title);
     // A square image: every panel can show it whole.
     void setIcon(const QImage &image);
-    void setToolTip(const QString &text);
+    // The title, and below it a description where the host shows one.
+    void setToolTip(const QString &text, const QString &description = QString());
     // The live text beside the icon, on hosts that draw it (hostDrawsLabel()).
     void setLabel(const QString &text, const QString &guide = QString());
     void setMenu(QMenu *menu);
@@ -62,6 +63,7 @@ private:
     void reconsider();
     void showTrayIcon();
     void hideTrayIcon();
+    QString trayToolTip() const;
 
     StatusNotifierItem *m_item = nullptr;
     QPointer<QSystemTrayIcon> m_tray;
@@ -69,6 +71,7 @@ private:
     QTimer *m_trayRetry = nullptr;
     QImage m_icon;
     QString m_toolTip;
+    QString m_toolTipDescription;
     Backend m_backend = Backend::None;
     bool m_drawsLabel = false;
 };
