@@ -22,6 +22,8 @@ class DockIconManager;
 class HUDWindowController;
 class LoginItemController;
 class PrefsManager;
+class SessionSleepGuard;
+class UserIdlingModalController;
 class QAction;
 class QMenu;
 class TimerWindowController;
@@ -66,6 +68,8 @@ public:
         QString applicationDirectory;
         // Offers and questions that wait for the user (the desktop entry); off in benchmarks.
         bool interactive = true;
+        // Sleep and wake from the login manager; off where the system bus must stay untouched.
+        bool followSleep = true;
     };
 
     static inline const QString reloadPreferencesNotification = QStringLiteral("reloadPreferences");
@@ -89,6 +93,8 @@ public:
     DockIconManager *dockIconManager() const { return m_dockIconManager.get(); }
     platform::UserNotifications &userNotifications();
     HUDWindowController &hudWindowController();
+    // The idle prompt, made at launch.
+    UserIdlingModalController *idlePrompt() const { return m_idlePrompt.get(); }
     QMenu *mainMenu() const { return m_mainMenu.get(); }
     // The application's folder in the data home; the store lies in its "Data" folder.
     QString applicationDocumentsDirectory() const;
@@ -125,7 +131,16 @@ public:
     void pauseTimer();
     void openPreferencesWindow();
     void showAboutWindow();
+    void saveAction();
+    void checkForUpdates();
+    void showHelp();
+    void showWebsite();
+    void showAutoTrackingSupport();
+    // A support e-mail in the user's mail program.
+    void showSupport();
     void performShortcutAction(const QString &action);
+    // While a prompt is up the tray item takes no clicks and its start and pause commands wait.
+    void setStatusBarItemEnabled(bool enabled);
 
     // --- Launch steps, for the sequence and for tests
     // -----------------------------------------------
@@ -166,6 +181,8 @@ private:
     std::unique_ptr<LoginItemController> m_loginItemController;
     std::unique_ptr<DesktopEntryOffer> m_desktopEntryOffer;
     std::unique_ptr<platform::UserNotifications> m_userNotifications;
+    std::unique_ptr<UserIdlingModalController> m_idlePrompt;
+    std::unique_ptr<SessionSleepGuard> m_sleepGuard;
     std::unique_ptr<QMenu> m_mainMenu;
     QPointer<QAction> m_startAction;
     QPointer<QAction> m_pauseAction;

@@ -160,19 +160,27 @@ std::unique_ptr<AppSession::Program> AppSession::startTikora(const QStringList &
 
 bool AppSession::dismissAlert()
 {
-    // The alert is the window titled "Tikora". Activating it fails while openbox is still taking
-    // it over (no active window yet, or not yet managed): then the key was not sent, and the whole
-    // step is tried again.
+    // The alert is the window titled "Tikora". It may not be there yet, and openbox ignores a
+    // request to activate a window it has not taken over yet: each step is checked and the whole
+    // is tried again, so that Return goes only to the alert once it really has the focus.
+    const QProcessEnvironment env = environment();
+    const auto xdotool = [&](const QStringList &arguments, QByteArray *output = nullptr) {
+        return runCommand(QStringLiteral("xdotool"), arguments, env, output) == 0;
+    };
     return waitFor(
             [&] {
-                return runCommand(QStringLiteral("xdotool"),
-                                  {QStringLiteral("search"), QStringLiteral("--sync"),
-                                   QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                                   QStringLiteral("^Tikora$"), QStringLiteral("windowactivate"),
-                                   QStringLiteral("--sync"), QStringLiteral("key"),
-                                   QStringLiteral("Return")},
-                                  environment())
-                        == 0;
+                QByteArray found;
+                if (!xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                              QStringLiteral("--name"), QStringLiteral("^Tikora$")},
+                             &found))
+                    return false;
+                const QByteArray window = found.split('\n').constFirst().trimmed();
+                xdotool({QStringLiteral("windowactivate"), QString::fromLatin1(window)});
+                QByteArray active;
+                if (!xdotool({QStringLiteral("getactivewindow")}, &active)
+                    || active.trimmed() != window)
+                    return false;
+                return xdotool({QStringLiteral("key"), QStringLiteral("Return")});
             },
             commandTimeoutMs);
 }
