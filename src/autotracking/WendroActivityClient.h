@@ -1,6 +1,7 @@
 #pragma once
 
 #include "activityservice/shared/AppState.h"
+#include "autotracking/ActivitySource.h"
 
 #include <QHash>
 #include <QObject>
@@ -27,7 +28,7 @@ class WendroActivityClientDelegate;
 // sender is the name's current owner are acted on; the texts in the states are only stored.
 //
 // Main thread only: replies and notices arrive on the thread the client lives in.
-class WendroActivityClient : public QObject
+class WendroActivityClient : public QObject, public ActivitySource
 {
     Q_OBJECT
 public:
@@ -43,23 +44,23 @@ public:
 
     // Whether the client wants to be connected: from connect() until disconnect(), or until the
     // connection turned out unusable (no bus, or the service cannot be started).
-    bool connected() const { return m_connected; }
+    bool connected() const override { return m_connected; }
     WendroActivityClientDelegate *delegate() const { return m_delegate; }
-    void setDelegate(WendroActivityClientDelegate *delegate) { m_delegate = delegate; }
+    void setDelegate(WendroActivityClientDelegate *delegate) override { m_delegate = delegate; }
     // The known applications' states by bundle identifier.
-    const QHash<QString, AppState> &apps() const { return m_apps; }
+    const QHash<QString, AppState> &apps() const override { return m_apps; }
     // The frontmost application as the service last reported it.
-    const std::optional<QString> &frontAppBundleId() const { return m_frontAppBundleId; }
+    const std::optional<QString> &frontAppBundleId() const override { return m_frontAppBundleId; }
 
     // Connects to the service (a new connection when there is none) and asks it to start
     // monitoring.
-    void connect();
+    void connect() override;
     // Leaves the service: the connection is closed (the service drops what it kept for this
     // client), the table is emptied and no front application is known.
-    void disconnect();
+    void disconnect() override;
     // Ask the service to start or stop watching the applications; nothing while not connected.
-    void startMonitoring();
-    void stopMonitoring();
+    void startMonitoring() override;
+    void stopMonitoring() override;
 
     // Fetch the states of all applications, or of one; the reply replaces what it covers.
     void fetchAllStates();

@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 BackgroundColoredView::BackgroundColoredView(QWidget *parent) : QWidget(parent) { }
 
 void BackgroundColoredView::setBackgroundColor(const QColor &color)
@@ -27,6 +29,12 @@ void BackgroundColoredView::setBorderColor(const QColor &color)
 void BackgroundColoredView::setCornerRadius(double radius)
 {
     m_cornerRadius = radius;
+    update();
+}
+
+void BackgroundColoredView::setOpacity(double opacity)
+{
+    m_opacity = std::clamp(opacity, 0.0, 1.0);
     update();
 }
 
@@ -60,6 +68,7 @@ void BackgroundColoredView::paintEvent(QPaintEvent *)
 void BackgroundColoredView::paintBackground(QPainter &painter, const QColor &fill) const
 {
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(m_opacity);
     const QRectF bounds = rect();
     // A corner radius beyond half the shorter side rounds to a circle or a capsule, not further.
     const double radius

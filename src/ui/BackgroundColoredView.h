@@ -22,6 +22,9 @@ public:
     void setBorderColor(const QColor &color);
     double cornerRadius() const { return m_cornerRadius; }
     void setCornerRadius(double radius);
+    // The opacity the whole fill and border are drawn with (0 to 1), as a layer's opacity.
+    double opacity() const { return m_opacity; }
+    void setOpacity(double opacity);
 
 protected:
     virtual void layout() { }
@@ -38,4 +41,5 @@ private:
     double m_borderWidth = 0.0;
     QColor m_borderColor = Qt::transparent;
     double m_cornerRadius = 0.0;
+    double m_opacity = 1.0;
 };

@@ -112,9 +112,11 @@ TEST(DesktopSessionTest, ServiceStartsOnDemandAndFollowsWindowSwitches)
     EXPECT_TRUE(accessibility);
 
     client.proxy.startMonitoring();
-    session->activate(alpha);
+    // A switch is followed once the service lists the application.
+    ASSERT_TRUE(waitFor([&] { return client.state(QStringLiteral("debian-xterm")).has_value(); }));
+    ASSERT_TRUE(session->activate(alpha));
     ASSERT_TRUE(client.waitForFront(QStringLiteral("debian-xterm"), QStringLiteral("Term Alpha")));
-    session->activate(beta);
+    ASSERT_TRUE(session->activate(beta));
     ASSERT_TRUE(client.waitForFront(QStringLiteral("debian-xterm"), QStringLiteral("Term Beta")));
     const auto xterm = client.state(QStringLiteral("debian-xterm"));
     ASSERT_TRUE(xterm);
@@ -133,13 +135,17 @@ TEST(DesktopSessionTest, BurstOfTitleChangesGivesOneReadOneSecondAfterTheFirst)
     REQUIRE_SESSION(session);
     const QString window = session->startXterm(QStringLiteral("Term Burst"));
     ASSERT_FALSE(window.isEmpty());
+    // The new window is in front before the service watches: a focus switch seen later would
+    // start a read of its own, before the burst.
+    ASSERT_TRUE(session->activate(window));
     X11Workspace workspace;
     auto recorder = std::make_unique<TimedClient>();
     TimedClient &client = *recorder;
     WendroActivityService service(workspace, std::move(recorder));
     service.startMonitoring();
     ASSERT_TRUE(waitFor([&] {
-        return service.getStateForAppWithBundleId(QStringLiteral("debian-xterm")).has_value();
+        return service.getStateForAppWithBundleId(QStringLiteral("debian-xterm")).has_value()
+                && !service.activityTracker().hasPendingUpdate(QStringLiteral("debian-xterm"));
     }));
 
     const qint64 first = QDateTime::currentMSecsSinceEpoch();
@@ -186,7 +192,7 @@ TEST(DesktopSessionTest, BrowserAddressesAreThePagesAddressLowercased)
     for (const auto &[bundleId, window] : {std::pair{QStringLiteral("firefox-esr"), firefox},
                                            std::pair{QStringLiteral("chromium"), chromium}}) {
         SCOPED_TRACE(bundleId.toStdString());
-        session->activate(window);
+        ASSERT_TRUE(session->activate(window));
         std::optional<AppState> state;
         EXPECT_TRUE(waitFor(
                 [&] {

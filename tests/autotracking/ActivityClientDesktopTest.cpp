@@ -57,9 +57,12 @@ TEST(ActivityClientDesktopTest, FollowsTheWindowsAndSurvivesARestartOfTheService
     WendroActivityClient client(session->busAddress());
     client.setDelegate(&monitor);
     client.connect(); // the bus starts the service
-    session->activate(alpha);
+    // The service's first states come once it watches the windows: a switch made before that
+    // is the first states' to show, not a switch to follow.
+    ASSERT_TRUE(waitFor([&] { return client.apps().contains(xterm); }));
+    ASSERT_TRUE(session->activate(alpha));
     ASSERT_TRUE(waitFor([&] { return showsInFront(client, QStringLiteral("Client Alpha")); }));
-    session->activate(beta);
+    ASSERT_TRUE(session->activate(beta));
     ASSERT_TRUE(waitFor([&] { return showsInFront(client, QStringLiteral("Client Beta")); }));
     EXPECT_TRUE(client.apps()
                         .value(xterm, AppState(xterm))
@@ -76,7 +79,7 @@ TEST(ActivityClientDesktopTest, FollowsTheWindowsAndSurvivesARestartOfTheService
     }));
     EXPECT_TRUE(client.connected());
     session->setTitle(beta, QStringLiteral("Client Gamma"));
-    session->activate(beta);
+    ASSERT_TRUE(session->activate(beta));
     ASSERT_TRUE(waitFor([&] { return showsInFront(client, QStringLiteral("Client Gamma")); }));
 
     client.disconnect();

@@ -170,8 +170,10 @@ struct GlobalShortcuts::Private
                 failure = error->error_code;
         }
         // Releasing a variant that another client holds touches only our own grabs.
-        if (failure != 0)
+        if (failure != 0) {
             ungrab(grab);
+            connection->sync();
+        }
         return failure;
     }
 
@@ -319,8 +321,13 @@ GlobalShortcuts::Result GlobalShortcuts::setShortcut(const QString &action,
     auto current = d->grabs.find(action);
     if (shortcut.isEmpty()) {
         if (current != d->grabs.end()) {
-            if (d->availability.isAvailable())
+            if (d->availability.isAvailable()) {
                 d->ungrab(current->second);
+                // Released means free: another application's grab sent after this returns
+                // must not reach the server before the release does.
+                d->connection->sync();
+                d->connection->dispatchEvents();
+            }
             d->grabs.erase(current);
         }
         return Result{Status::Released, QString()};

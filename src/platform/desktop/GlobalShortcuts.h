@@ -46,7 +46,8 @@ public:
     ServiceAvailability availability() const;
 
     // Makes `shortcut` the one of `action`, or releases the action's shortcut when it is
-    // empty. When the new shortcut cannot be grabbed, the action keeps the one it had.
+    // empty. When the new shortcut cannot be grabbed, the action keeps the one it had. A
+    // shortcut given up (released or replaced) is free for other applications on return.
     Result setShortcut(const QString &action, const KeyboardShortcut &shortcut);
     void removeShortcut(const QString &action) { setShortcut(action, KeyboardShortcut()); }
     KeyboardShortcut shortcut(const QString &action) const;

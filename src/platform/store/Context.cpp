@@ -250,6 +250,17 @@ bool Context::hasChanges() const
                        [](const ManagedObject *o) { return o->isUpdated(); });
 }
 
+std::vector<ManagedObject *> Context::changedObjects() const
+{
+    std::vector<ManagedObject *> result(m_inserted.begin(), m_inserted.end());
+    for (ManagedObject *o : m_updated) {
+        if (o->isUpdated())
+            result.push_back(o);
+    }
+    result.insert(result.end(), m_deleted.begin(), m_deleted.end());
+    return result;
+}
+
 void Context::addToInverse(ManagedObject *target, const PropertyDescription &inverse,
                            ManagedObject *object)
 {

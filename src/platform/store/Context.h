@@ -104,6 +104,8 @@ public:
     BatchDeleteResult batchDeleteObjects(const FetchSpec &spec);
 
     bool hasChanges() const;
+    // The objects with pending changes: inserted, then updated, then deleted ones.
+    std::vector<ManagedObject *> changedObjects() const;
     // Main context: writes the changes in one transaction. On failure nothing is written, the
     // error is returned and every change stays pending for the next save. A child context pushes
     // its changes into the parent and cannot fail. In both cases the did-save observers hear of

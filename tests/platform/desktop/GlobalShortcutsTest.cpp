@@ -155,6 +155,19 @@ TEST_F(GlobalShortcutsOnX, grabsAreHeldUntilReleased)
     EXPECT_EQ(other.grabKey(keyF8, 0), 0);
 }
 
+// A released shortcut is free for another client as soon as the release returns: the other
+// client's grab may reach the server first. Many rounds, as the order is up to the server.
+TEST_F(GlobalShortcutsOnX, releasedShortcutIsFreeAtOnce)
+{
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(shortcuts.setShortcut(toggle, ctrlAltK).ok());
+        ASSERT_EQ(shortcuts.setShortcut(toggle, KeyboardShortcut()).status, Status::Released);
+        ASSERT_EQ(other.grabKey(keyK, controlMask | altMask), 0);
+        other.ungrabKey(keyK, controlMask | altMask);
+    }
+}
+
 TEST_F(GlobalShortcutsOnX, refusesShortcutsThatCannotBeGlobal)
 {
     const GlobalShortcuts::Result plain

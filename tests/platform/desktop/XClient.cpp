@@ -183,6 +183,12 @@ uint8_t XClient::grabKey(uint32_t keysym, uint16_t modifiers)
     return error ? error->error_code : 0;
 }
 
+void XClient::ungrabKey(uint32_t keysym, uint16_t modifiers)
+{
+    xcb_ungrab_key(m_connection, keycode(keysym), m_root, modifiers);
+    sync();
+}
+
 void XClient::ownSelection(const char *name)
 {
     const xcb_window_t owner = xcb_generate_id(m_connection);

@@ -53,6 +53,7 @@ public:
 
     // A passive grab of our own; returns the X error code (0 when granted).
     uint8_t grabKey(uint32_t keysym, uint16_t modifiers);
+    void ungrabKey(uint32_t keysym, uint16_t modifiers);
     // Takes a selection such as _NET_WM_CM_S0 with a window of our own.
     void ownSelection(const char *name);
     // A normal window of this client, mapped (the window manager gives it the focus).

@@ -15,6 +15,7 @@ struct File
 };
 
 sqlite3_vfs *realVfs = nullptr;
+sqlite3_vfs failingVfs;
 sqlite3_io_methods methods;
 
 File *file(sqlite3_file *f)
@@ -144,13 +145,19 @@ void FailingVfs::install()
                                  xShmUnmap,
                                  xFetch,
                                  xUnfetch};
-    static sqlite3_vfs vfs;
+    sqlite3_vfs &vfs = failingVfs;
     std::memcpy(&vfs, realVfs, sizeof(vfs));
     vfs.szOsFile = int(sizeof(File)) + realVfs->szOsFile;
     vfs.zName = name().constData();
     vfs.pNext = nullptr;
     vfs.xOpen = xOpen;
     sqlite3_vfs_register(&vfs, 0);
+}
+
+void FailingVfs::setDefault(bool failing)
+{
+    install();
+    sqlite3_vfs_register(failing ? &failingVfs : realVfs, 1);
 }
 
 } // namespace storetest

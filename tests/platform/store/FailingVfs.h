@@ -10,6 +10,9 @@ struct FailingVfs
 {
     static const QByteArray &name();
     static void install();
+    // Makes the failing VFS (installing it first) or SQLite's own the default one, for code that
+    // opens its store with the default VFS.
+    static void setDefault(bool failing);
     static inline bool failWrites = false;
 };
 

@@ -270,12 +270,16 @@ QString DesktopSession::startXterm(const QString &title)
     start(QStringLiteral("xterm"),
           {QStringLiteral("-T"), title, QStringLiteral("-e"), QStringLiteral("sleep"),
            QStringLiteral("100000")});
+    // The window carries its title before the window manager has mapped it. Openbox focuses a
+    // window it manages before it lists it: once listed, no late focus of this window can undo
+    // an activation that follows.
     QString window;
-    waitFor([&] {
-        window = findWindow(u'^' + QRegularExpression::escape(title) + u'$');
-        return !window.isEmpty();
+    const bool managed = waitFor([&] {
+        if (window.isEmpty())
+            window = findWindow(u'^' + QRegularExpression::escape(title) + u'$');
+        return !window.isEmpty() && managedWindows().contains(window.toUInt());
     });
-    return window;
+    return managed ? window : QString();
 }
 
 void DesktopSession::startFirefox(const QString &url)
@@ -319,15 +323,50 @@ void DesktopSession::startChromium(const QString &url)
            QStringLiteral("--disable-sync"), QStringLiteral("--password-store=basic"), url});
 }
 
-void DesktopSession::activate(const QString &windowId)
+bool DesktopSession::activate(const QString &windowId)
 {
-    run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-a"), windowId});
+    const quint32 window = windowId.toUInt();
+    // wmctrl succeeds whether or not the window manager acts on its request: ask again now and
+    // then until the root names the window.
+    QDeadlineTimer nextRequest(0);
+    return waitFor([&] {
+        if (activeWindow() == window)
+            return true;
+        if (nextRequest.hasExpired()) {
+            run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-a"), windowId});
+            nextRequest.setRemainingTime(1000);
+        }
+        return false;
+    });
 }
 
 void DesktopSession::setTitle(const QString &windowId, const QString &title)
 {
     run(QStringLiteral("xdotool"),
         {QStringLiteral("set_window"), QStringLiteral("--name"), title, windowId});
+}
+
+QList<quint32> DesktopSession::rootWindows(const QString &property)
+{
+    // xprop prints "NAME(WINDOW): window id # 0x..., 0x..." (or "NAME:  not found.").
+    QList<quint32> windows;
+    const auto out = run(QStringLiteral("xprop"), {QStringLiteral("-root"), property});
+    if (!out)
+        return windows;
+    static const QRegularExpression number(QStringLiteral("0x[0-9a-fA-F]+"));
+    for (const QRegularExpressionMatch &match : number.globalMatch(*out))
+        windows.append(match.captured().toUInt(nullptr, 0));
+    return windows;
+}
+
+QList<quint32> DesktopSession::managedWindows()
+{
+    return rootWindows(QStringLiteral("_NET_CLIENT_LIST"));
+}
+
+quint32 DesktopSession::activeWindow()
+{
+    return rootWindows(QStringLiteral("_NET_ACTIVE_WINDOW")).value(0);
 }
 
 void DesktopSession::endActivatedService()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -37,12 +38,18 @@ public:
     std::optional<QString> run(const QString &program, const QStringList &arguments,
                                int *exitCode = nullptr, QString *errors = nullptr);
 
-    // An xterm titled `title`, once its window is managed; its X window ID.
+    // An xterm titled `title`, once the window manager manages its window (so that the focus it
+    // gives a new window has been given); its X window ID, or an empty text when it never was.
     QString startXterm(const QString &title);
     void startFirefox(const QString &url);
     void startChromium(const QString &url);
-    void activate(const QString &windowId);
+    // Asks the window manager to activate the window until the root names it as the active one;
+    // whether it did in time. A request for a window it does not manage yet is dropped silently.
+    [[nodiscard]] bool activate(const QString &windowId);
     void setTitle(const QString &windowId, const QString &title);
+    // The windows of the root's client list, and its active window (0 for none), as read now.
+    QList<quint32> managedWindows();
+    quint32 activeWindow();
     // The window whose title matches the regular expression, or an empty text.
     QString findWindow(const QString &titlePattern);
     // Ends the activity service that the bus started, if it runs.
@@ -54,6 +61,7 @@ private:
     DesktopSession() = default;
     bool setUp(QString *why);
     QString readLine(QProcess *process, int timeoutMs);
+    QList<quint32> rootWindows(const QString &property);
 
     QTemporaryDir m_dir{QDir::tempPath() + QStringLiteral("/tikora-session-XXXXXX")};
     QProcessEnvironment m_environment;

@@ -1,0 +1,62 @@
+#include "timerwindow/TaskListImages.h"
+
+#include "timerwindow/CircledStartPauseButton.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+QImage canvas(QSizeF size, double ratio)
+{
+    QImage image((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+QImage folderIcon(double ratio)
+{
+    const QSizeF size(16.0, 13.0);
+    QImage image = canvas(size, ratio);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    // The tab on the top left, then the body below it with rounded corners.
+    QPainterPath tab;
+    tab.addRoundedRect(QRectF(0.5, 0.5, 7.0, 4.0), 1.5, 1.5);
+    QPainterPath body;
+    body.addRoundedRect(QRectF(0.5, 2.5, 15.0, 10.0), 1.8, 1.8);
+    painter.drawPath(tab.united(body));
+    return image;
+}
+
+QImage rulesIcon(double ratio)
+{
+    const BezierPath glyph = CircledStartPauseButton::autoTrackingGlyph();
+    const QRectF bounds = glyph.bounds();
+    const QSizeF size(8.0, 11.0);
+    QImage image = canvas(size, ratio);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // The glyph is written y up: turn it upright and fit it into the image.
+    const double scale = std::min(size.width() / bounds.width(), size.height() / bounds.height());
+    painter.translate((size.width() - bounds.width() * scale) / 2.0,
+                      (size.height() + bounds.height() * scale) / 2.0);
+    painter.scale(scale, -scale);
+    painter.translate(-bounds.left(), -bounds.top());
+    painter.fillPath(glyph.cgPath(), Qt::white);
+    return image;
+}
+
+} // namespace
+
+QImage TaskListImages::image(const QString &name, double devicePixelRatio)
+{
+    if (name == u"FolderIcon")
+        return folderIcon(devicePixelRatio);
+    if (name == u"AutoTrackingRules")
+        return rulesIcon(devicePixelRatio);
+    return {};
+}

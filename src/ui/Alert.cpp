@@ -1,0 +1,85 @@
+#include "ui/Alert.h"
+
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace {
+Alert::Runner &runner()
+{
+    static Alert::Runner installed;
+    return installed;
+}
+} // namespace
+
+Alert::Alert() = default;
+
+Alert::~Alert() = default;
+
+Alert::Runner Alert::setRunner(Runner newRunner)
+{
+    Runner previous = std::move(runner());
+    runner() = std::move(newRunner);
+    return previous;
+}
+
+std::unique_ptr<QMessageBox> Alert::makeMessageBox(QWidget *parent)
+{
+    auto box = std::make_unique<QMessageBox>(parent);
+    box->setIcon(alertStyle == Style::critical          ? QMessageBox::Critical
+                         : alertStyle == Style::warning ? QMessageBox::Warning
+                                                        : QMessageBox::Information);
+    box->setText(messageText);
+    box->setInformativeText(informativeText);
+    const QStringList titles = buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : buttons;
+    for (int i = 0; i < int(titles.size()); ++i) {
+        QPushButton *button = box->addButton(
+                titles.at(i), i == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole);
+        button->setProperty("alertResponse", firstButtonReturn + i);
+        if (i == 0)
+            box->setDefaultButton(button);
+    }
+    if (QWidget *accessory = accessoryView) {
+        // Below the texts and above the buttons, across the box.
+        auto *grid = qobject_cast<QGridLayout *>(box->layout());
+        auto *buttonBox = box->findChild<QDialogButtonBox *>();
+        const int at = grid && buttonBox ? grid->indexOf(buttonBox) : -1;
+        if (at >= 0) {
+            int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+            grid->getItemPosition(at, &row, &column, &rowSpan, &columnSpan);
+            grid->removeWidget(buttonBox);
+            grid->addWidget(accessory, row, 0, 1, grid->columnCount());
+            grid->addWidget(buttonBox, row + 1, column, rowSpan, columnSpan);
+        } else if (grid) {
+            grid->addWidget(accessory, grid->rowCount(), 0, 1, grid->columnCount());
+        }
+        accessory->show();
+    }
+    return box;
+}
+
+int Alert::runModal(QWidget *parent)
+{
+    if (runner())
+        return runner()(*this);
+
+    QWidget *accessory = accessoryView;
+    QWidget *oldParent = accessory ? accessory->parentWidget() : nullptr;
+    std::unique_ptr<QMessageBox> box = makeMessageBox(parent);
+    box->setWindowModality(Qt::ApplicationModal);
+    box->exec();
+    const QAbstractButton *clicked = box->clickedButton();
+    // Escape, or a box closed some other way, is the last button: the one that keeps things.
+    const int response = clicked
+            ? clicked->property("alertResponse").toInt()
+            : firstButtonReturn + int(std::max<qsizetype>(buttons.size(), 1)) - 1;
+    if (accessory && accessoryView) {
+        // The caller's accessory view outlives the box.
+        accessory->hide();
+        accessory->setParent(oldParent);
+    }
+    return response;
+}

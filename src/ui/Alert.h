@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QMessageBox;
+
+// A modal question with a message, an optional small form below it (the accessory view) and
+// buttons in order; runModal() answers 1000 for the first button, 1001 for the second and so
+// on. Tests install a runner that answers in place of the user.
+class Alert
+{
+public:
+    enum class Style { warning, informational, critical };
+    static constexpr int firstButtonReturn = 1000;
+
+    Alert();
+    ~Alert();
+    Alert(const Alert &) = delete;
+    Alert &operator=(const Alert &) = delete;
+
+    Style alertStyle = Style::warning;
+    QString messageText;
+    QString informativeText;
+    // Shown under the texts while the alert runs; the caller keeps it.
+    QPointer<QWidget> accessoryView;
+    QStringList buttons;
+    void addButton(const QString &title) { buttons << title; }
+
+    int runModal(QWidget *parent = nullptr);
+    // The box runModal() shows, with the buttons in order and the accessory view placed in it
+    // (as the box's child: runModal() hands it back to its parent afterwards).
+    std::unique_ptr<QMessageBox> makeMessageBox(QWidget *parent = nullptr);
+
+    // Answers every alert in place of the user (nullptr: ask the user again); returns the
+    // previous runner.
+    using Runner = std::function<int(Alert &)>;
+    static Runner setRunner(Runner runner);
+};

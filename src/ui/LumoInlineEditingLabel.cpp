@@ -1,0 +1,147 @@
+#include "ui/LumoInlineEditingLabel.h"
+
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <cmath>
+
+LumoInlineEditingLabel::LumoInlineEditingLabel(QWidget *parent) : NSTextFieldRespondable(parent)
+{
+    setFrame(false);
+    setTextMargins(horizontalPadding, 0, horizontalPadding, 0);
+    // Focus comes from the owner, never from a click or Tab inside a list.
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_Hover);
+    connect(this, &QLineEdit::textChanged, this, [this] { sizeToFit(); });
+    // The white box is painted by the label itself; the field's own panel stays clear.
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    setPalette(palette);
+}
+
+void LumoInlineEditingLabel::setTextColor(const QColor &color)
+{
+    NSTextFieldRespondable::setTextColor(color);
+    applyEditingColors();
+}
+
+void LumoInlineEditingLabel::applyEditingColors()
+{
+    // Dark text on the white box while editing; the label's own colour at rest.
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Text, m_isFocused ? QColor(Qt::black) : textColor());
+    setPalette(palette);
+}
+
+void LumoInlineEditingLabel::setMaxWidth(double width)
+{
+    m_maxWidth = width;
+    clampWidth();
+}
+
+void LumoInlineEditingLabel::awakeFromNib()
+{
+    NSTextFieldRespondable::awakeFromNib();
+    m_maxWidth = width();
+    sizeToFit();
+}
+
+int LumoInlineEditingLabel::fittingWidth() const
+{
+    const QFontMetrics metrics(font());
+    // The caret needs a pixel after the last character while typing.
+    return metrics.horizontalAdvance(text()) + 2 * horizontalPadding + 2;
+}
+
+int LumoInlineEditingLabel::fittingHeight() const
+{
+    return QFontMetrics(font()).height() + 2 * verticalPadding;
+}
+
+void LumoInlineEditingLabel::sizeToFit()
+{
+    resize(fittingWidth(), height());
+    clampWidth();
+}
+
+void LumoInlineEditingLabel::clampWidth()
+{
+    if (width() > m_maxWidth)
+        resize(std::max(0, static_cast<int>(std::floor(m_maxWidth))), height());
+}
+
+void LumoInlineEditingLabel::becomeFirstResponder()
+{
+    NSTextFieldRespondable::becomeFirstResponder();
+    m_isFocused = true;
+    applyEditingColors();
+    sizeToFit();
+    selectAll();
+    update();
+}
+
+void LumoInlineEditingLabel::textDidEndEditing()
+{
+    NSTextFieldRespondable::textDidEndEditing();
+    m_isFocused = false;
+    applyEditingColors();
+    sizeToFit();
+    // No selection left behind, and the start of the text in view again.
+    setSelectedRange(-1, -1);
+    update();
+}
+
+void LumoInlineEditingLabel::mousePressEvent(QMouseEvent *event)
+{
+    if (m_isFocused) {
+        // While editing, clicks place the caret and select as in any field.
+        NSTextFieldRespondable::mousePressEvent(event);
+        return;
+    }
+    event->ignore();
+}
+
+void LumoInlineEditingLabel::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (m_isFocused) {
+        NSTextFieldRespondable::mouseDoubleClickEvent(event);
+        return;
+    }
+    event->ignore();
+}
+
+void LumoInlineEditingLabel::enterEvent(QEnterEvent *event)
+{
+    NSTextFieldRespondable::enterEvent(event);
+    m_isMouseOver = true;
+    update();
+}
+
+void LumoInlineEditingLabel::leaveEvent(QEvent *event)
+{
+    NSTextFieldRespondable::leaveEvent(event);
+    m_isMouseOver = false;
+    update();
+}
+
+void LumoInlineEditingLabel::paintEvent(QPaintEvent *event)
+{
+    if (!m_isFocused) {
+        // At rest: the text alone, in its colour, cut short where it does not fit.
+        QPainter painter(this);
+        painter.setFont(font());
+        painter.setPen(textColor());
+        const QRect area = rect().adjusted(horizontalPadding, 0, -horizontalPadding, 0);
+        const QString shown = QFontMetrics(font()).elidedText(text(), Qt::ElideRight, area.width());
+        painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, shown);
+        return;
+    }
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::white);
+        painter.setPen(QColor(Qt::lightGray));
+        painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    }
+    NSTextFieldRespondable::paintEvent(event);
+}

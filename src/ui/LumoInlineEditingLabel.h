@@ -1,0 +1,57 @@
+#pragma once
+
+#include "ui/NSTextFieldRespondable.h"
+
+// A label that turns into an edit field in place (the names of the task and folder rows). At
+// rest it shows its text, cut short with an ellipsis where it does not fit. Once it has the focus
+// it selects all its text and shows it dark on a white box with a light grey outline; its width
+// follows the text while typing, never beyond its maximum width (the width it was laid out with
+// in awakeFromNib, or what the owner gives it since).
+//
+// A click on it never places the caret or starts editing: the press goes on to the row and the
+// list under it, which begin editing through beginEditing() when they decide to.
+class LumoInlineEditingLabel : public NSTextFieldRespondable
+{
+    Q_OBJECT
+public:
+    // Room around the text inside the label: the white box reaches this far past the text.
+    static constexpr int horizontalPadding = 2;
+    static constexpr int verticalPadding = 3;
+
+    explicit LumoInlineEditingLabel(QWidget *parent = nullptr);
+
+    bool isFocused() const { return m_isFocused; }
+    bool isMouseOver() const { return m_isMouseOver; }
+    double _maxWidth() const { return m_maxWidth; }
+    // A new maximum; the label is clamped to it at once.
+    void setMaxWidth(double width);
+
+    // The maximum width becomes the current width; then the label fits its text.
+    void awakeFromNib() override;
+    // The colour at rest; while editing the text stays dark on the white box.
+    void setTextColor(const QColor &color) override;
+    // Resizes to the width of the text (its height stays), then clamps to the maximum.
+    void sizeToFit();
+    // The width the text needs, padding included.
+    int fittingWidth() const;
+    // The height a label of this font needs.
+    int fittingHeight() const;
+
+protected:
+    void becomeFirstResponder() override;
+    void textDidEndEditing() override;
+
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void clampWidth();
+    void applyEditingColors();
+
+    bool m_isFocused = false;
+    bool m_isMouseOver = false;
+    double m_maxWidth = 0.0;
+};

@@ -1,0 +1,3 @@
+#include "ui/TableCellView.h"
+
+TableCellView::TableCellView(QWidget *parent) : QWidget(parent) { }
