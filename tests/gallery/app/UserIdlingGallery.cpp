@@ -39,8 +39,10 @@ QImage idlePrompt(UserIdlingAction remembered)
         auto *task = manager.mainManagedObjectContext().insert<Task>();
         task->setName(QStringLiteral("Writing the report"));
         WDTimer::shared().startSession(task, platform::Date::now(), false);
-        Gallery::clock().advance(1200);
-        source->userActed();
+        for (int minute = 0; minute < 20; ++minute) { // at work
+            Gallery::clock().advance(60);
+            source->userActed();
+        }
         Gallery::clock().advance(305);
         QCoreApplication::processEvents();
         picture = prompt.window()->grab().toImage();
