@@ -61,6 +61,7 @@ void BM_Launch(benchmark::State &state)
     AppDelegate::Options options;
     options.storeDirectory = storeDirectory;
     options.interactive = false;
+    options.followSleep = false;
     // No bus: the tray item's registration is not part of the launch's own work.
     options.bus = QDBusConnection(QStringLiteral("tikora-bench-no-bus"));
 

@@ -7,14 +7,19 @@
 #include "app/DesktopApplicationActivation.h"
 #include "app/DesktopEntryOffer.h"
 #include "app/DockIconManager.h"
+#include "app/DroppedSessionCatcher.h"
 #include "app/GlobalShortcutActions.h"
 #include "app/HUDWindowController.h"
 #include "app/LaunchRepairs.h"
 #include "app/LoginItemController.h"
+#include "app/MailComposer.h"
 #include "app/ModelBindings.h"
+#include "app/PausedAutotrackingSessionCatcher.h"
 #include "app/PrefsManager.h"
 #include "app/PrefsPanes.h"
+#include "app/SessionSleepGuard.h"
 #include "app/SoftwareUpdater.h"
+#include "app/UserIdlingModalController.h"
 #include "app/WDTimer.h"
 #include "app/WindowController.h"
 #include "autotracking/AutoTrackingMonitor.h"
@@ -33,6 +38,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/desktop/DesktopAppearance.h"
 #include "platform/desktop/LoginItem.h"
+#include "platform/desktop/LoginManager.h"
 #include "platform/desktop/UserNotifications.h"
 #include "platform/store/Context.h"
 #include "platform/store/StoreLock.h"
@@ -43,6 +49,7 @@
 #include "ui/Palette.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -68,6 +75,18 @@ QString applicationIdentifier()
     return QString::fromUtf16(platform::paths::applicationIdentifier);
 }
 
+const QString helpPage = QStringLiteral("https://tikora.app/help");
+const QString websitePage = QStringLiteral("https://tikora.app");
+const QString autoTrackingGuidePage = QStringLiteral("https://tikora.app/help/auto-tracking");
+
+// A page in the default browser; an address that does not parse opens nothing.
+void openPage(const QString &address)
+{
+    const QUrl url(address, QUrl::StrictMode);
+    if (url.isValid() && !url.scheme().isEmpty())
+        QDesktopServices::openUrl(url);
+}
+
 } // namespace
 
 bool isDarkMode()
@@ -86,6 +105,10 @@ AppDelegate::~AppDelegate()
 {
     m_observations.clear();
     m_autoTrackingObservation.reset();
+    m_sleepGuard.reset();
+    m_idlePrompt.reset();
+    DroppedSessionCatcher::resetShared();
+    PausedAutotrackingSessionCatcher::resetShared();
     m_loginItemController.reset();
     m_desktopEntryOffer.reset();
     m_dockIconManager.reset();
@@ -317,13 +340,24 @@ void AppDelegate::setupCoreDataStack()
 
 void AppDelegate::startSessionCatchers()
 {
-    // The dropped-session and paused-auto-tracking catchers observe the timer's
-    // "WillDropSession", "Started" and "Paused" from here on, before the timer restores.
+    // From here on, before the timer restores.
+    DroppedSessionCatcher &dropped = DroppedSessionCatcher::shared();
+    dropped.setUserNotifications(&userNotifications());
+    dropped.startObserving();
+    PausedAutotrackingSessionCatcher &paused = PausedAutotrackingSessionCatcher::shared();
+    paused.setUserNotifications(&userNotifications());
+    paused.setHUDPresenter([this](const QString &title, const QString &subtitle) {
+        hudWindowController().show(title, subtitle);
+    });
+    paused.startObserving();
 }
 
 void AppDelegate::createIdlePrompt()
 {
-    // The idle prompt is made here and kept for the whole run.
+    m_idlePrompt = std::make_unique<UserIdlingModalController>();
+    // The machine's sleep counts as the user leaving.
+    if (m_options.followSleep)
+        m_sleepGuard = std::make_unique<SessionSleepGuard>(platform::LoginManager::shared());
 }
 
 void AppDelegate::becomeUserNotificationDelegate()
@@ -337,6 +371,7 @@ void AppDelegate::userNotificationActivated(const QString &identifier, const QSt
 {
     // The undo of a dropped session is answered here; other activations are ignored.
     qCInfo(lcApp).noquote() << "notification" << identifier << "activated:" << actionKey;
+    DroppedSessionCatcher::shared().handleActivation(identifier, actionKey);
 }
 
 void AppDelegate::observePreferences()
@@ -406,6 +441,8 @@ void AppDelegate::updateCheckFinished(const SoftwareUpdater::Result &result)
 
 void AppDelegate::buildMainMenu()
 {
+    // A tray application has no menu bar: the tray item's menu holds every command, the ones a
+    // menu bar would file under File and Help in submenus of those names.
     m_mainMenu = std::make_unique<QMenu>();
     m_mainMenu->setObjectName(QStringLiteral("MainMenu"));
     m_startAction = m_mainMenu->addAction(tr("Start Timer"), this, &AppDelegate::startTimer);
@@ -415,10 +452,31 @@ void AppDelegate::buildMainMenu()
             m_popupController->statusBarItemDidAbortCountdown();
     });
     m_mainMenu->addAction(tr("Show Timer Window"), this, &AppDelegate::showTimerWindow);
+    // The reports window, the CSV import and the backup files are not part of this version:
+    // their commands are shown, and wait for them.
+    m_mainMenu->addAction(tr("Reports…"))->setEnabled(false);
+    m_mainMenu->addSeparator();
+
+    QMenu *file = m_mainMenu->addMenu(tr("File"));
+    file->setObjectName(QStringLiteral("FileMenu"));
+    file->addAction(tr("Import CSV…"))->setEnabled(false);
+    file->addSeparator();
+    file->addAction(tr("Create Backup…"))->setEnabled(false);
+    file->addAction(tr("Restore Backup…"))->setEnabled(false);
+    file->addSeparator();
+    file->addAction(tr("Save"), this, &AppDelegate::saveAction);
+
+    QMenu *help = m_mainMenu->addMenu(tr("Help"));
+    help->setObjectName(QStringLiteral("HelpMenu"));
+    help->addAction(tr("Tikora Help"), this, &AppDelegate::showHelp);
+    help->addAction(tr("Auto-tracking Guide"), this, &AppDelegate::showAutoTrackingSupport);
+    help->addAction(tr("Tikora Website"), this, &AppDelegate::showWebsite);
+    help->addSeparator();
+    help->addAction(tr("Contact Support…"), this, &AppDelegate::showSupport);
+
     m_mainMenu->addSeparator();
     m_mainMenu->addAction(tr("Preferences…"), this, &AppDelegate::openPreferencesWindow);
-    m_mainMenu->addAction(tr("Check for Updates…"), this,
-                          [] { SoftwareUpdater::shared().checkForUpdates(); });
+    m_mainMenu->addAction(tr("Check for Updates…"), this, &AppDelegate::checkForUpdates);
     m_mainMenu->addAction(tr("About Tikora"), this, &AppDelegate::showAboutWindow);
     m_mainMenu->addSeparator();
     m_mainMenu->addAction(tr("Quit Tikora"), this, &AppDelegate::terminate);
@@ -432,22 +490,60 @@ void AppDelegate::buildMainMenu()
 void AppDelegate::updateMenuItems()
 {
     const bool running = WDTimer::shared().isRunning();
+    const bool enabled
+            = !m_popupController || m_popupController->_statusBarViewController->isEnabled();
     if (m_startAction)
-        m_startAction->setEnabled(!running);
+        m_startAction->setEnabled(enabled && !running);
     if (m_pauseAction)
-        m_pauseAction->setEnabled(running);
+        m_pauseAction->setEnabled(enabled && running);
     if (m_abortCountdownAction) {
         const bool countingDown = m_popupController
                 && m_popupController->_statusBarViewController->view()->startPauseButton()->state()
                         == StartPauseButtonState::startCountdown;
         m_abortCountdownAction->setVisible(countingDown);
+        m_abortCountdownAction->setEnabled(enabled);
     }
 }
 
 void AppDelegate::setStatusBarItemEnabled(bool enabled)
 {
-    if (m_popupController)
-        m_popupController->_statusBarViewController->setEnabled(enabled);
+    if (!m_popupController)
+        return;
+    m_popupController->_statusBarViewController->setEnabled(enabled);
+    updateMenuItems();
+}
+
+void AppDelegate::saveAction()
+{
+    if (mainDataProvider && mainDataProvider->coreDataManager())
+        mainDataProvider->coreDataManager()->saveChanges();
+}
+
+void AppDelegate::checkForUpdates()
+{
+    SoftwareUpdater::shared().checkForUpdates();
+}
+
+void AppDelegate::showHelp()
+{
+    openPage(helpPage);
+}
+
+void AppDelegate::showWebsite()
+{
+    openPage(websitePage);
+}
+
+void AppDelegate::showAutoTrackingSupport()
+{
+    openPage(autoTrackingGuidePage);
+}
+
+void AppDelegate::showSupport()
+{
+    if (!MailComposer::compose({QString::fromLatin1(MailComposer::supportAddress)},
+                               QStringLiteral("Hello!"), QString()))
+        qCInfo(lcApp) << "no mail program for the support e-mail";
 }
 
 void AppDelegate::showTimerWindow()

@@ -22,6 +22,8 @@ class DockIconManager;
 class HUDWindowController;
 class LoginItemController;
 class PrefsManager;
+class SessionSleepGuard;
+class UserIdlingModalController;
 class QAction;
 class QMenu;
 class MonitorIndicatorSource;
@@ -67,6 +69,8 @@ public:
         QString applicationDirectory;
         // Offers and questions that wait for the user (the desktop entry); off in benchmarks.
         bool interactive = true;
+        // Sleep and wake from the login manager; off where the system bus must stay untouched.
+        bool followSleep = true;
     };
 
     static inline const QString reloadPreferencesNotification = QStringLiteral("reloadPreferences");
@@ -90,6 +94,8 @@ public:
     DockIconManager *dockIconManager() const { return m_dockIconManager.get(); }
     platform::UserNotifications &userNotifications();
     HUDWindowController &hudWindowController();
+    // The idle prompt, made at launch.
+    UserIdlingModalController *idlePrompt() const { return m_idlePrompt.get(); }
     QMenu *mainMenu() const { return m_mainMenu.get(); }
     // The application's folder in the data home; the store lies in its "Data" folder.
     QString applicationDocumentsDirectory() const;
@@ -124,11 +130,18 @@ public:
     void showTimerWindow();
     void startTimer();
     void pauseTimer();
-    // The tray item and its button take clicks (false while a prompt is up); nothing before the
-    // timer window controller exists.
+    // The tray item and its button take clicks (false while a prompt is up, when the menu's start
+    // and pause commands wait too); nothing before the timer window controller exists.
     void setStatusBarItemEnabled(bool enabled);
     void openPreferencesWindow();
     void showAboutWindow();
+    void saveAction();
+    void checkForUpdates();
+    void showHelp();
+    void showWebsite();
+    void showAutoTrackingSupport();
+    // A support e-mail in the user's mail program.
+    void showSupport();
     void performShortcutAction(const QString &action);
 
     // --- Launch steps, for the sequence and for tests
@@ -171,6 +184,8 @@ private:
     std::unique_ptr<LoginItemController> m_loginItemController;
     std::unique_ptr<DesktopEntryOffer> m_desktopEntryOffer;
     std::unique_ptr<platform::UserNotifications> m_userNotifications;
+    std::unique_ptr<UserIdlingModalController> m_idlePrompt;
+    std::unique_ptr<SessionSleepGuard> m_sleepGuard;
     std::unique_ptr<QMenu> m_mainMenu;
     QPointer<QAction> m_startAction;
     QPointer<QAction> m_pauseAction;

@@ -94,6 +94,26 @@ void drawBellBadge(QPainter &painter, const QColor &color)
     painter.drawEllipse(QPointF(18.5, 5), 3.4, 3.4);
 }
 
+void drawSquareOnSquare(QPainter &painter, const QColor &color)
+{
+    // Two rounded squares, the front one over the back one's lower right corner.
+    painter.setPen(QPen(color, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    QPainterPath back;
+    back.addRoundedRect(QRectF(3.5, 3.5, 12, 12), 2.5, 2.5);
+    QPainterPath front;
+    front.addRoundedRect(QRectF(8.5, 8.5, 12, 12), 2.5, 2.5);
+    QPainterPath frontArea;
+    frontArea.addRoundedRect(QRectF(7.0, 7.0, 15, 15), 3.5, 3.5);
+    painter.save();
+    QPainterPath everywhere;
+    everywhere.addRect(QRectF(0, 0, grid, grid));
+    painter.setClipPath(everywhere.subtracted(frontArea));
+    painter.drawPath(back);
+    painter.restore();
+    painter.drawPath(front);
+}
+
 } // namespace
 
 QImage PrefsIcons::image(const QString &name, int size, const QColor &color)
@@ -112,6 +132,8 @@ QImage PrefsIcons::image(const QString &name, int size, const QColor &color)
         drawCommand(painter, ink);
     else if (name == QStringLiteral("bell.badge"))
         drawBellBadge(painter, ink);
+    else if (name == QStringLiteral("square.on.square"))
+        drawSquareOnSquare(painter, ink);
     else
         return QImage();
     return image;

@@ -1,6 +1,7 @@
 #include "app/PrefsPanes.h"
 
 #include "app/GeneralPrefsViewController.h"
+#include "app/IntegrationsViewController.h"
 #include "app/NotificationPrefsViewController.h"
 #include "app/ShortcutsPrefsViewController.h"
 #include "app/TrackingPrefsViewController.h"
@@ -23,6 +24,8 @@ std::array<PrefsPanes::Factory, paneCount> &factories()
                 = [] { return (new ShortcutsPrefsViewController)->tabViewItem(); };
         builtIn[std::size_t(PrefsPanes::Pane::notifications)]
                 = [] { return (new NotificationPrefsViewController)->tabViewItem(); };
+        builtIn[std::size_t(PrefsPanes::Pane::integrations)]
+                = [] { return (new IntegrationsViewController)->tabViewItem(); };
         return builtIn;
     }();
     return all;

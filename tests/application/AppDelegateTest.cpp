@@ -15,6 +15,7 @@
 #include "platform/ErrorPresentation.h"
 #include "platform/UserDefaults.h"
 #include "platform/desktop/LoginItem.h"
+#include "platform/desktop/UserNotifications.h"
 #include "platform/store/Context.h"
 #include "support/PrivateBus.h"
 #include "timerwindow/ColorSetManager.h"
@@ -76,6 +77,7 @@ protected:
         options.bus = app;
         options.storeDirectory = folder.path();
         options.interactive = false;
+        options.followSleep = false; // never the machine's own login manager
         delegate = std::make_unique<AppDelegate>(options);
         delegate->applicationWillFinishLaunching();
         delegate->applicationDidFinishLaunching();
@@ -157,14 +159,27 @@ TEST_F(AppDelegateTest, QuitPausesTheRunningSessionAndAnnouncesOnlyAnAutoTracked
         EXPECT_FALSE(delegate->coreDataManager()->mainManagedObjectContext().hasChanges());
         EXPECT_TRUE(presented.empty());
 
-        const QList<QVariantList> calls = notifyCalls();
-        ASSERT_EQ(calls.size() - before, c.announced ? 1 : 0);
-        if (c.announced) {
-            EXPECT_EQ(calls.constLast().value(3).toString(), QStringLiteral("Timer paused"));
-            EXPECT_EQ(
-                    calls.constLast().value(4).toString(),
-                    QStringLiteral("Tikora paused the current auto-tracked session for Writing."));
-        }
+        // The quit notice; an auto-tracked session paused by hand also gets the notice that
+        // auto-tracking leaves its task alone for now.
+        QStringList quitNotices;
+        int autoTrackingNotices = 0;
+        const auto readNotices = [&] {
+            quitNotices.clear();
+            autoTrackingNotices = 0;
+            const QList<QVariantList> calls = notifyCalls();
+            for (qsizetype i = before; i < calls.size(); ++i) {
+                const QString summary = calls[i].value(3).toString();
+                if (summary == QStringLiteral("Timer paused"))
+                    quitNotices << calls[i].value(4).toString();
+                autoTrackingNotices += summary == QStringLiteral("Auto-tracking session paused");
+            }
+            return autoTrackingNotices == (c.autotracked ? 1 : 0);
+        };
+        EXPECT_TRUE(waitFor(readNotices)) << autoTrackingNotices;
+        EXPECT_EQ(quitNotices,
+                  c.announced ? QStringList{QStringLiteral(
+                          "Tikora paused the current auto-tracked session for Writing.")}
+                              : QStringList());
         delegate.reset();
         wipePreferences();
         QFile::remove(storePath());
@@ -342,6 +357,45 @@ TEST_F(AppDelegateTest, AutoTrackingFollowsThePreferenceAndThePermission)
     delegate->applicationDidBecomeActive();
     EXPECT_FALSE(PrefsManager::shared().autoTrackingEnabled());
     EXPECT_EQ(starts, 2);
+}
+
+// The start/pause shortcut says what it did, with the task's name and no title; a pause that
+// drops the session says nothing of its own (the dropped-session notice speaks for it).
+TEST_F(AppDelegateTest, TheStartPauseShortcutAnnouncesWhatItDid)
+{
+    ASSERT_TRUE(bus.startMock(QStringLiteral("notification_daemon"), notificationsService, false));
+    launch();
+    PrefsManager::shared().setNotifyOnTimerStartPause(true);
+    PrefsManager::shared().setDropSessionThreshold(3); // 30 seconds
+    const QString startPause = QStringLiteral("start/pause");
+    delegate->performShortcutAction(startPause);
+    ASSERT_TRUE(timer().isRunning());
+    clock.advance(120);
+    delegate->performShortcutAction(startPause);
+    ASSERT_FALSE(timer().isRunning());
+    delegate->performShortcutAction(startPause);
+    clock.advance(5);
+    delegate->performShortcutAction(startPause);
+    EXPECT_EQ(timer().currentSession(), nullptr) << "the short session was not dropped";
+
+    ASSERT_TRUE(waitFor([&] { return notifyCalls().size() == 4; })) << notifyCalls().size();
+    const QList<QVariantList> calls = notifyCalls();
+    const auto summaryAndBody = [&](int i) {
+        return calls[i].value(3).toString() + u'|' + calls[i].value(4).toString();
+    };
+    EXPECT_EQ(summaryAndBody(0), QStringLiteral("|Timer started for First task"));
+    EXPECT_EQ(summaryAndBody(1), QStringLiteral("|Timer paused for First task"));
+    EXPECT_EQ(summaryAndBody(2), QStringLiteral("|Timer started for First task"));
+    EXPECT_TRUE(summaryAndBody(3).startsWith(QStringLiteral("Session dropped|")));
+
+    // With the notices off the shortcut only acts.
+    PrefsManager::shared().setNotifyOnTimerStartPause(false);
+    delegate->performShortcutAction(startPause);
+    EXPECT_TRUE(timer().isRunning());
+    delegate->userNotifications().deliver(
+            {QStringLiteral("probe"), QStringLiteral("probe"), {}, {}, {}, {}, -1});
+    ASSERT_TRUE(waitFor([&] { return notifyCalls().size() == 5; }));
+    EXPECT_EQ(notifyCalls().constLast().value(3).toString(), QStringLiteral("probe"));
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <exception>
 #include <map>
+#include <utility>
 
 namespace {
 
@@ -86,6 +87,26 @@ bool writeReadme(const QDir &out, const std::vector<const GalleryEntry *> &entri
          << margin
          << " px margin; the size given is the control's own. Entries are registered in "
             "`tests/gallery/<area>/`.\n";
+    // The running application on a real desktop, as scripts/gallery-status-item takes it.
+    const std::pair<const char *, const char *> desktopShots[] = {
+            {"status-item-gnome.png", "the tray item with the running time beside its icon"},
+            {"status-item-gnome-menu.png", "its menu, drawn by GNOME through dbusmenu"},
+            {"notice-session-dropped-gnome.png",
+             "the \"Session dropped\" notice with its Undo button"},
+            {"idle-prompt-gnome.png", "the idle prompt after a minute without input"},
+    };
+    bool desktopSection = false;
+    for (const auto &[shot, caption] : desktopShots) {
+        if (!QFile::exists(out.filePath(QString::fromLatin1(shot))))
+            continue;
+        if (!desktopSection) {
+            text << "\n## On GNOME Shell\n\nTikora itself on GNOME Shell with the AppIndicator "
+                    "extension under Xvfb, taken by `scripts/gallery-status-item` (not by this "
+                    "program).\n\n| what | picture |\n|---|---|\n";
+            desktopSection = true;
+        }
+        text << "| " << caption << " | ![" << caption << "](" << shot << ") |\n";
+    }
     QString area, name;
     for (const GalleryEntry *entry : entries) {
         if (entry->area != area) {

@@ -55,9 +55,6 @@ protected:
 TEST_F(PreferencesWindowTest, TabsComeInTheWindowsOrder)
 {
     // The later areas' panes take their places between the built-in ones.
-    PrefsPanes::registerPane(PrefsPanes::Pane::integrations, [] {
-        return pane(QStringLiteral("Integrations"), {520, 100});
-    });
     PrefsPanes::registerPane(PrefsPanes::Pane::autoTracking, [] {
         return pane(QStringLiteral("Auto-tracking"), {520, 100});
     });
@@ -66,8 +63,7 @@ TEST_F(PreferencesWindowTest, TabsComeInTheWindowsOrder)
     });
     WindowController controller;
     controller.setItems(PrefsPanes::tabViewItems());
-    for (const PrefsPanes::Pane later :
-         {PrefsPanes::Pane::autoTracking, PrefsPanes::Pane::backup, PrefsPanes::Pane::integrations})
+    for (const PrefsPanes::Pane later : {PrefsPanes::Pane::autoTracking, PrefsPanes::Pane::backup})
         PrefsPanes::registerPane(later, {});
 
     QStringList labels;
@@ -84,7 +80,7 @@ TEST_F(PreferencesWindowTest, TabsComeInTheWindowsOrder)
         EXPECT_EQ(button->text(), labels[i]);
     }
     std::vector<TabViewItem> builtIn = PrefsPanes::tabViewItems();
-    EXPECT_EQ(builtIn.size(), 4u) << "without the later areas, four panes";
+    EXPECT_EQ(builtIn.size(), 5u) << "without the later areas, five panes";
     for (TabViewItem &item : builtIn)
         delete item.viewController.data();
 }

@@ -6,6 +6,7 @@
 #include "app/FeedbackViewController.h"
 #include "app/GeneralPrefsViewController.h"
 #include "app/GlobalShortcutActions.h"
+#include "app/IntegrationsViewController.h"
 #include "app/NotificationPrefsViewController.h"
 #include "app/PrefsPanes.h"
 #include "app/ShortcutsPrefsViewController.h"
@@ -127,10 +128,14 @@ const GalleryRegistration registration{
          QStringLiteral("first run"),
          QStringLiteral("Every notice and the heads-up announcement on"),
          [] { return pane<NotificationPrefsViewController>(); }},
+        {QStringLiteral("app"), QStringLiteral("IntegrationsViewController"),
+         QStringLiteral("nothing connected"),
+         QStringLiteral("No service connected yet, and a note on what the pane is for"),
+         [] { return pane<IntegrationsViewController>(); }},
         {QStringLiteral("app"), QStringLiteral("WindowController"),
          QStringLiteral("General selected"),
-         QStringLiteral("The four tabs centred in the toolbar (image above label), General "
-                        "checked; the window exactly the toolbar and the pane"),
+         QStringLiteral("The five tabs built so far centred in the toolbar (image above label), "
+                        "General checked; the window exactly the toolbar and the pane"),
          [] {
              installShortcuts();
              idleDetection(ServiceAvailability());
@@ -153,10 +158,8 @@ const GalleryRegistration registration{
              return GalleryItem{nullptr, windowPicture(controller.window()), {}};
          }},
         {QStringLiteral("app"), QStringLiteral("WindowController"), QStringLiteral("seven tabs"),
-         QStringLiteral(
-                 "With blank stand-ins where the Auto-tracking, Backup and Integrations panes "
-                 "will go: seven tabs in order, the General pane in the middle of the "
-                 "wider window"),
+         QStringLiteral("With blank stand-ins where the Auto-tracking and Backup panes will go: "
+                        "seven tabs in order, the General pane in the middle of the wider window"),
          [] {
              installShortcuts();
              idleDetection(ServiceAvailability());
@@ -169,11 +172,9 @@ const GalleryRegistration registration{
              };
              PrefsPanes::registerPane(PrefsPanes::Pane::autoTracking, blank("Auto-tracking"));
              PrefsPanes::registerPane(PrefsPanes::Pane::backup, blank("Backup"));
-             PrefsPanes::registerPane(PrefsPanes::Pane::integrations, blank("Integrations"));
              WindowController controller;
              controller.setItems(PrefsPanes::tabViewItems());
-             for (const auto pane : {PrefsPanes::Pane::autoTracking, PrefsPanes::Pane::backup,
-                                     PrefsPanes::Pane::integrations})
+             for (const auto pane : {PrefsPanes::Pane::autoTracking, PrefsPanes::Pane::backup})
                  PrefsPanes::registerPane(pane, {});
              return GalleryItem{nullptr, windowPicture(controller.window()), {}};
          }},
