@@ -583,14 +583,20 @@ void BaseTaskListViewController::modelDidReset()
     const bool wasRestoring = m_restoring;
     m_restoring = true;
     std::vector<Node *> expanded(m_expanded.begin(), m_expanded.end());
+    bool dropped = false;
     for (Node *node : expanded) {
         const QModelIndex index = node->isDeleted() ? QModelIndex() : indexOf(node);
-        if (index.isValid())
+        if (index.isValid()) {
             m_outlineView->expand(index);
-        else
+        } else {
             m_expanded.erase(node);
+            dropped = true;
+        }
     }
     m_restoring = wasRestoring;
+    // Folders that went (deleted, or moved to another list) are no longer kept as open.
+    if (dropped)
+        saveExpandedItems();
     QItemSelection selection;
     for (Node *node : m_selectionBeforeReset)
         if (const QModelIndex index = node->isDeleted() ? QModelIndex() : indexOf(node);

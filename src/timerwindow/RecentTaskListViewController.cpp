@@ -1,5 +1,6 @@
 #include "timerwindow/RecentTaskListViewController.h"
 
+#include "timerwindow/TaskListOutlineView.h"
 #include "timerwindow/TaskTreeModel.h"
 
 RecentTaskListViewController::RecentTaskListViewController(QWidget *parent)
@@ -8,6 +9,7 @@ RecentTaskListViewController::RecentTaskListViewController(QWidget *parent)
     // Fetched anew at every reload, that is after every save.
     treeModel().setFlatFetch([this] { return m_arrayController.fetch(treeModel().dataProvider()); });
     proxyModel().setSorting(tasksSortDescriptors());
+    outlineView()->setRootIsDecorated(false);
 }
 
 QStringList RecentTaskListViewController::hiddenMenuActions() const

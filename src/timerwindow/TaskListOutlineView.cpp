@@ -80,6 +80,16 @@ void TaskListOutlineView::ensureRowViews()
         return;
     executeDelayedItemsLayout();
     const int bottom = viewport()->height();
+    // Rows far out of sight go, so that a long scroll leaves only the rows near the view.
+    std::erase_if(m_rowViews, [&](const QPersistentModelIndex &kept) {
+        if (!kept.isValid())
+            return true;
+        const QRect rect = visualRect(kept);
+        if (rect.isValid() && rect.bottom() >= -bottom && rect.top() <= 2 * bottom)
+            return false;
+        setIndexWidget(kept, nullptr);
+        return true;
+    });
     QModelIndex index = indexAt(QPoint(0, 0));
     if (!index.isValid())
         index = model()->index(0, 0, rootIndex());
@@ -91,6 +101,7 @@ void TaskListOutlineView::ensureRowViews()
         if (TaskOutlineRowView *row = m_hooks.makeRow(index)) {
             row->setSelected(selectionModel() && selectionModel()->isSelected(index));
             setIndexWidget(index, row);
+            m_rowViews.emplace_back(index);
         }
     }
 }
@@ -138,6 +149,15 @@ void TaskListOutlineView::keyPressEvent(QKeyEvent *event)
         return;
     }
     QTreeView::keyPressEvent(event);
+}
+
+void TaskListOutlineView::drawRow(QPainter *painter, const QStyleOptionViewItem &option,
+                                  const QModelIndex &index) const
+{
+    // The row views draw the selection; the style's highlight would show beside them.
+    QStyleOptionViewItem plain = option;
+    plain.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver);
+    QTreeView::drawRow(painter, plain, index);
 }
 
 void TaskListOutlineView::drawBranches(QPainter *painter, const QRect &rect,

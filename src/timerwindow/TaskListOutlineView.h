@@ -4,6 +4,7 @@
 #include <QTreeView>
 
 #include <functional>
+#include <vector>
 
 class TaskOutlineRowView;
 
@@ -60,6 +61,8 @@ protected:
     void dragLeaveEvent(QDragLeaveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void drawRow(QPainter *painter, const QStyleOptionViewItem &option,
+                 const QModelIndex &index) const override;
     void drawBranches(QPainter *painter, const QRect &rect,
                       const QModelIndex &index) const override;
 
@@ -69,6 +72,8 @@ private:
     void clearDropIndicator();
 
     Hooks m_hooks;
+    // The rows that have a row view.
+    std::vector<QPersistentModelIndex> m_rowViews;
     QString m_dragType;
     bool m_rowViewsScheduled = false;
     QPersistentModelIndex m_clickedIndex;
