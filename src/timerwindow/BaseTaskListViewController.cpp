@@ -45,9 +45,8 @@ std::vector<int> rowPath(QModelIndex index)
 
 void sortShown(QModelIndexList &indexes)
 {
-    std::sort(indexes.begin(), indexes.end(), [](const QModelIndex &a, const QModelIndex &b) {
-        return rowPath(a) < rowPath(b);
-    });
+    std::sort(indexes.begin(), indexes.end(),
+              [](const QModelIndex &a, const QModelIndex &b) { return rowPath(a) < rowPath(b); });
 }
 
 platform::Date now()
@@ -58,10 +57,8 @@ platform::Date now()
 } // namespace
 
 BaseTaskListViewController::BaseTaskListViewController(QWidget *parent)
-    : QWidget(parent),
-      m_model(new TaskTreeModel(*DataProvider::shared(), this)),
-      m_proxy(new TaskListProxyModel(*m_model, this)),
-      m_outlineView(new TaskListOutlineView(this)),
+    : QWidget(parent), m_model(new TaskTreeModel(*DataProvider::shared(), this)),
+      m_proxy(new TaskListProxyModel(*m_model, this)), m_outlineView(new TaskListOutlineView(this)),
       m_outlineViewMenu(new QMenu(this))
 {
     auto *layout = new QVBoxLayout(this);
@@ -263,8 +260,7 @@ void BaseTaskListViewController::editNode(const QModelIndex &row)
     QWidget *cell = rowView ? rowView->cellView() : nullptr;
     if (!node || !cell)
         return;
-    if (m_lastOpenedPopover)
-        m_lastOpenedPopover->performClose();
+    closeLastOpenedPopover();
     auto *popover = new Popover(window());
     PopoverEditViewController *editor = nullptr;
     if (node->isTask())
@@ -276,9 +272,8 @@ void BaseTaskListViewController::editNode(const QModelIndex &row)
         return;
     }
     editor->setDelegate(this);
+    popover->setContentViewController(editor);
     popover->show(cell->rect(), cell, Qt::LeftEdge);
-    if (m_lastOpenedPopover)
-        m_lastOpenedPopover->deleteLater();
     m_lastOpenedPopover = popover;
 }
 
@@ -289,9 +284,19 @@ void BaseTaskListViewController::newSession(const QModelIndex &row)
     QWidget *cell = rowView ? rowView->cellView() : nullptr;
     if (!node || !node->isTask() || !cell || !presentNewSessionEditor)
         return;
-    if (m_lastOpenedPopover)
-        m_lastOpenedPopover->performClose();
+    closeLastOpenedPopover();
     m_lastOpenedPopover = presentNewSessionEditor(static_cast<Task *>(node), cell);
+}
+
+void BaseTaskListViewController::closeLastOpenedPopover()
+{
+    Popover *popover = m_lastOpenedPopover;
+    if (!popover)
+        return;
+    // A closed editor goes at once, with its draft: it must not outlive the store. One whose
+    // values cannot be saved stays open with them.
+    if (popover->performClose() || !popover->isShown())
+        delete popover;
 }
 
 bool BaseTaskListViewController::renameNode(const QModelIndex &row)
@@ -435,7 +440,8 @@ void BaseTaskListViewController::confirmDeletion(const std::vector<Node *> &node
             return;
         std::vector<Node *> still;
         for (const platform::store::ObjectID &id : ids)
-            if (auto *node = dynamic_cast<Node *>(self->dataProvider().context().existingObject(id)))
+            if (auto *node
+                = dynamic_cast<Node *>(self->dataProvider().context().existingObject(id)))
                 still.push_back(node);
         self->deleteNodes(still);
     });
@@ -528,8 +534,8 @@ void BaseTaskListViewController::restoreExpandedItems()
     if (m_autosaveName.isEmpty())
         return;
     m_restoring = true;
-    const QVariantList stored
-            = platform::UserDefaults::standard().arrayForKey(expandedItemsKeyPrefix + m_autosaveName);
+    const QVariantList stored = platform::UserDefaults::standard().arrayForKey(
+            expandedItemsKeyPrefix + m_autosaveName);
     for (const QVariant &object : stored)
         if (const QModelIndex index = itemForPersistentObject(object); index.isValid())
             m_outlineView->expand(index);
@@ -602,8 +608,8 @@ void BaseTaskListViewController::modelDidReset()
         if (const QModelIndex index = node->isDeleted() ? QModelIndex() : indexOf(node);
             index.isValid())
             selection.select(index, index);
-    m_outlineView->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect
-                                                               | QItemSelectionModel::Rows);
+    m_outlineView->selectionModel()->select(
+            selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     m_selectionBeforeReset.clear();
 }
 
@@ -664,11 +670,13 @@ QAction *BaseTaskListViewController::addMenuAction(const QString &name, const QS
 
 void BaseTaskListViewController::buildMenu()
 {
-    addMenuAction(QStringLiteral("toggleSelectedTask:"), tr("Start/Pause"),
-                  [this] { toggleSelectedTask(); }, true);
+    addMenuAction(
+            QStringLiteral("toggleSelectedTask:"), tr("Start/Pause"),
+            [this] { toggleSelectedTask(); }, true);
     addMenuAction(QStringLiteral("newSession:"), tr("New Session…"), [this] { newSession(); });
     addMenuAction(QStringLiteral("edit:"), tr("Edit…"), [this] { edit(); });
-    addMenuAction(QStringLiteral("editRules:"), tr("Edit Rules…"), [this] { editRules(); }, true);
+    addMenuAction(
+            QStringLiteral("editRules:"), tr("Edit Rules…"), [this] { editRules(); }, true);
     m_outlineViewMenu->addSeparator();
     addMenuAction(QStringLiteral("newFolder:"), tr("New Folder"), [this] { newFolder(); });
     addMenuAction(QStringLiteral("showInReports:"), tr("Show in Reports"),
@@ -698,8 +706,9 @@ void BaseTaskListViewController::menuNeedsUpdate()
         if (name.isEmpty())
             continue; // separators
         bool visible = !hidden.contains(name);
-        if (visible && (name == QLatin1String("newSession:")
-                        || action->property("tag").toInt() == taskOnlyTag))
+        if (visible
+            && (name == QLatin1String("newSession:")
+                || action->property("tag").toInt() == taskOnlyTag))
             visible = onTask;
         // Items whose service the application has not given stay hidden.
         if ((name == QLatin1String("newSession:") && !presentNewSessionEditor)

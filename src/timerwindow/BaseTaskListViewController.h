@@ -169,6 +169,7 @@ private:
     void modelAboutToReset();
     void modelDidReset();
     void startEditingName(Node *node);
+    void closeLastOpenedPopover();
 
     TaskTreeModel *m_model;
     TaskListProxyModel *m_proxy;

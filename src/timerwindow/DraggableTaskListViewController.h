@@ -17,7 +17,8 @@ class DraggableTaskListViewController : public BaseTaskListViewController
     Q_OBJECT
 public:
     static inline const QString nodeItemType = QStringLiteral("com.lumoworks.tikora.node.item");
-    static inline const QByteArray pasteboardItemData = QByteArrayLiteral("Outline Pasteboard Item");
+    static inline const QByteArray pasteboardItemData
+            = QByteArrayLiteral("Outline Pasteboard Item");
 
     explicit DraggableTaskListViewController(QWidget *parent = nullptr);
 

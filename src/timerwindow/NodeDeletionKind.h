@@ -7,8 +7,14 @@
 class Node;
 
 // What a deletion removes, for the wording of its confirmation.
-enum class NodeDeletionKind { oneFolder = 0, severalFolders, oneTask, severalTasks, tasksAndFolders,
-                              nothing };
+enum class NodeDeletionKind {
+    oneFolder = 0,
+    severalFolders,
+    oneTask,
+    severalTasks,
+    tasksAndFolders,
+    nothing
+};
 
 namespace NodeDeletion {
 NodeDeletionKind kindOf(std::span<Node *const> nodes);

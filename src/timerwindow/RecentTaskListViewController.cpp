@@ -7,7 +7,8 @@ RecentTaskListViewController::RecentTaskListViewController(QWidget *parent)
     : BaseTaskListViewController(parent)
 {
     // Fetched anew at every reload, that is after every save.
-    treeModel().setFlatFetch([this] { return m_arrayController.fetch(treeModel().dataProvider()); });
+    treeModel().setFlatFetch(
+            [this] { return m_arrayController.fetch(treeModel().dataProvider()); });
     proxyModel().setSorting(tasksSortDescriptors());
     outlineView()->setRootIsDecorated(false);
 }

@@ -56,6 +56,10 @@ TaskListOutlineView::TaskListOutlineView(QWidget *parent) : QTreeView(parent)
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
     setAttribute(Qt::WA_TranslucentBackground);
+    // The row views draw the selection; the style's highlight would show beside them.
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::All, QPalette::Highlight, Qt::transparent);
+    setPalette(palette);
     connect(this, &QTreeView::expanded, this, [this] { scheduleRowViews(); });
     connect(this, &QTreeView::collapsed, this, [this] { scheduleRowViews(); });
 }
@@ -149,15 +153,6 @@ void TaskListOutlineView::keyPressEvent(QKeyEvent *event)
         return;
     }
     QTreeView::keyPressEvent(event);
-}
-
-void TaskListOutlineView::drawRow(QPainter *painter, const QStyleOptionViewItem &option,
-                                  const QModelIndex &index) const
-{
-    // The row views draw the selection; the style's highlight would show beside them.
-    QStyleOptionViewItem plain = option;
-    plain.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver);
-    QTreeView::drawRow(painter, plain, index);
 }
 
 void TaskListOutlineView::drawBranches(QPainter *painter, const QRect &rect,
@@ -261,8 +256,8 @@ void TaskListOutlineView::dragMoveEvent(QDragMoveEvent *event)
         indicator = visualRect(target);
     } else if (target.isValid() || model()->rowCount(rootIndex()) > 0) {
         const int count = model()->rowCount(target);
-        const QModelIndex at = model()->index(std::min(std::max(childIndex, 0), count - 1), 0,
-                                              target);
+        const QModelIndex at
+                = model()->index(std::min(std::max(childIndex, 0), count - 1), 0, target);
         const QRect row = at.isValid() ? visualRect(at) : visualRect(target);
         const int y = childIndex >= count ? row.bottom() : row.top();
         indicator = QRect(row.left(), y - 1, viewport()->width() - row.left(), 2);

@@ -4,12 +4,16 @@
 #include "timerwindow/ArchiveViewController.h"
 #include "timerwindow/ArchivedFolderCellView.h"
 #include "timerwindow/FolderCellView.h"
+#include "timerwindow/FolderEditViewController.h"
 #include "timerwindow/NodeDeletionKind.h"
 #include "timerwindow/RecentTaskListViewController.h"
 #include "timerwindow/TaskCellView.h"
+#include "timerwindow/TaskEditViewController.h"
 #include "timerwindow/TaskOutlineRowView.h"
 #include "ui/Alert.h"
 #include "ui/LumoInlineEditingLabel.h"
+#include "ui/Popover.h"
+#include "ui/PopoverCloseReason.h"
 
 #include <QAction>
 #include <QMenu>
@@ -45,7 +49,8 @@ struct AlertAnswer
 } // namespace
 
 class TaskLists : public TaskListFixture
-{ };
+{
+};
 
 // --- The outline --------------------------------------------------------------------------
 
@@ -232,6 +237,50 @@ TEST_F(TaskLists, ContextMenusHideWhatEachListDoesNotOffer)
     EXPECT_FALSE(shown.contains(u"newFolder:"_s));
 }
 
+TEST_F(TaskLists, EditorsOpenOneAtATimeAndReturnRenamesInPlace)
+{
+    Folder *folder = makeFolder("Folder");
+    Task *t = task("Task");
+    save();
+    auto &all = open<AllTaskListViewController>();
+    all.outlineView()->setFocus();
+
+    select(all, {t});
+    QTest::keyClick(all.outlineView(), Qt::Key_E, Qt::ControlModifier);
+    QPointer<Popover> first = all.lastOpenedPopover();
+    ASSERT_TRUE(first);
+    EXPECT_NE(qobject_cast<TaskEditViewController *>(first->contentViewController()), nullptr);
+    EXPECT_TRUE(first->isShown());
+
+    select(all, {folder});
+    all.edit();
+    ASSERT_TRUE(all.lastOpenedPopover());
+    EXPECT_NE(all.lastOpenedPopover(), first.data());
+    EXPECT_NE(qobject_cast<FolderEditViewController *>(
+                      all.lastOpenedPopover()->contentViewController()),
+              nullptr);
+    EXPECT_TRUE(!first || !first->isShown());
+    all.lastOpenedPopover()->performClose(int(PopoverCloseReason::cancelled));
+
+    // Two rows selected: nothing to edit.
+    select(all, {t, folder});
+    QPointer<Popover> last = all.lastOpenedPopover();
+    all.edit();
+    EXPECT_EQ(all.lastOpenedPopover(), last.data());
+
+    // Return starts renaming the selected row; the typed name is saved.
+    select(all, {t});
+    QTest::keyClick(all.outlineView(), Qt::Key_Return);
+    auto *cell = qobject_cast<TaskCellView *>(
+            all.outlineView()->rowViewAt(all.indexOf(t))->cellView());
+    ASSERT_NE(cell, nullptr);
+    ASSERT_TRUE(cell->textField()->isEditing());
+    QTest::keyClicks(cell->textField(), u"Renamed"_s);
+    QTest::keyClick(cell->textField(), Qt::Key_Return);
+    EXPECT_EQ(t->name(), u"Renamed"_s);
+    EXPECT_FALSE(context().hasChanges());
+}
+
 // --- Creating, archiving, deleting ----------------------------------------------------------
 
 TEST_F(TaskLists, NewNodesGoWhereTheSelectionIsAndStartRenaming)
@@ -269,6 +318,17 @@ TEST_F(TaskLists, NewNodesGoWhereTheSelectionIsAndStartRenaming)
     EXPECT_TRUE(roots.back()->isTask());
     EXPECT_EQ(roots.back()->name(), u"New task"_s);
     EXPECT_FALSE(roots.back()->isBillable());
+
+    // Nodes of different folders have no common folder: a root-level task.
+    Folder *other = makeFolder("Other");
+    Task *elsewhere = task("Elsewhere", 6, other);
+    save();
+    all.outlineView()->expand(all.indexOf(other));
+    select(all, {inside, elsewhere});
+    EXPECT_EQ(all.commonParentFolder(), nullptr);
+    all.newTask();
+    EXPECT_EQ(DataProvider::shared()->childNodes(nullptr).back()->parent(), nullptr);
+    EXPECT_EQ(DataProvider::shared()->childNodes(nullptr).size(), 4u);
 }
 
 TEST_F(TaskLists, AFolderMadeInTheArchiveIsArchived)
@@ -346,7 +406,8 @@ TEST_F(TaskLists, DeletionAsksWithTheKindOfNodesAndKeepsThePanelOpenMeanwhile)
     const std::vector<Case> cases{
             {{t1}, u"Are you sure you want to remove this task?"_s, u"Delete task"_s},
             {{t1, t2, t3}, u"Are you sure you want to remove this 3 tasks?"_s, u"Delete tasks"_s},
-            {{t1, folder}, u"Are you sure you want to remove this tasks and folders?"_s,
+            {{t1, folder},
+             u"Are you sure you want to remove this tasks and folders?"_s,
              u"Delete"_s},
             {{folder}, u"Are you sure you want to remove this folder?"_s, u"Delete folder"_s},
     };
@@ -575,7 +636,7 @@ TEST_F(DragAndDrop, TakesOnlyDragsOfItsOwnTypeFromInsideTheApplication)
 TEST_F(TaskLists, RecentShowsTheSevenLatestStartedTasksAlphabetically)
 {
     Folder *folder = makeFolder("Clients");
-    const char *names10[] = {"Juliet", "India", "Hotel", "Golf", "Foxtrot",
+    const char *names10[] = {"Juliet", "India", "Hotel",   "Golf",  "Foxtrot",
                              "Echo",   "Delta", "Charlie", "Bravo", "Alpha"};
     std::vector<Task *> tasks;
     for (int i = 0; i < 10; ++i) {
@@ -587,8 +648,9 @@ TEST_F(TaskLists, RecentShowsTheSevenLatestStartedTasksAlphabetically)
     task("Never tracked");
     save();
     auto &recent = open<RecentTaskListViewController>();
-    EXPECT_EQ(names(recent), (QStringList{u"Alpha"_s, u"Bravo"_s, u"Charlie"_s, u"Delta"_s,
-                                          u"Echo"_s, u"Foxtrot"_s, u"Golf"_s}));
+    EXPECT_EQ(names(recent),
+              (QStringList{u"Alpha"_s, u"Bravo"_s, u"Charlie"_s, u"Delta"_s, u"Echo"_s,
+                           u"Foxtrot"_s, u"Golf"_s}));
     auto *row = recent.outlineView()->rowViewAt(recent.proxyModel().index(0, 0));
     ASSERT_NE(row, nullptr);
     auto *cell = qobject_cast<TaskCellView *>(row->cellView());
@@ -597,6 +659,7 @@ TEST_F(TaskLists, RecentShowsTheSevenLatestStartedTasksAlphabetically)
 
     // Starting Juliet brings it in; Golf, the oldest of the seven, drops out.
     WDTimer::shared().startSession(tasks[0], clock.now(), false);
-    EXPECT_EQ(names(recent), (QStringList{u"Alpha"_s, u"Bravo"_s, u"Charlie"_s, u"Delta"_s,
-                                          u"Echo"_s, u"Foxtrot"_s, u"Juliet"_s}));
+    EXPECT_EQ(names(recent),
+              (QStringList{u"Alpha"_s, u"Bravo"_s, u"Charlie"_s, u"Delta"_s, u"Echo"_s,
+                           u"Foxtrot"_s, u"Juliet"_s}));
 }

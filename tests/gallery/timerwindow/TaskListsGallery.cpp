@@ -39,9 +39,8 @@ public:
         : m_manager(std::make_unique<CoreDataManager>(QStringLiteral("Wendro"), m_folder.path(),
                                                       QStringLiteral("wendro.storedata")))
     {
-        DataProvider::setShared(
-                std::make_unique<DataProvider>(m_manager->mainManagedObjectContext(),
-                                               m_manager.get()));
+        DataProvider::setShared(std::make_unique<DataProvider>(
+                m_manager->mainManagedObjectContext(), m_manager.get()));
         new QVBoxLayout(this);
         layout()->setContentsMargins(0, 0, 0, 0);
     }
@@ -68,8 +67,8 @@ private:
         return folder;
     }
 
-    Task *task(const char *name, int colorId, double confirmed, int order,
-               Folder *parent = nullptr, double startedHoursAgo = -1)
+    Task *task(const char *name, int colorId, double confirmed, int order, Folder *parent = nullptr,
+               double startedHoursAgo = -1)
     {
         auto *task = context().insert<Task>();
         task->setName(QString::fromUtf8(name));
@@ -155,29 +154,40 @@ void openAll(QWidget &widget, const QString &selected)
 }
 
 const GalleryRegistration lists{
-        {QStringLiteral("timerwindow"), QStringLiteral("AllTaskListViewController"), QStringLiteral("folders open, a task selected"),
-         QStringLiteral("The All list at 360 px: folder rows 33 px (icon in the folder's colour, name in capitals, "
-         "total), task rows 49 px (start button in the task's colour, name, duration); Client "
-         "work > Design review runs (its row tinted, seconds shown); Internal > Standup "
-         "selected (white at 0.075); sub-folder Website indented under Client work; no archived "
-         "nodes."),
+        {QStringLiteral("timerwindow"), QStringLiteral("AllTaskListViewController"),
+         QStringLiteral("folders open, a task selected"),
+         QStringLiteral(
+                 "The All list at 360 px: folder rows 33 px (icon in the folder's colour, name in "
+                 "capitals, "
+                 "total), task rows 49 px (start button in the task's colour, name, duration); "
+                 "Client "
+                 "work > Design review runs (its row tinted, seconds shown); Internal > Standup "
+                 "selected (white at 0.075); sub-folder Website indented under Client work; no "
+                 "archived "
+                 "nodes."),
          [] {
              GalleryItem item{ListHolder::make<AllTaskListViewController>(), {}, {}};
              item.afterShow = [](QWidget &w) { openAll(w, QStringLiteral("Standup")); };
              return item;
          }},
-        {QStringLiteral("timerwindow"), QStringLiteral("RecentTaskListViewController"), QStringLiteral("the seven latest"),
-         QStringLiteral("The Recent list: the seven tasks started most recently (not Hiring, started longest "
-         "ago, nor the never-tracked Side project), flat, alphabetical, each with its folder's name in "
-         "capitals above the task's name."),
+        {QStringLiteral("timerwindow"), QStringLiteral("RecentTaskListViewController"),
+         QStringLiteral("the seven latest"),
+         QStringLiteral("The Recent list: the seven tasks started most recently (not Hiring, "
+                        "started longest "
+                        "ago, nor the never-tracked Side project), flat, alphabetical, each with "
+                        "its folder's name in "
+                        "capitals above the task's name."),
          [] {
              GalleryItem item{ListHolder::make<RecentTaskListViewController>(), {}, {}};
              item.afterShow = [](QWidget &w) { listOf(w).outlineView()->ensureRowViews(); };
              return item;
          }},
-        {QStringLiteral("timerwindow"), QStringLiteral("ArchiveViewController"), QStringLiteral("an archived folder open"),
-         QStringLiteral("The Archive list: only archived nodes; the folder Old project with its icon in the "
-         "label colour (not its own colour) and its two tasks; the loose task Conference talk."),
+        {QStringLiteral("timerwindow"), QStringLiteral("ArchiveViewController"),
+         QStringLiteral("an archived folder open"),
+         QStringLiteral("The Archive list: only archived nodes; the folder Old project with its "
+                        "icon in the "
+                        "label colour (not its own colour) and its two tasks; the loose task "
+                        "Conference talk."),
          [] {
              GalleryItem item{ListHolder::make<ArchiveViewController>(), {}, {}};
              item.afterShow = [](QWidget &w) { openAll(w, QString()); };
