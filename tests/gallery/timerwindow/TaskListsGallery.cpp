@@ -39,7 +39,8 @@ public:
         : m_manager(std::make_unique<CoreDataManager>(QStringLiteral("Wendro"), m_folder.path(),
                                                       QStringLiteral("wendro.storedata")))
     {
-        DataProvider::setShared(std::make_unique<DataProvider>(
+        // Other entries keep their own shared provider and running session: both come back.
+        m_previousProvider = DataProvider::setShared(std::make_unique<DataProvider>(
                 m_manager->mainManagedObjectContext(), m_manager.get()));
         new QVBoxLayout(this);
         layout()->setContentsMargins(0, 0, 0, 0);
@@ -48,8 +49,8 @@ public:
     ~ListHolder() override
     {
         delete m_list;
-        CurrentSessionSource::install({});
-        DataProvider::setShared(nullptr);
+        CurrentSessionSource::install(std::move(m_previousSession));
+        DataProvider::setShared(std::move(m_previousProvider));
     }
 
     BaseTaskListViewController *list() const { return m_list; }
@@ -110,7 +111,7 @@ private:
         session->setTask(review);
         session->setBegin(Gallery::clock().now().addingTimeInterval(-754));
         session->setIsRunning(true);
-        CurrentSessionSource::install([session] { return session; });
+        m_previousSession = CurrentSessionSource::install([session] { return session; });
         for (Node *node = review; node; node = node->parent())
             node->setHasRunningSession(true);
         // The folders' totals, as the store keeps them.
@@ -132,6 +133,8 @@ private:
     QTemporaryDir m_folder;
     std::unique_ptr<CoreDataManager> m_manager;
     BaseTaskListViewController *m_list = nullptr;
+    std::unique_ptr<DataProvider> m_previousProvider;
+    CurrentSessionSource::Reader m_previousSession;
 };
 
 BaseTaskListViewController &listOf(QWidget &widget)
