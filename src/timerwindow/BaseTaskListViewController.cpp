@@ -27,6 +27,7 @@
 
 #include <QKeyEvent>
 #include <QMenu>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -90,6 +91,7 @@ BaseTaskListViewController::BaseTaskListViewController(QWidget *parent)
 
 BaseTaskListViewController::~BaseTaskListViewController()
 {
+    flushExpandedItems();
     if (m_lastOpenedPopover)
         delete m_lastOpenedPopover.data();
 }
@@ -547,11 +549,28 @@ void BaseTaskListViewController::saveExpandedItems()
 {
     if (!m_autosaveExpandedItems || m_autosaveName.isEmpty() || m_restoring)
         return;
+    // Many folders open at once (expanding all, a restore) make one write, after the event.
+    if (m_expandedSavePending)
+        return;
+    m_expandedSavePending = true;
+    QTimer::singleShot(0, this, [this] { flushExpandedItems(); });
+}
+
+void BaseTaskListViewController::flushExpandedItems()
+{
+    if (!m_expandedSavePending)
+        return;
+    m_expandedSavePending = false;
     QVariantList stored;
-    for (Node *node : m_expanded)
-        if (!node->isDeleted())
-            if (QByteArray data = DataProvider::archiveObjectURI(node); !data.isEmpty())
-                stored.push_back(data);
+    for (Node *node : m_expanded) {
+        if (node->isDeleted())
+            continue;
+        QByteArray &data = m_archivedURIs[node];
+        if (data.isEmpty())
+            data = DataProvider::archiveObjectURI(node);
+        if (!data.isEmpty())
+            stored.push_back(data);
+    }
     platform::UserDefaults::standard().setValue(expandedItemsKeyPrefix + m_autosaveName, stored);
 }
 

@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -166,6 +167,7 @@ private:
     int rowHeight(const QModelIndex &index) const;
     void itemDidExpandOrCollapse(const QModelIndex &index, bool expanded);
     void saveExpandedItems();
+    void flushExpandedItems();
     void modelAboutToReset();
     void modelDidReset();
     void startEditingName(Node *node);
@@ -184,4 +186,7 @@ private:
     // Kept across the model's reloads: the expanded folders and the selection.
     std::unordered_set<Node *> m_expanded;
     std::vector<Node *> m_selectionBeforeReset;
+    bool m_expandedSavePending = false;
+    // The archived URIs of the folders, made once each.
+    std::unordered_map<const Node *, QByteArray> m_archivedURIs;
 };
