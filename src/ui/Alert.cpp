@@ -83,3 +83,21 @@ int Alert::runModal(QWidget *parent)
     }
     return response;
 }
+
+void Alert::beginSheetModal(QWidget *window, std::function<void(int)> completion)
+{
+    if (runner()) {
+        completion(runner()(*this));
+        return;
+    }
+    QMessageBox *box = makeMessageBox(window).release();
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    const int last = firstButtonReturn + int(std::max<qsizetype>(buttons.size(), 1)) - 1;
+    QObject::connect(box, &QMessageBox::finished, box,
+                     [box, last, completion = std::move(completion)](int) {
+                         const QAbstractButton *clicked = box->clickedButton();
+                         completion(clicked ? clicked->property("alertResponse").toInt() : last);
+                     });
+    box->open();
+}

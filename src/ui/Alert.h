@@ -33,6 +33,9 @@ public:
     void addButton(const QString &title) { buttons << title; }
 
     int runModal(QWidget *parent = nullptr);
+    // Shows the alert as a sheet of `window` (modal to that window only) and calls `completion`
+    // with the answer when it ends; the installed runner answers at once instead.
+    void beginSheetModal(QWidget *window, std::function<void(int)> completion);
     // The box runModal() shows, with the buttons in order and the accessory view placed in it
     // (as the box's child: runModal() hands it back to its parent afterwards).
     std::unique_ptr<QMessageBox> makeMessageBox(QWidget *parent = nullptr);

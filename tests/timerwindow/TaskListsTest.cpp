@@ -1,0 +1,665 @@
+#include "TaskListFixture.h"
+
+#include "timerwindow/AllTaskListViewController.h"
+#include "timerwindow/ArchiveViewController.h"
+#include "timerwindow/ArchivedFolderCellView.h"
+#include "timerwindow/FolderCellView.h"
+#include "timerwindow/FolderEditViewController.h"
+#include "timerwindow/NodeDeletionKind.h"
+#include "timerwindow/RecentTaskListViewController.h"
+#include "timerwindow/TaskCellView.h"
+#include "timerwindow/TaskEditViewController.h"
+#include "timerwindow/TaskOutlineRowView.h"
+#include "ui/Alert.h"
+#include "ui/LumoInlineEditingLabel.h"
+#include "ui/Popover.h"
+#include "ui/PopoverCloseReason.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMimeData>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using tikora::test::TaskListFixture;
+
+namespace {
+
+// Answers every alert with `response` and keeps what it was asked.
+struct AlertAnswer
+{
+    explicit AlertAnswer(int response)
+    {
+        previous = Alert::setRunner([this, response](Alert &alert) {
+            messages << alert.messageText;
+            buttons = alert.buttons;
+            if (onAsk)
+                onAsk();
+            return response;
+        });
+    }
+    ~AlertAnswer() { Alert::setRunner(std::move(previous)); }
+
+    QStringList messages;
+    QStringList buttons;
+    std::function<void()> onAsk;
+    Alert::Runner previous;
+};
+
+} // namespace
+
+class TaskLists : public TaskListFixture
+{
+};
+
+// --- The outline --------------------------------------------------------------------------
+
+TEST_F(TaskLists, SortsJiraNodesFirstThenByOrderAndSplitsArchivedNodes)
+{
+    Folder *clients = makeFolder("Clients");
+    Task *standup = task("Standup");
+    Folder *jira = makeFolder("Jira");
+    jira->setIssueId(u"JiraIntegrateFolder"_s);
+    Task *old = task("Old");
+    clients->setOrder(0);
+    standup->setOrder(1);
+    jira->setOrder(2);
+    old->setOrder(3);
+    old->setArchived(true);
+    Task *b = task("B", 6, clients);
+    Task *a = task("A", 6, clients);
+    b->setOrder(0);
+    a->setOrder(1);
+    Task *issue2 = task("PRJ-2", 18, jira);
+    Task *issue10 = task("PRJ-10", 18, jira);
+    issue2->setIssueId(u"PRJ-2"_s);
+    issue10->setIssueId(u"PRJ-10"_s);
+    issue2->setOrder(0);
+    issue10->setOrder(1);
+    save();
+
+    auto &all = open<AllTaskListViewController>();
+    EXPECT_EQ(names(all), (QStringList{u"Jira"_s, u"Clients"_s, u"Standup"_s}));
+    EXPECT_EQ(names(all, all.indexOf(clients)), (QStringList{u"B"_s, u"A"_s}));
+    // Inside the Jira folder by issue identifier, descending as text.
+    EXPECT_EQ(names(all, all.indexOf(jira)), (QStringList{u"PRJ-2"_s, u"PRJ-10"_s}));
+    // The rows in sight are real rows: a folder row of 33 px, a task row of 49 px.
+    auto *folderRow = all.outlineView()->rowViewAt(all.indexOf(clients));
+    ASSERT_NE(folderRow, nullptr);
+    EXPECT_NE(qobject_cast<FolderCellView *>(folderRow->cellView()), nullptr);
+    EXPECT_EQ(all.outlineView()->visualRect(all.indexOf(clients)).height(), 33);
+    EXPECT_EQ(all.outlineView()->visualRect(all.indexOf(standup)).height(), 49);
+
+    panel.reset();
+    auto &archive = open<ArchiveViewController>();
+    EXPECT_EQ(names(archive), QStringList{u"Old"_s});
+}
+
+TEST_F(TaskLists, MakesRowsOnlyNearTheVisiblePart)
+{
+    std::vector<Task *> tasks;
+    for (int i = 0; i < 80; ++i) {
+        tasks.push_back(task(qPrintable(u"Task %1"_s.arg(i))));
+        tasks.back()->setOrder(std::int16_t(i));
+    }
+    save();
+    auto &all = open<AllTaskListViewController>();
+    TaskListOutlineView *outline = all.outlineView();
+    EXPECT_NE(outline->rowViewAt(all.indexOf(tasks.front())), nullptr);
+    EXPECT_EQ(outline->rowViewAt(all.indexOf(tasks.back())), nullptr);
+
+    outline->scrollToBottom();
+    outline->ensureRowViews();
+    EXPECT_NE(outline->rowViewAt(all.indexOf(tasks.back())), nullptr);
+    EXPECT_EQ(outline->rowViewAt(all.indexOf(tasks.front())), nullptr);
+}
+
+TEST_F(TaskLists, KeepsExpandedFoldersAcrossARestartAndSkipsDeletedOnes)
+{
+    Folder *kept = makeFolder("Kept");
+    task("Inside", 6, kept);
+    Folder *gone = makeFolder("Gone");
+    task("Also inside", 6, gone);
+    makeFolder("Closed");
+    save();
+    {
+        auto &all = open<AllTaskListViewController>();
+        all.outlineView()->expand(all.indexOf(kept));
+        all.outlineView()->expand(all.indexOf(gone));
+        panel.reset();
+        // Deleted while no list shows it: its stored entry is left behind.
+        context().deleteObject(gone);
+        save();
+    }
+    // A new launch: the defaults come back from their file, the store opens again.
+    platform::UserDefaults::resetStandard();
+    WDTimer::resetShared();
+    openStore();
+    CurrentSessionSource::install([] { return WDTimer::shared().currentSession(); });
+
+    auto &all = open<AllTaskListViewController>();
+    Folder *keptAgain = nullptr;
+    for (Node *node : DataProvider::shared()->childNodes(nullptr))
+        if (node->name() == u"Kept")
+            keptAgain = static_cast<Folder *>(node);
+    ASSERT_NE(keptAgain, nullptr);
+    // Not at once: a moment after the list appears, on the clock.
+    EXPECT_FALSE(all.outlineView()->isExpanded(all.indexOf(keptAgain)));
+    clock.advance(BaseTaskListViewController::autosaveDelay);
+    EXPECT_TRUE(all.outlineView()->isExpanded(all.indexOf(keptAgain)));
+    EXPECT_EQ(names(all), (QStringList{u"Kept"_s, u"Closed"_s}));
+}
+
+TEST_F(TaskLists, SpaceStartsAndPausesTheSelectedTaskOnly)
+{
+    Folder *folder = makeFolder("Folder");
+    Task *design = task("Design", 6, folder);
+    Task *mail = task("Mail");
+    save();
+    auto &all = open<AllTaskListViewController>();
+    QWidget *outline = all.outlineView();
+
+    select(all, {mail});
+    QTest::keyClick(outline, Qt::Key_Space);
+    ASSERT_NE(WDTimer::shared().currentSession(), nullptr);
+    EXPECT_EQ(WDTimer::shared().currentTask(), mail);
+    EXPECT_TRUE(WDTimer::shared().isRunning());
+
+    clock.advance(60);
+    QTest::keyClick(outline, Qt::Key_Space);
+    EXPECT_FALSE(WDTimer::shared().isRunning());
+    EXPECT_EQ(WDTimer::shared().currentTask(), mail);
+
+    // A folder, or two tasks, do nothing.
+    all.outlineView()->expand(all.indexOf(folder));
+    for (auto nodes : {std::vector<Node *>{folder}, std::vector<Node *>{design, mail}}) {
+        QItemSelection selection;
+        for (Node *node : nodes)
+            selection.select(all.indexOf(node), all.indexOf(node));
+        all.outlineView()->selectionModel()->select(
+                selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QTest::keyClick(outline, Qt::Key_Space);
+        EXPECT_FALSE(WDTimer::shared().isRunning());
+    }
+
+    // The row's start button of a paused task resumes it; another task's starts that task.
+    select(all, {mail});
+    all.toggleTask(mail);
+    EXPECT_TRUE(WDTimer::shared().isRunning());
+    all.toggleTask(design);
+    EXPECT_EQ(WDTimer::shared().currentTask(), design);
+    EXPECT_TRUE(WDTimer::shared().isRunning());
+}
+
+TEST_F(TaskLists, ContextMenusHideWhatEachListDoesNotOffer)
+{
+    Task *t = task("Task");
+    Folder *f = makeFolder("Folder");
+    Task *archived = task("Archived");
+    archived->setArchived(true);
+    save();
+    auto visible = [](BaseTaskListViewController &list) {
+        list.menuNeedsUpdate();
+        QStringList shown;
+        for (QAction *action : list.outlineViewMenu()->actions())
+            if (!action->objectName().isEmpty() && action->isVisible())
+                shown << action->objectName();
+        return shown;
+    };
+    auto &all = open<AllTaskListViewController>();
+    all.presentNewSessionEditor = [](Task *, QWidget *) { return nullptr; };
+    select(all, {t});
+    QStringList shown = visible(all);
+    EXPECT_FALSE(shown.contains(u"unarchive:"_s));
+    EXPECT_TRUE(shown.contains(u"newSession:"_s));
+    EXPECT_TRUE(shown.contains(u"toggleSelectedTask:"_s));
+    // A right click on an unselected folder acts on it alone: no task items.
+    all.outlineView()->setClickedIndex(all.indexOf(f));
+    EXPECT_EQ(all.selectedNodes(), std::vector<Node *>{f});
+    shown = visible(all);
+    EXPECT_FALSE(shown.contains(u"newSession:"_s));
+    EXPECT_FALSE(shown.contains(u"toggleSelectedTask:"_s));
+    all.outlineView()->setClickedIndex({});
+
+    panel.reset();
+    auto &archive = open<ArchiveViewController>();
+    archive.presentNewSessionEditor = [](Task *, QWidget *) { return nullptr; };
+    select(archive, {archived});
+    shown = visible(archive);
+    EXPECT_FALSE(shown.contains(u"archive:"_s));
+    EXPECT_FALSE(shown.contains(u"newSession:"_s));
+    EXPECT_TRUE(shown.contains(u"unarchive:"_s));
+
+    panel.reset();
+    auto &recent = open<RecentTaskListViewController>();
+    shown = visible(recent);
+    EXPECT_FALSE(shown.contains(u"unarchive:"_s));
+    EXPECT_FALSE(shown.contains(u"newFolder:"_s));
+}
+
+TEST_F(TaskLists, EditorsOpenOneAtATimeAndReturnRenamesInPlace)
+{
+    Folder *folder = makeFolder("Folder");
+    Task *t = task("Task");
+    save();
+    auto &all = open<AllTaskListViewController>();
+    all.outlineView()->setFocus();
+
+    select(all, {t});
+    QTest::keyClick(all.outlineView(), Qt::Key_E, Qt::ControlModifier);
+    QPointer<Popover> first = all.lastOpenedPopover();
+    ASSERT_TRUE(first);
+    EXPECT_NE(qobject_cast<TaskEditViewController *>(first->contentViewController()), nullptr);
+    EXPECT_TRUE(first->isShown());
+
+    select(all, {folder});
+    all.edit();
+    ASSERT_TRUE(all.lastOpenedPopover());
+    EXPECT_NE(all.lastOpenedPopover(), first.data());
+    EXPECT_NE(qobject_cast<FolderEditViewController *>(
+                      all.lastOpenedPopover()->contentViewController()),
+              nullptr);
+    EXPECT_TRUE(!first || !first->isShown());
+    all.lastOpenedPopover()->performClose(int(PopoverCloseReason::cancelled));
+
+    // Two rows selected: nothing to edit.
+    select(all, {t, folder});
+    QPointer<Popover> last = all.lastOpenedPopover();
+    all.edit();
+    EXPECT_EQ(all.lastOpenedPopover(), last.data());
+
+    // Return starts renaming the selected row; the typed name is saved.
+    select(all, {t});
+    QTest::keyClick(all.outlineView(), Qt::Key_Return);
+    auto *cell = qobject_cast<TaskCellView *>(
+            all.outlineView()->rowViewAt(all.indexOf(t))->cellView());
+    ASSERT_NE(cell, nullptr);
+    ASSERT_TRUE(cell->textField()->isEditing());
+    QTest::keyClicks(cell->textField(), u"Renamed"_s);
+    QTest::keyClick(cell->textField(), Qt::Key_Return);
+    EXPECT_EQ(t->name(), u"Renamed"_s);
+    EXPECT_FALSE(context().hasChanges());
+}
+
+// --- Creating, archiving, deleting ----------------------------------------------------------
+
+TEST_F(TaskLists, NewNodesGoWhereTheSelectionIsAndStartRenaming)
+{
+    Folder *client = makeFolder("Client");
+    client->setColorId(4);
+    client->setIsBillable(true);
+    Task *inside = task("Inside", 4, client);
+    save();
+    auto &all = open<AllTaskListViewController>();
+    all.outlineView()->expand(all.indexOf(client));
+    select(all, {inside});
+
+    QTest::keyClick(all.outlineView(), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    std::vector<Node *> children = DataProvider::shared()->childNodes(client);
+    ASSERT_EQ(children.size(), 2u);
+    Node *made = children.back();
+    EXPECT_TRUE(made->isFolder());
+    EXPECT_EQ(made->name(), u"New folder"_s);
+    EXPECT_EQ(made->colorId(), 4);
+    EXPECT_TRUE(made->isBillable());
+    EXPECT_FALSE(made->archived());
+    EXPECT_EQ(all.selectedNodes(), std::vector<Node *>{made});
+    auto *row = all.outlineView()->rowViewAt(all.indexOf(made));
+    ASSERT_NE(row, nullptr);
+    auto *cell = qobject_cast<FolderCellView *>(row->cellView());
+    ASSERT_NE(cell, nullptr);
+    EXPECT_TRUE(cell->textField()->isEditing());
+
+    // Nothing selected: a task at the end of the root level, in the next colour of the rotation.
+    all.outlineView()->selectionModel()->clearSelection();
+    QTest::keyClick(all.outlineView(), Qt::Key_N, Qt::ControlModifier);
+    std::vector<Node *> roots = DataProvider::shared()->childNodes(nullptr);
+    ASSERT_EQ(roots.size(), 2u);
+    EXPECT_TRUE(roots.back()->isTask());
+    EXPECT_EQ(roots.back()->name(), u"New task"_s);
+    EXPECT_FALSE(roots.back()->isBillable());
+
+    // Nodes of different folders have no common folder: a root-level task.
+    Folder *other = makeFolder("Other");
+    Task *elsewhere = task("Elsewhere", 6, other);
+    save();
+    all.outlineView()->expand(all.indexOf(other));
+    select(all, {inside, elsewhere});
+    EXPECT_EQ(all.commonParentFolder(), nullptr);
+    all.newTask();
+    EXPECT_EQ(DataProvider::shared()->childNodes(nullptr).back()->parent(), nullptr);
+    EXPECT_EQ(DataProvider::shared()->childNodes(nullptr).size(), 4u);
+}
+
+TEST_F(TaskLists, AFolderMadeInTheArchiveIsArchived)
+{
+    save();
+    auto &archive = open<ArchiveViewController>();
+    archive.newFolder();
+    std::vector<Node *> roots = DataProvider::shared()->childNodes(nullptr);
+    ASSERT_EQ(roots.size(), 1u);
+    EXPECT_TRUE(roots.front()->archived());
+    EXPECT_EQ(names(archive), QStringList{u"New folder"_s});
+    auto *row = archive.outlineView()->rowViewAt(archive.indexOf(roots.front()));
+    ASSERT_NE(row, nullptr);
+    EXPECT_NE(qobject_cast<ArchivedFolderCellView *>(row->cellView()), nullptr);
+}
+
+TEST_F(TaskLists, ArchivingTheFolderOfTheRunningTaskPausesAndLetsTheTimerGo)
+{
+    Folder *outer = makeFolder("Outer");
+    Folder *inner = makeFolder("Inner", outer);
+    Task *running = task("Running", 6, inner);
+    Task *other = task("Other");
+    save();
+    WDTimer::shared().startSession(running, clock.now(), false);
+    Session *session = WDTimer::shared().currentSession();
+    clock.advance(300);
+    auto &all = open<AllTaskListViewController>();
+    all.outlineView()->expand(all.indexOf(outer));
+    select(all, {inner});
+
+    all.archiveSelectedNodes();
+    ASSERT_TRUE(session->end().has_value());
+    EXPECT_EQ(*session->end(), clock.now());
+    EXPECT_EQ(WDTimer::shared().state(), WDTimer::State::idle);
+    EXPECT_EQ(WDTimer::shared().currentTask(), nullptr);
+    EXPECT_TRUE(inner->archived());
+    EXPECT_TRUE(running->archived());
+    EXPECT_FALSE(outer->archived());
+    EXPECT_EQ(inner->parent(), nullptr);
+    EXPECT_EQ(DataProvider::shared()->childNodes(nullptr).back(), inner);
+    EXPECT_EQ(flashed, std::vector<int>{2});
+    EXPECT_TRUE(notices.contains(u"Cleared"_s));
+    EXPECT_EQ(notices.back(), u"taskDidArchived"_s);
+    EXPECT_EQ(names(all), (QStringList{u"Outer"_s, u"Other"_s}));
+
+    // Unarchiving puts the task at the end of the root level, not back into its folder.
+    panel.reset();
+    auto &archive = open<ArchiveViewController>();
+    archive.setDelegate(this);
+    archive.outlineView()->expand(archive.indexOf(inner));
+    select(archive, {running});
+    archive.unarchiveSelectedNodes();
+    EXPECT_FALSE(running->archived());
+    EXPECT_EQ(running->parent(), nullptr);
+    EXPECT_EQ(DataProvider::shared()->childNodes(nullptr).back(), running);
+    EXPECT_EQ(flashed, (std::vector<int>{2, 0}));
+    EXPECT_EQ(notices.back(), u"taskDidUnarchived"_s);
+    (void)other;
+}
+
+TEST_F(TaskLists, DeletionAsksWithTheKindOfNodesAndKeepsThePanelOpenMeanwhile)
+{
+    Folder *folder = makeFolder("Folder");
+    Task *t1 = task("One");
+    Task *t2 = task("Two");
+    Task *t3 = task("Three");
+    save();
+    auto &all = open<AllTaskListViewController>();
+    struct Case
+    {
+        std::vector<Node *> nodes;
+        QString message;
+        QString button;
+    };
+    const std::vector<Case> cases{
+            {{t1}, u"Are you sure you want to remove this task?"_s, u"Delete task"_s},
+            {{t1, t2, t3}, u"Are you sure you want to remove this 3 tasks?"_s, u"Delete tasks"_s},
+            {{t1, folder},
+             u"Are you sure you want to remove this tasks and folders?"_s,
+             u"Delete"_s},
+            {{folder}, u"Are you sure you want to remove this folder?"_s, u"Delete folder"_s},
+    };
+    for (const Case &c : cases) {
+        AlertAnswer cancel(Alert::firstButtonReturn + 1);
+        bool keptOpen = false;
+        cancel.onAsk = [&] { keptOpen = !panel->closesOnKeyResign(); };
+        all.confirmDeletion(c.nodes);
+        ASSERT_EQ(cancel.messages.size(), 1);
+        EXPECT_EQ(cancel.messages.front(), c.message);
+        EXPECT_EQ(cancel.buttons, (QStringList{c.button, u"Cancel"_s}));
+        EXPECT_TRUE(keptOpen);
+        EXPECT_TRUE(panel->closesOnKeyResign());
+    }
+    EXPECT_EQ(DataProvider::shared()->childNodes(nullptr).size(), 4u);
+
+    // Confirmed: the nodes go, and the list with them.
+    AlertAnswer confirm(Alert::firstButtonReturn);
+    select(all, {t1, t2});
+    QTest::keyClick(all.outlineView(), Qt::Key_Delete);
+    EXPECT_TRUE(t1->isDeleted());
+    EXPECT_TRUE(t2->isDeleted());
+    EXPECT_EQ(names(all), (QStringList{u"Folder"_s, u"Three"_s}));
+
+    // Outside the timer window's kind of panel nothing is asked and nothing goes.
+    AllTaskListViewController loose;
+    loose.show();
+    loose.confirmDeletion({t3});
+    EXPECT_EQ(confirm.messages.size(), 1);
+    EXPECT_FALSE(t3->isDeleted());
+}
+
+TEST_F(TaskLists, DeletingTheCurrentTaskLeavesTheTimerIdleFirst)
+{
+    Folder *folder = makeFolder("Folder");
+    Task *inFolder = task("In folder", 6, folder);
+    Task *alone = task("Alone");
+    save();
+    auto &all = open<AllTaskListViewController>();
+    AlertAnswer confirm(Alert::firstButtonReturn);
+    // The task itself, and a folder above it: either way the timer lets go before the delete.
+    for (Node *doomed : std::vector<Node *>{alone, folder}) {
+        Task *current = doomed == alone ? alone : inFolder;
+        WDTimer::shared().startSession(current, clock.now(), false);
+        clock.advance(120);
+        notices.clear();
+        bool idleBeforeDelete = false;
+        auto watch = platform::NotificationCenter::defaultCenter().addObserver(
+                u"Cleared"_s, nullptr, [&](const platform::Notification &) {
+                    idleBeforeDelete = !doomed->isDeleted()
+                            && WDTimer::shared().state() == WDTimer::State::idle;
+                });
+        all.deleteNodes({doomed});
+        EXPECT_TRUE(idleBeforeDelete);
+        EXPECT_TRUE(current->isDeleted());
+        EXPECT_EQ(WDTimer::shared().currentTask(), nullptr);
+        EXPECT_EQ(WDTimer::shared().currentSession(), nullptr);
+        EXPECT_FALSE(WDTimer::shared().isRunning());
+        EXPECT_TRUE(notices.contains(u"Cleared"_s));
+        EXPECT_FALSE(notices.contains(u"Paused"_s)); // no pause is recorded
+    }
+}
+
+// --- Drag and drop -----------------------------------------------------------------------
+
+class DragAndDrop : public TaskListFixture
+{
+protected:
+    void SetUp() override
+    {
+        TaskListFixture::SetUp();
+        a = makeFolder("A");
+        a->setColorId(3);
+        a->setIsBillable(true);
+        a->setHourlyRate(50);
+        a->setHourlyRateIsSet(true);
+        b = makeFolder("B");
+        b->setColorId(9);
+        b->setHourlyRate(80);
+        b->setHourlyRateIsSet(true);
+        sub = makeFolder("Sub", a);
+        deep = makeFolder("Deep", sub);
+        t1 = task("T1", 3, a);
+        t2 = task("T2", 3, a);
+        t3 = task("T3", 3, a);
+        t1->setIsBillable(true);
+        // Order inside A: Sub, Deep is inside Sub; then T1, T2, T3.
+        DataProvider::shared()->moveNodeToIndex(sub, 0);
+        DataProvider::shared()->moveNodeToIndex(t1, 1);
+        DataProvider::shared()->moveNodeToIndex(t2, 2);
+        DataProvider::shared()->moveNodeToIndex(t3, 3);
+        save();
+    }
+
+    QStringList childNames(Folder *folder)
+    {
+        QStringList result;
+        for (Node *node : DataProvider::shared()->childNodes(folder))
+            result << node->name();
+        return result;
+    }
+
+    Folder *a, *b, *sub, *deep;
+    Task *t1, *t2, *t3;
+};
+
+TEST_F(DragAndDrop, ReordersInsideAFolderAndMovesBetweenFolders)
+{
+    auto &all = open<AllTaskListViewController>();
+    all.outlineView()->expand(all.indexOf(a));
+
+    // T3 dropped between Sub and T1 (shown row 1 of A).
+    all.setDraggedNodes({t3});
+    ASSERT_TRUE(all.validateDrop(a));
+    ASSERT_TRUE(all.acceptDrop(a, 1));
+    EXPECT_EQ(childNames(a), (QStringList{u"Sub"_s, u"T3"_s, u"T1"_s, u"T2"_s}));
+
+    // Two tasks of A onto B's row: at the top of B, in their order, in B's colour.
+    task("B1", 9, b);
+    save();
+    all.setDraggedNodes({t1, t2});
+    ASSERT_TRUE(all.validateDrop(b));
+    ASSERT_TRUE(all.acceptDrop(b, -1));
+    EXPECT_EQ(childNames(b), (QStringList{u"T1"_s, u"T2"_s, u"B1"_s}));
+    EXPECT_EQ(t1->colorId(), 9);
+    EXPECT_EQ(names(all, all.indexOf(b)), (QStringList{u"T1"_s, u"T2"_s, u"B1"_s}));
+}
+
+TEST_F(DragAndDrop, RefusesCyclesMixedParentsTaskTargetsAndJiraNodes)
+{
+    auto &all = open<AllTaskListViewController>();
+    Folder *jira = makeFolder("Jira");
+    jira->setIssueId(u"JiraIntegrateFolder"_s);
+    Task *issue = task("PRJ-1", 18, jira);
+    issue->setIssueId(u"PRJ-1"_s);
+    save();
+    struct Case
+    {
+        const char *what;
+        std::vector<Node *> dragged;
+        Node *target;
+        Qt::CursorShape cursor;
+    };
+    const std::vector<Case> cases{
+            {"a folder onto itself", {a}, a, Qt::ArrowCursor},
+            {"a folder into its child", {a}, sub, Qt::ArrowCursor},
+            {"a folder into a deeper descendant", {a}, deep, Qt::ArrowCursor},
+            {"tasks of different folders", {t1, deep}, b, Qt::ArrowCursor},
+            {"onto a task row", {t2}, t3, Qt::ArrowCursor},
+            {"a Jira task", {issue}, b, Qt::ForbiddenCursor},
+            {"into the Jira folder", {t1}, jira, Qt::ForbiddenCursor},
+            {"the Jira folder", {jira}, nullptr, Qt::ForbiddenCursor},
+    };
+    for (const Case &c : cases) {
+        all.setDraggedNodes(c.dragged);
+        EXPECT_FALSE(all.validateDrop(c.target)) << c.what;
+        EXPECT_EQ(all.dropCursor(), c.cursor) << c.what;
+        if (!c.target || c.target->isFolder()) {
+            all.setDraggedNodes(c.dragged);
+            EXPECT_FALSE(all.acceptDrop(static_cast<Folder *>(c.target), 0)) << c.what;
+        }
+    }
+    EXPECT_EQ(a->parent(), nullptr);
+    EXPECT_EQ(childNames(nullptr), (QStringList{u"A"_s, u"B"_s, u"Jira"_s}));
+    EXPECT_EQ(childNames(sub), QStringList{u"Deep"_s});
+}
+
+TEST_F(DragAndDrop, RatesArePinnedOnlyByADropThatIsMade)
+{
+    auto &all = open<AllTaskListViewController>();
+    // Looking at drops, refused or not, and abandoning the drag changes nothing.
+    all.setDraggedNodes({t1});
+    EXPECT_TRUE(all.validateDrop(b));
+    all.setDraggedNodes({t1, deep});
+    EXPECT_FALSE(all.validateDrop(b));
+    all.setDraggedNodes({});
+    EXPECT_FALSE(t1->hourlyRateIsSet());
+    EXPECT_FALSE(context().hasChanges());
+
+    // Made: the billable task keeps the 50 it had from A, in B with its 80.
+    all.setDraggedNodes({t1});
+    ASSERT_TRUE(all.acceptDrop(b, 0));
+    EXPECT_TRUE(t1->hourlyRateIsSet());
+    EXPECT_FLOAT_EQ(t1->hourlyRate(), 50.0f);
+    EXPECT_FLOAT_EQ(t1->effectiveHourlyRate(), 50.0f);
+    // A task that was not billable takes B's rate, as it should.
+    all.setDraggedNodes({t2});
+    ASSERT_TRUE(all.acceptDrop(b, 0));
+    EXPECT_FALSE(t2->hourlyRateIsSet());
+    EXPECT_FLOAT_EQ(t2->effectiveHourlyRate(), 80.0f);
+}
+
+TEST_F(DragAndDrop, ABillableFolderMakesTheDroppedNodesAndTheirDescendantsBillable)
+{
+    Folder *loose = makeFolder("Loose");
+    Folder *looseSub = makeFolder("Loose sub", loose);
+    Task *below = task("Below", 6, looseSub);
+    save();
+    auto &all = open<AllTaskListViewController>();
+    all.setDraggedNodes({loose});
+    ASSERT_TRUE(all.acceptDrop(a, 0));
+    EXPECT_TRUE(loose->isBillable());
+    EXPECT_TRUE(looseSub->isBillable());
+    EXPECT_TRUE(below->isBillable());
+    EXPECT_EQ(loose->parent(), a);
+}
+
+TEST_F(DragAndDrop, TakesOnlyDragsOfItsOwnTypeFromInsideTheApplication)
+{
+    auto &all = open<AllTaskListViewController>();
+    QWidget *viewport = all.outlineView()->viewport();
+    const QPoint onB = all.outlineView()->visualRect(all.indexOf(b)).center();
+    all.setDraggedNodes({t1});
+    // A drag from another application carries no source here.
+    QMimeData mime;
+    mime.setData(DraggableTaskListViewController::nodeItemType,
+                 DraggableTaskListViewController::pasteboardItemData);
+    QDropEvent drop(onB, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    EXPECT_FALSE(drop.isAccepted());
+    EXPECT_EQ(t1->parent(), a);
+}
+
+// --- Recent ------------------------------------------------------------------------------
+
+TEST_F(TaskLists, RecentShowsTheSevenLatestStartedTasksAlphabetically)
+{
+    Folder *folder = makeFolder("Clients");
+    const char *names10[] = {"Juliet", "India", "Hotel",   "Golf",  "Foxtrot",
+                             "Echo",   "Delta", "Charlie", "Bravo", "Alpha"};
+    std::vector<Task *> tasks;
+    for (int i = 0; i < 10; ++i) {
+        Task *t = task(names10[i], 6, i % 2 ? folder : nullptr);
+        // Alpha was started last, Juliet longest ago.
+        t->setLastSessionBegin(clock.now().addingTimeInterval(-3600.0 * (10 - i)));
+        tasks.push_back(t);
+    }
+    task("Never tracked");
+    save();
+    auto &recent = open<RecentTaskListViewController>();
+    EXPECT_EQ(names(recent),
+              (QStringList{u"Alpha"_s, u"Bravo"_s, u"Charlie"_s, u"Delta"_s, u"Echo"_s,
+                           u"Foxtrot"_s, u"Golf"_s}));
+    auto *row = recent.outlineView()->rowViewAt(recent.proxyModel().index(0, 0));
+    ASSERT_NE(row, nullptr);
+    auto *cell = qobject_cast<TaskCellView *>(row->cellView());
+    ASSERT_NE(cell, nullptr);
+    EXPECT_TRUE(cell->showFolderName());
+
+    // Starting Juliet brings it in; Golf, the oldest of the seven, drops out.
+    WDTimer::shared().startSession(tasks[0], clock.now(), false);
+    EXPECT_EQ(names(recent),
+              (QStringList{u"Alpha"_s, u"Bravo"_s, u"Charlie"_s, u"Delta"_s, u"Echo"_s,
+                           u"Foxtrot"_s, u"Juliet"_s}));
+}
