@@ -5,8 +5,10 @@
 
 #include <QLabel>
 
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPair>
 
 namespace {
 
@@ -57,11 +59,21 @@ QImage rulesIcon(double ratio)
 
 QImage TaskListImages::image(const QString &name, double devicePixelRatio)
 {
+    // Every row asks for these: drawn once per name and scale, then shared (images are
+    // implicitly shared, so a copy costs nothing). Only the GUI thread draws rows.
+    static QHash<QPair<QString, double>, QImage> cache;
+    const QPair<QString, double> key(name, devicePixelRatio);
+    if (const auto it = cache.constFind(key); it != cache.cend())
+        return *it;
+    QImage drawn;
     if (name == u"FolderIcon")
-        return folderIcon(devicePixelRatio);
-    if (name == u"AutoTrackingRules")
-        return rulesIcon(devicePixelRatio);
-    return {};
+        drawn = folderIcon(devicePixelRatio);
+    else if (name == u"AutoTrackingRules")
+        drawn = rulesIcon(devicePixelRatio);
+    else
+        return {};
+    cache.insert(key, drawn);
+    return drawn;
 }
 
 void TaskListImages::showFolderIcon(QLabel *label, const QColor &tint)
