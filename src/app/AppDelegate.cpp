@@ -17,6 +17,7 @@
 #include "app/SoftwareUpdater.h"
 #include "app/WDTimer.h"
 #include "app/WindowController.h"
+#include "autotracking/ATPromptHost.h"
 #include "exchange/BackupManager.h"
 #include "model/CoreDataManager.h"
 #include "model/DataProvider.h"
@@ -45,6 +46,7 @@
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -196,6 +198,12 @@ void AppDelegate::applicationDidFinishLaunching()
     statusBar->setMenu(m_mainMenu.get());
     connect(statusBar, &StatusBarViewController::secondaryClicked, this,
             [] { WDTimer::shared().toggle(); });
+    // Auto-tracking's questions turn the item off while they are up.
+    ATPromptHost::shared().setStatusBarItemEnabled
+            = [statusBar = QPointer(statusBar)](bool enabled) {
+                  if (statusBar)
+                      statusBar->setEnabled(enabled);
+              };
 
     // 11.
     observePreferences();
