@@ -156,6 +156,7 @@ void TimerViewController::viewDidLoad()
     _timerMainLabel->setPalette(names);
     _timerMainLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
+    _startPauseButton->setCornerRadius(buttonSize / 2.0);
     _startPauseButton->awakeFromNib();
     _startPauseButton->setEnabled(true);
     _startPauseButton->setTargetAction(this, [this](QObject *) { _onStartPauseClicked(); });
@@ -170,10 +171,16 @@ void TimerViewController::viewDidLoad()
     _infoButton->layoutBackground();
     connect(_infoButton, &QAbstractButton::clicked, this, [this] { editNotes(); });
 
+    // Clear at rest, a faint light under the pointer and while pressed.
+    _taskNameContainer->setBackgroundColor(Qt::transparent);
+    _taskNameContainer->setHoveredBackgroundColor(Palette::paletteSeparator());
+    QColor pressed(Qt::white);
+    pressed.setAlphaF(0.12f);
+    _taskNameContainer->setHighlightedBackgroundColor(pressed);
     _taskNameContainer->awakeFromNib();
     _taskNameContainer->setEnabled(true);
-    _taskNameContainer->setBackgroundColor(Qt::transparent);
     _taskNameContainer->setHoverViews({_doubleCaret});
+    _doubleCaret->hide(); // shown only while the pointer is over the name
     _taskNameContainer->setOnClick([this] { showTaskSelectionMenu(); });
 
     for (BorderedTimeLabelButton *label : {_beginLabel, _endLabel})

@@ -91,7 +91,9 @@ void CalendarDatePickerViewController::applyMode()
         m_separator->hide();
         m_calendarPickerTop.setConstant(5.0);
         m_calendarPicker->setDateValue(startOfWeek(m_selectedDate));
-        m_calendarPicker->setTimeInterval(weekInterval + 1.0);
+        // Seven days less a second: the calendar marks every day the span touches, so a whole
+        // 604 800 s would mark an eighth day.
+        m_calendarPicker->setTimeInterval(weekInterval);
         break;
     }
 }

@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 InlineDatePickerView::InlineDatePickerView(QWidget *parent)
     : QWidget(parent), m_datePicker(new LumoDatePicker(this))
 {
@@ -50,8 +52,12 @@ void InlineDatePickerView::show(QWidget *superview, QPoint origin)
     m_datePicker->resize(m_datePicker->sizeHint());
     stopWatchingClicks();
     startWatchingClicks();
-    setGeometry(origin.x() - timeFieldOffset(), origin.y() - 1,
-                m_datePicker->width() + 2 * pickerInset, m_datePicker->height() + 2);
+    // The time lines up with the label; the box stays inside the superview, as the date before
+    // the time may reach past its edge.
+    const QSize size(m_datePicker->width() + 2 * pickerInset, m_datePicker->height() + 2);
+    const int x = std::clamp(origin.x() - timeFieldOffset(), 0,
+                             std::max(0, superview->width() - size.width()));
+    setGeometry(x, origin.y() - 1, size.width(), size.height());
     m_prevFirstResponder = window()->focusWidget();
     QWidget::show();
     raise();

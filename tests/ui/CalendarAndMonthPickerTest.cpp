@@ -69,7 +69,9 @@ TEST(CalendarDatePicker, AWeekIsHighlightedFromTheLocalesFirstWeekdayAndTheClick
         EXPECT_TRUE(controller._separator()->isHidden());
         EXPECT_EQ(controller._calendarPickerTop().constant(), 5.0);
         EXPECT_EQ(calendar->dateValue(), c.weekStart);
-        EXPECT_EQ(calendar->timeInterval(), 604800.0);
+        EXPECT_EQ(calendar->timeInterval(), 604799.0);
+        EXPECT_EQ(calendar->lastSelectedDay(), c.weekStart.addingTimeInterval(6 * 86400.0))
+                << "seven days";
 
         // A click on Friday 22 March.
         controller.show();

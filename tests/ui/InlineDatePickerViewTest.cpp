@@ -97,6 +97,8 @@ TEST_F(InlineDatePicker, ShowsOverTheLabelWithTheFocusAndPassesEveryValueOn)
     EXPECT_TRUE(picker->isVisible());
     EXPECT_TRUE(owner.changes.empty()) << "the value set before showing is no change";
     EXPECT_EQ(picker->x(), 150 - picker->timeFieldOffset()) << "its time lines up with the label";
+    picker->show(&window, QPoint(2, 40));
+    EXPECT_EQ(picker->x(), 0) << "kept inside the window";
     EXPECT_EQ(picker->y(), 39);
     EXPECT_TRUE(picker->_datePicker()->hasFocus());
     EXPECT_TRUE(picker->isWatchingClicks());

@@ -12,6 +12,8 @@
 #include "model/Task.h"
 #include "platform/store/Context.h"
 
+#include <QListWidget>
+
 #include <QTemporaryDir>
 
 #include <memory>
