@@ -57,6 +57,9 @@ protected:
         ATPromptHost::shared() = {};
         intent.reset();
         selection.reset();
+        // The monitor lets go of answered prompts on the next pass of the event loop; that pass
+        // must come while the application is still whole.
+        QCoreApplication::processEvents();
         MonitorFixture::TearDown();
     }
 
