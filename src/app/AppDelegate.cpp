@@ -22,6 +22,7 @@
 #include "app/UserIdlingModalController.h"
 #include "app/WDTimer.h"
 #include "app/WindowController.h"
+#include "autotracking/ATPromptHost.h"
 #include "autotracking/AutoTrackingMonitor.h"
 #include "autotracking/MonitorIndicatorSource.h"
 #include "exchange/BackupManager.h"
@@ -56,6 +57,7 @@
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -231,6 +233,11 @@ void AppDelegate::applicationDidFinishLaunching()
     // The abort command follows the countdown as the item's button does.
     connect(statusBar, &StatusBarViewController::itemUpdated, this, &AppDelegate::updateMenuItems);
     updateMenuItems();
+    // Auto-tracking's questions turn the item off while they are up.
+    ATPromptHost::shared().setStatusBarItemEnabled = [self = QPointer(this)](bool enabled) {
+        if (self)
+            self->setStatusBarItemEnabled(enabled);
+    };
 
     // 11.
     observePreferences();

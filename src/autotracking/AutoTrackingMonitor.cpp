@@ -3,6 +3,7 @@
 
 #include "app/WDTimer.h"
 #include "autotracking/ATIntentPrompt.h"
+#include "autotracking/ATPromptHost.h"
 #include "autotracking/ATTaskSelectionPrompt.h"
 #include "autotracking/RuleMatcher.h"
 #include "autotracking/WendroActivityClient.h"
@@ -48,6 +49,8 @@ AutoTrackingMonitor &AutoTrackingMonitor::shared()
     if (!instance) {
         instance = std::make_unique<AutoTrackingMonitor>(std::make_unique<WendroActivityClient>(),
                                                          &platform::LoginManager::shared());
+        // The application's monitor asks its questions in the prompt windows.
+        ATPromptHost::installPrompts(*instance);
         // The monitor's client talks to the bus: it leaves before the application object goes.
         qAddPostRoutine(&AutoTrackingMonitor::resetShared);
     }

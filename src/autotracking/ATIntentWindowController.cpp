@@ -1,0 +1,196 @@
+#include "autotracking/ATIntentWindowController.h"
+
+#include "autotracking/ATIntentWindowControllerDelegate.h"
+#include "autotracking/ATPromptHost.h"
+#include "model/Folder.h"
+#include "model/Match.h"
+#include "model/Task.h"
+#include "timerwindow/CircledStartPauseButton.h"
+#include "timerwindow/ColorSetManager.h"
+#include "ui/LumoDarkButton.h"
+#include "ui/Palette.h"
+
+#include <QLabel>
+#include <QLocale>
+
+namespace {
+
+constexpr int windowWidth = 380;
+constexpr int windowHeight = 132;
+
+void setTextColor(QLabel *label, const QColor &color)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+}
+
+} // namespace
+
+ATIntentWindowController::ATIntentWindowController(QObject *parent) : QObject(parent)
+{
+    _taskVerticalCenter.setOnChange([this] { layoutWindow(); });
+}
+
+ATIntentWindowController::~ATIntentWindowController()
+{
+    close();
+    delete m_window;
+}
+
+ATPromptWindow *ATIntentWindowController::window()
+{
+    if (!m_window) {
+        m_window = new ATPromptWindow;
+        m_window->resize(windowWidth, windowHeight);
+        _startPauseButton = new CircledStartPauseButton(m_window);
+        _taskNameLabel = new QLabel(m_window);
+        _folderNameLabel = new QLabel(m_window);
+        _titleLabel = new QLabel(m_window);
+        _rulesButton = new LumoDarkButton(m_window);
+        _cancelButton = new LumoDarkButton(m_window);
+        _actionButton = new LumoDarkButton(m_window);
+        windowDidLoad();
+    }
+    return m_window;
+}
+
+void ATIntentWindowController::windowDidLoad()
+{
+    m_window->onCancel = [this] { handleCancel(); };
+    for (LumoDarkButton *button : {_rulesButton, _cancelButton, _actionButton})
+        button->awakeFromNib();
+    _rulesButton->setTitle(tr("Edit Rules"));
+    _cancelButton->setTitle(tr("Cancel"));
+    connect(_actionButton, &QAbstractButton::clicked, this, [this] { performAction(); });
+    connect(_cancelButton, &QAbstractButton::clicked, this, [this] { handleCancel(); });
+    connect(_rulesButton, &QAbstractButton::clicked, this, [this] { handleShowRules(); });
+    _startPauseButton->awakeFromNib();
+
+    QFont nameFont;
+    nameFont.setPixelSize(15);
+    nameFont.setWeight(QFont::DemiBold);
+    _taskNameLabel->setFont(nameFont);
+    QFont smallFont;
+    smallFont.setPixelSize(12);
+    _folderNameLabel->setFont(smallFont);
+    _titleLabel->setFont(smallFont);
+    setTextColor(_titleLabel, Palette::paletteSecondaryLabel());
+    setTextColor(_folderNameLabel, Palette::paletteSecondaryLabel());
+    setTextColor(_taskNameLabel, Palette::paletteLabel());
+
+    updateTaskView();
+    updateTexts();
+    m_window->onReturn = [this] { performAction(); };
+    _actionButton->setFocus();
+    layoutWindow();
+}
+
+void ATIntentWindowController::setTask(Task *task)
+{
+    ATIntentPrompt::setTask(task);
+    if (m_window)
+        updateTaskView();
+}
+
+void ATIntentWindowController::setType(IntentType type)
+{
+    ATIntentPrompt::setType(type);
+    updateTexts();
+}
+
+void ATIntentWindowController::updateTaskView()
+{
+    Task *t = task();
+    _taskNameLabel->setText(t ? t->name() : QString());
+    Folder *folder = t ? t->parent() : nullptr;
+    _folderNameLabel->setText(folder ? folder->name() : QString());
+    _folderNameLabel->setVisible(folder != nullptr);
+    _taskVerticalCenter.setConstant(folder ? 8.0 : 0.0);
+    if (t)
+        _startPauseButton->setColorSet(ColorSetManager::shared().colorSet(t->colorId()));
+    _startPauseButton->updateColors(false);
+    _startPauseButton->setState(StartPauseButtonState::startCountdown);
+    _startPauseButton->updateIcons(false);
+    _startPauseButton->setEnabled(false);
+}
+
+void ATIntentWindowController::updateTexts()
+{
+    if (!m_window)
+        return;
+    const Match *m = match().get();
+    QString time;
+    if (m && m->lastActive) {
+        const QLocale locale;
+        time = locale.toString(m->lastActive->toLocalQDateTime().time(), QLocale::ShortFormat)
+                + QLatin1Char(' ');
+    }
+    // The blank after the time belongs to the time, so without one the sentence reads on.
+    _titleLabel->setText(type() == IntentType::start
+                                 ? tr("It looks like since %1you're working on").arg(time)
+                                 : tr("It looks like since %1you finished working on").arg(time));
+    _actionButton->setTitle(type() == IntentType::start ? tr("Start Timer") : tr("Pause Timer"));
+    layoutWindow();
+}
+
+void ATIntentWindowController::layoutWindow()
+{
+    if (!m_window)
+        return;
+    const int w = m_window->width();
+    _titleLabel->setGeometry(16, 12, w - 32, 18);
+    _startPauseButton->setGeometry(16, 40, 36, 36);
+    const int centre = 58 + int(_taskVerticalCenter.constant());
+    const int nameHeight = _taskNameLabel->sizeHint().height();
+    _taskNameLabel->setGeometry(62, centre - nameHeight / 2, w - 78, nameHeight);
+    _folderNameLabel->setGeometry(62, centre - nameHeight / 2 - 16, w - 78, 16);
+    const int buttonTop = m_window->height() - 38;
+    _rulesButton->setGeometry(16, buttonTop, 96, 26);
+    _actionButton->setGeometry(w - 16 - 104, buttonTop, 104, 26);
+    _cancelButton->setGeometry(_actionButton->x() - 8 - 80, buttonTop, 80, 26);
+}
+
+void ATIntentWindowController::showWindow()
+{
+    ATPromptWindow *w = window();
+    if (m_modal)
+        return;
+    if (ATPromptHost::shared().setStatusBarItemEnabled)
+        ATPromptHost::shared().setStatusBarItemEnabled(false);
+    m_modal = true;
+    // The modal run shows the window and returns when close() ends it.
+    w->exec();
+}
+
+void ATIntentWindowController::close()
+{
+    if (!m_modal && !(m_window && m_window->isVisible()))
+        return;
+    if (ATPromptHost::shared().setStatusBarItemEnabled)
+        ATPromptHost::shared().setStatusBarItemEnabled(true);
+    m_modal = false;
+    if (m_window)
+        m_window->done(QDialog::Accepted);
+}
+
+void ATIntentWindowController::performAction()
+{
+    if (ATIntentWindowControllerDelegate *d = delegate())
+        d->intentWindowControllerDidPerformAction(*this);
+    close();
+}
+
+void ATIntentWindowController::handleCancel()
+{
+    if (ATIntentWindowControllerDelegate *d = delegate())
+        d->intentWindowControllerDidCancel(*this);
+    close();
+}
+
+void ATIntentWindowController::handleShowRules()
+{
+    if (task() && ATPromptHost::shared().showRulesWindow)
+        ATPromptHost::shared().showRulesWindow(task());
+    handleCancel();
+}

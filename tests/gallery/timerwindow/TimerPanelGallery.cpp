@@ -1,0 +1,210 @@
+#include "Gallery.h"
+#include "GallerySupport.h"
+
+#include "app/WDTimer.h"
+#include "autotracking/AutoTrackingMonitor.h"
+#include "autotracking/FakeActivitySource.h"
+#include "model/CoreDataManager.h"
+#include "model/DataProvider.h"
+#include "model/Folder.h"
+#include "model/Rule.h"
+#include "model/RuleSet.h"
+#include "model/RuleTypes.h"
+#include "model/Session.h"
+#include "model/Task.h"
+#include "platform/store/Context.h"
+#include "timerwindow/StartEndTimelineView.h"
+#include "timerwindow/TimerViewController.h"
+#include "ui/CustomPathBar.h"
+#include "ui/InlineDatePickerView.h"
+#include "ui/LumoDatePicker.h"
+
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QString area = QStringLiteral("timerwindow");
+
+// A store, the timer and an auto-tracking monitor of the picture's own, installed as the shared
+// ones while the picture lives and given back afterwards, so other entries keep theirs.
+class PanelWorld : public QObject
+{
+public:
+    PanelWorld()
+        : m_manager(std::make_unique<CoreDataManager>(QStringLiteral("Wendro"), m_folder.path(),
+                                                      QStringLiteral("wendro.storedata")))
+    {
+        m_previous = DataProvider::setShared(
+                std::make_unique<DataProvider>(context(), m_manager.get()));
+        auto source = std::make_unique<autotracking::test::FakeActivitySource>();
+        m_source = source.get();
+        monitor = std::make_unique<AutoTrackingMonitor>(std::move(source), nullptr);
+    }
+    ~PanelWorld() override
+    {
+        monitor.reset();
+        WDTimer::resetShared();
+        DataProvider::setShared(std::move(m_previous));
+    }
+
+    platform::store::Context &context() { return m_manager->mainManagedObjectContext(); }
+
+    Folder *folder(const char *name, Folder *parent = nullptr)
+    {
+        auto *folder = context().insert<Folder>();
+        folder->setName(QString::fromUtf8(name));
+        folder->setParent(parent);
+        return folder;
+    }
+
+    Task *task(const char *name, int colorId, Folder *parent = nullptr)
+    {
+        auto *task = context().insert<Task>();
+        task->setName(QString::fromUtf8(name));
+        task->setColorId(std::int16_t(colorId));
+        task->setParent(parent);
+        return task;
+    }
+
+    // A rule set that starts `task` 30 s after a window title contains `text`.
+    void track(Task *task, const char *text)
+    {
+        auto *ruleSet = context().insert<RuleSet>();
+        ruleSet->setActive(true);
+        ruleSet->setStartTypeIndex(std::int16_t(RuleStartType::startAutomatically));
+        ruleSet->setStartDelayIndex(1);
+        ruleSet->setTask(task);
+        auto *rule = context().insert<Rule>();
+        rule->setActive(true);
+        rule->setTypeValue(std::int16_t(RuleType::windowTitle));
+        rule->setRelationValue(std::int16_t(RuleRelation::contains));
+        rule->setText(QString::fromUtf8(text));
+        rule->setSet(ruleSet);
+    }
+
+    void save() { m_manager->saveChanges(); }
+    void showWindow(const char *title)
+    {
+        m_source->show(QStringLiteral("org.example.Editor"), QString::fromUtf8(title));
+    }
+
+    std::unique_ptr<AutoTrackingMonitor> monitor;
+
+private:
+    QTemporaryDir m_folder;
+    std::unique_ptr<CoreDataManager> m_manager;
+    std::unique_ptr<DataProvider> m_previous;
+    autotracking::test::FakeActivitySource *m_source = nullptr;
+};
+
+// The panel over a world that `prepare` fills; `afterShow` acts once it is on screen.
+GalleryItem panelItem(std::function<void(PanelWorld &)> prepare,
+                      std::function<void(PanelWorld &, TimerViewController &)> afterShow = {})
+{
+    auto *world = new PanelWorld;
+    prepare(*world);
+    auto panel = std::make_unique<TimerViewController>(nullptr, world->monitor.get());
+    world->setParent(panel.get());
+    return {std::move(panel), {}, [world, afterShow](QWidget &widget) {
+                if (afterShow)
+                    afterShow(*world, static_cast<TimerViewController &>(widget));
+            }};
+}
+
+platform::ManualClock &clock()
+{
+    return Gallery::clock();
+}
+
+const GalleryRegistration registration{
+        {area, QStringLiteral("TimerViewController"), QStringLiteral("idle"),
+         QStringLiteral("320 × 168: \"No task\", 0:00:00 in large light digits, the paused play "
+                        "button in the default colour; no times, no notes button, no bar"),
+         [] { return panelItem([](PanelWorld &) {}); }},
+        {area, QStringLiteral("TimerViewController"), QStringLiteral("running"),
+         QStringLiteral("\"ACME › CLIENTS\" in small bold capitals above \"Design review\", the "
+                        "duration 1:02:05, the pause glyph on the task's blue; the begin time, a "
+                        "dotted line and NOW (dim); the notes button bottom right"),
+         [] {
+             return panelItem([](PanelWorld &world) {
+                 Task *task = world.task("Design review", 6,
+                                         world.folder("Clients", world.folder("Acme")));
+                 world.save();
+                 WDTimer::shared().startSession(task, clock().now().addingTimeInterval(-3725),
+                                                false);
+             });
+         }},
+        {area, QStringLiteral("TimerViewController"), QStringLiteral("paused"),
+         QStringLiteral("A top-level task (no path, the name in the middle), its session's "
+                        "duration 0:45:00, the play button; begin and end times with a solid, "
+                        "fainter line between them"),
+         [] {
+             return panelItem([](PanelWorld &world) {
+                 Task *task = world.task("Mail", 11);
+                 world.save();
+                 const platform::Date begin = clock().now().addingTimeInterval(-3600);
+                 WDTimer::shared().startSession(task, begin, false);
+                 WDTimer::shared().pauseSession(begin.addingTimeInterval(2700), false);
+             });
+         }},
+        {area, QStringLiteral("TimerViewController"), QStringLiteral("countdown to a start"),
+         QStringLiteral("\"[Multiple tasks]\" (two tasks match), the lightning bolt, and at the "
+                        "bottom a 3 px bar a third of the way along on a faint white track"),
+         [] {
+             return panelItem(
+                     [](PanelWorld &world) {
+                         world.track(world.task("Report", 6), "report");
+                         world.track(world.task("Review", 2), "report");
+                         world.save();
+                         world.monitor->start();
+                     },
+                     [](PanelWorld &world, TimerViewController &) {
+                         world.showWindow("Quarterly report");
+                         clock().advance(10);
+                     });
+         }},
+        {area, QStringLiteral("TimerViewController"), QStringLiteral("editing the begin"),
+         QStringLiteral("The begin time replaced by a date field in a dark rounded box whose "
+                        "time lines up where the label was"),
+         [] {
+             return panelItem(
+                     [](PanelWorld &world) {
+                         Task *task = world.task("Design review", 6);
+                         world.save();
+                         WDTimer::shared().startSession(
+                                 task, clock().now().addingTimeInterval(-1500), false);
+                     },
+                     [](PanelWorld &, TimerViewController &panel) { panel.beginEditingBegin(); });
+         }},
+        {QStringLiteral("ui"), QStringLiteral("CustomPathBar"), QStringLiteral("three folders"),
+         QStringLiteral("\"ACME › CLIENTS › CAFÉ STRASSE\": bold 10 px capitals in the secondary "
+                        "label colour, small arrows between them"),
+         [] {
+             auto *world = new PanelWorld;
+             Folder *cafe = world->folder("Café straße",
+                                          world->folder("Clients", world->folder("Acme")));
+             auto bar = std::make_unique<CustomPathBar>();
+             world->setParent(bar.get());
+             bar->showPath(world->task("Menu", 3, cafe));
+             bar->resize(bar->sizeHint());
+             return GalleryItem{std::move(bar), {}, {}};
+         }},
+        {area, QStringLiteral("StartEndTimelineView"), QStringLiteral("running and stopped"),
+         QStringLiteral("Two lines 120 px long: above, dotted (1 on, 2 off) in white at 0.18; "
+                        "below, solid in white at 0.07"),
+         [] {
+             auto host = std::make_unique<QWidget>();
+             host->resize(120, 20);
+             auto *running = new StartEndTimelineView(host.get());
+             running->setGeometry(0, 0, 120, 10);
+             auto *stopped = new StartEndTimelineView(host.get());
+             stopped->isRunning = false;
+             stopped->setGeometry(0, 10, 120, 10);
+             return GalleryItem{std::move(host), {}, {}};
+         }},
+};
+
+} // namespace

@@ -1,0 +1,44 @@
+#include "Gallery.h"
+#include "GallerySupport.h"
+
+#include "ui/CalendarDatePickerViewController.h"
+#include "ui/MonthPickerViewController.h"
+
+namespace {
+
+platform::Date pictureDay()
+{
+    return Gallery::clock().now();
+}
+
+const QString area = QStringLiteral("ui");
+
+const GalleryRegistration registration{
+        {area, QStringLiteral("CalendarDatePickerViewController"), QStringLiteral("single date"),
+         QStringLiteral("The typed date field over a line, the month calendar below with the "
+                        "day marked"),
+         [] {
+             return GalleryItem{
+                     std::make_unique<CalendarDatePickerViewController>(
+                             pictureDay(), CalendarDatePickerViewController::Mode::singleDate),
+                     {},
+                     {}};
+         }},
+        {area, QStringLiteral("CalendarDatePickerViewController"), QStringLiteral("week"),
+         QStringLiteral("The calendar alone, 5 px from the top, the seven days of the week "
+                        "highlighted from the locale's first weekday"),
+         [] {
+             return GalleryItem{std::make_unique<CalendarDatePickerViewController>(
+                                        pictureDay(), CalendarDatePickerViewController::Mode::week),
+                                {},
+                                {}};
+         }},
+        {area, QStringLiteral("MonthPickerViewController"), QStringLiteral("a month chosen"),
+         QStringLiteral("The year between two arrows, twelve month cells in four rows of three, "
+                        "the chosen month marked"),
+         [] {
+             return GalleryItem{std::make_unique<MonthPickerViewController>(pictureDay()), {}, {}};
+         }},
+};
+
+} // namespace

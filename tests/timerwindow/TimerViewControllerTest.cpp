@@ -1,0 +1,385 @@
+#include "autotracking/MonitorFixture.h"
+
+#include "model/TimeInterval.h"
+#include "platform/ErrorPresentation.h"
+#include "platform/store/FailingVfs.h"
+#include "timerwindow/StartEndTimelineView.h"
+#include "timerwindow/TimerStartPauseButton.h"
+#include "timerwindow/TimerViewController.h"
+#include "ui/BorderedTimeLabelButton.h"
+#include "ui/CustomPathBar.h"
+#include "ui/InlineDatePickerView.h"
+#include "ui/LumoContainerButton.h"
+#include "ui/LumoDatePicker.h"
+#include "ui/LumoFlatButton.h"
+#include "ui/LumoProgressBar.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+
+#include <memory>
+
+using namespace autotracking::test;
+using namespace Qt::StringLiterals;
+using platform::Date;
+
+namespace {
+
+// The timer on a manual clock with the panel on screen, following it.
+class TimerPanel : public MonitorFixture
+{
+protected:
+    void SetUp() override
+    {
+        MonitorFixture::SetUp();
+        previousPresenter = platform::setErrorPresenter([this](const platform::ErrorReport &error) {
+            presented << error.localizedDescription;
+        });
+    }
+
+    void TearDown() override
+    {
+        panel.reset();
+        platform::setErrorPresenter(previousPresenter);
+        storetest::FailingVfs::failWrites = false;
+        storetest::FailingVfs::setDefault(false);
+        MonitorFixture::TearDown();
+    }
+
+    TimerViewController &showPanel()
+    {
+        panel = std::make_unique<TimerViewController>(nullptr, monitor.get());
+        panel->show();
+        panel->activateWindow();
+        QApplication::processEvents();
+        return *panel;
+    }
+
+    QString shownName() const { return panel->_taskNameLabel->text(); }
+    QString shownDuration() const { return panel->_timerMainLabel->text(); }
+    StartPauseButtonState buttonState() const { return panel->_startPauseButton->state(); }
+
+    // The user dials `date` into the open time field.
+    void dial(Date date)
+    {
+        panel->_datePickerView->_datePicker()->setDateTime(date.toLocalQDateTime());
+    }
+
+    void pressKeyInPicker(int key)
+    {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(panel->_datePickerView->_datePicker(), &event);
+    }
+
+    // Everything the panel changed has reached the store.
+    bool saved() { return !context().hasChanges(); }
+
+    std::unique_ptr<TimerViewController> panel;
+    platform::ErrorPresenter previousPresenter;
+    QStringList presented;
+};
+
+} // namespace
+
+TEST_F(TimerPanel, FollowsTheTimerThroughStartPauseAndATaskChange)
+{
+    Folder *acme = makeFolder("Acme");
+    Folder *clients = makeFolder("Clients", acme);
+    Task *design = makeTask("Design", clients);
+    Task *mail = makeTask("Mail");
+    save();
+    showPanel();
+
+    EXPECT_EQ(shownName(), u"No task"_s);
+    EXPECT_TRUE(panel->_breadcrumbPath->isHidden());
+    EXPECT_EQ(buttonState(), StartPauseButtonState::paused);
+    EXPECT_TRUE(panel->_infoButton->isHidden());
+    EXPECT_TRUE(panel->_beginLabel->isHidden());
+    EXPECT_TRUE(panel->_endLabel->isHidden());
+    EXPECT_TRUE(panel->_timelineViewLeftEmpty.isActive());
+    EXPECT_TRUE(panel->_timelineViewRightEmpty.isActive());
+    EXPECT_FALSE(panel->_timelineViewLeft.isActive());
+    EXPECT_TRUE(panel->_progressBar->isHidden());
+
+    // Start: the task, its folders, the running look and the live duration.
+    timer().startSession(design, now(), false);
+    EXPECT_EQ(shownName(), u"Design"_s);
+    EXPECT_EQ(panel->_breadcrumbPath->titles(), (QStringList{u"ACME"_s, u"CLIENTS"_s}));
+    EXPECT_EQ(panel->_taskNameLabelYCenter.constant(), 9.0);
+    EXPECT_EQ(buttonState(), StartPauseButtonState::running);
+    EXPECT_FALSE(panel->_infoButton->isHidden());
+    EXPECT_EQ(panel->_beginLabel->title(), TimerViewController::timeText(now()));
+    EXPECT_EQ(panel->_endLabel->title(), u"NOW"_s);
+    EXPECT_FALSE(panel->_endLabel->isEnabled());
+    EXPECT_TRUE(panel->_timelineView->isRunning);
+    EXPECT_TRUE(panel->_timelineViewLeft.isActive());
+    EXPECT_FALSE(panel->_timelineViewLeftEmpty.isActive());
+    EXPECT_EQ(shownDuration(), TimeInterval::timerDurationString(0));
+    clock.advance(65.5);
+    EXPECT_EQ(shownDuration(), TimeInterval::timerDurationString(65)) << "every tick shows";
+
+    // Pause: the end shows and can be edited; the line goes solid.
+    timer().pauseSession(now(), false);
+    EXPECT_EQ(buttonState(), StartPauseButtonState::paused);
+    EXPECT_EQ(panel->_endLabel->title(), TimerViewController::timeText(now()));
+    EXPECT_TRUE(panel->_endLabel->isEnabled());
+    EXPECT_FALSE(panel->_timelineView->isRunning);
+    EXPECT_FALSE(panel->_infoButton->isHidden()) << "a paused session still has notes";
+
+    // Start again from the button, then move the session to another task from the menu.
+    panel->_onStartPauseClicked();
+    ASSERT_TRUE(timer().isRunning());
+    Session *session = timer().currentSession();
+    panel->lastTaskSelectionMenu = panel->makeTaskSelectionMenu();
+    const QList<QAction *> items = panel->lastTaskSelectionMenu->actions();
+    ASSERT_EQ(items.size(), 4); // Acme, Clients, Design, Mail
+    EXPECT_FALSE(items[0]->isEnabled()) << "folders are headings";
+    EXPECT_TRUE(items[2]->isChecked()) << "the current task is checked";
+    panel->taskSelected(items[3]);
+    EXPECT_EQ(session->task(), mail);
+    EXPECT_EQ(timer().currentTask(), mail);
+    EXPECT_EQ(shownName(), u"Mail"_s);
+    EXPECT_TRUE(panel->_breadcrumbPath->isHidden()) << "a top-level task has no path";
+    EXPECT_EQ(panel->_taskNameLabelYCenter.constant(), 0.0);
+    EXPECT_TRUE(saved());
+
+    // Clicking the button while running pauses.
+    panel->_onStartPauseClicked();
+    EXPECT_FALSE(timer().isRunning());
+}
+
+TEST_F(TimerPanel, TheTaskMenuCutsLongNamesAndIgnoresChoicesThatChangeNothing)
+{
+    EXPECT_EQ(TimerViewController::menuTitle(QString(25, u'x')), QString(25, u'x'));
+    EXPECT_EQ(TimerViewController::menuTitle(QString(26, u'x')), QString(25, u'x') + u"..."_s);
+
+    Task *report = makeTask("Report");
+    Task *other = makeTask("Other");
+    save();
+    timer().setIdleWithTask(report);
+    showPanel();
+    panel->lastTaskSelectionMenu = panel->makeTaskSelectionMenu();
+    panel->taskSelected(panel->lastTaskSelectionMenu->actions()[1]);
+    EXPECT_EQ(timer().currentTask(), report) << "no session to move while idle";
+
+    timer().startSession(report, now(), false);
+    panel->lastTaskSelectionMenu = panel->makeTaskSelectionMenu();
+    panel->taskSelected(panel->lastTaskSelectionMenu->actions()[0]);
+    EXPECT_EQ(timer().currentSession()->task(), report) << "the current task again";
+    QAction stranger;
+    panel->taskSelected(&stranger);
+    EXPECT_EQ(timer().currentSession()->task(), report) << "not an item of the menu";
+    (void)other;
+}
+
+TEST_F(TimerPanel, TheDurationShrinksForHundredsOfHours)
+{
+    EXPECT_EQ(TimerViewController::durationFontSize(359999), 48.5);
+    EXPECT_EQ(TimerViewController::durationFontSize(360000), 41.5);
+    EXPECT_EQ(TimerViewController::durationFontSize(3600000), 37.0);
+}
+
+TEST_F(TimerPanel, RoundingCountsTheDurationUpInTwentySteps)
+{
+    showPanel();
+    panel->handleWillRoundSession({{WDTimer::fromKey, 100.0}, {WDTimer::toKey, 300.0}});
+    ASSERT_TRUE(panel->durationAnimator && panel->durationAnimator->isRunning());
+    clock.advance(0.025);
+    const QString first = shownDuration();
+    EXPECT_NE(first, TimeInterval::timerDurationString(100));
+    EXPECT_NE(first, TimeInterval::timerDurationString(300));
+    clock.advance(0.5);
+    EXPECT_EQ(shownDuration(), TimeInterval::timerDurationString(300));
+    EXPECT_FALSE(panel->durationAnimator->isRunning());
+
+    panel->handleWillRoundSession({{WDTimer::fromKey, 100.0}});
+    EXPECT_FALSE(panel->durationAnimator->isRunning()) << "needs both values";
+}
+
+TEST_F(TimerPanel, ACountdownToAStartShowsItsTaskOrThePlaceholderAndCanBeAborted)
+{
+    trackedTask("Report", "report");
+    trackedTask("Review", "report");
+    monitor->start();
+    showPanel();
+    show("Quarterly report");
+    ASSERT_EQ(monitor->countdownState(), ATCountdownState::toStart);
+    ASSERT_EQ(monitor->countdownTask(), nullptr) << "two tasks match";
+
+    EXPECT_EQ(shownName(), u"[Multiple tasks]"_s);
+    EXPECT_FALSE(panel->_taskNameContainer->isEnabled());
+    EXPECT_EQ(buttonState(), StartPauseButtonState::startCountdown);
+    EXPECT_FALSE(panel->_progressBar->isHidden());
+    EXPECT_TRUE(panel->countdownProgressObserverAdded);
+    clock.advance(15);
+    EXPECT_FLOAT_EQ(panel->_progressBar->progress(), monitor->countdownProgress());
+    EXPECT_GT(panel->_progressBar->progress(), 0.0f);
+
+    panel->_onStartPauseClicked();
+    EXPECT_EQ(monitor->countdownState(), ATCountdownState::none);
+    EXPECT_EQ(current(), nullptr) << "aborted, nothing started";
+    EXPECT_EQ(shownName(), u"No task"_s);
+    EXPECT_FALSE(panel->countdownProgressObserverAdded);
+    clock.advance(1.0);
+    EXPECT_TRUE(panel->_progressBar->isHidden()) << "faded out";
+}
+
+TEST_F(TimerPanel, ObservesOnlyWhileOnScreen)
+{
+    Task *report = makeTask("Report");
+    save();
+    showPanel();
+    panel->hide();
+    timer().startSession(report, now(), false);
+    EXPECT_EQ(shownName(), u"No task"_s);
+    panel->show();
+    EXPECT_EQ(shownName(), u"Report"_s) << "everything is read again on showing";
+}
+
+// --- Begin and end ----------------------------------------------------------------------------
+
+TEST_F(TimerPanel, AFutureBeginOfARunningSessionIsRefusedWithAShake)
+{
+    Task *report = makeTask("Report");
+    save();
+    timer().startSession(report, now() + -3600, false);
+    Session *session = timer().currentSession();
+    const Date begun = *session->begin();
+    showPanel();
+
+    panel->beginEditingBegin();
+    EXPECT_EQ(panel->dateEditingMode(), DateEditingMode::begin);
+    EXPECT_TRUE(panel->_datePickerView->isShown());
+    EXPECT_TRUE(panel->_beginLabel->isHidden());
+
+    dial(now() + 600);
+    EXPECT_EQ(session->begin(), begun) << "a future begin is not applied live";
+    pressKeyInPicker(Qt::Key_Return);
+    EXPECT_TRUE(panel->_datePickerView->isShown()) << "refused";
+    EXPECT_TRUE(panel->_datePickerView->shakeAnimation().isRunning());
+
+    dial(now() + -1800);
+    EXPECT_EQ(session->begin(), now() + -1800) << "applied at once";
+    EXPECT_EQ(shownDuration(), TimeInterval::timerDurationString(1800));
+    EXPECT_TRUE(saved());
+    pressKeyInPicker(Qt::Key_Return);
+    EXPECT_FALSE(panel->_datePickerView->isShown());
+    EXPECT_FALSE(panel->_beginLabel->isHidden());
+    EXPECT_EQ(panel->_beginLabel->title(), TimerViewController::timeText(now() + -1800));
+    EXPECT_EQ(panel->dateEditingMode(), DateEditingMode::none);
+    EXPECT_EQ(panel->dateEditingMode2, DateEditingMode::none);
+}
+
+TEST_F(TimerPanel, EditingAStoppedSessionKeepsBeginAndEndInOrder)
+{
+    struct Case
+    {
+        const char *what;
+        DateEditingMode mode;
+        double dialled; // seconds from the session's begin; the session lasts 3600 s
+        double begin;
+        double end;
+    };
+    const Case cases[] = {
+            {"a begin within the session", DateEditingMode::begin, 600, 600, 3600},
+            {"a begin after the end moves the end", DateEditingMode::begin, 5400, 5400, 5400},
+            {"an end before the begin moves the begin", DateEditingMode::end, -1200, -1200, -1200},
+            {"an end later", DateEditingMode::end, 7200, 0, 7200},
+    };
+    Task *report = makeTask("Report");
+    save();
+    showPanel();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Date begin = now() + -7200;
+        timer().startSession(report, begin, false);
+        timer().pauseSession(begin + 3600, false);
+        Session *session = timer().currentSession();
+        ASSERT_EQ(session->end(), begin + 3600);
+        if (c.mode == DateEditingMode::begin)
+            panel->beginEditingBegin();
+        else
+            panel->beginEditingEnd();
+        dial(begin + c.dialled);
+        pressKeyInPicker(Qt::Key_Return);
+        EXPECT_FALSE(panel->_datePickerView->isShown());
+        EXPECT_EQ(session->begin(), begin + c.begin);
+        EXPECT_EQ(session->end(), begin + c.end);
+        EXPECT_TRUE(saved());
+        clock.advance(7200);
+    }
+}
+
+TEST_F(TimerPanel, EscapePutsBackTheTimesFromBeforeTheEdit)
+{
+    Task *report = makeTask("Report");
+    save();
+    const Date begin = now() + -7200;
+    timer().startSession(report, begin, false);
+    timer().pauseSession(begin + 3600, false);
+    Session *session = timer().currentSession();
+    showPanel();
+
+    panel->beginEditingEnd();
+    dial(begin + -600); // moves the begin too
+    dial(begin + -300);
+    ASSERT_EQ(session->begin(), begin + -600);
+    ASSERT_EQ(session->end(), begin + -300);
+    ASSERT_TRUE(saved()) << "live changes are saved";
+
+    pressKeyInPicker(Qt::Key_Escape);
+    EXPECT_FALSE(panel->_datePickerView->isShown());
+    EXPECT_FALSE(panel->_endLabel->isHidden());
+    EXPECT_EQ(session->begin(), begin);
+    EXPECT_EQ(session->end(), begin + 3600);
+    EXPECT_TRUE(saved()) << "the restored times are saved";
+    EXPECT_EQ(panel->_endLabel->title(), TimerViewController::timeText(begin + 3600));
+
+    // Hiding the panel in the middle of an edit abandons it the same way.
+    panel->beginEditingBegin();
+    dial(begin + 60);
+    panel->hide();
+    EXPECT_EQ(session->begin(), begin);
+}
+
+TEST_F(TimerPanel, ClicksThatCannotEditDoNothing)
+{
+    Task *report = makeTask("Report");
+    save();
+    showPanel();
+    panel->beginEditingBegin();
+    EXPECT_FALSE(panel->_datePickerView->isShown()) << "no session";
+    timer().startSession(report, now(), false);
+    panel->beginEditingEnd();
+    EXPECT_FALSE(panel->_datePickerView->isShown()) << "a running session has no end to edit";
+}
+
+TEST_F(TimerPanel, AnEditThatCannotBeSavedIsReported)
+{
+    Task *report = makeTask("Report");
+    save();
+    const QString uri = report->objectID().uriRepresentation();
+    monitor.reset();
+    closeStore();
+    storetest::FailingVfs::setDefault(true);
+    openStore();
+    makeMonitor();
+    report = static_cast<Task *>(context().objectForURI(uri));
+    ASSERT_TRUE(report);
+    timer().startSession(report, now() + -3600, false);
+    showPanel();
+
+    storetest::FailingVfs::failWrites = true;
+    panel->beginEditingBegin();
+    dial(now() + -1800);
+    ASSERT_EQ(presented.size(), 1) << "the failed save is shown to the user";
+    EXPECT_EQ(timer().currentSession()->begin(), now() + -1800) << "the change is kept";
+
+    EXPECT_FALSE(saved());
+    storetest::FailingVfs::failWrites = false;
+    pressKeyInPicker(Qt::Key_Return);
+    EXPECT_TRUE(saved()) << "saved by the next save";
+}
