@@ -12,6 +12,7 @@
 #include "platform/Observation.h"
 #include "platform/ObservationToken.h"
 
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -208,8 +209,9 @@ private:
     // Starts the countdown when something counts down, else stops it.
     void refreshCountdown();
     // Lets go of a prompt that may still be on the call stack (it called the monitor from its
-    // own event handler): it is released once control is back in the event loop.
-    static void releaseLater(std::shared_ptr<void> prompt);
+    // own event handler): it is released once control is back in the event loop, or with the
+    // monitor, whichever comes first, so that its windows never outlive the application object.
+    void releaseLater(std::shared_ptr<void> prompt);
 
     ATMState m_state = ATMState::off;
     ATMActivityState m_activityState = ATMActivityState::off;
@@ -237,4 +239,6 @@ private:
     platform::ObservationToken m_currentSessionObservation;
     // The receiver of sleep and wake; destroying it ends those observations.
     std::unique_ptr<QObject> m_sleepWakeReceiver;
+    // The receiver of the prompts' releases: a release still pending goes with it.
+    std::unique_ptr<QObject> m_releaseContext = std::make_unique<QObject>();
 };

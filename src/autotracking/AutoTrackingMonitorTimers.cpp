@@ -11,7 +11,6 @@
 #include "model/Task.h"
 #include "platform/Clock.h"
 
-#include <QCoreApplication>
 #include <QTimer>
 
 #include <algorithm>
@@ -307,8 +306,7 @@ void AutoTrackingMonitor::releaseLater(std::shared_ptr<void> prompt)
 {
     if (!prompt)
         return;
-    if (QCoreApplication *application = QCoreApplication::instance())
-        QTimer::singleShot(0, application, [prompt = std::move(prompt)] {});
+    QTimer::singleShot(0, m_releaseContext.get(), [prompt = std::move(prompt)] {});
 }
 
 void AutoTrackingMonitor::showIntent(IntentType type, const MatchPtr &match)
