@@ -7,9 +7,34 @@
 #include "model/DataProvider.h"
 #include "platform/UserDefaults.h"
 
+#include <QApplication>
 #include <QFile>
 
+#include <fstream>
+#include <unistd.h>
+
 namespace bench {
+
+void ensureApplication()
+{
+    if (QCoreApplication::instance())
+        return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "TikoraBench";
+    static char *argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+}
+
+std::size_t residentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0;
+    std::size_t resident = 0;
+    statm >> pages >> resident;
+    return resident * std::size_t(sysconf(_SC_PAGESIZE));
+}
 
 ScratchProfile::ScratchProfile()
 {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -16,6 +17,14 @@ class Context;
 }
 
 namespace bench {
+
+// Widgets need the application object, which the benchmarks' main does not make: the first
+// benchmark that needs one makes it, drawing offscreen unless told otherwise. It is never
+// destroyed: at exit Qt's own threads (D-Bus) may outlive static destructors.
+void ensureApplication();
+
+// The process's resident memory now, in bytes.
+std::size_t residentBytes();
 
 // A profile of its own for one benchmark: the settings, the store and whatever the application
 // writes go to a scratch folder, never the user's own. The environment is restored on the way

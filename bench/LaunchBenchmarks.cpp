@@ -11,43 +11,18 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 
-#include <fstream>
 #include <optional>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
 namespace {
 
-std::size_t residentBytes()
-{
-    std::ifstream statm("/proc/self/statm");
-    std::size_t pages = 0;
-    std::size_t resident = 0;
-    statm >> pages >> resident;
-    return resident * std::size_t(sysconf(_SC_PAGESIZE));
-}
-
-// Widgets need the application object; the benchmarks draw offscreen.
-void ensureApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "TikoraBench";
-    static char *argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
-
 void BM_Launch(benchmark::State &state)
 {
-    ensureApplication();
+    bench::ensureApplication();
     sample::SampleStoreShape shape;
     shape.sessions = int(state.range(0));
     bench::ScratchProfile profile;
@@ -71,12 +46,12 @@ void BM_Launch(benchmark::State &state)
         // launch. This first launch also leaves the heap as warm as BM_StoreOpen's timed opens
         // find it, so that the two compare.
         malloc_trim(0);
-        const std::size_t before = residentBytes();
+        const std::size_t before = bench::residentBytes();
         auto delegate = std::make_unique<AppDelegate>(options);
         delegate->applicationDidFinishLaunching();
         malloc_trim(0);
-        state.counters["rss_B_per_session"] = double(residentBytes() - before) / sessions;
-        state.counters["rss_MB"] = double(residentBytes()) / 1e6;
+        state.counters["rss_B_per_session"] = double(bench::residentBytes() - before) / sessions;
+        state.counters["rss_MB"] = double(bench::residentBytes()) / 1e6;
     }
     for (auto _ : state) {
         auto delegate = std::make_unique<AppDelegate>(options);

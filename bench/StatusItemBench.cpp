@@ -14,7 +14,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QDBusConnection>
 #include <QFileInfo>
 #include <QProcess>
@@ -26,20 +25,6 @@
 using platform::Date;
 
 namespace {
-
-// Widgets need an application object; the benchmarks' main makes none.
-void ensureApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "TikoraBench";
-    static char *argv[] = {name, nullptr};
-    // Never destroyed: at exit Qt's own threads (D-Bus) may outlive static destructors.
-    new QApplication(argc, argv);
-}
 
 // A bus of the benchmark's own, so that the item's signals really go out.
 class BenchBus
@@ -91,7 +76,7 @@ private:
 // anew (it reads "H:MM").
 void BM_StatusItemTick(benchmark::State &state)
 {
-    ensureApplication();
+    bench::ensureApplication();
     sample::SampleStoreShape shape;
     shape.sessions = int(state.range(0));
     const QString path = sample::copySampleStore(shape, QStringLiteral("statusitem"));
@@ -120,7 +105,7 @@ BENCHMARK(BM_StatusItemTick)
 // One second with the timer paused: nothing to do.
 void BM_StatusItemAtRest(benchmark::State &state)
 {
-    ensureApplication();
+    bench::ensureApplication();
     sample::SampleStoreShape shape;
     const QString path = sample::copySampleStore(shape, QStringLiteral("statusitem"));
     platform::ManualClock clock(Date(sample::sampleStoreStart() + sample::sampleStoreSpan(shape)));

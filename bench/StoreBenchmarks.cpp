@@ -1,6 +1,7 @@
 // Benchmarks of the object store on sample stores of the application's shape: sessions spread
 // over 200 tasks in 30 folders.
 //   build/release/bench/TikoraBench --benchmark_filter=BM_Store
+#include "BenchProfile.h"
 #include "SampleStoreGenerator.h"
 #include "model/DataProvider.h"
 #include "model/Folder.h"
@@ -16,7 +17,6 @@
 
 #include <QFile>
 
-#include <fstream>
 #include <map>
 #include <string>
 
@@ -40,15 +40,6 @@ std::unique_ptr<Store> openStore(const QString &path)
     return store;
 }
 
-std::size_t residentBytes()
-{
-    std::ifstream statm("/proc/self/statm");
-    std::size_t pages = 0;
-    std::size_t resident = 0;
-    statm >> pages >> resident;
-    return resident * std::size_t(sysconf(_SC_PAGESIZE));
-}
-
 void BM_StoreOpen(benchmark::State &state)
 {
     const QString path = sample::sampleStore(shapeOf(state));
@@ -58,7 +49,7 @@ void BM_StoreOpen(benchmark::State &state)
         // to-many lists, as the context counts them; and the process's resident growth over
         // the open less what SQLite holds (its page cache).
         malloc_trim(0);
-        const std::size_t rssBefore = residentBytes();
+        const std::size_t rssBefore = bench::residentBytes();
         const std::int64_t sqliteBefore = sqlite3_memory_used();
         std::unique_ptr<Store> store = openStore(path);
         malloc_trim(0);
@@ -66,7 +57,7 @@ void BM_StoreOpen(benchmark::State &state)
         state.counters["graph_B_per_session"]
                 = double(store->mainContext().memoryUsage()) / sessions;
         state.counters["rss_B_per_session"]
-                = (double(residentBytes() - rssBefore) - sqliteBytes) / sessions;
+                = (double(bench::residentBytes() - rssBefore) - sqliteBytes) / sessions;
         state.counters["sqlite_MB"] = sqliteBytes / 1e6;
     }
     for (auto _ : state) {
