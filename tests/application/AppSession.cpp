@@ -70,27 +70,30 @@ AppSession::AppSession()
 
 bool AppSession::startDisplay()
 {
-    for (int number = 300; number < 400; ++number) {
-        if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number))
-            || QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
-            continue;
-        const QString name = QStringLiteral(":%1").arg(number);
-        QProcess *server = m_bus.startProcess(QStringLiteral("Xvfb"),
-                                              {name, QStringLiteral("-screen"), QStringLiteral("0"),
-                                               QStringLiteral("1280x800x24"),
-                                               QStringLiteral("-nolisten"), QStringLiteral("tcp")},
-                                              m_bus.environment());
-        const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
-        // Another server may win the number between the look and the start: try the next.
-        if (server && waitFor([&] {
-                return QFile::exists(socket) || server->state() != QProcess::Running;
-            })
-            && server->state() == QProcess::Running) {
-            m_display = name;
-            return true;
-        }
-    }
-    return false;
+    // -displayfd: the server claims a free display itself and writes its number once it accepts
+    // connections. A number picked here from the lock files would race with sessions starting
+    // beside this one: two servers start on the same number, one of them gives up, and the
+    // other's socket makes it look as if both had come up, so that two sessions share a display
+    // until one of them ends it under the other.
+    QProcess *server = m_bus.startProcess(QStringLiteral("Xvfb"),
+                                          {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                           QStringLiteral("-screen"), QStringLiteral("0"),
+                                           QStringLiteral("1280x800x24"),
+                                           QStringLiteral("-nolisten"), QStringLiteral("tcp")},
+                                          m_bus.environment());
+    if (!server)
+        return false;
+    QByteArray printed;
+    waitFor(
+            [&] {
+                printed += server->readAllStandardOutput();
+                return printed.contains('\n') || server->state() != QProcess::Running;
+            },
+            commandTimeoutMs);
+    if (!printed.contains('\n'))
+        return false;
+    m_display = u':' + QString::fromLatin1(printed.left(printed.indexOf('\n')).trimmed());
+    return true;
 }
 
 bool AppSession::startWindowManager()

@@ -1,5 +1,7 @@
 #include "support/NotificationServer.h"
 
+#include "platform/desktop/CallServingEvents.h"
+
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusVariant>
@@ -14,7 +16,7 @@ QDBusMessage call(const QDBusConnection &connection, const QString &interface,
     QDBusMessage message = QDBusMessage::createMethodCall(
             NotificationServer::service, NotificationServer::path, interface, method);
     message.setArguments(arguments);
-    return QDBusConnection(connection).call(message, QDBus::BlockWithGui, 10000);
+    return platform::callServingEvents(connection, message, 10000);
 }
 
 } // namespace
@@ -79,7 +81,7 @@ void NotificationServer::invokeActionAsStranger(uint id, const QString &actionKe
     QDBusMessage ping = QDBusMessage::createMethodCall(
             QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
             QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId"));
-    m_stranger.call(ping, QDBus::BlockWithGui, 10000);
+    platform::callServingEvents(m_stranger, ping, 10000);
 }
 
 } // namespace tikora::test

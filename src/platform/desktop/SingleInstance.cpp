@@ -1,5 +1,6 @@
 #include "platform/desktop/SingleInstance.h"
 
+#include "platform/desktop/CallServingEvents.h"
 #include "platform/desktop/SingleInstanceAdaptor.h"
 
 #include <QDBusConnectionInterface>
@@ -68,7 +69,7 @@ bool SingleInstance::callOwner()
             m_serviceName, QString::fromUtf16(objectPath), QString::fromUtf16(interfaceName),
             QStringLiteral("Reopen"));
     // Events keep flowing while waiting, so that the owner may live in this very process.
-    const QDBusMessage answer = m_bus.call(call, QDBus::BlockWithGui, reopenTimeoutMs);
+    const QDBusMessage answer = callServingEvents(m_bus, call, reopenTimeoutMs);
     if (answer.type() == QDBusMessage::ErrorMessage) {
         m_error = tr("The running instance did not answer: %1").arg(answer.errorMessage());
         qCWarning(lcInstance) << m_error;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/desktop/CallServingEvents.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
@@ -15,7 +17,7 @@ inline QDBusMessage callPeer(const QDBusConnection &connection, const QString &s
 {
     QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, method);
     call.setArguments(arguments);
-    return QDBusConnection(connection).call(call, QDBus::BlockWithGui, 10000);
+    return platform::callServingEvents(connection, call, 10000);
 }
 
 inline QVariant peerProperty(const QDBusConnection &connection, const QString &service,
