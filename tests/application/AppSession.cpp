@@ -70,30 +70,8 @@ AppSession::AppSession()
 
 bool AppSession::startDisplay()
 {
-    // -displayfd: the server claims a free display itself and writes its number once it accepts
-    // connections. A number picked here from the lock files would race with sessions starting
-    // beside this one: two servers start on the same number, one of them gives up, and the
-    // other's socket makes it look as if both had come up, so that two sessions share a display
-    // until one of them ends it under the other.
-    QProcess *server = m_bus.startProcess(QStringLiteral("Xvfb"),
-                                          {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                           QStringLiteral("-screen"), QStringLiteral("0"),
-                                           QStringLiteral("1280x800x24"),
-                                           QStringLiteral("-nolisten"), QStringLiteral("tcp")},
-                                          m_bus.environment());
-    if (!server)
-        return false;
-    QByteArray printed;
-    waitFor(
-            [&] {
-                printed += server->readAllStandardOutput();
-                return printed.contains('\n') || server->state() != QProcess::Running;
-            },
-            commandTimeoutMs);
-    if (!printed.contains('\n'))
-        return false;
-    m_display = u':' + QString::fromLatin1(printed.left(printed.indexOf('\n')).trimmed());
-    return true;
+    m_display = m_bus.startXServer(QStringLiteral("1280x800x24"));
+    return !m_display.isEmpty();
 }
 
 bool AppSession::startWindowManager()

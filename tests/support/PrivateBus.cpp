@@ -126,6 +126,27 @@ QProcess *PrivateBus::startProcess(const QString &program, const QStringList &ar
     return m_children.back().get();
 }
 
+QString PrivateBus::startXServer(const QString &screen)
+{
+    QProcess *server = startProcess(QStringLiteral("Xvfb"),
+                                    {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                     QStringLiteral("-screen"), QStringLiteral("0"), screen,
+                                     QStringLiteral("-nolisten"), QStringLiteral("tcp")},
+                                    environment());
+    if (!server)
+        return {};
+    QByteArray printed;
+    waitFor(
+            [&] {
+                printed += server->readAllStandardOutput();
+                return printed.contains('\n') || server->state() != QProcess::Running;
+            },
+            startTimeoutMs);
+    if (!printed.contains('\n'))
+        return {};
+    return u':' + QString::fromLatin1(printed.left(printed.indexOf('\n')).trimmed());
+}
+
 bool PrivateBus::hasOwner(const QString &name)
 {
     const QDBusConnectionInterface *daemon = m_probe.interface();

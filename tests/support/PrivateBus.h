@@ -46,6 +46,13 @@ public:
     QProcess *startProcess(const QString &program, const QStringList &arguments,
                            const QProcessEnvironment &environment);
 
+    // Starts an X server (Xvfb) of its own, ended with the bus, with `screen` as its first
+    // screen's geometry (e.g. "1280x800x24"). The server picks a free display itself and says
+    // which once it accepts connections: a number picked here from the lock files would race with
+    // tests starting beside this one, two of them ending up on one server. ":N", or empty when
+    // the server did not come up.
+    QString startXServer(const QString &screen);
+
     // Whether `name` has an owner now.
     bool hasOwner(const QString &name);
 

@@ -3,7 +3,6 @@
 #include "FakeStatusNotifierWatcher.h"
 #include "support/PrivateBus.h"
 
-#include <QFile>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -12,39 +11,6 @@ using namespace tikora::test;
 
 namespace {
 
-// An X server of the test's own, so that no other test's tray or window manager is in the way.
-class PrivateDisplay
-{
-public:
-    explicit PrivateDisplay(PrivateBus &bus)
-    {
-        for (int number = 180; number < 260; ++number) {
-            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
-                continue;
-            const QString name = QStringLiteral(":%1").arg(number);
-            QProcess *server
-                    = bus.startProcess(QStringLiteral("Xvfb"),
-                                       {name, QStringLiteral("-screen"), QStringLiteral("0"),
-                                        QStringLiteral("640x480x24"), QStringLiteral("-nolisten"),
-                                        QStringLiteral("tcp")},
-                                       bus.environment());
-            const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
-            if (server && waitFor([&] {
-                    return QFile::exists(socket) || server->state() != QProcess::Running;
-                })
-                && server->state() == QProcess::Running) {
-                m_name = name;
-                return;
-            }
-        }
-    }
-
-    const QString &name() const { return m_name; }
-
-private:
-    QString m_name;
-};
-
 TEST(StatusItemTrayTest, UsesAnXEmbedTrayUntilAWatcherComes)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()
@@ -52,11 +18,12 @@ TEST(StatusItemTrayTest, UsesAnXEmbedTrayUntilAWatcherComes)
         GTEST_SKIP() << "needs Xvfb and trayer (scripts/deps)";
     PrivateBus bus;
     ASSERT_TRUE(bus.isRunning());
-    PrivateDisplay display(bus);
-    ASSERT_FALSE(display.name().isEmpty());
+    // An X server of the test's own, so that no other test's tray or window manager is in the way.
+    const QString display = bus.startXServer(QStringLiteral("640x480x24"));
+    ASSERT_FALSE(display.isEmpty());
 
     QProcessEnvironment environment = bus.environment();
-    environment.insert(QStringLiteral("DISPLAY"), display.name());
+    environment.insert(QStringLiteral("DISPLAY"), display);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     QProcess *item = bus.startProcess(QStringLiteral(TIKORA_STATUS_ITEM_DEMO), {}, environment);
     ASSERT_NE(item, nullptr);
