@@ -2,6 +2,7 @@
 #include "GallerySupport.h"
 
 #include "app/KeyMainPanel.h"
+#include "app/ModelBindings.h"
 #include "app/WDTimer.h"
 #include "autotracking/AutoTrackingMonitor.h"
 #include "autotracking/FakeActivitySource.h"
@@ -43,6 +44,8 @@ public:
     {
         m_previous = DataProvider::setShared(
                 std::make_unique<DataProvider>(context(), m_manager.get()));
+        // Live durations of folders and tasks add the timer's running session, as at launch.
+        ModelBindings::install();
         auto source = std::make_unique<autotracking::test::FakeActivitySource>();
         m_source = source.get();
         monitor = std::make_unique<AutoTrackingMonitor>(std::move(source), nullptr);
@@ -50,6 +53,7 @@ public:
     ~PanelWorld() override
     {
         monitor.reset();
+        ModelBindings::uninstall();
         WDTimer::resetShared();
         DataProvider::setShared(std::move(m_previous));
     }
@@ -170,20 +174,25 @@ const GalleryX11Registration windows{
                         "with \"No task\", the switch All / Recent / Archive on All, the list "
                         "of folders and tasks, the toolbar with + on the left, the reports "
                         "(disabled) and settings buttons on the right"),
-         [] { return windowItem([](PanelWorld &world) {
-                 fillLists(world);
-                 world.save();
-             }); }},
-        {area, QStringLiteral("TimerWindowController"), QStringLiteral("running"),
-         QStringLiteral("\"ACME › CLIENTS\" over \"Design review\", 1:02:05, the pause glyph on "
-                        "blue; the running row in the list shows its pause button"),
          [] {
              return windowItem([](PanelWorld &world) {
-                 Task *task = fillLists(world);
+                 fillLists(world);
                  world.save();
-                 WDTimer::shared().startSession(task, clock().now().addingTimeInterval(-3725),
-                                                false);
              });
+         }},
+        {area, QStringLiteral("TimerWindowController"), QStringLiteral("running"),
+         QStringLiteral("\"ACME › CLIENTS\" over \"Design review\", 1:02:05, the pause glyph on "
+                        "blue; the Acme folder, which holds the running task, counts with it"),
+         [] {
+             return windowItem(
+                     [](PanelWorld &world) {
+                         Task *task = fillLists(world);
+                         world.save();
+                         WDTimer::shared().startSession(
+                                 task, clock().now().addingTimeInterval(-3724), false);
+                     },
+                     // One tick of the timer, which the rows follow.
+                     [](PanelWorld &) { clock().advance(1.05); });
          }},
         {area, QStringLiteral("TimerWindowController"), QStringLiteral("countdown"),
          QStringLiteral("Auto-tracking counts down to a start of two matching tasks: "
