@@ -228,6 +228,14 @@ void AppDelegate::applicationDidFinishLaunching()
     m_popupController = std::make_unique<TimerWindowController>(m_options.bus,
                                                                 m_autoTrackingIndicators.get());
     buildMainMenu();
+    // The timer window's menus run the application's commands; the reports and the CSV import
+    // are not part of this version, so the window does not offer them.
+    m_popupController->setCommands({[this] { openPreferencesWindow(); },
+                                    [this] { checkForUpdates(); },
+                                    [this] { showAboutWindow(); },
+                                    [this] { terminate(); },
+                                    {},
+                                    {}});
     StatusBarViewController *statusBar = m_popupController->_statusBarViewController;
     statusBar->setMenu(m_mainMenu.get());
     // The abort command follows the countdown as the item's button does.
@@ -483,7 +491,8 @@ void AppDelegate::buildMainMenu()
 
     m_mainMenu->addSeparator();
     m_mainMenu->addAction(tr("Preferences…"), this, &AppDelegate::openPreferencesWindow);
-    m_mainMenu->addAction(tr("Check for Updates…"), this, &AppDelegate::checkForUpdates);
+    m_checkForUpdatesAction
+            = m_mainMenu->addAction(tr("Check for Updates…"), this, &AppDelegate::checkForUpdates);
     m_mainMenu->addAction(tr("About Tikora"), this, &AppDelegate::showAboutWindow);
     m_mainMenu->addSeparator();
     m_mainMenu->addAction(tr("Quit Tikora"), this, &AppDelegate::terminate);
@@ -496,6 +505,10 @@ void AppDelegate::buildMainMenu()
 
 void AppDelegate::updateMenuItems()
 {
+    // Only where an update feed is configured: without one the command could only say that
+    // there is nothing to check.
+    if (m_checkForUpdatesAction)
+        m_checkForUpdatesAction->setVisible(!SoftwareUpdater::feedURL().isEmpty());
     const bool running = WDTimer::shared().isRunning();
     const bool enabled
             = !m_popupController || m_popupController->_statusBarViewController->isEnabled();

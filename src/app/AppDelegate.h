@@ -190,6 +190,7 @@ private:
     QPointer<QAction> m_startAction;
     QPointer<QAction> m_pauseAction;
     QPointer<QAction> m_abortCountdownAction;
+    QPointer<QAction> m_checkForUpdatesAction;
     std::vector<platform::ObservationToken> m_observations;
     platform::ObservationToken m_autoTrackingObservation;
     QString m_launcherAppId;

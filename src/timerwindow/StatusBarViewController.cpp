@@ -447,8 +447,9 @@ std::optional<platform::Date> StatusBarViewController::nextDayChange() const
 
 void StatusBarViewController::onActivated(const QPoint &position)
 {
-    if (!position.isNull())
-        m_lastClick = position;
+    // Hosts that do not know where the item is send (0, 0): an earlier position could be from
+    // another panel by now, so the window then opens at the cursor instead.
+    m_lastClick = position;
     m_view->click();
 }
 

@@ -97,7 +97,7 @@ public:
     void removeSessionObservers();
     void animateCurrentDuration(double from, double to);
     // Just below the item, in screen coordinates: under the last click's position, as wide as
-    // the view; empty before any click told where the item is.
+    // the view; empty when the last click did not say where the item is.
     QRect windowAnchorRect() const;
     void updateProgressBarVisibility(bool animated);
 

@@ -1,17 +1,32 @@
 #include "timerwindow/TimerWindowController.h"
 
-#include "app/KeyPanel.h"
+#include "app/KeyMainPanel.h"
+#include "app/SoftwareUpdater.h"
 #include "app/WDTimer.h"
 #include "autotracking/AutoTrackingIndicatorSource.h"
 #include "platform/Date.h"
+#include "platform/UserDefaults.h"
 #include "platform/desktop/WindowSystem.h"
+#include "timerwindow/AllTaskListViewController.h"
+#include "timerwindow/ArchiveViewController.h"
+#include "timerwindow/RecentTaskListViewController.h"
 #include "timerwindow/StatusBarView.h"
 #include "timerwindow/StatusBarViewController.h"
-#include "ui/WindowBackgroundView.h"
+#include "timerwindow/TaskListOutlineView.h"
+#include "timerwindow/TimerViewController.h"
+#include "timerwindow/TimerWindowBackgroundView.h"
+#include "timerwindow/TimerWindowToolbarViewController.h"
+#include "ui/LumoFlatButton.h"
+#include "ui/LumoSegmentedControl.h"
+#include "ui/Palette.h"
 
-#include <QGuiApplication>
+#include <QCursor>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLoggingCategory>
-#include <QScreen>
+#include <QMenu>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -19,21 +34,24 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcTimerWindow, "tikora.timerwindow")
 
-constexpr int windowWidth = 340;
-constexpr int windowHeight = 460;
-// From the corner of the work area when there is no click to open next to.
-constexpr int cornerMargin = 8;
+constexpr int switchMargin = 10;
+constexpr int switchControlHeight = 24;
+
+bool isContentMode(qint64 mode)
+{
+    return mode >= TimerWindowController::allTasks && mode <= TimerWindowController::archive;
+}
 
 } // namespace
 
 TimerWindowController::TimerWindowController(QObject *parent)
-    : TimerWindowController(QDBusConnection::sessionBus(), nullptr, parent)
+    : TimerWindowController(QDBusConnection::sessionBus(), nullptr, nullptr, parent)
 { }
 
 TimerWindowController::TimerWindowController(const QDBusConnection &bus,
                                              AutoTrackingIndicatorSource *autoTracking,
-                                             QObject *parent)
-    : QObject(parent), m_autoTracking(autoTracking)
+                                             AutoTrackingMonitor *monitor, QObject *parent)
+    : QObject(parent), m_autoTracking(autoTracking), m_monitor(monitor)
 {
     _statusBarViewController = new StatusBarViewController(bus, autoTracking, this);
     _statusBarViewController->view()->delegate = this;
@@ -43,22 +61,163 @@ TimerWindowController::TimerWindowController(const QDBusConnection &bus,
 
 TimerWindowController::~TimerWindowController()
 {
+    if (m_windowHandle)
+        m_windowHandle->removeEventFilter(this);
+    if (m_window)
+        m_window->removeEventFilter(this);
     delete m_window;
 }
 
-QWidget *TimerWindowController::window()
+// --- The window ---------------------------------------------------------------------------------
+
+KeyMainPanel *TimerWindowController::window()
 {
-    if (!m_window) {
-        m_window = new KeyPanel(nullptr, Qt::Window | Qt::FramelessWindowHint);
-        m_window->setObjectName(QStringLiteral("TimerWindow"));
-        m_window->setWindowTitle(QStringLiteral("Tikora"));
-        m_window->setClosesOnKeyResign(false);
-        m_window->resize(windowWidth, windowHeight);
-        auto *layout = new QVBoxLayout(m_window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new WindowBackgroundView(m_window));
-    }
+    if (!m_window)
+        buildWindow();
     return m_window;
+}
+
+void TimerWindowController::buildWindow()
+{
+    m_window = new KeyMainPanel();
+    KeyMainPanel *panel = m_window;
+    m_windowWidget = panel;
+    panel->setObjectName(QStringLiteral("TimerWindow"));
+    panel->setWindowTitle(QStringLiteral("Tikora"));
+    panel->setMouseTracking(true);
+    // Smooth rounded corners where a compositing manager blends them with what lies below;
+    // otherwise the background view cuts the window to its shape.
+    if (platform::WindowSystem::compositorPresent())
+        panel->setAttribute(Qt::WA_TranslucentBackground);
+    panel->resize(windowWidth, windowHeight);
+
+    auto *outer = new QVBoxLayout(panel);
+    outer->setContentsMargins(0, 0, 0, 0);
+    _timerBackgroundView = new TimerWindowBackgroundView(panel);
+    outer->addWidget(_timerBackgroundView);
+    auto *column = new QVBoxLayout(_timerBackgroundView);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    _timerViewController = new TimerViewController(_timerBackgroundView, m_monitor);
+    _timerViewController->setFixedHeight(TimerViewController::panelHeight);
+    column->addWidget(_timerViewController);
+
+    auto *strip = new QWidget(_timerBackgroundView);
+    strip->setFixedHeight(switchHeight);
+    auto *stripLayout = new QHBoxLayout(strip);
+    stripLayout->setContentsMargins(switchMargin, (switchHeight - switchControlHeight) / 2,
+                                    switchMargin, (switchHeight - switchControlHeight) / 2);
+    _contentModeControl = new LumoSegmentedControl(strip);
+    _contentModeControl->setObjectName(QStringLiteral("ContentModeControl"));
+    _contentModeControl->setFixedHeight(switchControlHeight);
+    _contentModeControl->setCornerRadius(5.0);
+    _contentModeControl->setBackgroundColor(Palette::withAlpha(Palette::paletteLabel(), 0.08));
+    _contentModeControl->setBackgroundPressedColor(
+            Palette::withAlpha(Palette::paletteLabel(), 0.16));
+    _contentModeControl->setBackgroundSelectedColor(
+            Palette::withAlpha(Palette::paletteLabel(), 0.2));
+    _contentModeControl->setBackgroundSelectedPressedColor(
+            Palette::withAlpha(Palette::paletteLabel(), 0.26));
+    _contentModeControl->setTitleColor(Palette::paletteSecondaryLabel());
+    _contentModeControl->setTitlePressedColor(Palette::paletteLabel());
+    _contentModeControl->setTitleSelectedColor(Palette::paletteLabel());
+    _contentModeControl->setTitleSelectedPressedColor(Palette::paletteLabel());
+    _contentModeControl->setFlashColor(Palette::withAlpha(Palette::paletteLabel(), 0.5));
+    _contentModeControl->setTitles(
+            {tr("All"), tr("Recent"), tr("Archive")},
+            {QStringLiteral("AllTab"), QStringLiteral("RecentTab"), QStringLiteral("ArchiveTab")});
+    for (LumoFlatButton *segment : _contentModeControl->segments())
+        segment->setAccessibleName(segment->objectName());
+    _contentModeControl->onChange = [this](int mode) { selectAndStore(mode); };
+    stripLayout->addWidget(_contentModeControl);
+    column->addWidget(strip);
+
+    _tabView = new QStackedWidget(_timerBackgroundView);
+    _allTaskListViewController = new AllTaskListViewController(_tabView);
+    _recentTaskListViewController = new RecentTaskListViewController(_tabView);
+    _archiveViewController = new ArchiveViewController(_tabView);
+    for (BaseTaskListViewController *list :
+         {static_cast<BaseTaskListViewController *>(_allTaskListViewController),
+          static_cast<BaseTaskListViewController *>(_recentTaskListViewController),
+          static_cast<BaseTaskListViewController *>(_archiveViewController)}) {
+        _tabView->addWidget(list);
+        list->setDelegate(this);
+    }
+    column->addWidget(_tabView, 1);
+
+    _toolbarViewController = new TimerWindowToolbarViewController(_timerBackgroundView);
+    _toolbarViewController->setFixedHeight(TimerWindowToolbarViewController::toolbarHeight);
+    column->addWidget(_toolbarViewController);
+    buildMenus();
+
+    connect(panel, &KeyPanel::resignedKey, this, &TimerWindowController::windowDidResignKey);
+    panel->installEventFilter(this);
+    panel->winId();
+    m_windowHandle = panel->windowHandle();
+    m_windowHandle->installEventFilter(this);
+    platform::WindowSystem::setOnAllDesktops(panel->windowHandle());
+
+    // The stored choice is shown, not written again.
+    selectContentMode(storedContentMode());
+}
+
+void TimerWindowController::buildMenus()
+{
+    QMenu *add = _toolbarViewController->_addMenu;
+    m_newTaskItem = add->addAction(tr("New Task"), this, [this] { newTask(); });
+    m_newFolderItem = add->addAction(tr("New Folder"), this, [this] { newFolder(); });
+    m_importItem = add->addAction(tr("Import CSV…"), this, [this] {
+        if (m_commands.importCSV)
+            m_commands.importCSV();
+    });
+
+    QMenu *settings = _toolbarViewController->_settingsMenu;
+    m_preferencesItem = settings->addAction(tr("Preferences…"), this, [this] {
+        if (m_commands.openPreferences)
+            m_commands.openPreferences();
+    });
+    _checkForUpdatesMenuItem = settings->addAction(tr("Check for Updates…"), this, [this] {
+        if (m_commands.checkForUpdates)
+            m_commands.checkForUpdates();
+    });
+    _checkForUpdatesMenuItem->setObjectName(QStringLiteral("CheckForUpdatesMenuItem"));
+    m_aboutItem = settings->addAction(tr("About Tikora"), this, [this] {
+        if (m_commands.showAbout)
+            m_commands.showAbout();
+    });
+    settings->addSeparator();
+    m_quitItem = settings->addAction(tr("Quit Tikora"), this, [this] {
+        if (m_commands.quit)
+            m_commands.quit();
+    });
+    // The update feed is a setting that may change while the application runs.
+    connect(settings, &QMenu::aboutToShow, this, &TimerWindowController::updateMenuItems);
+    connect(add, &QMenu::aboutToShow, this, &TimerWindowController::updateMenuItems);
+    updateMenuItems();
+}
+
+void TimerWindowController::setCommands(Commands commands)
+{
+    m_commands = std::move(commands);
+    if (_toolbarViewController)
+        updateMenuItems();
+}
+
+void TimerWindowController::updateMenuItems()
+{
+    if (!_toolbarViewController)
+        return;
+    m_importItem->setVisible(bool(m_commands.importCSV));
+    m_preferencesItem->setVisible(bool(m_commands.openPreferences));
+    m_aboutItem->setVisible(bool(m_commands.showAbout));
+    m_quitItem->setVisible(bool(m_commands.quit));
+    // Only where an update feed is configured: without one the command could only say that
+    // there is nothing to check.
+    _checkForUpdatesMenuItem->setVisible(bool(m_commands.checkForUpdates)
+                                         && !SoftwareUpdater::feedURL().isEmpty());
+    _toolbarViewController->setOpenReports(m_commands.openReports);
+    _allTaskListViewController->performCSVImport = m_commands.importCSV;
 }
 
 bool TimerWindowController::isWindowVisible() const
@@ -68,43 +227,213 @@ bool TimerWindowController::isWindowVisible() const
 
 void TimerWindowController::toggleWindow()
 {
-    toggleWindow(QPoint());
-}
-
-void TimerWindowController::toggleWindow(const QPoint &anchor)
-{
     if (isWindowVisible())
         closeWindow();
     else
-        showWindow(anchor);
+        showWindow();
 }
 
-void TimerWindowController::showWindow(const QPoint &anchor)
+void TimerWindowController::showWindow()
 {
-    QWidget *shown = window();
-    shown->winId(); // the native window, so that it can be placed before it shows
-    if (!anchor.isNull()) {
-        platform::WindowSystem::placeNear(shown->windowHandle(), anchor);
-    } else if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        // Under the tray, which panels keep at the top right.
-        const QRect area = screen->availableGeometry();
-        shown->move(area.right() - cornerMargin - shown->width(), area.top() + cornerMargin);
-    }
+    KeyMainPanel *shown = window();
+    // Under the item where it was clicked; at the cursor when the panel did not say where.
+    const QRect anchor = _statusBarViewController->windowAnchorRect();
+    const QRect item = anchor.isEmpty() ? QRect(QCursor::pos(), QSize(0, 0))
+                                        : anchor.translated(0, -anchor.height());
+    m_lastPlacement = platform::WindowSystem::placeUnder(shown->windowHandle(), item);
     shown->show();
     shown->raise();
     shown->activateWindow();
-    qCInfo(lcTimerWindow) << "timer window shown";
-    emit windowVisibilityChanged(true);
+    // The list takes the keys.
+    if (currentTaskListViewController)
+        currentTaskListViewController->outlineView()->setFocus();
+    qCInfo(lcTimerWindow) << "timer window shown at" << m_lastPlacement;
+    if (!m_shown) {
+        m_shown = true;
+        emit windowVisibilityChanged(true);
+    }
 }
 
 void TimerWindowController::closeWindow()
 {
-    if (!isWindowVisible())
+    if (isWindowVisible())
+        m_window->close();
+}
+
+void TimerWindowController::windowDidResignKey()
+{
+    if (m_window && m_window->closesOnKeyResign() && m_window->isVisible())
+        closeWindow();
+}
+
+void TimerWindowController::windowWillClose()
+{
+    if (!m_shown)
         return;
-    m_window->close();
+    m_shown = false;
     qCInfo(lcTimerWindow) << "timer window hidden";
     emit windowVisibilityChanged(false);
 }
+
+bool TimerWindowController::eventFilter(QObject *watched, QEvent *event)
+{
+    // Compared as objects: the window may be on its way out.
+    if (watched == m_windowHandle && event->type() == QEvent::KeyPress) {
+        // Before the focused control: the list switch works wherever the focus is.
+        return keyDown(static_cast<QKeyEvent *>(event));
+    }
+    if (m_windowWidget.isNull() || watched != m_windowWidget.data())
+        return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::Hide:
+        windowWillClose();
+        break;
+    case QEvent::KeyPress: {
+        // Keys that no control of the window took.
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            cancelOperation();
+            return true;
+        }
+        if (key->matches(QKeySequence::Close)) {
+            performClose();
+            return true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// --- Content mode -------------------------------------------------------------------------------
+
+int TimerWindowController::storedContentMode()
+{
+    const qint64 stored = platform::UserDefaults::standard().integerForKey(contentModeKey);
+    return isContentMode(stored) ? int(stored) : allTasks;
+}
+
+BaseTaskListViewController *TimerWindowController::listForMode(int mode) const
+{
+    switch (mode) {
+    case recentTasks:
+        return _recentTaskListViewController;
+    case archive:
+        return _archiveViewController;
+    default:
+        return _allTaskListViewController;
+    }
+}
+
+void TimerWindowController::selectContentMode(int mode)
+{
+    window();
+    if (!isContentMode(mode))
+        mode = allTasks;
+    m_contentMode = mode;
+    _tabView->setCurrentIndex(mode);
+    currentTaskListViewController = listForMode(mode);
+    if (m_window->isVisible())
+        currentTaskListViewController->outlineView()->setFocus();
+    _toolbarViewController->_addButton->setHidden(mode == recentTasks);
+    _contentModeControl->setSelectedSegment(mode);
+}
+
+void TimerWindowController::storeContentMode(int mode)
+{
+    platform::UserDefaults &defaults = platform::UserDefaults::standard();
+    defaults.setValue(contentModeKey, mode);
+    defaults.synchronize();
+}
+
+void TimerWindowController::selectAndStore(int mode)
+{
+    selectContentMode(mode);
+    storeContentMode(m_contentMode);
+}
+
+void TimerWindowController::goToAllTasks()
+{
+    selectAndStore(allTasks);
+}
+
+void TimerWindowController::goToRecentTasks()
+{
+    selectAndStore(recentTasks);
+}
+
+void TimerWindowController::goToArchive()
+{
+    selectAndStore(archive);
+}
+
+void TimerWindowController::newTask()
+{
+    window();
+    if (currentTaskListViewController != _allTaskListViewController)
+        selectAndStore(allTasks);
+    _allTaskListViewController->newTask();
+}
+
+void TimerWindowController::newFolder()
+{
+    window();
+    if (currentTaskListViewController == _archiveViewController)
+        selectAndStore(allTasks);
+    if (currentTaskListViewController)
+        currentTaskListViewController->newFolder();
+}
+
+void TimerWindowController::flashContentModeSegment(int index)
+{
+    if (!_contentModeControl)
+        return;
+    const auto &segments = _contentModeControl->segments();
+    if (index >= 0 && index < int(segments.size()))
+        segments[std::size_t(index)]->flashFill();
+}
+
+// --- Keys and commands --------------------------------------------------------------------------
+
+bool TimerWindowController::keyDown(QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (modifiers != Qt::ControlModifier)
+        return false;
+    switch (event->key()) {
+    case Qt::Key_1:
+        goToAllTasks();
+        return true;
+    case Qt::Key_2:
+        goToRecentTasks();
+        return true;
+    case Qt::Key_3:
+        goToArchive();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TimerWindowController::editNotes()
+{
+    if (_timerViewController)
+        _timerViewController->showNotesEditor(_timerViewController->_infoButton);
+}
+
+void TimerWindowController::performClose()
+{
+    closeWindow();
+}
+
+void TimerWindowController::cancelOperation()
+{
+    closeWindow();
+}
+
+// --- The item's clicks --------------------------------------------------------------------------
 
 void TimerWindowController::statusBarItemDidToggleStartPause()
 {
@@ -117,9 +446,7 @@ void TimerWindowController::statusBarItemDidToggleStartPause()
 
 void TimerWindowController::statusBarItemDidClick()
 {
-    // Left edge under the item where the click was; the corner of the screen when the panel
-    // did not say where.
-    toggleWindow(_statusBarViewController->windowAnchorRect().topLeft());
+    toggleWindow();
 }
 
 void TimerWindowController::statusBarItemDidAbortCountdown()

@@ -452,7 +452,9 @@ void LumoFlatButton::release()
         return;
     m_mouseIsDown = false;
     updateColors();
-    completeClick();
+    // Through clicked(), as click() goes: whoever listens to the button hears the mouse and the
+    // keyboard too, and the click completes once.
+    emit clicked(isChecked());
 }
 
 void LumoFlatButton::cancelPress()

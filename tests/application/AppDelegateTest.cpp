@@ -6,6 +6,7 @@
 #include "app/AppDelegate.h"
 #include "app/AutoTrackingSwitch.h"
 #include "app/PrefsManager.h"
+#include "app/SoftwareUpdater.h"
 #include "app/WDTimer.h"
 #include "model/CoreDataManager.h"
 #include "model/DataProvider.h"
@@ -20,6 +21,7 @@
 #include "support/PrivateBus.h"
 #include "timerwindow/ColorSetManager.h"
 #include "timerwindow/TimerWindowController.h"
+#include "timerwindow/TimerWindowToolbarViewController.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
@@ -28,6 +30,7 @@
 #include <QApplication>
 #include <QDBusArgument>
 #include <QFile>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTemporaryDir>
 
@@ -295,6 +298,39 @@ TEST_F(AppDelegateTest, AReopenWithNoWindowShowsTheTimerWindow)
     EXPECT_FALSE(controller->isWindowVisible()) << "a visible window: nothing happens";
     EXPECT_TRUE(delegate->applicationShouldHandleReopen(false));
     EXPECT_TRUE(controller->isWindowVisible());
+}
+
+// The update command is offered, in the tray menu and in the timer window's settings menu, only
+// where an update feed is set.
+TEST_F(AppDelegateTest, TheUpdateCommandShowsOnlyWithAnUpdateFeed)
+{
+    launch();
+    TimerWindowController *controller = delegate->popupController();
+    controller->window();
+    QMenu *settings = controller->_toolbarViewController->_settingsMenu;
+    const auto updateItems = [&] {
+        std::vector<QAction *> items{controller->_checkForUpdatesMenuItem};
+        for (QAction *action : delegate->mainMenu()->actions())
+            if (action->text() == u"Check for Updates…")
+                items.push_back(action);
+        return items;
+    };
+    ASSERT_EQ(updateItems().size(), 2u);
+    for (const bool withFeed : {false, true}) {
+        platform::UserDefaults::standard().setValue(
+                SoftwareUpdater::feedURLKey,
+                withFeed ? QStringLiteral("https://example.org/appcast.xml") : QString());
+        emit delegate->mainMenu()->aboutToShow();
+        emit settings->aboutToShow();
+        for (QAction *item : updateItems())
+            EXPECT_EQ(item->isVisible(), withFeed) << (withFeed ? "with" : "without") << " a feed";
+    }
+    // The window's menu runs the application's commands.
+    for (QAction *action : settings->actions()) {
+        if (!action->isSeparator()) {
+            EXPECT_TRUE(action->isVisible()) << action->text().toStdString();
+        }
+    }
 }
 
 // Auto-tracking follows the preference and the permission; a lost permission turns it off once,

@@ -12,6 +12,12 @@ std::vector<GalleryEntry> &Gallery::entries()
     return all;
 }
 
+std::vector<GalleryEntry> &Gallery::x11Entries()
+{
+    static std::vector<GalleryEntry> all;
+    return all;
+}
+
 platform::ManualClock &Gallery::clock()
 {
     Q_ASSERT(galleryClock);

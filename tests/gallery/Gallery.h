@@ -34,8 +34,15 @@ struct GalleryEntry
 class Gallery
 {
 public:
+    // Around each control (and each window on the X server).
+    static constexpr int margin = 10;
+
     // Every registered entry, in the order of registration.
     static std::vector<GalleryEntry> &entries();
+    // Entries that show a window of its own on the X server, taken from the screen as the server
+    // shows it (the program's --x11 run, under Xvfb). Their widget is the desk the window sits
+    // on: afterShow shows the window over it, `margin` pixels in from its top left corner.
+    static std::vector<GalleryEntry> &x11Entries();
     // The gallery's clock: a manual clock that the program installs before it renders, so
     // pictures of animations are taken at a chosen moment (advance it in afterShow).
     static platform::ManualClock &clock();
@@ -50,5 +57,15 @@ struct GalleryRegistration
     {
         for (const GalleryEntry &entry : entries)
             Gallery::entries().push_back(entry);
+    }
+};
+
+// The same for entries taken from the X server's screen.
+struct GalleryX11Registration
+{
+    GalleryX11Registration(std::initializer_list<GalleryEntry> entries)
+    {
+        for (const GalleryEntry &entry : entries)
+            Gallery::x11Entries().push_back(entry);
     }
 };

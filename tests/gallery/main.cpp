@@ -1,5 +1,6 @@
 // TikoraGallery: renders every registered gallery entry offscreen.
 //   TikoraGallery --out DIR [--readme]   PNG files into DIR/<area>/, and DIR/README.md
+//   TikoraGallery --out DIR --x11          the windows as the X server shows them (Qt on xcb)
 //   TikoraGallery --smoke                 render everything into a temporary folder (a test)
 //   TikoraGallery --list                  the entries
 //   --filter TEXT                         only entries whose area, name or state contains TEXT
@@ -11,9 +12,13 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QImageReader>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QWindow>
 
 #include <cstdio>
 #include <exception>
@@ -22,7 +27,7 @@
 
 namespace {
 
-constexpr int margin = 10;
+constexpr int margin = Gallery::margin;
 
 QString fileStem(const GalleryEntry &entry)
 {
@@ -67,13 +72,47 @@ Picture render(const GalleryEntry &entry)
     return {host.grab().toImage(), widget->size()};
 }
 
+// A window as the X server shows it: the desk at the top left corner of the screen, the window
+// over it, and the screen's pixels there.
+Picture renderOnScreen(const GalleryEntry &entry)
+{
+    GalleryItem item = entry.make();
+    if (!item.widget)
+        return {};
+    QWidget *desk = item.widget.get();
+    desk->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    desk->setAutoFillBackground(true);
+    desk->move(0, 0);
+    desk->show();
+    const auto settle = [](const std::function<bool()> &done) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!done() && waited.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        // A few more rounds for the server to draw what was sent.
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    };
+    settle([&] { return desk->windowHandle() && desk->windowHandle()->isExposed(); });
+    if (item.afterShow)
+        item.afterShow(*desk);
+    settle([] {
+        const QWidget *active = QApplication::activeWindow();
+        return active == nullptr || active->windowHandle()->isExposed();
+    });
+    QScreen *screen = QGuiApplication::primaryScreen();
+    const QImage shot = screen->grabWindow(0, 0, 0, desk->width(), desk->height()).toImage();
+    return {shot, desk->size() - QSize(2 * margin, 2 * margin)};
+}
+
 QString escaped(QString text)
 {
     return text.replace(QLatin1Char('|'), QStringLiteral("\\|"));
 }
 
 bool writeReadme(const QDir &out, const std::vector<const GalleryEntry *> &entries,
-                 const std::map<const GalleryEntry *, QSize> &sizes)
+                 const std::map<const GalleryEntry *, QSize> &sizes,
+                 const std::vector<const GalleryEntry *> &screenEntries)
 {
     QFile file(out.filePath(QStringLiteral("README.md")));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
@@ -106,6 +145,27 @@ bool writeReadme(const QDir &out, const std::vector<const GalleryEntry *> &entri
             desktopSection = true;
         }
         text << "| " << caption << " | ![" << caption << "](" << shot << ") |\n";
+    }
+    // The windows taken from the X server by the --x11 run, where it has written them.
+    bool screenSection = false;
+    for (const GalleryEntry *entry : screenEntries) {
+        const QString path = relativePath(*entry);
+        const QSize picture = QImageReader(out.filePath(path)).size();
+        if (!picture.isValid())
+            continue;
+        if (!screenSection) {
+            text << "\n## Windows on an X server\n\nWindows of their own, shown on Xvfb (Qt on "
+                    "xcb) and taken from the screen by `TikoraGallery --x11` (`scripts/gallery` "
+                    "runs it), on a grey desk "
+                 << margin
+                 << " px around them.\n\n| window | state | picture | size | what to "
+                    "check |\n|---|---|---|---|---|\n";
+            screenSection = true;
+        }
+        text << "| " << entry->name << " | " << escaped(entry->state) << " | !["
+             << escaped(entry->state) << "](" << path << ") | " << picture.width() - 2 * margin
+             << " × " << picture.height() - 2 * margin << " | " << escaped(entry->description)
+             << " |\n";
     }
     QString area, name;
     for (const GalleryEntry *entry : entries) {
@@ -155,23 +215,36 @@ int main(int argc, char **argv)
             QStringLiteral("smoke"), QStringLiteral("Render everything into a temporary folder."));
     const QCommandLineOption listOption(QStringLiteral("list"),
                                         QStringLiteral("List the entries."));
+    const QCommandLineOption x11Option(
+            QStringLiteral("x11"),
+            QStringLiteral("Render the windows as the X server shows them (Qt on xcb)."));
     const QCommandLineOption filterOption(QStringLiteral("filter"),
                                           QStringLiteral("Only entries containing this text."),
                                           QStringLiteral("text"));
-    parser.addOptions({outOption, readmeOption, smokeOption, listOption, filterOption});
+    parser.addOptions({outOption, readmeOption, smokeOption, listOption, x11Option, filterOption});
     parser.process(app);
 
-    std::vector<const GalleryEntry *> entries;
     const QString filter = parser.value(filterOption);
-    for (const GalleryEntry &entry : Gallery::entries()) {
-        const QString all
-                = entry.area + QLatin1Char(' ') + entry.name + QLatin1Char(' ') + entry.state;
-        if (filter.isEmpty() || all.contains(filter, Qt::CaseInsensitive))
-            entries.push_back(&entry);
-    }
-    std::stable_sort(entries.begin(), entries.end(), [](const auto *a, const auto *b) {
-        return std::tie(a->area, a->name) < std::tie(b->area, b->name);
-    });
+    const auto select = [&](const std::vector<GalleryEntry> &from) {
+        std::vector<const GalleryEntry *> chosen;
+        for (const GalleryEntry &entry : from) {
+            const QString all
+                    = entry.area + QLatin1Char(' ') + entry.name + QLatin1Char(' ') + entry.state;
+            if (filter.isEmpty() || all.contains(filter, Qt::CaseInsensitive))
+                chosen.push_back(&entry);
+        }
+        std::stable_sort(chosen.begin(), chosen.end(), [](const auto *a, const auto *b) {
+            return std::tie(a->area, a->name) < std::tie(b->area, b->name);
+        });
+        return chosen;
+    };
+    const bool onScreen = parser.isSet(x11Option);
+    const std::vector<const GalleryEntry *> screenEntries = select(Gallery::x11Entries());
+    std::vector<const GalleryEntry *> entries
+            = onScreen ? screenEntries : select(Gallery::entries());
+    // The smoke test renders the windows too, offscreen like everything else.
+    if (parser.isSet(smokeOption))
+        entries.insert(entries.end(), screenEntries.begin(), screenEntries.end());
 
     if (parser.isSet(listOption)) {
         for (const GalleryEntry *entry : entries)
@@ -194,7 +267,7 @@ int main(int argc, char **argv)
     for (const GalleryEntry *entry : entries) {
         const QString path = out.filePath(relativePath(*entry));
         try {
-            const Picture picture = render(*entry);
+            const Picture picture = onScreen ? renderOnScreen(*entry) : render(*entry);
             QDir().mkpath(QFileInfo(path).path());
             if (picture.image.isNull() || picture.controlSize.isEmpty()
                 || !picture.image.save(path)) {
@@ -208,7 +281,8 @@ int main(int argc, char **argv)
             ++failures;
         }
     }
-    if (parser.isSet(readmeOption) && failures == 0 && !writeReadme(out, entries, sizes)) {
+    if (parser.isSet(readmeOption) && !onScreen && failures == 0
+        && !writeReadme(out, entries, sizes, screenEntries)) {
         std::fprintf(stderr, "Cannot write %s\n",
                      qPrintable(out.filePath(QStringLiteral("README.md"))));
         ++failures;

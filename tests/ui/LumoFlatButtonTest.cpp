@@ -206,6 +206,14 @@ TEST(LumoFlatButton, KeyboardAndAccessibilityClickLikeTheMouse)
     b.setBackgroundPressedColor(green);
     ActionProbe probe;
     probe.attach(b);
+    // Each click also says clicked(), once, whichever way it came.
+    int clickedSignals = 0;
+    QObject::connect(&b, &QAbstractButton::clicked, [&] { ++clickedSignals; });
+    click(b, {50, 15});
+    EXPECT_EQ(probe.count, 1);
+    EXPECT_EQ(clickedSignals, 1) << "the mouse";
+    probe.count = 0;
+    clickedSignals = 0;
 
     EXPECT_TRUE(b.focusPolicy() & Qt::TabFocus);
     key(b, QEvent::KeyPress, Qt::Key_Space);
@@ -215,6 +223,7 @@ TEST(LumoFlatButton, KeyboardAndAccessibilityClickLikeTheMouse)
     EXPECT_EQ(probe.count, 1);
     key(b, QEvent::KeyPress, Qt::Key_Return);
     EXPECT_EQ(probe.count, 2);
+    EXPECT_EQ(clickedSignals, 2) << "the keyboard";
 
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&b);
     ASSERT_NE(accessible, nullptr);

@@ -70,6 +70,7 @@ bool WindowSystem::setOnAllDesktops(QWindow *window, bool allDesktops)
     if (!window || !isX11())
         return false;
     X11WindowHints::keepOnAllDesktops(window, allDesktops);
+    X11WindowHints::setStates(window, {"_NET_WM_STATE_STICKY"}, allDesktops);
     if (allDesktops)
         return X11WindowHints::setDesktop(window, everyDesktop);
     // Back to one desktop: the one in view.
@@ -88,29 +89,32 @@ bool WindowSystem::setSkipTaskbar(QWindow *window, bool skip)
             window, {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}, skip);
 }
 
-QRect WindowSystem::placementNear(QPoint anchor, QSize size, QRect available)
+QRect WindowSystem::placementUnder(QRect item, QSize size, QRect available)
 {
-    QRect rect(QPoint(anchor.x(), anchor.y()), size);
-    if (rect.right() > available.right())
-        rect.moveRight(anchor.x());
-    if (anchor.y() > available.center().y())
-        rect.moveBottom(anchor.y());
+    // Edges as one past the last pixel, so that an empty item (a point) works the same way.
+    const int itemRight = item.x() + item.width();
+    const int itemBottom = item.y() + item.height();
+    const int areaRight = available.x() + available.width();
+    const int areaBottom = available.y() + available.height();
+    QRect rect(QPoint(item.x(), itemBottom), size);
+    if (rect.x() + rect.width() > areaRight)
+        rect.moveLeft(itemRight - size.width());
+    if (rect.y() + rect.height() > areaBottom && item.y() - size.height() >= available.y())
+        rect.moveTop(item.y() - size.height());
     // Inside the area; where it does not fit, the top left corner stays visible.
-    rect.moveLeft(std::max(available.left(),
-                           std::min(rect.left(), available.right() - rect.width() + 1)));
-    rect.moveTop(std::max(available.top(),
-                          std::min(rect.top(), available.bottom() - rect.height() + 1)));
+    rect.moveLeft(std::max(available.x(), std::min(rect.x(), areaRight - rect.width())));
+    rect.moveTop(std::max(available.y(), std::min(rect.y(), areaBottom - rect.height())));
     return rect;
 }
 
-QRect WindowSystem::placeNear(QWindow *window, QPoint anchor)
+QRect WindowSystem::placeUnder(QWindow *window, QRect item)
 {
-    QScreen *screen = QGuiApplication::screenAt(anchor);
+    QScreen *screen = QGuiApplication::screenAt(item.center());
     if (!screen)
         screen = window->screen();
     const QMargins frame = window->frameMargins();
     const QRect target
-            = placementNear(anchor, window->frameGeometry().size(), screen->availableGeometry());
+            = placementUnder(item, window->frameGeometry().size(), screen->availableGeometry());
     window->setPosition(target.topLeft() + QPoint(frame.left(), frame.top()));
     return target;
 }

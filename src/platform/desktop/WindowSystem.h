@@ -23,22 +23,25 @@ public:
     // Qt runs on X11 (the xcb platform): the hints below reach a window manager.
     static bool isX11();
 
-    // Shows the window on every virtual desktop (_NET_WM_DESKTOP 0xFFFFFFFF), now and each
-    // time it is shown again; false moves it back to the current desktop only. False when
-    // the window system offers no such thing.
+    // Shows the window on every virtual desktop (_NET_WM_DESKTOP 0xFFFFFFFF, with the sticky
+    // state, so that it also keeps its place where a desktop is larger than the screen and
+    // scrolls), now and each time it is shown again; false moves it back to the current
+    // desktop only. False when the window system offers no such thing.
     static bool setOnAllDesktops(QWindow *window, bool allDesktops = true);
     // Keeps the window out of the taskbar and the window switcher (_NET_WM_STATE_SKIP_TASKBAR
     // and _NET_WM_STATE_SKIP_PAGER), now and each time it is shown again.
     static bool setSkipTaskbar(QWindow *window, bool skip);
 
-    // Where a window of `size` goes when it opens at `anchor` (a click on the status item):
-    // its left edge at the anchor, or its right edge there when it would pass the right side;
-    // below the anchor in the upper half of the area, above it in the lower half; then moved
-    // inside `available` (a window larger than the area keeps its top left corner inside).
-    static QRect placementNear(QPoint anchor, QSize size, QRect available);
-    // Moves the window (its frame) to placementNear() in the available geometry of the
-    // screen at `anchor` (or the window's screen when no screen holds the point).
-    static QRect placeNear(QWindow *window, QPoint anchor);
+    // Where a window of `size` drops down from `item`, the on-screen rectangle of what opened
+    // it (a status item; an empty rectangle at the cursor when nothing better is known): its
+    // top left corner under the item's bottom left corner, or its right edge aligned with the
+    // item's right edge when it would pass the right side of `available`; above the item when
+    // it does not fit below but fits above (a panel along the bottom); then moved inside
+    // `available` (a window larger than the area keeps its top left corner inside).
+    static QRect placementUnder(QRect item, QSize size, QRect available);
+    // Moves the window (its frame) to placementUnder() in the available geometry of the screen
+    // that holds the item's centre (the window's screen when no screen does).
+    static QRect placeUnder(QWindow *window, QRect item);
 
     // Whether the window system lets the application move its own windows. Wayland does not:
     // a shake then has to move the window's contents instead.

@@ -1,6 +1,8 @@
 #include "Gallery.h"
 #include "GallerySupport.h"
 
+#include "app/KeyMainPanel.h"
+#include "app/ModelBindings.h"
 #include "app/WDTimer.h"
 #include "autotracking/AutoTrackingMonitor.h"
 #include "autotracking/FakeActivitySource.h"
@@ -15,10 +17,13 @@
 #include "platform/store/Context.h"
 #include "timerwindow/StartEndTimelineView.h"
 #include "timerwindow/TimerViewController.h"
+#include "timerwindow/TimerWindowController.h"
 #include "ui/CustomPathBar.h"
 #include "ui/InlineDatePickerView.h"
 #include "ui/LumoDatePicker.h"
 
+#include <QDBusConnection>
+#include <QPalette>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -39,6 +44,8 @@ public:
     {
         m_previous = DataProvider::setShared(
                 std::make_unique<DataProvider>(context(), m_manager.get()));
+        // Live durations of folders and tasks add the timer's running session, as at launch.
+        ModelBindings::install();
         auto source = std::make_unique<autotracking::test::FakeActivitySource>();
         m_source = source.get();
         monitor = std::make_unique<AutoTrackingMonitor>(std::move(source), nullptr);
@@ -46,6 +53,7 @@ public:
     ~PanelWorld() override
     {
         monitor.reset();
+        ModelBindings::uninstall();
         WDTimer::resetShared();
         DataProvider::setShared(std::move(m_previous));
     }
@@ -118,6 +126,93 @@ platform::ManualClock &clock()
 {
     return Gallery::clock();
 }
+
+// The whole timer window over a world that `prepare` fills, on a grey desk: the window shows
+// over the desk once the desk is on screen, and `afterShow` acts then. The controller goes
+// before the world it shows.
+GalleryItem windowItem(std::function<void(PanelWorld &)> prepare,
+                       std::function<void(PanelWorld &)> afterShow = {})
+{
+    auto desk = std::make_unique<QWidget>();
+    desk->resize(TimerWindowController::windowWidth + 2 * Gallery::margin,
+                 TimerWindowController::windowHeight + 2 * Gallery::margin);
+    QPalette grey = desk->palette();
+    grey.setColor(QPalette::Window, QColor(0x8a, 0x8f, 0x96));
+    desk->setPalette(grey);
+    auto *world = new PanelWorld;
+    prepare(*world);
+    // No bus: the item is not what the picture is about.
+    auto *controller
+            = new TimerWindowController(QDBusConnection(QString()), nullptr, world->monitor.get());
+    controller->setParent(desk.get());
+    world->setParent(desk.get());
+    return {std::move(desk), {}, [world, controller, afterShow](QWidget &shown) {
+                KeyMainPanel *window = controller->window();
+                window->move(shown.mapToGlobal(QPoint(Gallery::margin, Gallery::margin)));
+                window->show();
+                window->raise();
+                if (afterShow)
+                    afterShow(*world);
+            }};
+}
+
+// A few folders and tasks for the lists.
+Task *fillLists(PanelWorld &world)
+{
+    Folder *acme = world.folder("Acme");
+    Folder *clients = world.folder("Clients", acme);
+    Task *review = world.task("Design review", 6, clients);
+    world.task("Invoices", 2, acme);
+    world.task("Mail", 11);
+    world.task("Reading", 14);
+    return review;
+}
+
+const GalleryX11Registration windows{
+        {area, QStringLiteral("TimerWindowController"), QStringLiteral("idle"),
+         QStringLiteral("340 × 560, square top corners and bottom corners rounded by 6: the panel "
+                        "with \"No task\", the switch All / Recent / Archive on All, the list "
+                        "of folders and tasks, the toolbar with + on the left, the reports "
+                        "(disabled) and settings buttons on the right"),
+         [] {
+             return windowItem([](PanelWorld &world) {
+                 fillLists(world);
+                 world.save();
+             });
+         }},
+        {area, QStringLiteral("TimerWindowController"), QStringLiteral("running"),
+         QStringLiteral("\"ACME › CLIENTS\" over \"Design review\", 1:02:05, the pause glyph on "
+                        "blue; the Acme folder, which holds the running task, counts with it"),
+         [] {
+             return windowItem(
+                     [](PanelWorld &world) {
+                         Task *task = fillLists(world);
+                         world.save();
+                         WDTimer::shared().startSession(
+                                 task, clock().now().addingTimeInterval(-3724), false);
+                     },
+                     // One tick of the timer, which the rows follow.
+                     [](PanelWorld &) { clock().advance(1.05); });
+         }},
+        {area, QStringLiteral("TimerWindowController"), QStringLiteral("countdown"),
+         QStringLiteral("Auto-tracking counts down to a start of two matching tasks: "
+                        "\"[Multiple tasks]\", the lightning bolt and the thin bar a third of the "
+                        "way along under the panel"),
+         [] {
+             return windowItem(
+                     [](PanelWorld &world) {
+                         fillLists(world);
+                         world.track(world.task("Report", 6), "report");
+                         world.track(world.task("Review", 2), "report");
+                         world.save();
+                         world.monitor->start();
+                     },
+                     [](PanelWorld &world) {
+                         world.showWindow("Quarterly report");
+                         clock().advance(10);
+                     });
+         }},
+};
 
 const GalleryRegistration registration{
         {area, QStringLiteral("TimerViewController"), QStringLiteral("idle"),

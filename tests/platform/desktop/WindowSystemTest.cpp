@@ -25,7 +25,7 @@ constexpr uint32_t everyDesktop = 0xFFFFFFFF;
 struct PlacementCase
 {
     const char *name;
-    QPoint anchor;
+    QRect item; // what opened the window; empty: the cursor
     QSize size;
     QPoint expected;
 };
@@ -35,32 +35,34 @@ class WindowPlacement : public testing::TestWithParam<PlacementCase>
 };
 
 // A screen 1280 × 800 with a panel of 30 pixels at the top: the available area.
-TEST_P(WindowPlacement, opensAtTheAnchorInsideTheAvailableArea)
+TEST_P(WindowPlacement, dropsDownFromTheItemInsideTheAvailableArea)
 {
     const PlacementCase &c = GetParam();
     const QRect available(0, 30, 1280, 770);
-    const QRect placed = WindowSystem::placementNear(c.anchor, c.size, available);
+    const QRect placed = WindowSystem::placementUnder(c.item, c.size, available);
     EXPECT_EQ(placed.topLeft(), c.expected);
     EXPECT_EQ(placed.size(), c.size);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-        Anchors, WindowPlacement,
+        Items, WindowPlacement,
         testing::Values(
-                // a click on an item in the top panel: below the panel, left edge at the click
-                PlacementCase{"topPanel", {100, 10}, {300, 400}, {100, 30}},
-                // near the right side: the right edge at the click
-                PlacementCase{"topRight", {1200, 10}, {300, 400}, {901, 30}},
-                // a panel at the bottom: above the click
-                PlacementCase{"bottomPanel", {100, 795}, {300, 400}, {100, 396}},
-                // a click in the middle of the upper half: the window hangs below it
-                PlacementCase{"upperHalf", {600, 300}, {300, 400}, {600, 300}},
-                // below the upper half, a tall window is pushed up to fit
-                PlacementCase{"bottomEdge", {600, 420}, {300, 500}, {600, 30}},
+                // an item in the top panel: below the panel, left edges together
+                PlacementCase{"topPanel", {100, 4, 24, 22}, {300, 400}, {100, 30}},
+                // near the right side: right edges together
+                PlacementCase{"topRight", {1200, 4, 24, 22}, {300, 400}, {924, 30}},
+                // an item in a panel at the bottom: above the item
+                PlacementCase{"bottomPanel", {100, 775, 24, 22}, {300, 400}, {100, 375}},
+                // at the cursor: hanging from it
+                PlacementCase{"cursor", {600, 300, 0, 0}, {300, 400}, {600, 300}},
+                // at the cursor near the bottom right corner: up and to the left of it
+                PlacementCase{"cursorBottomRight", {1250, 700, 0, 0}, {300, 400}, {950, 300}},
+                // fits neither below nor above: pushed up to fit
+                PlacementCase{"bottomEdge", {600, 420, 0, 0}, {300, 500}, {600, 300}},
                 // off the left side (another screen's coordinates): pulled in
-                PlacementCase{"leftOfScreen", {-50, 100}, {300, 400}, {0, 100}},
+                PlacementCase{"leftOfScreen", {-50, 100, 0, 0}, {300, 400}, {0, 100}},
                 // larger than the area: the top left corner stays visible
-                PlacementCase{"tooLarge", {700, 10}, {2000, 1000}, {0, 30}}),
+                PlacementCase{"tooLarge", {700, 4, 24, 22}, {2000, 1000}, {0, 30}}),
         [](const auto &test) { return std::string(test.param.name); });
 
 // What the window manager shows of a Qt window, read by another client.
@@ -134,7 +136,7 @@ TEST_F(WindowSystemOnX, allDesktopsHoldsAcrossShows)
     EXPECT_TRUE(waitUntil([&] { return desktop(late) == std::vector<uint32_t>{0}; }));
 }
 
-TEST_F(WindowSystemOnX, placeNearKeepsTheWindowInTheAvailableArea)
+TEST_F(WindowSystemOnX, placeUnderKeepsTheWindowInTheAvailableArea)
 {
     SKIP_IN_PARENT;
     // A panel of 40 pixels along the top, as a desktop's top bar reserves it.
@@ -150,9 +152,10 @@ TEST_F(WindowSystemOnX, placeNearKeepsTheWindowInTheAvailableArea)
     window.show();
     ASSERT_TRUE(waitUntil([&] { return managed(window); }));
     const int right = screen->geometry().right();
-    // A click on an item at the top right corner, inside the panel.
-    const QRect target = WindowSystem::placeNear(window.windowHandle(), QPoint(right - 10, 5));
-    EXPECT_EQ(target, QRect(right - 10 - 299, 40, 300, 200));
+    // An item at the top right corner, inside the panel: right edges together, under the panel.
+    const QRect item(right - 30, 8, 24, 24);
+    const QRect target = WindowSystem::placeUnder(window.windowHandle(), item);
+    EXPECT_EQ(target, QRect(right - 30 + 24 - 300, 40, 300, 200));
     EXPECT_TRUE(waitUntil([&] { return x->geometry(idOf(window)) == target; }))
             << "at " << x->geometry(idOf(window)).x() << "," << x->geometry(idOf(window)).y();
 }

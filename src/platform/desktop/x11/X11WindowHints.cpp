@@ -45,8 +45,10 @@ protected:
             const QVariant skip = window->property(skipTaskbarProperty);
             if (skip.isValid())
                 X11WindowHints::setStates(window, {skipStates[0], skipStates[1]}, skip.toBool());
-            if (X11WindowHints::wantsOnAllDesktops(window))
+            if (X11WindowHints::wantsOnAllDesktops(window)) {
+                X11WindowHints::setStates(window, {"_NET_WM_STATE_STICKY"}, true);
                 X11WindowHints::setDesktop(window, everyDesktop);
+            }
             if (skip.isValid() || X11WindowHints::wantsOnAllDesktops(window))
                 window->setProperty(checkPendingProperty, true);
         } else if (event->type() == QEvent::Expose && window->isExposed()

@@ -1,0 +1,473 @@
+#include "FakeAutoTracking.h"
+#include "autotracking/MonitorFixture.h"
+#include "platform/desktop/XClient.h"
+#include "platform/desktop/XServer.h"
+
+#include "app/KeyMainPanel.h"
+#include "app/SoftwareUpdater.h"
+#include "model/Session.h"
+#include "platform/desktop/StatusItem.h"
+#include "platform/desktop/WindowSystem.h"
+#include "support/PrivateBus.h"
+#include "timerwindow/AllTaskListViewController.h"
+#include "timerwindow/ArchiveViewController.h"
+#include "timerwindow/RecentTaskListViewController.h"
+#include "timerwindow/StatusBarView.h"
+#include "timerwindow/StatusBarViewController.h"
+#include "timerwindow/TaskListOutlineView.h"
+#include "timerwindow/TimerViewController.h"
+#include "timerwindow/TimerWindowController.h"
+#include "timerwindow/TimerWindowToolbarViewController.h"
+#include "ui/LumoFlatButton.h"
+#include "ui/LumoSegmentedControl.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QTest>
+#include <QWindow>
+
+#include <memory>
+
+using namespace autotracking::test;
+using tikora::test::FakeAutoTracking;
+using tikora::test::PrivateBus;
+using tikora::test::waitUntil;
+using tikora::test::XClient;
+
+namespace {
+
+const QString modeKey = TimerWindowController::contentModeKey;
+
+// Key symbols for XTEST input.
+constexpr uint32_t controlL = 0xffe3;
+constexpr uint32_t shiftL = 0xffe1;
+constexpr uint32_t key2 = 0x32;
+constexpr uint32_t key3 = 0x33;
+
+// Counts the key presses that reach a window, other than of the modifier keys themselves.
+class KeyCounter : public QObject
+{
+public:
+    int presses = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key != Qt::Key_Control && key != Qt::Key_Shift)
+                ++presses;
+        }
+        return false;
+    }
+};
+
+// The application's window controller over a store, the timer on a manual clock and a monitor
+// on a fake activity source; the tray item goes on a bus of the test's own.
+class TimerWindowTest : public MonitorFixture
+{
+protected:
+    void TearDown() override
+    {
+        controller.reset();
+        MonitorFixture::TearDown();
+    }
+
+    TimerWindowController &make()
+    {
+        controller.reset();
+        controller = std::make_unique<TimerWindowController>(bus.connect(QStringLiteral("app")),
+                                                             &autoTracking, monitor.get());
+        return *controller;
+    }
+
+    KeyMainPanel &panel() { return *controller->window(); }
+
+    // Shown and active.
+    void showAndActivate()
+    {
+        controller->showWindow();
+        ASSERT_TRUE(
+                tikora::test::waitFor([&] { return QApplication::activeWindow() == &panel(); }));
+    }
+
+    // A key as the window gets it from the window system.
+    void press(int key, Qt::KeyboardModifiers modifiers)
+    {
+        QTest::keyClick(panel().windowHandle(), Qt::Key(key), modifiers);
+    }
+
+    static std::optional<qint64> stored()
+    {
+        const QVariant value = platform::UserDefaults::standard().objectForKey(modeKey);
+        return value.isValid() ? std::optional<qint64>(value.toLongLong()) : std::nullopt;
+    }
+
+    bool highlighted() const
+    {
+        return controller->_statusBarViewController->view()->isHighlighted();
+    }
+
+    int allRootRows() const
+    {
+        return controller->_allTaskListViewController->proxyModel().rowCount();
+    }
+
+    PrivateBus bus;
+    FakeAutoTracking autoTracking;
+    std::unique_ptr<TimerWindowController> controller;
+};
+
+TEST_F(TimerWindowTest, TheWindowHoldsThePanelTheSwitchTheListsAndTheToolbar)
+{
+    TimerWindowController &c = make();
+    panel();
+    EXPECT_EQ(c._tabView->count(), 3);
+    EXPECT_EQ(c._tabView->widget(0), c._allTaskListViewController);
+    EXPECT_EQ(c._tabView->widget(1), c._recentTaskListViewController);
+    EXPECT_EQ(c._tabView->widget(2), c._archiveViewController);
+    for (BaseTaskListViewController *list :
+         {static_cast<BaseTaskListViewController *>(c._allTaskListViewController),
+          static_cast<BaseTaskListViewController *>(c._recentTaskListViewController),
+          static_cast<BaseTaskListViewController *>(c._archiveViewController)})
+        EXPECT_EQ(list->delegate(), &c);
+    const auto &segments = c._contentModeControl->segments();
+    ASSERT_EQ(segments.size(), 3u);
+    const char *titles[] = {"All", "Recent", "Archive"};
+    const char *names[] = {"AllTab", "RecentTab", "ArchiveTab"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(segments[i]->title(), QString::fromLatin1(titles[i]));
+        EXPECT_EQ(segments[i]->objectName(), QString::fromLatin1(names[i]));
+        EXPECT_EQ(segments[i]->accessibleName(), QString::fromLatin1(names[i]));
+    }
+    // With nothing stored: All, and loading writes nothing.
+    EXPECT_EQ(c.contentMode(), TimerWindowController::allTasks);
+    EXPECT_EQ(c.currentTaskListViewController, c._allTaskListViewController);
+    EXPECT_FALSE(stored().has_value());
+
+    // An archive flashes the Archive segment through the delegate.
+    c.flashContentModeSegment(2);
+    EXPECT_TRUE(segments[2]->isFlashing());
+    EXPECT_FALSE(segments[0]->isFlashing());
+}
+
+TEST_F(TimerWindowTest, CtrlWithOneTwoThreeSwitchesListsAndTheChoiceIsKept)
+{
+    make();
+    showAndActivate();
+    press(Qt::Key_2, Qt::ControlModifier);
+    EXPECT_EQ(controller->contentMode(), TimerWindowController::recentTasks);
+    EXPECT_EQ(controller->_tabView->currentWidget(), controller->_recentTaskListViewController);
+    EXPECT_EQ(controller->_contentModeControl->selectedSegment(), 1);
+    EXPECT_TRUE(controller->_toolbarViewController->_addButton->isHidden());
+    EXPECT_EQ(stored(), 1);
+
+    // Other modifiers, or other keys, are not the switch.
+    struct Case
+    {
+        const char *name;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Case others[] = {
+            {"Ctrl+Shift+3", Qt::Key_3, Qt::ControlModifier | Qt::ShiftModifier},
+            {"Alt+3", Qt::Key_3, Qt::AltModifier},
+            {"Ctrl+Alt+1", Qt::Key_1, Qt::ControlModifier | Qt::AltModifier},
+            {"3 alone", Qt::Key_3, Qt::NoModifier},
+            {"Ctrl+4", Qt::Key_4, Qt::ControlModifier},
+    };
+    for (const Case &other : others) {
+        press(other.key, other.modifiers);
+        EXPECT_EQ(controller->contentMode(), TimerWindowController::recentTasks) << other.name;
+        EXPECT_EQ(stored(), 1) << other.name;
+    }
+
+    press(Qt::Key_3, Qt::ControlModifier);
+    EXPECT_EQ(controller->contentMode(), TimerWindowController::archive);
+    EXPECT_FALSE(controller->_toolbarViewController->_addButton->isHidden());
+    EXPECT_EQ(stored(), 2);
+
+    // The next launch shows the Archive.
+    platform::UserDefaults::resetStandard();
+    make();
+    panel();
+    EXPECT_EQ(controller->contentMode(), TimerWindowController::archive);
+    EXPECT_EQ(controller->currentTaskListViewController, controller->_archiveViewController);
+    EXPECT_EQ(controller->_contentModeControl->selectedSegment(), 2);
+
+    // A click on a segment and the go-to commands store too.
+    controller->_contentModeControl->segments()[1]->click();
+    EXPECT_EQ(controller->contentMode(), TimerWindowController::recentTasks);
+    EXPECT_EQ(stored(), 1);
+    controller->goToAllTasks();
+    EXPECT_EQ(stored(), 0);
+}
+
+TEST_F(TimerWindowTest, AStoredValueThatIsNoListShowsAll)
+{
+    for (const QVariant &bad : {QVariant(7), QVariant(-1), QVariant(QStringLiteral("Archive"))}) {
+        platform::UserDefaults::standard().setValue(modeKey, bad);
+        make();
+        panel();
+        EXPECT_EQ(controller->contentMode(), TimerWindowController::allTasks)
+                << bad.toString().toStdString();
+        EXPECT_EQ(controller->_tabView->currentIndex(), 0);
+        EXPECT_EQ(controller->_contentModeControl->selectedSegment(), 0);
+        // Left as it was: only the user's choice writes it.
+        EXPECT_EQ(platform::UserDefaults::standard().objectForKey(modeKey), bad);
+    }
+}
+
+TEST_F(TimerWindowTest, ANewTaskOrFolderSwitchesToAllWhereNeeded)
+{
+    make();
+    panel();
+    struct Case
+    {
+        const char *name;
+        int from;
+        bool folder;
+        int shownAfter;
+        int rowsAdded;
+    };
+    const Case cases[] = {
+            {"task from Recent", TimerWindowController::recentTasks, false, 0, 1},
+            {"task from Archive", TimerWindowController::archive, false, 0, 1},
+            {"task from All", TimerWindowController::allTasks, false, 0, 1},
+            {"folder from Archive", TimerWindowController::archive, true, 0, 1},
+            // The Recent list makes no folders, and the window stays on it.
+            {"folder from Recent", TimerWindowController::recentTasks, true, 1, 0},
+    };
+    for (const Case &c : cases) {
+        controller->selectContentMode(c.from);
+        platform::UserDefaults::standard().setValue(modeKey, c.from);
+        const int before = allRootRows();
+        if (c.folder)
+            controller->newFolder();
+        else
+            controller->newTask();
+        QApplication::processEvents();
+        EXPECT_EQ(controller->contentMode(), c.shownAfter) << c.name;
+        EXPECT_EQ(stored(), c.shownAfter) << c.name;
+        EXPECT_EQ(allRootRows(), before + c.rowsAdded) << c.name;
+    }
+}
+
+TEST_F(TimerWindowTest, TheWindowClosesWhenAnotherWindowBecomesActiveAndTheHighlightGoes)
+{
+    make();
+    showAndActivate();
+    EXPECT_TRUE(highlighted());
+
+    QWidget other;
+    other.resize(200, 100);
+    other.show();
+    other.activateWindow();
+    EXPECT_TRUE(tikora::test::waitFor([&] { return !controller->isWindowVisible(); }));
+    EXPECT_FALSE(highlighted());
+
+    // While an alert is up over it, the window stays.
+    showAndActivate();
+    panel().setClosesOnKeyResign(false);
+    other.activateWindow();
+    ASSERT_TRUE(tikora::test::waitFor([&] { return QApplication::activeWindow() == &other; }));
+    EXPECT_TRUE(controller->isWindowVisible());
+    EXPECT_TRUE(highlighted());
+    panel().setClosesOnKeyResign(true);
+
+    // Escape and the close command close it; so does a second click on the item.
+    struct Case
+    {
+        const char *name;
+        std::function<void()> close;
+    };
+    const Case closers[] = {
+            {"Escape",
+             [&] {
+                 QTest::keyClick(controller->_allTaskListViewController->outlineView(),
+                                 Qt::Key_Escape);
+             }},
+            {"Ctrl+W",
+             [&] {
+                 QTest::keyClick(controller->_allTaskListViewController->outlineView(), Qt::Key_W,
+                                 Qt::ControlModifier);
+             }},
+            {"the item", [&] { controller->statusBarItemDidClick(); }},
+    };
+    for (const Case &closer : closers) {
+        showAndActivate();
+        EXPECT_TRUE(highlighted()) << closer.name;
+        closer.close();
+        EXPECT_FALSE(controller->isWindowVisible()) << closer.name;
+        EXPECT_FALSE(highlighted()) << closer.name;
+    }
+}
+
+TEST_F(TimerWindowTest, TheUpdateItemIsOfferedOnlyWithAnUpdateFeed)
+{
+    make();
+    panel();
+    int checks = 0;
+    controller->setCommands({{}, [&] { ++checks; }, {}, {}, {}, {}});
+    QMenu *settings = controller->_toolbarViewController->_settingsMenu;
+    QAction *item = controller->_checkForUpdatesMenuItem;
+    EXPECT_FALSE(item->isVisible());
+
+    platform::UserDefaults::standard().setValue(SoftwareUpdater::feedURLKey,
+                                                QStringLiteral("https://example.org/appcast.xml"));
+    emit settings->aboutToShow();
+    EXPECT_TRUE(item->isVisible());
+    item->trigger();
+    EXPECT_EQ(checks, 1);
+
+    // Not an address the updater reads: hidden again.
+    platform::UserDefaults::standard().setValue(SoftwareUpdater::feedURLKey,
+                                                QStringLiteral("ftp://example.org/feed"));
+    emit settings->aboutToShow();
+    EXPECT_FALSE(item->isVisible());
+
+    // Commands the application does not give are not offered; the reports button waits for a
+    // reports window.
+    EXPECT_FALSE(controller->_toolbarViewController->_reportsButton->isEnabled());
+    int reports = 0;
+    controller->setCommands({{}, {}, {}, {}, [&] { ++reports; }, {}});
+    EXPECT_TRUE(controller->_toolbarViewController->_reportsButton->isEnabled());
+    controller->_toolbarViewController->_reportsButton->click();
+    EXPECT_EQ(reports, 1);
+}
+
+TEST_F(TimerWindowTest, EditNotesAsksThePanelForTheNotesOfTheCurrentSession)
+{
+    make();
+    Task *task = makeTask("Work");
+    save();
+    panel();
+    Session *asked = nullptr;
+    QWidget *anchor = nullptr;
+    controller->_timerViewController->setNotesEditorPresenter([&](Session &session, QWidget *at) {
+        asked = &session;
+        anchor = at;
+        return nullptr;
+    });
+    controller->editNotes();
+    EXPECT_EQ(asked, nullptr) << "no session: nothing";
+    timer().startSession(task, now(), false);
+    controller->editNotes();
+    EXPECT_EQ(asked, timer().currentSession());
+    EXPECT_EQ(anchor, controller->_timerViewController->_infoButton);
+}
+
+// --- On a real X server with openbox ---------------------------------------------------------
+
+class TimerWindowOnX : public TimerWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        TimerWindowTest::SetUp();
+        inChild = tikora::test::XServer::isChild();
+        if (inChild) {
+            x = std::make_unique<XClient>(qEnvironmentVariable("DISPLAY"));
+            ASSERT_TRUE(x->isConnected());
+        }
+    }
+
+    xcb_window_t id() { return xcb_window_t(panel().winId()); }
+
+    // What the item's Activate(x, y) hands over: a click at that point of the panel.
+    void activateItemAt(QPoint point)
+    {
+        emit controller->_statusBarViewController->statusItem()->activated(point);
+    }
+
+    bool managedAndActive()
+    {
+        return !x->property32(id(), "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL).empty()
+                && x->activeWindow() == id();
+    }
+
+    bool inChild = false;
+    std::unique_ptr<XClient> x;
+};
+
+TEST_F(TimerWindowOnX, OpensUnderTheClickOnEveryDesktopKeptOnScreenAndClosesOnDeactivation)
+{
+    TIKORA_RUN_ON_X_SERVER({.windowManager = true});
+    QScreen *screen = QGuiApplication::primaryScreen();
+    // A panel of 32 pixels along the top, as a desktop's top bar reserves it.
+    x->createTopStrut(screen->geometry().width(), 32);
+    ASSERT_TRUE(waitUntil([&] { return screen->availableGeometry().top() == 32; }));
+    const QRect area = screen->availableGeometry();
+
+    make();
+    // An item near the top right corner: the window's right edge where the item's is, under
+    // the panel.
+    activateItemAt(QPoint(area.right() - 20, 16));
+    ASSERT_TRUE(controller->isWindowVisible());
+    ASSERT_TRUE(waitUntil([&] { return managedAndActive(); }));
+    const QRect placed = controller->lastPlacement();
+    const QRect anchor = controller->_statusBarViewController->windowAnchorRect();
+    EXPECT_EQ(placed.right(), std::min(anchor.right(), area.right()));
+    EXPECT_EQ(placed.top(), area.top());
+    EXPECT_TRUE(area.contains(placed));
+    EXPECT_TRUE(waitUntil([&] { return x->geometry(id()) == placed; }))
+            << "at " << x->geometry(id()).x() << "," << x->geometry(id()).y();
+    EXPECT_TRUE(highlighted());
+    // On every desktop, as the window manager keeps it.
+    EXPECT_TRUE(waitUntil([&] {
+        return x->property32(id(), "_NET_WM_DESKTOP", XCB_ATOM_CARDINAL)
+                == std::vector<uint32_t>{0xFFFFFFFF};
+    }));
+
+    // Real keys: Ctrl+2 shows Recent, Ctrl+Shift+3 is not the switch.
+    KeyCounter keys;
+    panel().windowHandle()->installEventFilter(&keys);
+    x->typeChord({controlL}, key2);
+    EXPECT_TRUE(waitUntil([&] { return controller->contentMode() == 1; }));
+    x->typeChord({controlL, shiftL}, key3);
+    ASSERT_TRUE(waitUntil([&] { return keys.presses == 2; }));
+    EXPECT_EQ(controller->contentMode(), 1);
+    panel().windowHandle()->removeEventFilter(&keys);
+
+    // The settings menu pops up over the window, which stays.
+    LumoFlatButton *settings = controller->_toolbarViewController->_settingsButton;
+    const QPoint onSettings = settings->mapToGlobal(settings->rect().center());
+    int clicks = 0;
+    QObject::connect(settings, &QAbstractButton::clicked, [&] { ++clicks; });
+    x->click(onSettings.x(), onSettings.y());
+    EXPECT_TRUE(waitUntil([&] { return clicks == 1; }));
+    QMenu *menu = controller->_toolbarViewController->_settingsMenu;
+    ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }));
+    EXPECT_TRUE(controller->isWindowVisible());
+    menu->close();
+    ASSERT_TRUE(waitUntil([&] { return x->activeWindow() == id(); }));
+    EXPECT_TRUE(controller->isWindowVisible());
+
+    // Another window takes the focus: the window closes and the item is no longer highlighted.
+    x->createWindow(QRect(100, 300, 300, 200));
+    EXPECT_TRUE(waitUntil([&] { return !controller->isWindowVisible(); }));
+    EXPECT_FALSE(highlighted());
+
+    // An item in a panel along the bottom: the window opens above it, inside the screen.
+    activateItemAt(QPoint(200, area.bottom() - 4));
+    ASSERT_TRUE(waitUntil([&] { return managedAndActive(); }));
+    const QRect above = controller->lastPlacement();
+    EXPECT_TRUE(area.contains(above)) << above.y() << "+" << above.height();
+    EXPECT_LE(above.bottom(), area.bottom());
+    EXPECT_TRUE(waitUntil([&] { return x->geometry(id()) == above; }));
+
+    // Where the panel gives no position (0, 0): at the cursor.
+    controller->closeWindow();
+    x->moveTo(400, 200);
+    ASSERT_TRUE(waitUntil([&] { return QCursor::pos() == QPoint(400, 200); }));
+    activateItemAt(QPoint());
+    ASSERT_TRUE(waitUntil([&] { return managedAndActive(); }));
+    EXPECT_EQ(controller->lastPlacement().topLeft(), QPoint(400, 200));
+}
+
+} // namespace
