@@ -153,25 +153,13 @@ void ATIntentWindowController::layoutWindow()
 
 void ATIntentWindowController::showWindow()
 {
-    ATPromptWindow *w = window();
-    if (m_modal)
-        return;
-    if (ATPromptHost::shared().setStatusBarItemEnabled)
-        ATPromptHost::shared().setStatusBarItemEnabled(false);
-    m_modal = true;
-    // The modal run shows the window and returns when close() ends it.
-    w->exec();
+    window()->runModal();
 }
 
 void ATIntentWindowController::close()
 {
-    if (!m_modal && !(m_window && m_window->isVisible()))
-        return;
-    if (ATPromptHost::shared().setStatusBarItemEnabled)
-        ATPromptHost::shared().setStatusBarItemEnabled(true);
-    m_modal = false;
     if (m_window)
-        m_window->done(QDialog::Accepted);
+        m_window->endModal();
 }
 
 void ATIntentWindowController::performAction()

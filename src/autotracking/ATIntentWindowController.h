@@ -26,7 +26,7 @@ public:
     // The window, built on first use.
     ATPromptWindow *window();
     bool isWindowLoaded() const { return m_window != nullptr; }
-    bool isModal() const { return m_modal; }
+    bool isModal() const { return m_window && m_window->isRunningModal(); }
 
     QLabel *_taskNameLabel = nullptr;
     QLabel *_folderNameLabel = nullptr;
@@ -53,5 +53,4 @@ private:
     void layoutWindow();
 
     QPointer<ATPromptWindow> m_window;
-    bool m_modal = false;
 };

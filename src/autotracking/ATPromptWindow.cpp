@@ -1,5 +1,6 @@
 #include "autotracking/ATPromptWindow.h"
 
+#include "autotracking/ATPromptHost.h"
 #include "ui/Palette.h"
 
 #include <QKeyEvent>
@@ -12,6 +13,37 @@ ATPromptWindow::ATPromptWindow(QWidget *parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setWindowModality(Qt::ApplicationModal);
+}
+
+ATPromptWindow::~ATPromptWindow()
+{
+    // A window that goes away in its run leaves the status item usable.
+    if (m_runningModal)
+        setStatusBarItemEnabled(true);
+}
+
+void ATPromptWindow::setStatusBarItemEnabled(bool enabled)
+{
+    if (ATPromptHost::shared().setStatusBarItemEnabled)
+        ATPromptHost::shared().setStatusBarItemEnabled(enabled);
+}
+
+void ATPromptWindow::runModal()
+{
+    if (m_runningModal)
+        return;
+    setStatusBarItemEnabled(false);
+    m_runningModal = true;
+    exec();
+}
+
+void ATPromptWindow::endModal()
+{
+    if (!m_runningModal && !isVisible())
+        return;
+    setStatusBarItemEnabled(true);
+    m_runningModal = false;
+    done(QDialog::Accepted);
 }
 
 void ATPromptWindow::paintEvent(QPaintEvent *)

@@ -12,6 +12,15 @@ class ATPromptWindow : public QDialog
     Q_OBJECT
 public:
     explicit ATPromptWindow(QWidget *parent = nullptr);
+    ~ATPromptWindow() override;
+
+    // Shows the window in a modal run, which returns when endModal() ends it; the status item
+    // takes no clicks meanwhile. Nothing happens while a run is going on already.
+    void runModal();
+    // Ends the modal run (or hides the window when it shows outside one) and gives the status
+    // item its clicks back.
+    void endModal();
+    bool isRunningModal() const { return m_runningModal; }
 
     // Run when the window is asked to close other than by the prompt itself.
     std::function<void()> onCancel;
@@ -26,6 +35,9 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    static void setStatusBarItemEnabled(bool enabled);
+
     QPoint m_dragOffset;
+    bool m_runningModal = false;
     bool m_dragging = false;
 };

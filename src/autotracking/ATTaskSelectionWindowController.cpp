@@ -161,24 +161,13 @@ void ATTaskSelectionWindowController::layoutWindow()
 
 void ATTaskSelectionWindowController::showWindow()
 {
-    ATPromptWindow *w = window();
-    if (m_modal)
-        return;
-    if (ATPromptHost::shared().setStatusBarItemEnabled)
-        ATPromptHost::shared().setStatusBarItemEnabled(false);
-    m_modal = true;
-    w->exec();
+    window()->runModal();
 }
 
 void ATTaskSelectionWindowController::close()
 {
-    if (!m_modal && !(m_window && m_window->isVisible()))
-        return;
-    if (ATPromptHost::shared().setStatusBarItemEnabled)
-        ATPromptHost::shared().setStatusBarItemEnabled(true);
-    m_modal = false;
     if (m_window)
-        m_window->done(QDialog::Accepted);
+        m_window->endModal();
 }
 
 void ATTaskSelectionWindowController::handleSelect()

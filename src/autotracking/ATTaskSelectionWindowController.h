@@ -34,7 +34,7 @@ public:
     ~ATTaskSelectionWindowController() override;
 
     ATPromptWindow *window();
-    bool isModal() const { return m_modal; }
+    bool isModal() const { return m_window && m_window->isRunningModal(); }
 
     QLabel *_titleLabel = nullptr;
     QListWidget *_tableView = nullptr;
@@ -72,5 +72,4 @@ private:
     std::vector<Task *> m_tasks;
     std::vector<TaskCellView *> m_cells;
     double m_tableViewHeight = 0.0;
-    bool m_modal = false;
 };
