@@ -6,8 +6,6 @@
 #include "platform/desktop/LoginManager.h"
 #include "support/PrivateBus.h"
 
-#include <QDBusArgument>
-
 namespace {
 
 using namespace tikora::test;
@@ -42,23 +40,8 @@ protected:
     // The locks logind holds, asked as another program would.
     int locksHeld()
     {
-        const QDBusMessage reply = callPeer(peer, service, managerPath, managerInterface,
-                                            QStringLiteral("ListInhibitors"));
-        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-            return -1;
-        const QDBusArgument array = reply.arguments().constFirst().value<QDBusArgument>();
-        int count = 0;
-        array.beginArray();
-        while (!array.atEnd()) {
-            QString what, who, why, mode;
-            uint uid = 0, pid = 0;
-            array.beginStructure();
-            array >> what >> who >> why >> mode >> uid >> pid;
-            array.endStructure();
-            ++count;
-        }
-        array.endArray();
-        return count;
+        const auto locks = logindInhibitors(peer, service);
+        return locks ? int(locks->size()) : -1;
     }
 
     bool announceSleep(bool goingToSleep)

@@ -28,7 +28,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDBusArgument>
 #include <QFile>
 #include <QMenu>
 #include <QMessageBox>
@@ -100,25 +99,9 @@ protected:
     // The arguments of every Notify call the notification server received.
     QList<QVariantList> notifyCalls()
     {
-        const QDBusMessage reply = callPeer(
-                peer, notificationsService, QStringLiteral("/org/freedesktop/Notifications"),
-                QStringLiteral("org.freedesktop.DBus.Mock"), QStringLiteral("GetMethodCalls"),
-                {QStringLiteral("Notify")});
-        QList<QVariantList> calls;
-        if (reply.arguments().isEmpty())
-            return calls;
-        const QDBusArgument array = reply.arguments().constFirst().value<QDBusArgument>();
-        array.beginArray();
-        while (!array.atEnd()) {
-            quint64 time = 0;
-            QVariantList arguments;
-            array.beginStructure();
-            array >> time >> arguments;
-            array.endStructure();
-            calls.append(arguments);
-        }
-        array.endArray();
-        return calls;
+        return mockMethodCalls(peer, notificationsService,
+                               QStringLiteral("/org/freedesktop/Notifications"),
+                               QStringLiteral("Notify"));
     }
 
     PrivateBus bus;

@@ -11,8 +11,7 @@
 #include "platform/desktop/LoginManager.h"
 #include "support/PrivateBus.h"
 
-#include <QDBusArgument>
-
+#include <algorithm>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -21,7 +20,8 @@ namespace autotracking::test {
 namespace {
 
 using platform::Date;
-using tikora::test::callPeer;
+using tikora::test::LogindInhibitor;
+using tikora::test::logindInhibitors;
 using tikora::test::mockEmit;
 using tikora::test::waitFor;
 
@@ -78,23 +78,12 @@ protected:
     // The sleep locks logind holds now, asked as another program would.
     int sleepLocks()
     {
-        const QDBusMessage reply = callPeer(peer, logind, managerPath, managerInterface,
-                                            QStringLiteral("ListInhibitors"));
-        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        const auto locks = logindInhibitors(peer, logind);
+        if (!locks)
             return -1;
-        int count = 0;
-        const QDBusArgument array = reply.arguments().constFirst().value<QDBusArgument>();
-        array.beginArray();
-        while (!array.atEnd()) {
-            QString what, who, why, mode;
-            uint uid = 0, pid = 0;
-            array.beginStructure();
-            array >> what >> who >> why >> mode >> uid >> pid;
-            array.endStructure();
-            count += what == QStringLiteral("sleep") && mode == QStringLiteral("delay") ? 1 : 0;
-        }
-        array.endArray();
-        return count;
+        return int(std::count_if(locks->begin(), locks->end(), [](const LogindInhibitor &lock) {
+            return lock.what == QStringLiteral("sleep") && lock.mode == QStringLiteral("delay");
+        }));
     }
 
     bool announceSleep(bool goingToSleep)

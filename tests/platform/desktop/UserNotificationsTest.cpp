@@ -2,7 +2,6 @@
 #include "DBusCalls.h"
 #include "support/PrivateBus.h"
 
-#include <QDBusArgument>
 #include <QDBusMetaType>
 #include <QSignalSpy>
 
@@ -30,24 +29,7 @@ protected:
     // The arguments of every Notify call the server received, oldest first.
     QList<QVariantList> notifyCalls()
     {
-        const QDBusMessage reply
-                = callPeer(peer, service, path, QStringLiteral("org.freedesktop.DBus.Mock"),
-                           QStringLiteral("GetMethodCalls"), {QStringLiteral("Notify")});
-        QList<QVariantList> calls;
-        if (reply.arguments().isEmpty())
-            return calls;
-        const QDBusArgument array = reply.arguments().constFirst().value<QDBusArgument>();
-        array.beginArray();
-        while (!array.atEnd()) {
-            quint64 time = 0;
-            QVariantList arguments;
-            array.beginStructure();
-            array >> time >> arguments;
-            array.endStructure();
-            calls.append(arguments);
-        }
-        array.endArray();
-        return calls;
+        return mockMethodCalls(peer, service, path, QStringLiteral("Notify"));
     }
 
     bool serverEmits(const QString &name, const QVariantList &arguments)
