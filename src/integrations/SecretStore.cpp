@@ -63,6 +63,8 @@ void SecretStore::setValue(const QString &key, const std::optional<QString> &val
         m_values[key] = *value;
     else
         m_values.erase(key);
+    if (!m_loaded)
+        m_changedBeforeLoad.insert(key);
     if (!m_persistent)
         return;
     enqueue(value ? Job{Job::Write, key, *value} : Job{Job::Delete, key, {}});
@@ -121,12 +123,13 @@ void SecretStore::jobFinished(const Job &job, int error, const QString &errorTex
     if (isServiceMissing(keychainError))
         losePersistence(errorText);
     if (job.kind == Job::Read) {
-        // A value set while the read was under way is newer than the stored one.
+        // A value set or removed while the read was under way is newer than the stored one.
         if (keychainError == QKeychain::NoError && !job.key.isEmpty()
-            && !m_values.contains(job.key))
+            && !m_changedBeforeLoad.contains(job.key))
             m_values[job.key] = text;
         if (--m_readsLeft <= 0 && !m_loaded) {
             m_loaded = true;
+            m_changedBeforeLoad.clear();
             auto waiting = std::move(m_waitingForLoad);
             m_waitingForLoad.clear();
             for (auto &ready : waiting)

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 
 // The secrets of one service (tokens, passwords) in the desktop's Secret Service, through
 // QtKeychain. Values are read once, then answered from memory; changes reach the Secret Service
@@ -62,6 +63,7 @@ private:
     QString m_service;
     QStringList m_keys;
     std::map<QString, QString> m_values;
+    std::set<QString> m_changedBeforeLoad; // until the load is done
     std::deque<Job> m_jobs;
     std::vector<std::function<void()>> m_waitingForLoad;
     int m_readsLeft = 0;

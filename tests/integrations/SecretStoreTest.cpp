@@ -50,6 +50,20 @@ TEST(SecretStore, KeepsSecretsInTheSecretService)
     again.remove(u"token"_s);
     ASSERT_TRUE(waitFor([&] { return again.isIdle(); }));
     EXPECT_FALSE(session.lookup(service, u"token"_s));
+
+    // A change made while the stored values are still being read is the one that counts.
+    {
+        SecretStore writer(service, {u"token"_s});
+        writer.setValue(u"token"_s, u"old"_s);
+        ASSERT_TRUE(waitFor([&] { return writer.isIdle(); }));
+    }
+    SecretStore early(service, {u"token"_s});
+    bool loaded = false;
+    early.whenLoaded([&] { loaded = true; });
+    early.remove(u"token"_s);
+    ASSERT_TRUE(waitFor([&] { return loaded && early.isIdle(); }));
+    EXPECT_FALSE(early.value(u"token"_s));
+    EXPECT_FALSE(session.lookup(service, u"token"_s));
 }
 
 // Runs in a child process whose session bus has no Secret Service (below).
