@@ -8,6 +8,8 @@ pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
 # The activity service: X11 client list, active window and window properties.
 pkg_check_modules(XCB_EWMH REQUIRED IMPORTED_TARGET xcb xcb-ewmh)
 find_package(SQLiteCpp REQUIRED)
+# Secrets (tokens, passwords) in the desktop's Secret Service, never in the settings file.
+find_package(Qt6Keychain REQUIRED)
 # X11 desktop services: idle time (XScreenSaver, XInput2), key grabs, EWMH window hints;
 # XTEST drives input in the tests.
 pkg_check_modules(XCB_DESKTOP REQUIRED IMPORTED_TARGET

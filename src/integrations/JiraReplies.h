@@ -1,0 +1,26 @@
+#pragma once
+
+#include "integrations/JiraResult.h"
+#include "integrations/NetworkOperation.h"
+
+#include <optional>
+
+// The rules both Jira clients read replies by: a reply succeeds only with a 2xx status and a
+// body that decodes.
+namespace JiraReplies {
+
+// The failure a reply stands for before its body is read: a transport error, an HTTP status
+// outside 2xx (with the service's own error text where it sends one), or no body. Nothing when
+// the body is there to be decoded.
+std::optional<JiraResult> failure(const NetworkReply &reply);
+
+// The failure of a reply whose status is 401 once a refreshed sign-in was refused too.
+JiraResult signInAgain(int status);
+
+// The failure of a request that could not be made because its address is not valid.
+JiraResult invalidAddress();
+
+// Whether the body is a JSON object (a work log's reply).
+bool isJsonObject(const QByteArray &body);
+
+} // namespace JiraReplies

@@ -1,0 +1,167 @@
+// The serial queue of network operations against a loopback server: one request in flight,
+// replies handled in order, and the cancel rules.
+#include "JiraStandIn.h"
+
+#include "integrations/NetworkOperation.h"
+#include "integrations/OperationQueue.h"
+#include "support/PrivateBus.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <QNetworkAccessManager>
+#include <QStringList>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using tikora::test::JiraStandIn;
+using tikora::test::StandInReply;
+using tikora::test::waitFor;
+
+class NetworkOperations : public ::testing::Test
+{
+protected:
+    std::shared_ptr<NetworkOperation> operation(const QByteArray &path,
+                                                std::function<void(const NetworkReply &)> handler,
+                                                int timeoutMs = NetworkRequest::defaultTimeoutMs)
+    {
+        NetworkRequest request;
+        request.url = QUrl(server.baseUrl() + QString::fromLatin1(path));
+        request.timeoutMs = timeoutMs;
+        return std::make_shared<NetworkOperation>(&network, request, std::move(handler));
+    }
+
+    // An operation whose handler writes "handled <path>" to the log.
+    std::shared_ptr<NetworkOperation> logged(const QByteArray &path)
+    {
+        return operation(path, [this, path](const NetworkReply &) {
+            log << QStringLiteral("handled ") + QString::fromLatin1(path);
+        });
+    }
+
+    void SetUp() override
+    {
+        for (const char *path : {"/a", "/b", "/c", "/d"})
+            server.route("GET", path, {StandInReply::json(200, R"({"ok":true})")});
+        server.setArrivalObserver([this](const tikora::test::RecordedRequest &request) {
+            log << QStringLiteral("sent ") + QString::fromLatin1(request.path());
+        });
+    }
+
+    JiraStandIn server;
+    QNetworkAccessManager network;
+    OperationQueue queue;
+    QStringList log;
+};
+
+TEST_F(NetworkOperations, RunOneAtATimeAndHandleEachReplyBeforeTheNextRequest)
+{
+    queue.addOperation(logged("/a"));
+    // A handler that queues more work sees it start only after its own operation.
+    queue.addOperation(operation("/b", [this](const NetworkReply &reply) {
+        log << QStringLiteral("handled /b %1").arg(reply.statusCode);
+        queue.addOperation(logged("/d"));
+        EXPECT_TRUE(server.requestsTo("/d").empty());
+    }));
+    queue.addOperation(logged("/c"));
+    EXPECT_EQ(queue.operationCount(), 3);
+    EXPECT_TRUE(log.isEmpty()) << "nothing starts inside addOperation";
+
+    ASSERT_TRUE(waitFor([&] { return queue.isIdle() && log.size() == 8; }));
+    EXPECT_EQ(log,
+              QStringList({u"sent /a"_s, u"handled /a"_s, u"sent /b"_s, u"handled /b 200"_s,
+                           u"sent /c"_s, u"handled /c"_s, u"sent /d"_s, u"handled /d"_s}));
+}
+
+TEST_F(NetworkOperations, CancellingLetsTheRunningRequestAnswerAndDropsTheWaitingOnes)
+{
+    auto first = logged("/a");
+    auto second = logged("/b");
+    auto third = logged("/c");
+    // Cancelled while the first request is at the server.
+    server.setArrivalObserver([&](const tikora::test::RecordedRequest &request) {
+        log << QStringLiteral("sent ") + QString::fromLatin1(request.path());
+        if (request.path() == "/a") {
+            EXPECT_TRUE(first->isExecuting());
+            queue.cancelAllOperations();
+        }
+    });
+    queue.addOperation(first);
+    queue.addOperation(second);
+    queue.addOperation(third);
+
+    ASSERT_TRUE(waitFor([&] { return log.size() == 2 && queue.isIdle(); }));
+    EXPECT_TRUE(first->isCancelled());
+    EXPECT_EQ(log, QStringList({u"sent /a"_s, u"handled /a"_s}));
+    EXPECT_TRUE(second->isFinished());
+    EXPECT_TRUE(third->isFinished());
+
+    // The queue goes on with what is added afterwards.
+    queue.addOperation(logged("/d"));
+    ASSERT_TRUE(waitFor([&] { return queue.isIdle() && log.size() == 4; }));
+    EXPECT_EQ(log.mid(2), QStringList({u"sent /d"_s, u"handled /d"_s}));
+}
+
+TEST_F(NetworkOperations, CancellingAGroupLeavesEveryOtherOperation)
+{
+    const quint64 submission = queue.newGroup();
+    auto grouped = [&](const QByteArray &path) {
+        auto op = logged(path);
+        op->setGroup(submission);
+        return op;
+    };
+    queue.addOperation(grouped("/a"));
+    queue.addOperation(grouped("/b"));
+    queue.addOperation(logged("/c"));
+    queue.cancelGroup(submission);
+    queue.addOperation(grouped("/d")); // added after: cancelled as well
+    ASSERT_TRUE(waitFor([&] { return queue.isIdle(); }));
+    EXPECT_EQ(log, QStringList({u"sent /c"_s, u"handled /c"_s}));
+}
+
+TEST_F(NetworkOperations, ReportReplies)
+{
+    // An HTTP error status is a reply to judge, not a transport failure.
+    server.route("GET", "/missing", {StandInReply::json(404, R"({"errorMessages":["x"]})")});
+    server.route("GET", "/empty", {StandInReply::json(204, "")});
+    server.route("GET", "/dropped", {StandInReply::drop()});
+    server.route("GET", "/silent", {StandInReply::hang()});
+    std::map<QByteArray, NetworkReply> replies;
+    for (const QByteArray path : {"/missing", "/empty", "/dropped"})
+        queue.addOperation(
+                operation(path, [&, path](const NetworkReply &r) { replies[path] = r; }));
+    queue.addOperation(operation(
+            "/silent", [&](const NetworkReply &r) { replies["/silent"] = r; }, 300));
+    ASSERT_TRUE(waitFor([&] { return replies.size() == 4; }));
+
+    EXPECT_EQ(replies["/missing"].statusCode, 404);
+    EXPECT_FALSE(replies["/missing"].transportError);
+    EXPECT_EQ(replies["/missing"].body.value_or(""), R"({"errorMessages":["x"]})");
+    EXPECT_EQ(replies["/empty"].statusCode, 204);
+    EXPECT_FALSE(replies["/empty"].body);
+    EXPECT_FALSE(replies["/empty"].transportError);
+    EXPECT_EQ(replies["/dropped"].statusCode, 0);
+    EXPECT_TRUE(replies["/dropped"].transportError);
+    EXPECT_EQ(replies["/silent"].statusCode, 0);
+    EXPECT_EQ(replies["/silent"].transportError.value_or(QString()), u"The request timed out."_s);
+}
+
+TEST_F(NetworkOperations, FinishIsIdempotentAndACancelledOperationNeverRuns)
+{
+    int handled = 0;
+    auto op = operation("/a", [&](const NetworkReply &) { ++handled; });
+    op->cancel();
+    op->start();
+    EXPECT_TRUE(op->isFinished());
+    EXPECT_FALSE(op->isExecuting());
+    op->finish();
+    EXPECT_TRUE(op->isFinished());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(handled, 0);
+    EXPECT_TRUE(server.requests().empty());
+}
+
+} // namespace

@@ -1,0 +1,124 @@
+// Secrets in a real Secret Service (gnome-keyring on the test's private bus), and in memory only
+// where none answers.
+#include "JiraFixture.h"
+
+#include "integrations/JiraEncoding.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QSignalSpy>
+
+using namespace Qt::StringLiterals;
+
+namespace tikora::test {
+namespace {
+
+const QString service = QStringLiteral("com.tikora.test.secrets");
+
+void waitLoaded(SecretStore &store)
+{
+    bool loaded = false;
+    store.whenLoaded([&] { loaded = true; });
+    ASSERT_TRUE(waitFor([&] { return loaded; }));
+}
+
+TEST(SecretStore, KeepsSecretsInTheSecretService)
+{
+    if (SecretServiceSession::withoutSecretService())
+        GTEST_SKIP() << "runs with a Secret Service";
+    auto &session = SecretServiceSession::instance();
+    ASSERT_TRUE(session.isRunning());
+    {
+        SecretStore store(service, {u"token"_s, u"other"_s});
+        waitLoaded(store);
+        EXPECT_FALSE(store.value(u"token"_s));
+        store.setValue(u"token"_s, u"tök-1 ✓"_s);
+        store.setValue(u"other"_s, u"x"_s);
+        store.remove(u"other"_s);
+        EXPECT_EQ(store.value(u"token"_s), u"tök-1 ✓"_s);
+        ASSERT_TRUE(waitFor([&] { return store.isIdle(); }));
+        EXPECT_TRUE(store.isPersistent());
+    }
+    EXPECT_EQ(session.lookup(service, u"token"_s), u"tök-1 ✓"_s);
+    EXPECT_FALSE(session.lookup(service, u"other"_s));
+
+    // A later run reads it back, and deletes it.
+    SecretStore again(service, {u"token"_s});
+    waitLoaded(again);
+    EXPECT_EQ(again.value(u"token"_s), u"tök-1 ✓"_s);
+    again.remove(u"token"_s);
+    ASSERT_TRUE(waitFor([&] { return again.isIdle(); }));
+    EXPECT_FALSE(session.lookup(service, u"token"_s));
+
+    // A change made while the stored values are still being read is the one that counts.
+    {
+        SecretStore writer(service, {u"token"_s});
+        writer.setValue(u"token"_s, u"old"_s);
+        ASSERT_TRUE(waitFor([&] { return writer.isIdle(); }));
+    }
+    SecretStore early(service, {u"token"_s});
+    bool loaded = false;
+    early.whenLoaded([&] { loaded = true; });
+    early.remove(u"token"_s);
+    ASSERT_TRUE(waitFor([&] { return loaded && early.isIdle(); }));
+    EXPECT_FALSE(early.value(u"token"_s));
+    EXPECT_FALSE(session.lookup(service, u"token"_s));
+}
+
+// Runs in a child process whose session bus has no Secret Service (below).
+using SecretStoreWithoutService = JiraFixture;
+
+TEST_F(SecretStoreWithoutService, KeepsSecretsInMemoryForTheSessionAndSaysSoOnce)
+{
+    if (!SecretServiceSession::withoutSecretService())
+        GTEST_SKIP() << "runs in a child process without a Secret Service";
+    SecretStore first(service, {u"token"_s});
+    QSignalSpy lost(&first, &SecretStore::persistenceLost);
+    waitLoaded(first);
+    first.setValue(u"token"_s, u"in-memory-token"_s);
+    ASSERT_TRUE(waitFor([&] { return first.isIdle(); }));
+    EXPECT_FALSE(first.isPersistent());
+    EXPECT_EQ(lost.count(), 1);
+    EXPECT_EQ(first.value(u"token"_s), u"in-memory-token"_s);
+
+    // The server client connects and works for the session, with nothing in the clear.
+    JiraClient::allowUnencrypted(server.baseUrl());
+    server.route("GET", "/rest/api/2/myself",
+                 {StandInReply::json(200, R"({"name":"alice","emailAddress":"a@example.org"})")});
+    server.route("GET", "/rest/api/2/search", {StandInReply::json(200, R"({"issues":[]})")});
+    ASSERT_TRUE(await([&](auto done) {
+                    jira->authorize(server.baseUrl(), u"alice"_s, u"pw-in-memory"_s, done);
+                }).success);
+    EXPECT_TRUE(jira->hasStoredAuthorization());
+    EXPECT_FALSE(jira->secrets().isPersistent());
+    EXPECT_TRUE(await([&](auto done) { jira->loadIssues(1000, 0, done); }).success);
+    const QByteArray settings = settingsFile();
+    EXPECT_FALSE(settings.contains("in-memory-token"));
+    EXPECT_FALSE(settings.contains("pw-in-memory"));
+    EXPECT_FALSE(settings.contains(
+            JiraEncoding::basicAuthorization(u"alice"_s, u"pw-in-memory"_s).mid(6)));
+    EXPECT_EQ(SecretServiceSession::instance().inMemoryNotices(), 1)
+            << "said once, however many stores find no Secret Service";
+}
+
+TEST(SecretStore, WithoutASecretServiceKeepsSecretsInMemoryOnly)
+{
+    if (SecretServiceSession::withoutSecretService())
+        GTEST_SKIP();
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(SecretServiceSession::noSecretServiceVariable),
+                       QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=SecretStoreWithoutService.*")});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QString output = QString::fromUtf8(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test"))) << output.toStdString();
+}
+
+} // namespace
+} // namespace tikora::test
