@@ -9,7 +9,9 @@
 #include "platform/desktop/StatusItem.h"
 #include "platform/desktop/WindowSystem.h"
 #include "support/PrivateBus.h"
+#include "model/DataProvider.h"
 #include "timerwindow/AllTaskListViewController.h"
+#include "timerwindow/TaskOutlineRowView.h"
 #include "timerwindow/ArchiveViewController.h"
 #include "timerwindow/RecentTaskListViewController.h"
 #include "timerwindow/StatusBarView.h"
@@ -576,6 +578,43 @@ TEST_F(TimerWindowOnX, TheRateQuestionOverAnEditorTakesEscapeAndClicks)
         EXPECT_EQ(task->hourlyRate(), c.rate);
         // The timer window stayed through the question.
         EXPECT_TRUE(controller->isWindowVisible());
+    }
+}
+
+// The first task of an empty list has its full row at once on a real display: made with + (also
+// from another list) or by the timer's start.
+TEST_F(TimerWindowOnX, TheFirstRowOfAnEmptyListHasItsFullHeight)
+{
+    TIKORA_RUN_ON_X_SERVER({.windowManager = true});
+    make();
+    activateItemAt(QPoint(300, 16));
+    ASSERT_TRUE(waitUntil([&] { return managedAndActive(); }));
+    AllTaskListViewController &all = *controller->_allTaskListViewController;
+    for (const int way : {0, 1, 2}) {
+        SCOPED_TRACE(way == 0 ? "+" : way == 1 ? "+ from Recent" : "the start");
+        ASSERT_EQ(all.proxyModel().rowCount(), 0);
+        if (way == 1)
+            controller->selectContentMode(TimerWindowController::recentTasks);
+        if (way == 2)
+            timer().startSession(nullptr, now(), false);
+        else
+            controller->newTask();
+        std::vector<Node *> roots = DataProvider::shared()->childNodes(nullptr);
+        ASSERT_EQ(roots.size(), 1u);
+        const QModelIndex first = all.indexOf(roots.front());
+        for (int pass = 0; pass < 3; ++pass) {
+            SCOPED_TRACE(pass);
+            all.outlineView()->ensureRowViews();
+            const auto *row = all.outlineView()->rowViewAt(first);
+            ASSERT_NE(row, nullptr);
+            EXPECT_EQ(all.outlineView()->visualRect(first).height(),
+                      BaseTaskListViewController::taskRowHeight);
+            EXPECT_EQ(row->height(), BaseTaskListViewController::taskRowHeight);
+            QTest::qWait(200);
+        }
+        timer().setIdle();
+        context().deleteObject(roots.front());
+        save();
     }
 }
 
