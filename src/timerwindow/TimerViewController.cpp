@@ -464,8 +464,7 @@ QPoint TimerViewController::titleOrigin(const BorderedTimeLabelButton &label)
 {
     // The title is centred in the label.
     const double text = QFontMetricsF(label.font()).horizontalAdvance(label.title());
-    return label.geometry().topLeft()
-            + QPoint(int(std::lround((label.width() - text) / 2.0)), 0);
+    return label.geometry().topLeft() + QPoint(int(std::lround((label.width() - text) / 2.0)), 0);
 }
 
 void TimerViewController::beginEditingBegin()

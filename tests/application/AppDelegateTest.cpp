@@ -35,12 +35,12 @@
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
-#include <QPointer>
-#include <QRadioButton>
-#include <QTimer>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
+#include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>

@@ -108,8 +108,9 @@ TEST_F(MonitorEventsTest, AManualPauseDuringAPauseCountdownTurnsItIntoTheNextSta
     ASSERT_EQ(monitor->countdownTask(), report);
 
     std::vector<ATCountdownState> states;
-    const platform::ObservationToken watching = platform::observe(
-            *monitor, "countdownState", [&](auto &) { states.push_back(monitor->countdownState()); });
+    const platform::ObservationToken watching
+            = platform::observe(*monitor, "countdownState",
+                                [&](auto &) { states.push_back(monitor->countdownState()); });
     timer().pauseSession(now(), false);
     ASSERT_NE(monitor->startTimerFor(*matchOf(mail)), nullptr);
     EXPECT_EQ(monitor->countdownState(), ATCountdownState::toStart);

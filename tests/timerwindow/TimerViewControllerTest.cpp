@@ -341,7 +341,6 @@ TEST_F(TimerPanel, EscapePutsBackTheTimesFromBeforeTheEdit)
     EXPECT_EQ(session->end(), begin + 3600);
     EXPECT_TRUE(saved()) << "the restored times are saved";
     EXPECT_EQ(panel->_endLabel->title(), TimerViewController::timeText(begin + 3600));
-
 }
 
 // The window closing (another window became active) is a click elsewhere: the dialled time
@@ -437,8 +436,8 @@ TEST_F(TimerPanel, TheLineJoinsTheTwoTimes)
     const QRect line = panel->_timelineView->geometry();
     EXPECT_EQ(line.left(), panel->_beginLabel->geometry().right() + 1 + 6);
     EXPECT_EQ(line.right() + 1, panel->_endLabel->x() - 6);
-    EXPECT_EQ(panel->_endLabel->geometry().right() + 1,
-              panel->_startPauseButton->x() - 12) << "the end stays at the row's right";
+    EXPECT_EQ(panel->_endLabel->geometry().right() + 1, panel->_startPauseButton->x() - 12)
+            << "the end stays at the row's right";
 }
 
 // A click on a time puts the caret in the time, where the label's text was, and a typed time
@@ -461,7 +460,8 @@ TEST_F(TimerPanel, ATypedTimeGoesIntoTheTime)
         const char *typed;
         bool editBegin;
         QTime time;
-    } cases[] = {{"20:15", false, QTime(20, 15)}, {"1945", false, QTime(19, 45)},
+    } cases[] = {{"20:15", false, QTime(20, 15)},
+                 {"1945", false, QTime(19, 45)},
                  {"21:05", true, QTime(21, 5)}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
@@ -471,7 +471,8 @@ TEST_F(TimerPanel, ATypedTimeGoesIntoTheTime)
         LumoDatePicker *picker = panel->_datePickerView->_datePicker();
         ASSERT_TRUE(panel->_datePickerView->isShown());
         EXPECT_EQ(picker->currentSection(), QDateTimeEdit::HourSection);
-        EXPECT_TRUE(picker->text().contains(QString::number(day.year()))) << picker->text().toStdString();
+        EXPECT_TRUE(picker->text().contains(QString::number(day.year())))
+                << picker->text().toStdString();
         EXPECT_NEAR(panel->_datePickerView->x() + panel->_datePickerView->timeFieldOffset(),
                     textAt.x(), 1);
         QTest::keyClicks(picker, QString::fromLatin1(c.typed));
