@@ -781,7 +781,9 @@ void AppDelegate::terminate()
         return;
     m_terminating = true;
     runQuitSequence();
-    QCoreApplication::quit();
+    // Every event loop ends, the modal ones of an open question included: quit() would first
+    // ask each window to close, and a window or question that stays keeps the program running.
+    QCoreApplication::exit(0);
 }
 
 void AppDelegate::terminateOnSignal(int signalNumber)

@@ -8,6 +8,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/desktop/SingleInstance.h"
 #include "timerwindow/StatusItemIcon.h"
+#include "ui/ModalAbovePopups.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -51,6 +52,8 @@ int ApplicationMain::run(int argc, char **argv)
 
     // Errors are shown to the user from before the settings and the store are read.
     ErrorAlert::install();
+    // A question shown while a popup (a popover, a menu) is up comes above it and takes input.
+    ModalAbovePopups::install();
     platform::UserDefaults::standard().presentLoadProblem();
 
     // One instance per user: a second launch hands over to the first and ends.

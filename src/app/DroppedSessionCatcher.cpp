@@ -116,7 +116,11 @@ void DroppedSessionCatcher::undoDrop(const QString &identifier)
         return;
     auto *task = static_cast<Task *>(object);
 
-    const SessionVO &copy = _droppedSessionVOs[id];
+    // The copy is used up by its undo: an Undo that comes again (a double click, a server that
+    // keeps the notice with its actions) finds nothing to bring back.
+    const SessionVO copy = _droppedSessionVOs.take(id);
+    _taskIds.remove(id);
+    m_idOfNotification.remove(identifier);
     Session *session = provider->createSession(copy);
     // What createSession leaves at its defaults comes from the copy as well: an undone drop
     // keeps its rate, its billing and whether auto-tracking made it.

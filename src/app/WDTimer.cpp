@@ -66,11 +66,6 @@ void storeReference(const QString &key, const platform::store::ManagedObject *ob
         defaults.removeObject(key);
 }
 
-double wholeSecondsBetween(Date begin, Date end)
-{
-    return std::max(0.0, std::floor(end - begin));
-}
-
 } // namespace
 
 std::optional<WDTimer::State> WDTimer::stateFromRawValue(int rawValue)
@@ -333,7 +328,9 @@ bool WDTimer::stopSession(Date at)
     const Date begin = session->begin().value_or(Date::now());
     session->setEnd(at < begin ? begin : at);
     m_dataProvider->updateConfirmedDuration(session);
-    const double duration = wholeSecondsBetween(begin, *session->end());
+    // The real length, fractions of a second included: what is dropped or rounded is what was
+    // tracked, not what the display shows of it.
+    const double duration = std::max(0.0, *session->end() - begin);
 
     PrefsManager &prefs = PrefsManager::shared();
     // The preferences keep both indexes inside their tables.

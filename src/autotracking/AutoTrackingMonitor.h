@@ -189,6 +189,9 @@ private:
 
     void setActivityState(ATMActivityState state);
     void setCountdownState(ATCountdownState state);
+    // Which way a countdown that starts now counts: to the pause of a running session, else to
+    // a start.
+    ATCountdownState countdownDirection();
     void setCountdownTask(Task *task);
     void setCountdownProgress(float progress);
     void setHasBlacklistedMatches(bool value);

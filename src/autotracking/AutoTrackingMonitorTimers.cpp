@@ -215,11 +215,15 @@ void AutoTrackingMonitor::refreshCountdown()
 
 void AutoTrackingMonitor::startCountdown()
 {
-    if (m_countdownState != ATCountdownState::none)
+    if (m_countdownState != ATCountdownState::none) {
+        // Already counting: it may now count towards something else (a pause cut short by the
+        // user, with another task waiting to start), which the update puts right at once.
+        updateCountdown();
         return;
+    }
     // Observers of the state find the task and the progress already set.
     updateCountdown();
-    setCountdownState(timer().isRunning() ? ATCountdownState::toPause : ATCountdownState::toStart);
+    setCountdownState(countdownDirection());
     if (!m_countdownTimer) {
         m_countdownTimer = std::make_unique<platform::Timer>();
         m_countdownTimer->start(countdownInterval, true, [this] { updateCountdown(); });
@@ -267,6 +271,13 @@ void AutoTrackingMonitor::updateCountdown()
     if (!reference->intendedStartDate)
         return;
 
+    // A countdown that now runs in the other direction, or for another task, starts its state
+    // again, so that its observers show the right bar, task and commands.
+    const ATCountdownState direction = countdownDirection();
+    const bool restart = m_countdownState != ATCountdownState::none
+            && (m_countdownState != direction || task != m_countdownTask);
+    if (restart)
+        setCountdownState(ATCountdownState::none);
     setCountdownTask(task);
     const Date startDate = *reference->intendedStartDate;
     const double elapsed = Date::now() - startDate;
@@ -283,6 +294,13 @@ void AutoTrackingMonitor::updateCountdown()
             value = 1.0;
     }
     setCountdownProgress(static_cast<float>(value));
+    if (restart)
+        setCountdownState(direction);
+}
+
+ATCountdownState AutoTrackingMonitor::countdownDirection()
+{
+    return timer().isRunning() ? ATCountdownState::toPause : ATCountdownState::toStart;
 }
 
 void AutoTrackingMonitor::abortCountdown()

@@ -419,7 +419,8 @@ void BaseTaskListViewController::unarchiveSelectedNodes()
 void BaseTaskListViewController::confirmDeletion(const std::vector<Node *> &nodes)
 {
     auto *panel = qobject_cast<KeyMainPanel *>(window());
-    if (!panel)
+    // Nothing to delete: no question.
+    if (!panel || nodes.empty())
         return;
     const NodeDeletionKind kind = NodeDeletion::kindOf(nodes);
     auto alert = std::make_shared<Alert>();

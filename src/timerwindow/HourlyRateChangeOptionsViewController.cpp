@@ -1,5 +1,7 @@
 #include "timerwindow/HourlyRateChangeOptionsViewController.h"
 
+#include "ui/LumoDatePicker.h"
+
 #include <QDateTimeEdit>
 #include <QGraphicsOpacityEffect>
 #include <QRadioButton>
@@ -20,7 +22,7 @@ HourlyRateChangeOptionsViewController::HourlyRateChangeOptionsViewController(QWi
     layout->addWidget(m_applyToSessionsSince);
     layout->addWidget(m_datePicker);
     m_datePicker->setCalendarPopup(true);
-    m_datePicker->setDisplayFormat(QLocale().dateTimeFormat(QLocale::ShortFormat));
+    m_datePicker->setDisplayFormat(LumoDatePicker::dateTimeFormat());
     m_datePicker->setGraphicsEffect(new QGraphicsOpacityEffect(m_datePicker));
 
     for (QRadioButton *radio : {m_doNotUpdate, m_applyToAll, m_applyToSessionsSince}) {

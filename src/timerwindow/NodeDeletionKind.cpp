@@ -27,27 +27,23 @@ NodeDeletionKind NodeDeletion::kindOf(std::span<Node *const> nodes)
 
 QString NodeDeletion::message(NodeDeletionKind kind, int count)
 {
-    QString subject;
+    // Whole sentences, so that each reads as English (and a translation can word each its own
+    // way), with the number where there are several.
     switch (kind) {
     case NodeDeletionKind::oneFolder:
-        subject = tr("this folder");
-        break;
+        return tr("Are you sure you want to remove this folder?");
     case NodeDeletionKind::severalFolders:
-        subject = tr("this %d folders").replace(QStringLiteral("%d"), QString::number(count));
-        break;
+        return tr("Are you sure you want to remove these %1 folders?").arg(count);
     case NodeDeletionKind::oneTask:
-        subject = tr("this task");
-        break;
+        return tr("Are you sure you want to remove this task?");
     case NodeDeletionKind::severalTasks:
-        subject = tr("this %d tasks").replace(QStringLiteral("%d"), QString::number(count));
-        break;
+        return tr("Are you sure you want to remove these %1 tasks?").arg(count);
     case NodeDeletionKind::tasksAndFolders:
-        subject = tr("this tasks and folders");
-        break;
+        return tr("Are you sure you want to remove these tasks and folders?");
     case NodeDeletionKind::nothing:
         break;
     }
-    return tr("Are you sure you want to remove %@?").replace(QStringLiteral("%@"), subject);
+    return {};
 }
 
 QString NodeDeletion::buttonTitle(NodeDeletionKind kind)

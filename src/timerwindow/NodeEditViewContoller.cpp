@@ -504,7 +504,8 @@ void NodeEditViewContoller::prepareRateQuestion(Alert &alert,
 {
     options.setIsFolder(isFolder);
     alert.alertStyle = Alert::Style::informational;
-    alert.messageText = isFolder ? tr("update in this folder?") : tr("update on this task?");
+    alert.messageText = isFolder ? tr("Update the existing sessions in this folder?")
+                                 : tr("Update the existing sessions on this task?");
     alert.accessoryView = &options;
     alert.addButton(tr("OK"));
     alert.addButton(tr("Discard changes"));

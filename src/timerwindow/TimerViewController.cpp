@@ -4,12 +4,14 @@
 #include "autotracking/AutoTrackingMonitor.h"
 #include "model/CoreDataManager.h"
 #include "model/DataProvider.h"
+#include "model/DateUtil.h"
 #include "model/Folder.h"
 #include "model/Session.h"
 #include "model/Task.h"
 #include "model/TimeInterval.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Observation.h"
+#include "platform/store/Context.h"
 #include "timerwindow/ColorSetManager.h"
 #include "timerwindow/StartEndTimelineView.h"
 #include "timerwindow/TimerStartPauseButton.h"
@@ -24,9 +26,9 @@
 #include "ui/Palette.h"
 
 #include <QAction>
+#include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
-#include <QLocale>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -245,8 +247,16 @@ void TimerViewController::viewWillDisappear()
     stopObservingCountdownProgress();
     m_observations.clear();
     m_notices.clear();
-    // Ends a time edit as abandoned.
-    _datePickerView->dismiss();
+    // The panel going (the window closing when another window becomes active) is a click
+    // elsewhere: the dialled time stays. Only Escape takes an edit back. A time the picker
+    // refuses ends the edit with what was already applied.
+    if (_datePickerView->isShown()) {
+        _datePickerView->commit();
+        if (_datePickerView->isShown()) {
+            m_editOrigin.reset();
+            _datePickerView->dismiss();
+        }
+    }
 }
 
 Session *TimerViewController::currentSession() const
@@ -398,8 +408,8 @@ void TimerViewController::animateDuration(double from, double to)
 
 QString TimerViewController::timeText(platform::Date date)
 {
-    const QLocale locale;
-    return locale.toString(date.toLocalQDateTime().time(), QLocale::ShortFormat);
+    // The short time as the rest of the application writes it (ICU, the user's locale).
+    return DateUtil::timeString(date);
 }
 
 void TimerViewController::updateBeginLabel()
@@ -450,16 +460,23 @@ void TimerViewController::updateEndLabel()
     layoutPanel();
 }
 
+QPoint TimerViewController::titleOrigin(const BorderedTimeLabelButton &label)
+{
+    // The title is centred in the label.
+    const double text = QFontMetricsF(label.font()).horizontalAdvance(label.title());
+    return label.geometry().topLeft() + QPoint(int(std::lround((label.width() - text) / 2.0)), 0);
+}
+
 void TimerViewController::beginEditingBegin()
 {
     Session *session = currentSession();
     if (!session)
         return;
     m_dateEditingMode = dateEditingMode2 = DateEditingMode::begin;
-    m_editOrigin = EditOrigin{session->begin(), session->end(), false};
+    m_editOrigin = EditOrigin{session->objectID(), session->begin(), session->end(), false};
     _datePickerView->_datePicker()->setDateValue(session->begin().value_or(platform::Date::now()));
     _beginLabel->hide();
-    _datePickerView->show(this, _beginLabel->geometry().topLeft());
+    _datePickerView->show(this, titleOrigin(*_beginLabel));
 }
 
 void TimerViewController::beginEditingEnd()
@@ -468,15 +485,27 @@ void TimerViewController::beginEditingEnd()
     if (!session || !session->end())
         return;
     m_dateEditingMode = dateEditingMode2 = DateEditingMode::end;
-    m_editOrigin = EditOrigin{session->begin(), session->end(), false};
+    m_editOrigin = EditOrigin{session->objectID(), session->begin(), session->end(), false};
     _datePickerView->_datePicker()->setDateValue(*session->end());
     _endLabel->hide();
-    _datePickerView->show(this, _endLabel->geometry().topLeft());
+    _datePickerView->show(this, titleOrigin(*_endLabel));
+}
+
+Session *TimerViewController::editedSession() const
+{
+    DataProvider *provider = DataProvider::shared();
+    if (!m_editOrigin || !provider)
+        return nullptr;
+    platform::store::ManagedObject *object
+            = provider->context().existingObject(m_editOrigin->session);
+    if (!object || object->isDeleted() || !object->isKindOf(Session::entity()))
+        return nullptr;
+    return static_cast<Session *>(object);
 }
 
 bool TimerViewController::isValidBeginDate(platform::Date date)
 {
-    Session *session = currentSession();
+    Session *session = m_editOrigin ? editedSession() : currentSession();
     if (!session || session->end())
         return true;
     return date <= platform::Date::now();
@@ -484,7 +513,8 @@ bool TimerViewController::isValidBeginDate(platform::Date date)
 
 void TimerViewController::applyDate(DateEditingMode mode, platform::Date date)
 {
-    Session *session = currentSession();
+    // The dialled time belongs to the session whose time was clicked, whatever is current now.
+    Session *session = editedSession();
     if (!session)
         return;
     DataProvider &provider = *DataProvider::shared();
@@ -528,21 +558,19 @@ void TimerViewController::save()
 void TimerViewController::inlineDatePickerDidCommit(InlineDatePickerView &picker)
 {
     const DateEditingMode mode = m_dateEditingMode;
-    if (currentSession() && mode != DateEditingMode::none) {
+    if (editedSession() && mode != DateEditingMode::none)
         applyDate(mode, picker._datePicker()->dateValue());
-        m_dateEditingMode = dateEditingMode2 = DateEditingMode::none;
-        (mode == DateEditingMode::begin ? _beginLabel : _endLabel)->show();
-        updateBeginLabel();
-        updateEndLabel();
-    }
     m_dateEditingMode = DateEditingMode::none;
     dateEditingMode2 = DateEditingMode::none;
     m_editOrigin.reset();
+    // The labels of whatever session is current now.
+    updateBeginLabel();
+    updateEndLabel();
 }
 
 void TimerViewController::inlineDatePickerDidChangeDate(InlineDatePickerView &picker)
 {
-    if (!currentSession() || dateEditingMode2 == DateEditingMode::none
+    if (!editedSession() || dateEditingMode2 == DateEditingMode::none
         || !picker.proposedDateValue())
         return;
     applyDate(dateEditingMode2, *picker.proposedDateValue());
@@ -552,9 +580,9 @@ void TimerViewController::inlineDatePickerDidCancel()
 {
     const DateEditingMode mode = m_dateEditingMode;
     m_dateEditingMode = dateEditingMode2 = DateEditingMode::none;
-    // Abandoning an edit takes back what it already saved: the session gets the begin and end
-    // it had before the edit began.
-    Session *session = currentSession();
+    // Abandoning an edit takes back what it already saved: the edited session (only that one,
+    // and nothing when it is gone) gets the begin and end it had before the edit began.
+    Session *session = editedSession();
     if (session && m_editOrigin && m_editOrigin->changed) {
         session->setBegin(m_editOrigin->begin);
         session->setEnd(m_editOrigin->end);
@@ -758,9 +786,14 @@ void TimerViewController::layoutPanel()
 
     // The times and the line between them.
     const int rowRight = _startPauseButton->x() - margin;
+    // Each label as wide as its time, so that the line runs from one time to the other.
+    const auto fitted = [](const BorderedTimeLabelButton *label) {
+        return int(std::ceil(QFontMetricsF(label->font()).horizontalAdvance(label->title())
+                             + BorderedTimeLabelButton::titleInset));
+    };
     _beginLabel->move(margin - 4, timesTop);
-    _beginLabel->resize(_beginLabel->width(), timesHeight);
-    _endLabel->resize(_endLabel->width(), timesHeight);
+    _beginLabel->resize(fitted(_beginLabel), timesHeight);
+    _endLabel->resize(fitted(_endLabel), timesHeight);
     _endLabel->move(rowRight - _endLabel->width(), timesTop);
     const int left = _timelineViewLeft.isActive()
             ? _beginLabel->geometry().right() + 1 + int(_timelineViewLeft.constant())

@@ -4,6 +4,7 @@
 #include "model/FlatNodeStuctureItem.h"
 #include "platform/Date.h"
 #include "platform/ObservationToken.h"
+#include "platform/store/ObjectID.h"
 #include "ui/ClockAnimation.h"
 #include "ui/InlineDatePickerViewDelegate.h"
 #include "ui/LayoutConstraint.h"
@@ -105,6 +106,8 @@ public:
     virtual void beginEditingEnd();
     // The short time of the user's locale.
     static QString timeText(platform::Date date);
+    // Where a time label's text begins, in the panel.
+    static QPoint titleOrigin(const BorderedTimeLabelButton &label);
 
     // --- Notes, task menu, countdown --------------------------------------------------------
     virtual void showNotesEditor(QWidget *anchor);
@@ -146,6 +149,8 @@ private:
     void viewWillDisappear();
     void layoutPanel();
     Session *currentSession() const;
+    // The session the open time edit works on; none when it is gone (or no edit is open).
+    Session *editedSession() const;
     Task *shownTask() const;
     float clampedCountdownProgress() const;
     void observeCountdownProgress();
@@ -159,10 +164,12 @@ private:
     QGraphicsOpacityEffect *m_progressBarOpacity = nullptr;
     NotesEditorPresenter m_notesEditorPresenter;
     DateEditingMode m_dateEditingMode = DateEditingMode::none;
-    // The session's begin and end when the current edit began, put back when it is abandoned
-    // after live changes were saved.
+    // The edited session with its begin and end when the current edit began, put back when the
+    // edit is abandoned after live changes were saved. The edit stays on that session even when
+    // another one becomes current meanwhile.
     struct EditOrigin
     {
+        platform::store::ObjectID session;
         std::optional<platform::Date> begin;
         std::optional<platform::Date> end;
         bool changed = false;

@@ -20,6 +20,7 @@
 #include "ui/LumoSegmentedControl.h"
 #include "ui/Palette.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QEvent>
 #include <QKeyEvent>
@@ -262,6 +263,10 @@ void TimerWindowController::closeWindow()
 
 void TimerWindowController::windowDidResignKey()
 {
+    // A question of ours that took the focus (an alert over a popover of the window, a failed
+    // save) is not another window becoming active: the window and its edits stay.
+    if (QApplication::activeModalWidget())
+        return;
     if (m_window && m_window->closesOnKeyResign() && m_window->isVisible())
         closeWindow();
 }

@@ -18,7 +18,7 @@ void BorderedTimeLabelButton::awakeFromNib()
 
 void BorderedTimeLabelButton::widenToFitTitle()
 {
-    const double needed = QFontMetricsF(font()).horizontalAdvance(title()) + 8.0;
+    const double needed = QFontMetricsF(font()).horizontalAdvance(title()) + titleInset;
     if (width() < needed)
         resize(static_cast<int>(std::ceil(needed)), height());
 }

@@ -10,6 +10,9 @@ class BorderedTimeLabelButton : public LumoDarkButton
 public:
     using LumoDarkButton::LumoDarkButton;
 
+    // The room around the title, left and right together.
+    static constexpr double titleInset = 8.0;
+
     void awakeFromNib() override;
     // Widens the button to the title's width plus 8 when it is narrower; it never shrinks.
     virtual void widenToFitTitle();

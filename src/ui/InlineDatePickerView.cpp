@@ -18,6 +18,10 @@ InlineDatePickerView::InlineDatePickerView(QWidget *parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     m_datePicker->move(pickerInset, 1);
+    // The time the label showed comes first, where the label had it, with the day after it:
+    // the caret starts in the time and what is typed goes there.
+    m_datePicker->setDisplayFormat(LumoDatePicker::timeFormat() + QLatin1String("  ")
+                                   + LumoDatePicker::dateFormat());
     m_datePicker->onEnterPressed = [this] { commit(); };
     connect(m_datePicker, &QDateTimeEdit::dateTimeChanged, this, [this] { proposed(); });
     QWidget::hide();
@@ -30,17 +34,12 @@ InlineDatePickerView::~InlineDatePickerView()
 
 int InlineDatePickerView::timeFieldOffset() const
 {
-    // The field shows "<short date> <short time>": its time starts after the date, a blank and
-    // the field's inner margin.
-    const QLocale locale;
-    const QString datePart
-            = locale.toString(m_datePicker->date(), locale.dateFormat(QLocale::ShortFormat))
-            + QLatin1Char(' ');
+    // The field starts with the time: its text begins after the field's inner margin.
     const QLineEdit *edit = m_datePicker->findChild<QLineEdit *>();
     const int inner = edit
             ? edit->mapTo(m_datePicker, QPoint(0, 0)).x() + edit->textMargins().left() + 2
             : 2;
-    return pickerInset + inner + m_datePicker->fontMetrics().horizontalAdvance(datePart);
+    return pickerInset + inner;
 }
 
 void InlineDatePickerView::show(QWidget *superview, QPoint origin)
@@ -62,6 +61,7 @@ void InlineDatePickerView::show(QWidget *superview, QPoint origin)
     QWidget::show();
     raise();
     m_datePicker->setFocus(Qt::OtherFocusReason);
+    m_datePicker->setSelectedSection(m_datePicker->sectionAt(0));
     m_isShown = true;
 }
 

@@ -9,7 +9,7 @@
 
 class QGraphicsOpacityEffect;
 
-// A date and time field in the user's short formats (the time styles of the locale), with a hook
+// A date and time field in the application's short formats (ICU's, the user's locale), with a hook
 // for Return and Enter and a look that follows the enabled state: label-coloured text, half
 // opacity while disabled.
 //
@@ -24,6 +24,15 @@ public:
     // Run on Return or Enter; without one those keys behave as in a plain field.
     std::function<void()> onEnterPressed;
 
+    // The application's own short date and time (ICU's patterns, as every other date of the
+    // application is written) as display formats of the field; years always have four digits.
+    static QString dateFormat();
+    static QString timeFormat();
+    // "<date> <time>", the field's format unless set otherwise.
+    static QString dateTimeFormat();
+    // A Unicode (TR35) date pattern as a display format of the field.
+    static QString displayFormatFromPattern(const QString &pattern);
+
     platform::Date dateValue() const;
     // Sets the value without reporting it as a change.
     void setDateValue(platform::Date date);
@@ -31,10 +40,15 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
     void applyLook();
+    // On a 12-hour clock a time typed on the 24-hour clock ("20:15") is taken as it is meant;
+    // the field alone would read the "2" as the hour and move on.
+    void takeTypedTime();
 
+    QString m_typedTime;
     QGraphicsOpacityEffect *m_opacity = nullptr;
 };

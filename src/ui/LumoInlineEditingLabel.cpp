@@ -1,5 +1,8 @@
 #include "ui/LumoInlineEditingLabel.h"
 
+#include "ui/Palette.h"
+
+#include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
@@ -28,9 +31,15 @@ void LumoInlineEditingLabel::setTextColor(const QColor &color)
 
 void LumoInlineEditingLabel::applyEditingColors()
 {
-    // Dark text on the white box while editing; the label's own colour at rest.
+    // Dark text on the white box while editing; the label's own colour at rest. The selection
+    // is the accent with white text: the lists around the label clear their own highlight,
+    // which would leave selected text white on the white box.
     QPalette palette = this->palette();
     palette.setColor(QPalette::Text, m_isFocused ? QColor(Qt::black) : textColor());
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Highlight, Palette::paletteAccent());
+        palette.setColor(group, QPalette::HighlightedText, Palette::paletteSelectedText());
+    }
     setPalette(palette);
 }
 
@@ -97,6 +106,15 @@ void LumoInlineEditingLabel::mousePressEvent(QMouseEvent *event)
     if (m_isFocused) {
         // While editing, clicks place the caret and select as in any field.
         NSTextFieldRespondable::mousePressEvent(event);
+        return;
+    }
+    event->ignore();
+}
+
+void LumoInlineEditingLabel::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (m_isFocused) {
+        NSTextFieldRespondable::contextMenuEvent(event);
         return;
     }
     event->ignore();

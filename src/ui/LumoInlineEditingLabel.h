@@ -42,6 +42,8 @@ protected:
     void textDidEndEditing() override;
 
     void mousePressEvent(QMouseEvent *event) override;
+    // At rest the label offers no text menu: a right click is its row's (the row's menu).
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;

@@ -1,5 +1,6 @@
 #include "ui/Popover.h"
 
+#include "ui/ModalAbovePopups.h"
 #include "ui/PopoverCloseReason.h"
 #include "ui/PopoverDelegate.h"
 
@@ -18,6 +19,8 @@ constexpr int spacing = 4;
 
 Popover::Popover(QWidget *parent) : QFrame(parent, Qt::Popup)
 {
+    // A question asked while the popover is up must reach the user.
+    ModalAbovePopups::install();
     setFrameShape(QFrame::StyledPanel);
     setAttribute(Qt::WA_DeleteOnClose, false);
     auto *layout = new QVBoxLayout(this);
@@ -107,6 +110,12 @@ void Popover::show(const QRect &rect, QWidget *view, Qt::Edge preferredEdge)
     m_shown = true;
     if (m_delegate)
         m_delegate->popoverDidShow(this);
+}
+
+void Popover::showAgain()
+{
+    if (m_shown && !isVisible())
+        QFrame::show();
 }
 
 bool Popover::performClose(std::optional<int> closeReason)

@@ -28,6 +28,9 @@ public:
     // Shows the popover next to `rect` (in `view`'s coordinates) on the side `preferredEdge`,
     // or on the other side where the screen has no room; the delegate hears will- and did-show.
     void show(const QRect &rect, QWidget *view, Qt::Edge preferredEdge);
+    // Shows again, where it was, a popover that is still open but was hidden for a while (a
+    // question asked above it); nothing otherwise.
+    void showAgain();
     // The view it was shown for.
     QWidget *positioningView() const { return m_positioningView; }
     bool isShown() const { return m_shown; }

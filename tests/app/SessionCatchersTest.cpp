@@ -144,6 +144,26 @@ TEST_F(SessionCatchersTest, UndoLeavesTheTimerAloneOnceAnotherSessionIsCurrent)
     EXPECT_TRUE(timer().isRunning());
 }
 
+// The first Undo uses up the copy: a second one (a double click, a server that keeps the notice
+// with its actions) brings nothing back, also once the session came back and went again.
+TEST_F(SessionCatchersTest, ASecondUndoOfTheSameDropBringsNothingBack)
+{
+    const QString identifier = dropASession();
+    DroppedSessionCatcher &catcher = DroppedSessionCatcher::shared();
+    EXPECT_TRUE(catcher.handleActivation(identifier, QStringLiteral("undo")));
+    ASSERT_EQ(sessionsOf(task).size(), 1u);
+    EXPECT_FALSE(catcher.droppedSession(identifier));
+    EXPECT_TRUE(catcher.handleActivation(identifier, QStringLiteral("undo")));
+    EXPECT_EQ(sessionsOf(task).size(), 1u) << "the dropped session came back twice";
+
+    Session *back = sessionsOf(task).front();
+    timer().setIdle();
+    context().deleteObject(back);
+    save();
+    catcher.undoDrop(identifier);
+    EXPECT_TRUE(sessionsOf(task).empty());
+}
+
 TEST_F(SessionCatchersTest, UndoDoesNothingForADeletedTaskOrAForeignNotice)
 {
     const QString identifier = dropASession();

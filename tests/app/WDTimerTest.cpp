@@ -192,6 +192,7 @@ TEST_F(WDTimerTest, SessionsShorterThanTheThresholdAreDropped)
     const Case cases[] = {
             {"5.0 s at 5 s", 0, 5.0, false},
             {"4.9 s at 5 s", 0, 4.9, true},
+            {"5.5 s at 5 s", 0, 5.5, false},
             {"a stop date before the begin", 0, -10, true},
             {"299 s at 300 s", 6, 299, true},
             {"0.5 s, never drop", 7, 0.5, false},
@@ -244,6 +245,10 @@ TEST_F(WDTimerTest, RoundingMovesTheEnd)
     };
     const Case cases[] = {
             {"up to 300 s", RoundingMethodOption::up, 1, 301, 301, 600},
+            {"up to 300 s, 300.4 s", RoundingMethodOption::up, 1, 300.4, 300.4, 600},
+            {"down to 60 s, 59.6 s", RoundingMethodOption::down, 0, 59.6, 59.6, 0},
+            {"nearest 60 s, 29.6 s", RoundingMethodOption::nearest, 0, 29.6, 29.6, 0},
+            {"nearest 60 s, 30.0 s", RoundingMethodOption::nearest, 0, 30.0, 30.0, 60},
             {"exactly 600 s, up", RoundingMethodOption::up, 1, 600, 600, 600},
             {"nearest 60 s, 29 s", RoundingMethodOption::nearest, 0, 29, 29, 0},
             {"nearest 60 s, 30 s", RoundingMethodOption::nearest, 0, 30, 30, 60},
@@ -265,7 +270,9 @@ TEST_F(WDTimerTest, RoundingMovesTheEnd)
         if (c.rounded != c.stopAt) {
             ASSERT_NE(round, nullptr) << c.what;
             EXPECT_EQ(sessionOf(*round), session);
-            EXPECT_EQ(round->userInfo.value(WDTimer::fromKey), QVariant(c.stopAt)) << c.what;
+            // The real length, to the precision of dates near now.
+            EXPECT_NEAR(round->userInfo.value(WDTimer::fromKey).toDouble(), c.stopAt, 1e-4)
+                    << c.what;
             EXPECT_EQ(round->userInfo.value(WDTimer::toKey), QVariant(c.rounded)) << c.what;
             EXPECT_EQ(session->roundingTo(),
                       PrefsManager::_roundingToValues[std::size_t(c.stepIndex)]);

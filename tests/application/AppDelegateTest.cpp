@@ -2,6 +2,7 @@
 // the test's own, and what its quit path leaves behind.
 #include "platform/desktop/DBusCalls.h"
 #include "platform/desktop/FakeStatusNotifierWatcher.h"
+#include "platform/desktop/XServer.h"
 
 #include "app/AppDelegate.h"
 #include "app/AutoTrackingSwitch.h"
@@ -19,9 +20,13 @@
 #include "platform/desktop/UserNotifications.h"
 #include "platform/store/Context.h"
 #include "support/PrivateBus.h"
+#include "timerwindow/AllTaskListViewController.h"
 #include "timerwindow/ColorSetManager.h"
+#include "timerwindow/TaskEditViewController.h"
+#include "timerwindow/TaskListOutlineView.h"
 #include "timerwindow/TimerWindowController.h"
 #include "timerwindow/TimerWindowToolbarViewController.h"
+#include "ui/Popover.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
@@ -29,9 +34,16 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
+#include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
 
 using namespace tikora::test;
 using platform::Date;
@@ -170,6 +182,46 @@ TEST_F(AppDelegateTest, QuitPausesTheRunningSessionAndAnnouncesOnlyAnAutoTracked
         wipePreferences();
         QFile::remove(storePath());
     }
+}
+
+// Quitting while a question is open over an editor popover (the rate question of Done) ends the
+// program all the same: every event loop ends, the question's included, and the running session
+// is paused as at any quit.
+TEST_F(AppDelegateTest, QuitEndsWhileAQuestionIsOpenOverAnEditor)
+{
+    TIKORA_RUN_ON_X_SERVER({.windowManager = true});
+    launch();
+    Task *task = makeTask("Design review");
+    timer().startSession(task, clock.now(), false);
+    clock.advance(600);
+    TimerWindowController &controller = *delegate->popupController();
+    controller.showWindow();
+    AllTaskListViewController &all = *controller._allTaskListViewController;
+    ASSERT_TRUE(waitFor([&] { return all.outlineView()->rowViewAt(all.indexOf(task)); }));
+    all.editNode(all.indexOf(task));
+    QPointer<Popover> popover = all.lastOpenedPopover();
+    ASSERT_TRUE(popover);
+    auto *editor = qobject_cast<TaskEditViewController *>(popover->contentViewController());
+    ASSERT_NE(editor, nullptr);
+    editor->billingRadio(NodeEditViewContoller::billableTag)->click();
+    editor->rateField()->setText(QStringLiteral("50.00"));
+
+    bool asked = false;
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(500, [&] {
+            asked = QApplication::activeModalWidget() != nullptr;
+            delegate->terminate();
+        });
+        if (popover)
+            popover->performClose(); // Done: the question runs modally in here
+    });
+    QTimer::singleShot(30000, [] {
+        std::fputs("the program did not end while the question was open\n", stderr);
+        std::_Exit(3);
+    });
+    QApplication::exec();
+    EXPECT_TRUE(asked) << "no question was open";
+    EXPECT_FALSE(timer().isRunning());
 }
 
 // A save that fails on the way out is shown once, with what it costs, before the program ends.

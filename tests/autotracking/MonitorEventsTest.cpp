@@ -5,6 +5,7 @@
 #include "app/WDTimer.h"
 #include "model/RuleCombination.h"
 #include "model/Session.h"
+#include "platform/Observation.h"
 #include "platform/UserDefaults.h"
 
 #include <gtest/gtest.h>
@@ -91,6 +92,39 @@ TEST_F(MonitorEventsTest, StartingAnotherTaskDuringAPauseCountdownDropsThePause)
     clock.advance(120);
     EXPECT_EQ(current()->task(), other);
     EXPECT_TRUE(timer().isRunning());
+}
+
+// A pause countdown that the user's own pause cuts short, while another task's activity waits to
+// start: the countdown turns into that start's, with its task, and can be aborted as such.
+TEST_F(MonitorEventsTest, AManualPauseDuringAPauseCountdownTurnsItIntoTheNextStart)
+{
+    Task *report = trackedTask("Report", "report", {.pauseDelayIndex = 2});
+    Task *mail = trackedTask("Mail", "mail", {.startDelayIndex = 2});
+    monitor->start();
+    autoTrack("report");
+    clock.advance(300);
+    show("mail");
+    ASSERT_EQ(monitor->countdownState(), ATCountdownState::toPause);
+    ASSERT_EQ(monitor->countdownTask(), report);
+
+    std::vector<ATCountdownState> states;
+    const platform::ObservationToken watching
+            = platform::observe(*monitor, "countdownState",
+                                [&](auto &) { states.push_back(monitor->countdownState()); });
+    timer().pauseSession(now(), false);
+    ASSERT_NE(monitor->startTimerFor(*matchOf(mail)), nullptr);
+    EXPECT_EQ(monitor->countdownState(), ATCountdownState::toStart);
+    EXPECT_EQ(monitor->countdownTask(), mail);
+    ASSERT_FALSE(states.empty());
+    EXPECT_EQ(states.back(), ATCountdownState::toStart);
+    clock.advance(1);
+    EXPECT_EQ(monitor->countdownState(), ATCountdownState::toStart);
+
+    monitor->abortCountdown();
+    EXPECT_EQ(monitor->countdownState(), ATCountdownState::none);
+    EXPECT_TRUE(matchOf(mail)->blacklisted);
+    clock.advance(120);
+    EXPECT_FALSE(timer().isRunning()) << "the aborted start did not happen";
 }
 
 TEST_F(MonitorEventsTest, ClearingTheTimerHandsTheSessionToTheUser)

@@ -131,7 +131,7 @@ TEST_F(NodeEditor, ARateChangeOnATaskWithSessionsAsksAndAppliesTheChosenOption)
         auto &editor = edit<TaskEditViewController>(t);
         typeRate(editor, u"50.00"_s);
         ASSERT_TRUE(popover->performClose());
-        EXPECT_EQ(asked, QStringList{u"update on this task?"_s});
+        EXPECT_EQ(asked, QStringList{u"Update the existing sessions on this task?"_s});
         EXPECT_FALSE(closedOnResignWhileAsked);
         EXPECT_TRUE(anchor.closesOnKeyResign());
         EXPECT_EQ(t->hourlyRate(), 50.0f);
@@ -164,7 +164,7 @@ TEST_F(NodeEditor, DiscardingTheRateQuestionDropsEveryChangeOfTheEdit)
     EXPECT_EQ(editor.task()->hourlyRate(), 0.0f);
     EXPECT_TRUE(editor.rateField()->isHidden());
     ASSERT_TRUE(popover->performClose());
-    EXPECT_EQ(asked, QStringList{u"update on this task?"_s});
+    EXPECT_EQ(asked, QStringList{u"Update the existing sessions on this task?"_s});
     EXPECT_EQ(t->name(), u"Design review"_s);
     EXPECT_EQ(t->notes(), u"old notes"_s);
     EXPECT_EQ(t->hourlyRate(), 20.0f);

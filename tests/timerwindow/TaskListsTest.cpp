@@ -16,9 +16,12 @@
 #include "ui/PopoverCloseReason.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 using tikora::test::TaskListFixture;
@@ -237,6 +240,45 @@ TEST_F(TaskLists, ContextMenusHideWhatEachListDoesNotOffer)
     EXPECT_FALSE(shown.contains(u"newFolder:"_s));
 }
 
+// A right click on a task's name is a right click on its row: the task's menu, not a text menu.
+// While the name is renamed in place, its selected text stands out from the white box.
+TEST_F(TaskLists, TheNameOfARowOpensTheRowsMenuAndShowsItsSelection)
+{
+    Task *t = task("Design review");
+    task("Other");
+    save();
+    auto &all = open<AllTaskListViewController>();
+    all.presentNewSessionEditor = [](Task *, QWidget *) { return nullptr; };
+    auto *row = all.outlineView()->rowViewAt(all.indexOf(t));
+    ASSERT_NE(row, nullptr);
+    auto *cell = qobject_cast<TaskCellView *>(row->cellView());
+    ASSERT_NE(cell, nullptr);
+    LumoInlineEditingLabel *name = cell->nameField();
+
+    all.renameNode(all.indexOf(t));
+    ASSERT_TRUE(name->isEditing());
+    EXPECT_FALSE(name->selectedText().isEmpty());
+    const QPalette colours = name->palette();
+    const QColor selection = colours.color(QPalette::Active, QPalette::Highlight);
+    EXPECT_EQ(selection.alpha(), 255);
+    EXPECT_NE(selection, QColor(Qt::white));
+    EXPECT_NE(colours.color(QPalette::Active, QPalette::HighlightedText), selection);
+    QTest::keyClick(name, Qt::Key_Escape);
+
+    std::vector<Node *> menuFor;
+    QMenu *menu = all.outlineViewMenu();
+    QObject::connect(menu, &QMenu::aboutToShow, [&] {
+        menuFor = all.selectedNodes();
+        QTimer::singleShot(0, menu, &QMenu::close);
+    });
+    const QPoint at(4, name->height() / 2);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, name->mapToGlobal(at));
+    QApplication::sendEvent(name, &click);
+    EXPECT_EQ(menuFor, std::vector<Node *>{t}) << "the row's menu did not open for its task";
+    if (QWidget *popup = QApplication::activePopupWidget())
+        popup->close();
+}
+
 TEST_F(TaskLists, EditorsOpenOneAtATimeAndReturnRenamesInPlace)
 {
     Folder *folder = makeFolder("Folder");
@@ -331,6 +373,39 @@ TEST_F(TaskLists, NewNodesGoWhereTheSelectionIsAndStartRenaming)
     EXPECT_EQ(DataProvider::shared()->childNodes(nullptr).size(), 4u);
 }
 
+// The first row of an empty list has its full height at once, made with + or by the timer's start.
+TEST_F(TaskLists, TheFirstRowOfAnEmptyListHasItsFullHeight)
+{
+    for (const bool byStart : {false, true}) {
+        SCOPED_TRACE(byStart ? "the start button" : "+");
+        auto &all = open<AllTaskListViewController>();
+        ASSERT_EQ(all.proxyModel().rowCount(), 0);
+        if (byStart)
+            WDTimer::shared().startSession(nullptr, clock.now(), false);
+        else
+            all.newTask();
+        std::vector<Node *> roots = DataProvider::shared()->childNodes(nullptr);
+        ASSERT_EQ(roots.size(), 1u);
+        const QModelIndex first = all.indexOf(roots.front());
+        for (const bool laidOut : {false, true}) {
+            SCOPED_TRACE(laidOut ? "after the events" : "at once");
+            if (laidOut)
+                QApplication::processEvents();
+            EXPECT_EQ(all.outlineView()->visualRect(first).height(),
+                      BaseTaskListViewController::taskRowHeight);
+            all.outlineView()->ensureRowViews();
+            auto *row = all.outlineView()->rowViewAt(first);
+            ASSERT_NE(row, nullptr);
+            EXPECT_EQ(row->height(), BaseTaskListViewController::taskRowHeight);
+        }
+
+        WDTimer::shared().setIdle();
+        context().deleteObject(roots.front());
+        save();
+        panel.reset();
+    }
+}
+
 TEST_F(TaskLists, AFolderMadeInTheArchiveIsArchived)
 {
     save();
@@ -392,6 +467,8 @@ TEST_F(TaskLists, ArchivingTheFolderOfTheRunningTaskPausesAndLetsTheTimerGo)
 TEST_F(TaskLists, DeletionAsksWithTheKindOfNodesAndKeepsThePanelOpenMeanwhile)
 {
     Folder *folder = makeFolder("Folder");
+    Folder *inner = makeFolder("Inner", folder);
+    Folder *deeper = makeFolder("Deeper", inner);
     Task *t1 = task("One");
     Task *t2 = task("Two");
     Task *t3 = task("Three");
@@ -403,14 +480,27 @@ TEST_F(TaskLists, DeletionAsksWithTheKindOfNodesAndKeepsThePanelOpenMeanwhile)
         QString message;
         QString button;
     };
+    // Every question reads as English, whatever is chosen.
     const std::vector<Case> cases{
             {{t1}, u"Are you sure you want to remove this task?"_s, u"Delete task"_s},
-            {{t1, t2, t3}, u"Are you sure you want to remove this 3 tasks?"_s, u"Delete tasks"_s},
+            {{t1, t2, t3}, u"Are you sure you want to remove these 3 tasks?"_s, u"Delete tasks"_s},
             {{t1, folder},
-             u"Are you sure you want to remove this tasks and folders?"_s,
+             u"Are you sure you want to remove these tasks and folders?"_s,
+             u"Delete"_s},
+            {{t1, t2, folder},
+             u"Are you sure you want to remove these tasks and folders?"_s,
              u"Delete"_s},
             {{folder}, u"Are you sure you want to remove this folder?"_s, u"Delete folder"_s},
+            {{folder, inner, deeper},
+             u"Are you sure you want to remove these 3 folders?"_s,
+             u"Delete folders"_s},
     };
+    {
+        // Nothing chosen: nothing to ask about.
+        AlertAnswer cancel(Alert::firstButtonReturn + 1);
+        all.confirmDeletion({});
+        EXPECT_TRUE(cancel.messages.isEmpty());
+    }
     for (const Case &c : cases) {
         AlertAnswer cancel(Alert::firstButtonReturn + 1);
         bool keptOpen = false;

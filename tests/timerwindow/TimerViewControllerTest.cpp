@@ -1,5 +1,6 @@
 #include "autotracking/MonitorFixture.h"
 
+#include "model/DateUtil.h"
 #include "model/TimeInterval.h"
 #include "platform/ErrorPresentation.h"
 #include "platform/store/FailingVfs.h"
@@ -19,6 +20,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QTest>
+
+#include <cmath>
 
 #include <memory>
 
@@ -337,12 +341,147 @@ TEST_F(TimerPanel, EscapePutsBackTheTimesFromBeforeTheEdit)
     EXPECT_EQ(session->end(), begin + 3600);
     EXPECT_TRUE(saved()) << "the restored times are saved";
     EXPECT_EQ(panel->_endLabel->title(), TimerViewController::timeText(begin + 3600));
+}
 
-    // Hiding the panel in the middle of an edit abandons it the same way.
+// The window closing (another window became active) is a click elsewhere: the dialled time
+// stays. A value the picker refuses leaves what was applied before it.
+TEST_F(TimerPanel, ThePanelGoingKeepsTheDialledTime)
+{
+    Task *report = makeTask("Report");
+    save();
+    const Date begin = now() + -7200;
+    timer().startSession(report, begin, false);
+    timer().pauseSession(begin + 3600, false);
+    Session *session = timer().currentSession();
+    showPanel();
+
     panel->beginEditingBegin();
     dial(begin + 60);
     panel->hide();
-    EXPECT_EQ(session->begin(), begin);
+    EXPECT_FALSE(panel->_datePickerView->isShown());
+    EXPECT_EQ(session->begin(), begin + 60);
+    EXPECT_TRUE(saved());
+
+    // A running session whose begin is dialled into the future: that value never applies.
+    Session *running = timer().startSession(report, now() + -600, false);
+    panel->show();
+    panel->beginEditingBegin();
+    dial(now() + -300);
+    dial(now() + 600);
+    panel->hide();
+    EXPECT_FALSE(panel->_datePickerView->isShown());
+    EXPECT_EQ(running->begin(), now() + -300);
+    EXPECT_TRUE(saved());
+    panel->show();
+    EXPECT_FALSE(panel->_beginLabel->isHidden());
+}
+
+// Escape takes back the edit of the session whose time was clicked, even when another session
+// has become current meanwhile, and nothing at all when that session is gone.
+TEST_F(TimerPanel, EscapeTakesBackOnlyTheEditedSession)
+{
+    Task *report = makeTask("Report");
+    Task *mail = makeTask("Mail");
+    save();
+    const Date begin = now() + -7200;
+    timer().startSession(report, begin, false);
+    timer().pauseSession(begin + 3600, false);
+    Session *edited = timer().currentSession();
+    showPanel();
+
+    panel->beginEditingEnd();
+    dial(begin + 1800);
+    ASSERT_EQ(edited->end(), begin + 1800);
+    Session *other = timer().startSession(mail, now(), false);
+    ASSERT_NE(other, edited);
+    dial(begin + 1200);
+    EXPECT_EQ(edited->end(), begin + 1200) << "the dial still edits the clicked session";
+    pressKeyInPicker(Qt::Key_Escape);
+    EXPECT_EQ(edited->begin(), begin);
+    EXPECT_EQ(edited->end(), begin + 3600);
+    EXPECT_EQ(other->begin(), now());
+    EXPECT_FALSE(other->end());
+    EXPECT_TRUE(saved());
+
+    // The edited session deleted meanwhile: Escape changes nothing.
+    timer().pauseSession(now() + 3000, false);
+    Session *gone = timer().currentSession();
+    ASSERT_EQ(gone, other);
+    panel->beginEditingBegin();
+    dial(now() + 1000);
+    Session *third = timer().startSession(report, now() + 3600, false);
+    context().deleteObject(gone);
+    save();
+    pressKeyInPicker(Qt::Key_Escape);
+    EXPECT_FALSE(panel->_datePickerView->isShown());
+    EXPECT_EQ(third->begin(), now() + 3600);
+    EXPECT_FALSE(third->end());
+    EXPECT_TRUE(saved());
+}
+
+// The line runs from the begin's time to the end's: each label is as wide as its time.
+TEST_F(TimerPanel, TheLineJoinsTheTwoTimes)
+{
+    Task *report = makeTask("Report");
+    save();
+    const Date begin = now() + -7200;
+    timer().startSession(report, begin, false);
+    timer().pauseSession(begin + 3600, false);
+    showPanel();
+    for (const BorderedTimeLabelButton *label : {panel->_beginLabel, panel->_endLabel}) {
+        const double text = QFontMetricsF(label->font()).horizontalAdvance(label->title());
+        EXPECT_LE(label->width(), std::ceil(text + BorderedTimeLabelButton::titleInset));
+        EXPECT_GE(label->width(), text);
+    }
+    const QRect line = panel->_timelineView->geometry();
+    EXPECT_EQ(line.left(), panel->_beginLabel->geometry().right() + 1 + 6);
+    EXPECT_EQ(line.right() + 1, panel->_endLabel->x() - 6);
+    EXPECT_EQ(panel->_endLabel->geometry().right() + 1, panel->_startPauseButton->x() - 12)
+            << "the end stays at the row's right";
+}
+
+// A click on a time puts the caret in the time, where the label's text was, and a typed time
+// is taken (also a 24-hour time on a 12-hour clock). The field writes dates as the rest of the
+// application does, the year with four digits.
+TEST_F(TimerPanel, ATypedTimeGoesIntoTheTime)
+{
+    Task *report = makeTask("Report");
+    save();
+    const Date begin = now() + -7200;
+    timer().startSession(report, begin, false);
+    timer().pauseSession(begin + 3600, false);
+    Session *session = timer().currentSession();
+    showPanel();
+    EXPECT_EQ(panel->_endLabel->title(), DateUtil::timeString(begin + 3600));
+
+    const QDate day = (begin + 3600).toLocalQDateTime().date();
+    const struct
+    {
+        const char *typed;
+        bool editBegin;
+        QTime time;
+    } cases[] = {{"20:15", false, QTime(20, 15)},
+                 {"1945", false, QTime(19, 45)},
+                 {"21:05", true, QTime(21, 5)}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        BorderedTimeLabelButton *label = c.editBegin ? panel->_beginLabel : panel->_endLabel;
+        const QPoint textAt = TimerViewController::titleOrigin(*label);
+        c.editBegin ? panel->beginEditingBegin() : panel->beginEditingEnd();
+        LumoDatePicker *picker = panel->_datePickerView->_datePicker();
+        ASSERT_TRUE(panel->_datePickerView->isShown());
+        EXPECT_EQ(picker->currentSection(), QDateTimeEdit::HourSection);
+        EXPECT_TRUE(picker->text().contains(QString::number(day.year())))
+                << picker->text().toStdString();
+        EXPECT_NEAR(panel->_datePickerView->x() + panel->_datePickerView->timeFieldOffset(),
+                    textAt.x(), 1);
+        QTest::keyClicks(picker, QString::fromLatin1(c.typed));
+        pressKeyInPicker(Qt::Key_Return);
+        EXPECT_FALSE(panel->_datePickerView->isShown());
+        const Date expected = Date::fromQDateTime(QDateTime(day, c.time));
+        EXPECT_EQ(c.editBegin ? session->begin() : session->end(), expected);
+        EXPECT_TRUE(saved());
+    }
 }
 
 TEST_F(TimerPanel, ClicksThatCannotEditDoNothing)

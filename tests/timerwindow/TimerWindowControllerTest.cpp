@@ -5,6 +5,7 @@
 
 #include "app/KeyMainPanel.h"
 #include "app/SoftwareUpdater.h"
+#include "model/DataProvider.h"
 #include "model/Session.h"
 #include "platform/desktop/StatusItem.h"
 #include "platform/desktop/WindowSystem.h"
@@ -14,21 +15,30 @@
 #include "timerwindow/RecentTaskListViewController.h"
 #include "timerwindow/StatusBarView.h"
 #include "timerwindow/StatusBarViewController.h"
+#include "timerwindow/TaskEditViewController.h"
 #include "timerwindow/TaskListOutlineView.h"
+#include "timerwindow/TaskOutlineRowView.h"
 #include "timerwindow/TimerViewController.h"
 #include "timerwindow/TimerWindowController.h"
 #include "timerwindow/TimerWindowToolbarViewController.h"
 #include "ui/LumoFlatButton.h"
 #include "ui/LumoSegmentedControl.h"
+#include "ui/Popover.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 #include <memory>
@@ -48,6 +58,7 @@ constexpr uint32_t controlL = 0xffe3;
 constexpr uint32_t shiftL = 0xffe1;
 constexpr uint32_t key2 = 0x32;
 constexpr uint32_t key3 = 0x33;
+constexpr uint32_t escape = 0xff1b;
 
 // Counts the key presses that reach a window, other than of the modifier keys themselves.
 class KeyCounter : public QObject
@@ -468,6 +479,143 @@ TEST_F(TimerWindowOnX, OpensUnderTheClickOnEveryDesktopKeptOnScreenAndClosesOnDe
     activateItemAt(QPoint());
     ASSERT_TRUE(waitUntil([&] { return managedAndActive(); }));
     EXPECT_EQ(controller->lastPlacement().topLeft(), QPoint(400, 200));
+}
+
+// The question an editor asks on Done (the rate of a task with sessions) comes above the
+// editor's popover and takes real keys and clicks: Escape discards the edit, a click on OK
+// applies it, and the popover goes with the answer.
+TEST_F(TimerWindowOnX, TheRateQuestionOverAnEditorTakesEscapeAndClicks)
+{
+    TIKORA_RUN_ON_X_SERVER({.windowManager = true});
+    Task *task = makeTask("Design review");
+    save();
+    timer().startSession(task, now(), false);
+    clock.advance(3600);
+    timer().pauseSession(now(), false);
+    Session *session = timer().currentSession();
+    ASSERT_NE(session, nullptr);
+
+    make();
+    activateItemAt(QPoint(300, 16));
+    ASSERT_TRUE(waitUntil([&] { return managedAndActive(); }));
+    AllTaskListViewController &all = *controller->_allTaskListViewController;
+
+    const struct
+    {
+        const char *what;
+        bool byEscape;
+        bool billable;
+        float rate;
+    } cases[] = {{"Escape", true, false, 0.0f}, {"a click on OK", false, true, 50.0f}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        all.editNode(all.indexOf(task));
+        QPointer<Popover> popover = all.lastOpenedPopover();
+        ASSERT_TRUE(popover);
+        ASSERT_TRUE(waitUntil([&] { return popover->isVisible(); }));
+        auto *editor = qobject_cast<TaskEditViewController *>(popover->contentViewController());
+        ASSERT_NE(editor, nullptr);
+        editor->billingRadio(NodeEditViewContoller::billableTag)->click();
+        editor->rateField()->selectAll();
+        QTest::keyClicks(editor->rateField(), QStringLiteral("50.00"));
+
+        // The question runs modally inside the click's handling: it is answered from a timer
+        // of that loop, as a user would, once it shows with the focus.
+        QPointer<QMessageBox> question;
+        QString asked;
+        bool popupWhileAsked = false;
+        bool answered = false;
+        bool stuck = false;
+        QElapsedTimer waiting;
+        QTimer driver;
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            if (answered)
+                return;
+            if (!question) {
+                question = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                if (!question || !question->isVisible()) {
+                    question = nullptr;
+                    return;
+                }
+                waiting.start();
+                asked = question->text();
+                popupWhileAsked = QApplication::activePopupWidget() != nullptr;
+            }
+            if (waiting.elapsed() > 20000) {
+                // Nothing reached it: end it from here so that the test can tell.
+                stuck = answered = true;
+                question->reject();
+                return;
+            }
+            if (x->activeWindow() != xcb_window_t(question->winId())
+                || QApplication::activeWindow() != question)
+                return;
+            answered = true;
+            if (c.byEscape) {
+                x->tap(escape);
+                return;
+            }
+            for (QAbstractButton *button : question->buttons()) {
+                if (button->text() == QStringLiteral("OK")) {
+                    const QPoint onOk = button->mapToGlobal(button->rect().center());
+                    x->click(onOk.x(), onOk.y());
+                }
+            }
+        });
+        driver.start(50);
+        QPushButton *done = editor->doneButton();
+        const QPoint onDone = done->mapToGlobal(done->rect().center());
+        x->click(onDone.x(), onDone.y());
+        ASSERT_TRUE(waitUntil([&] { return answered && !QApplication::activeModalWidget(); },
+                              std::chrono::seconds(40)));
+        driver.stop();
+        EXPECT_FALSE(stuck) << "the question never got the input";
+        EXPECT_EQ(asked, QStringLiteral("Update the existing sessions on this task?"));
+        EXPECT_FALSE(popupWhileAsked) << "the popover held the input while the question was up";
+        EXPECT_TRUE(waitUntil([&] { return !popover || !popover->isShown(); }));
+        EXPECT_TRUE(waitUntil([&] { return !popover || !popover->isVisible(); }));
+        EXPECT_EQ(task->isBillable(), c.billable);
+        EXPECT_EQ(task->hourlyRate(), c.rate);
+        // The timer window stayed through the question.
+        EXPECT_TRUE(controller->isWindowVisible());
+    }
+}
+
+// The first task of an empty list has its full row at once on a real display: made with + (also
+// from another list) or by the timer's start.
+TEST_F(TimerWindowOnX, TheFirstRowOfAnEmptyListHasItsFullHeight)
+{
+    TIKORA_RUN_ON_X_SERVER({.windowManager = true});
+    make();
+    activateItemAt(QPoint(300, 16));
+    ASSERT_TRUE(waitUntil([&] { return managedAndActive(); }));
+    AllTaskListViewController &all = *controller->_allTaskListViewController;
+    for (const int way : {0, 1, 2}) {
+        SCOPED_TRACE(way == 0 ? "+" : way == 1 ? "+ from Recent" : "the start");
+        ASSERT_EQ(all.proxyModel().rowCount(), 0);
+        if (way == 1)
+            controller->selectContentMode(TimerWindowController::recentTasks);
+        if (way == 2)
+            timer().startSession(nullptr, now(), false);
+        else
+            controller->newTask();
+        std::vector<Node *> roots = DataProvider::shared()->childNodes(nullptr);
+        ASSERT_EQ(roots.size(), 1u);
+        const QModelIndex first = all.indexOf(roots.front());
+        for (int pass = 0; pass < 3; ++pass) {
+            SCOPED_TRACE(pass);
+            all.outlineView()->ensureRowViews();
+            const auto *row = all.outlineView()->rowViewAt(first);
+            ASSERT_NE(row, nullptr);
+            EXPECT_EQ(all.outlineView()->visualRect(first).height(),
+                      BaseTaskListViewController::taskRowHeight);
+            EXPECT_EQ(row->height(), BaseTaskListViewController::taskRowHeight);
+            QTest::qWait(200);
+        }
+        timer().setIdle();
+        context().deleteObject(roots.front());
+        save();
+    }
 }
 
 } // namespace
