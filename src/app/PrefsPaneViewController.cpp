@@ -45,6 +45,14 @@ void PrefsPaneViewController::addRow(const QString &title, QWidget *field)
 
 QLabel *PrefsPaneViewController::addNote(const QString &text)
 {
+    QLabel *note = makeNote(text);
+    m_form->addWidget(note, m_row, 1);
+    ++m_row;
+    return note;
+}
+
+QLabel *PrefsPaneViewController::makeNote(const QString &text)
+{
     auto *note = new QLabel(text, this);
     note->setWordWrap(true);
     note->setFont(Fonts::systemFont(11));
@@ -52,8 +60,6 @@ QLabel *PrefsPaneViewController::addNote(const QString &text)
     palette.setColor(QPalette::WindowText, Palette::secondaryLabelColor());
     note->setPalette(palette);
     note->setMaximumWidth(paneWidth - titleColumnWidth - 60);
-    m_form->addWidget(note, m_row, 1);
-    ++m_row;
     return note;
 }
 

@@ -28,6 +28,8 @@ protected:
     void addRow(const QString &title, QWidget *field);
     // A small explanatory text under the previous row's controls.
     QLabel *addNote(const QString &text);
+    // A label in the notes' small secondary text, placed by the caller.
+    QLabel *makeNote(const QString &text);
     void addSeparator();
     // Fixes the pane's size to what its rows need.
     void finishLayout();

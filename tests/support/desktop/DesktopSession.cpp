@@ -165,7 +165,7 @@ bool DesktopSession::setUp(QString *why)
     const QString serviceFile
             = QStringLiteral(
                       "[D-BUS "
-                      "Service]\nName=%1\nExec=%2/src/activityservice/TikoraActivityService\n")
+                      "Service]\nName=%1\nExec=%2/bin/TikoraActivityService\n")
                       .arg(activityservice::serviceName(), QStringLiteral(TIKORA_BINARY_DIR));
     const QString config
             = QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus "
