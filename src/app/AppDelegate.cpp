@@ -653,8 +653,7 @@ void AppDelegate::installAutoTrackingMonitor()
         return;
     AutoTrackingSwitch::installMonitor(
             {[] { return int(AutoTrackingMonitor::shared().activityState()); },
-             [this] { startAutoTrackingMonitor(); },
-             [] { AutoTrackingMonitor::shared().stop(); }});
+             [this] { startAutoTrackingMonitor(); }, [] { AutoTrackingMonitor::shared().stop(); }});
     m_installedAutoTrackingMonitor = true;
     m_observations.push_back(platform::NotificationCenter::defaultCenter().addObserver(
             AutoTrackingMonitor::activityServiceUnreachableNotification(), nullptr,

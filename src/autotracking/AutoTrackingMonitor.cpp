@@ -188,11 +188,12 @@ void AutoTrackingMonitor::activityServiceUnreachable(const QString &reason)
     if (m_activityState == ATMActivityState::off)
         return;
     // Without the service nothing will ever match: the monitor does not pretend to watch.
-    qCWarning(lcMonitor).noquote() << "auto-tracking stops: the activity service cannot be reached:"
-                                   << reason;
+    qCWarning(lcMonitor).noquote()
+            << "auto-tracking stops: the activity service cannot be reached:" << reason;
     stop();
     platform::NotificationCenter::defaultCenter().post(activityServiceUnreachableNotification(),
-                                                       nullptr, {{QStringLiteral("reason"), reason}});
+                                                       nullptr,
+                                                       {{QStringLiteral("reason"), reason}});
 }
 
 void AutoTrackingMonitor::stop()

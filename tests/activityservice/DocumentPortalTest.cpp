@@ -47,10 +47,8 @@ public:
                     QStringLiteral("Invalid ID passed")));
             return true;
         }
-        const AppPermissions apps{
-                {QStringLiteral("org.example.Editor"), {QStringLiteral("read")}}};
-        connection.send(message.createReply(
-                {QVariant(*it + '\0'), QVariant::fromValue(apps)}));
+        const AppPermissions apps{{QStringLiteral("org.example.Editor"), {QStringLiteral("read")}}};
+        connection.send(message.createReply({QVariant(*it + '\0'), QVariant::fromValue(apps)}));
         return true;
     }
 };
@@ -124,8 +122,7 @@ TEST_F(DocumentPortalTest, MapsWhatThePortalVouchesForAndKeepsTheRest)
             {"the identifier alone", doc + t("/a1b2c3"), doc + t("/a1b2c3")},
             {"an answer that is no absolute path", doc + t("/rel000/report.odt"),
              doc + t("/rel000/report.odt")},
-            {"an answer that climbs", doc + t("/up0000/report.odt"),
-             doc + t("/up0000/report.odt")},
+            {"an answer that climbs", doc + t("/up0000/report.odt"), doc + t("/up0000/report.odt")},
             {"another user's documents", other + t("/a1b2c3/report.odt"),
              other + t("/a1b2c3/report.odt")},
             {"a folder that only begins alike", doc + t("s/a1b2c3/report.odt"),

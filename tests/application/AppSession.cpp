@@ -3,12 +3,12 @@
 #include "activityservice/shared/ActivityServiceNames.h"
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
+#include <QDBusReply>
 #include <QDir>
 #include <QFile>
-#include <QDBusConnectionInterface>
-#include <QDBusReply>
 #include <QStandardPaths>
 
 #include <csignal>

@@ -107,8 +107,9 @@ protected:
     {
         SQLite::Database db(QFile::encodeName(session.storePath()).toStdString(),
                             SQLite::OPEN_READONLY);
-        SQLite::Statement query(db, "SELECT n.name, s.\"begin\", s.\"end\", s.autotracked "
-                                    "FROM Session s JOIN Node n ON n.pk = s.task ORDER BY s.pk");
+        SQLite::Statement query(db,
+                                "SELECT n.name, s.\"begin\", s.\"end\", s.autotracked "
+                                "FROM Session s JOIN Node n ON n.pk = s.task ORDER BY s.pk");
         std::vector<StoredSession> sessions;
         while (query.executeStep()) {
             sessions.push_back({QString::fromStdString(query.getColumn(0).getString()),
@@ -120,9 +121,10 @@ protected:
 
     QProcess *startXterm(const QString &title)
     {
-        return session.start(QStringLiteral("xterm"),
-                             {QStringLiteral("-T"), title, QStringLiteral("-e"),
-                              QStringLiteral("sleep"), QStringLiteral("100000")})
+        return session
+                .start(QStringLiteral("xterm"),
+                       {QStringLiteral("-T"), title, QStringLiteral("-e"), QStringLiteral("sleep"),
+                        QStringLiteral("100000")})
                 ->process;
     }
 
@@ -146,15 +148,14 @@ TEST_F(AutoTrackingProcessTest, AWindowTitleRuleStartsAndPausesTheTaskInTheRunni
     ASSERT_TRUE(app->says("auto-tracking monitors")) << app->log.constData();
 
     // The service file names the service beside the executable; the bus started it from there.
-    const QString program
-            = QFileInfo(QStringLiteral(TIKORA_APP_PATH)).absolutePath()
+    const QString program = QFileInfo(QStringLiteral(TIKORA_APP_PATH)).absolutePath()
             + QStringLiteral("/TikoraActivityService");
     QFile file(serviceFile);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << app->log.constData();
     EXPECT_EQ(file.readAll(),
               platform::DBusServiceFile::contents(activityservice::serviceName(), program));
-    ASSERT_TRUE(waitFor([&] { return session.bus().hasOwner(activityservice::serviceName()); },
-                        60000))
+    ASSERT_TRUE(
+            waitFor([&] { return session.bus().hasOwner(activityservice::serviceName()); }, 60000))
             << app->log.constData();
     // The session has no accessibility bus: titles are all the service needs.
     EXPECT_FALSE(session.bus().hasOwner(QStringLiteral("org.a11y.Bus")));

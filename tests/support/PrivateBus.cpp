@@ -43,7 +43,8 @@ bool waitFor(const std::function<bool()> &condition, int timeoutMs)
     return true;
 }
 
-PrivateBus::PrivateBus(const QStringList &serviceDirectories) : m_dir(QDir::tempPath() + QStringLiteral("/tikora-bus-XXXXXX"))
+PrivateBus::PrivateBus(const QStringList &serviceDirectories)
+    : m_dir(QDir::tempPath() + QStringLiteral("/tikora-bus-XXXXXX"))
 {
     if (!m_dir.isValid())
         return;
@@ -54,7 +55,8 @@ PrivateBus::PrivateBus(const QStringList &serviceDirectories) : m_dir(QDir::temp
         return;
     QString directories;
     for (const QString &directory : serviceDirectories)
-        directories += QStringLiteral("  <servicedir>%1</servicedir>\n").arg(directory.toHtmlEscaped());
+        directories
+                += QStringLiteral("  <servicedir>%1</servicedir>\n").arg(directory.toHtmlEscaped());
     config.write(QString::fromLatin1(busConfiguration).arg(socket, directories).toUtf8());
     config.close();
 

@@ -42,8 +42,9 @@ TEST(DBusServiceFileTest, IsWrittenWhenMissingOrStale)
     for (const auto &step : steps) {
         SCOPED_TRACE(step.name);
         EXPECT_EQ(DBusServiceFile::ensure(name, step.program), step.outcome);
-        EXPECT_EQ(readAll(path), "[D-BUS Service]\nName=org.example.Service\nExec='"
-                                         + step.program.toUtf8() + "'\n");
+        EXPECT_EQ(readAll(path),
+                  "[D-BUS Service]\nName=org.example.Service\nExec='" + step.program.toUtf8()
+                          + "'\n");
     }
 }
 
@@ -60,7 +61,8 @@ TEST(DBusServiceFileTest, APathThatCannotBeQuotedSafelyIsRefused)
         EXPECT_EQ(DBusServiceFile::ensure(name, QString::fromUtf8(program), &error),
                   DBusServiceFile::Outcome::failed);
         EXPECT_FALSE(error.isEmpty());
-        EXPECT_EQ(readAll(path), "[D-BUS Service]\nName=org.example.Service\nExec='/opt/Service'\n");
+        EXPECT_EQ(readAll(path),
+                  "[D-BUS Service]\nName=org.example.Service\nExec='/opt/Service'\n");
     }
 }
 
