@@ -63,12 +63,13 @@ QLabel *PrefsPaneViewController::makeNote(const QString &text)
     return note;
 }
 
-void PrefsPaneViewController::addSeparator()
+QWidget *PrefsPaneViewController::addSeparator()
 {
     auto *separator = new VibrantSeparatorView(this);
     separator->setFixedHeight(1);
     m_form->addWidget(separator, m_row, 0, 1, 2);
     ++m_row;
+    return separator;
 }
 
 void PrefsPaneViewController::finishLayout()

@@ -30,7 +30,8 @@ protected:
     QLabel *addNote(const QString &text);
     // A label in the notes' small secondary text, placed by the caller.
     QLabel *makeNote(const QString &text);
-    void addSeparator();
+    // The line between two groups of rows.
+    QWidget *addSeparator();
     // Fixes the pane's size to what its rows need.
     void finishLayout();
 

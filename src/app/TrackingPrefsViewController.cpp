@@ -162,13 +162,19 @@ TrackingPrefsViewController::TrackingPrefsViewController(QWidget *parent)
             [this] { selectCurrencyItem(m_currencyPopUpButton); });
 
     // Auto-tracking: what keeps it from working here, said where the user looks for it.
+    m_autoTrackingSeparator = addSeparator();
     m_autoTrackingNote = makeNote(QString());
     m_autoTrackingNote->setObjectName(QStringLiteral("AutoTrackingNote"));
     m_autoTrackingNote->setTextFormat(Qt::PlainText);
+    // The whole width of the field column, so that a long reason wraps into lines, not away.
+    m_autoTrackingNote->setMinimumWidth(m_autoTrackingNote->maximumWidth());
     addRow(tr("Auto-tracking:"), m_autoTrackingNote);
     for (QLabel *label : findChildren<QLabel *>()) {
-        if (label->buddy() == m_autoTrackingNote)
+        if (label->buddy() == m_autoTrackingNote) {
             m_autoTrackingTitle = label;
+            // Level with the note's first line.
+            label->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        }
     }
     updateAutoTrackingNote();
     m_observations.push_back(platform::NotificationCenter::defaultCenter().addObserver(
@@ -199,6 +205,7 @@ void TrackingPrefsViewController::updateAutoTrackingNote()
     m_autoTrackingNote->setVisible(!text.isEmpty());
     if (m_autoTrackingTitle)
         m_autoTrackingTitle->setVisible(!text.isEmpty());
+    m_autoTrackingSeparator->setVisible(!text.isEmpty());
 }
 
 void TrackingPrefsViewController::updateRoundingControls()

@@ -75,5 +75,6 @@ private:
     QComboBox *m_currencyPopUpButton = nullptr;
     QLabel *m_autoTrackingNote = nullptr;
     QLabel *m_autoTrackingTitle = nullptr;
+    QWidget *m_autoTrackingSeparator = nullptr;
     std::vector<platform::ObservationToken> m_observations;
 };
