@@ -2,6 +2,7 @@
 
 #include "activityservice/ApplicationIdentity.h"
 #include "activityservice/AtspiClient.h"
+#include "activityservice/DocumentPortal.h"
 #include "activityservice/Workspace.h"
 
 #include <QHash>
@@ -57,6 +58,9 @@ public:
     xcb_window_t focusedWindowOf(const QString &bundleId) const;
     std::optional<QString> readTitle(xcb_window_t window);
     AtspiClient &atspi() { return *m_atspi; }
+    // A document a sandboxed application opened through the document portal, as the user's own
+    // file; any other document as it is.
+    std::optional<QString> hostDocument(const std::optional<QString> &document);
     // Whether documents and addresses can be looked for at all.
     bool accessibilityReachable();
 
@@ -99,6 +103,7 @@ private:
     QList<Observer *> m_observers;
     QList<WorkspaceListener *> m_listeners;
     std::unique_ptr<AtspiClient> m_atspi;
+    DocumentPortal m_portal;
     ApplicationIdentity m_identity;
     bool m_drainQueued = false;
 };

@@ -23,6 +23,7 @@
 #include "app/WDTimer.h"
 #include "app/WindowController.h"
 #include "autotracking/ATPromptHost.h"
+#include "autotracking/ActivityServiceRegistration.h"
 #include "autotracking/AutoTrackingMonitor.h"
 #include "autotracking/MonitorIndicatorSource.h"
 #include "exchange/BackupManager.h"
@@ -54,6 +55,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QMessageBox>
@@ -123,6 +125,10 @@ AppDelegate::~AppDelegate()
     m_mainMenu.reset();
     if (m_coreDataManager) {
         AutoTrackingSwitch::stop();
+        if (m_installedAutoTrackingMonitor) {
+            AutoTrackingSwitch::installMonitor({});
+            AutoTrackingSwitch::setProblem(QString());
+        }
         // The monitor holds rule sets of this store.
         AutoTrackingMonitor::resetShared();
         BackupManager::resetShared();
@@ -225,6 +231,8 @@ void AppDelegate::applicationDidFinishLaunching()
     // Its item shows auto-tracking's countdown and blacklist, and its button aborts the countdown.
     m_autoTrackingIndicators
             = std::make_unique<MonitorIndicatorSource>(AutoTrackingMonitor::shared());
+    // The same monitor is the one the preference and the permission switch on and off.
+    installAutoTrackingMonitor();
     m_popupController = std::make_unique<TimerWindowController>(m_options.bus,
                                                                 m_autoTrackingIndicators.get());
     buildMainMenu();
@@ -637,6 +645,54 @@ bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows)
     if (!hasVisibleWindows && m_popupController)
         m_popupController->toggleWindow();
     return true;
+}
+
+void AppDelegate::installAutoTrackingMonitor()
+{
+    if (AutoTrackingSwitch::hasMonitor())
+        return;
+    AutoTrackingSwitch::installMonitor(
+            {[] { return int(AutoTrackingMonitor::shared().activityState()); },
+             [this] { startAutoTrackingMonitor(); }, [] { AutoTrackingMonitor::shared().stop(); }});
+    m_installedAutoTrackingMonitor = true;
+    m_observations.push_back(platform::NotificationCenter::defaultCenter().addObserver(
+            AutoTrackingMonitor::activityServiceUnreachableNotification(), nullptr,
+            [this](const platform::Notification &notification) {
+                activityServiceUnreachable(
+                        notification.userInfo.value(QStringLiteral("reason")).toString());
+            }));
+}
+
+void AppDelegate::startAutoTrackingMonitor()
+{
+    // The bus must know where this Tikora's service lies before the monitor calls it.
+    const ActivityServiceRegistration::Result registration
+            = ActivityServiceRegistration::ensure(m_options.applicationDirectory);
+    m_activityServiceProgram = registration.program;
+    m_activityServiceProgramFound = registration.programFound;
+    AutoTrackingSwitch::setProblem(QString());
+    AutoTrackingMonitor::shared().start();
+}
+
+void AppDelegate::activityServiceUnreachable(const QString &reason)
+{
+    const QString text = m_activityServiceProgramFound
+            ? tr("Auto-tracking is off: its activity service could not be started (%1).")
+                      .arg(reason)
+            : tr("Auto-tracking is off: its activity service, %1, is missing from %2, the folder "
+                 "Tikora runs from.")
+                      .arg(QString::fromLatin1(ActivityServiceRegistration::programName),
+                           QFileInfo(m_activityServiceProgram).absolutePath());
+    AutoTrackingSwitch::setProblem(text);
+    if (m_toldAutoTrackingProblems.contains(text))
+        return;
+    m_toldAutoTrackingProblems.append(text);
+    qCWarning(lcApp).noquote() << "told the user:" << text;
+    platform::UserNotification notice;
+    notice.identifier = QStringLiteral("AutoTrackingUnavailable");
+    notice.title = tr("Auto-tracking is not available");
+    notice.body = text;
+    userNotifications().deliver(notice);
 }
 
 void AppDelegate::updateAutoTracking()

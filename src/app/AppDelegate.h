@@ -151,6 +151,9 @@ public:
     void updateAutoTracking();
     // The permission auto-tracking needs was lost: auto-tracking goes off, with an alert.
     void checkAccessibilityPermission();
+    // Auto-tracking stopped because its activity service cannot be reached: the reason goes to
+    // the preferences, and the user is told once per reason in a notification.
+    void activityServiceUnreachable(const QString &reason);
 
 signals:
     void launchFinished();
@@ -170,6 +173,9 @@ private:
     void userNotificationActivated(const QString &identifier, const QString &actionKey);
     void deliverQuitNotice(const QString &taskName);
     void showAccessibilityAlert();
+    // The application's own monitor behind the auto-tracking switch, unless one is there.
+    void installAutoTrackingMonitor();
+    void startAutoTrackingMonitor();
     [[noreturn]] static void fail(const QString &message);
 
     Options m_options;
@@ -194,6 +200,13 @@ private:
     std::vector<platform::ObservationToken> m_observations;
     platform::ObservationToken m_autoTrackingObservation;
     QString m_launcherAppId;
+    // Whether the switch holds the monitor this delegate installed.
+    bool m_installedAutoTrackingMonitor = false;
+    // The activity service's program as the last start of auto-tracking found it.
+    QString m_activityServiceProgram;
+    bool m_activityServiceProgramFound = true;
+    // The reasons the user has been told of in this run.
+    QStringList m_toldAutoTrackingProblems;
     bool m_launched = false;
     bool m_terminating = false;
     bool m_quitSequenceDone = false;

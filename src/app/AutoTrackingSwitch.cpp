@@ -1,5 +1,6 @@
 #include "app/AutoTrackingSwitch.h"
 
+#include "platform/NotificationCenter.h"
 #include "platform/desktop/AccessibilityAccess.h"
 
 namespace {
@@ -14,6 +15,12 @@ std::function<bool()> &trustCheck()
 {
     static std::function<bool()> check;
     return check;
+}
+
+QString &currentProblem()
+{
+    static QString text;
+    return text;
 }
 
 } // namespace
@@ -55,4 +62,22 @@ bool AutoTrackingSwitch::accessibilityAccessGranted()
     if (trustCheck())
         return trustCheck()();
     return platform::AccessibilityAccess::isTrusted();
+}
+
+QString AutoTrackingSwitch::problem()
+{
+    return currentProblem();
+}
+
+void AutoTrackingSwitch::setProblem(const QString &text)
+{
+    if (text == currentProblem())
+        return;
+    currentProblem() = text;
+    platform::NotificationCenter::defaultCenter().post(problemChangedNotification());
+}
+
+QString AutoTrackingSwitch::problemChangedNotification()
+{
+    return QStringLiteral("AutoTrackingSwitch.problemChanged");
 }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QString>
+
 #include <functional>
 
 // What the application shell needs of auto-tracking: switching the monitor on and off as the
-// preference and the permission say, and the permission check itself. The monitor installs its
-// operations here when it comes into being, so that the shell does not depend on it; until then
+// preference and the permission say, the permission check itself, and what stands in auto-
+// tracking's way for the places that tell the user. The application installs its monitor's
+// operations here at launch (a test may install others before); with none installed
 // auto-tracking counts as off and switching it does nothing.
 class AutoTrackingSwitch
 {
@@ -28,8 +31,15 @@ public:
     static void startMonitoring();
     static void stop();
 
-    // Whether other applications may be watched (platform::AccessibilityAccess by default);
-    // never prompts. Tests put their own answer in.
+    // Whether other applications may be watched (platform::AccessibilityAccess by default: an
+    // X11 session with a window manager); never prompts. Tests put their own answer in.
     static void installTrustCheck(std::function<bool()> check);
     static bool accessibilityAccessGranted();
+
+    // Why auto-tracking could not run when it last tried (its activity service cannot be
+    // reached), in words for the user; empty when nothing stood in its way. Each change is
+    // posted as problemChangedNotification on the default centre.
+    static QString problem();
+    static void setProblem(const QString &text);
+    static QString problemChangedNotification();
 };

@@ -45,6 +45,14 @@ void PrefsPaneViewController::addRow(const QString &title, QWidget *field)
 
 QLabel *PrefsPaneViewController::addNote(const QString &text)
 {
+    QLabel *note = makeNote(text);
+    m_form->addWidget(note, m_row, 1);
+    ++m_row;
+    return note;
+}
+
+QLabel *PrefsPaneViewController::makeNote(const QString &text)
+{
     auto *note = new QLabel(text, this);
     note->setWordWrap(true);
     note->setFont(Fonts::systemFont(11));
@@ -52,17 +60,16 @@ QLabel *PrefsPaneViewController::addNote(const QString &text)
     palette.setColor(QPalette::WindowText, Palette::secondaryLabelColor());
     note->setPalette(palette);
     note->setMaximumWidth(paneWidth - titleColumnWidth - 60);
-    m_form->addWidget(note, m_row, 1);
-    ++m_row;
     return note;
 }
 
-void PrefsPaneViewController::addSeparator()
+QWidget *PrefsPaneViewController::addSeparator()
 {
     auto *separator = new VibrantSeparatorView(this);
     separator->setFixedHeight(1);
     m_form->addWidget(separator, m_row, 0, 1, 2);
     ++m_row;
+    return separator;
 }
 
 void PrefsPaneViewController::finishLayout()

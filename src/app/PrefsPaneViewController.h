@@ -28,7 +28,10 @@ protected:
     void addRow(const QString &title, QWidget *field);
     // A small explanatory text under the previous row's controls.
     QLabel *addNote(const QString &text);
-    void addSeparator();
+    // A label in the notes' small secondary text, placed by the caller.
+    QLabel *makeNote(const QString &text);
+    // The line between two groups of rows.
+    QWidget *addSeparator();
     // Fixes the pane's size to what its rows need.
     void finishLayout();
 

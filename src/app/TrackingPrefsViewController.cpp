@@ -1,8 +1,12 @@
 #include "app/TrackingPrefsViewController.h"
 
+#include "app/AutoTrackingSwitch.h"
 #include "app/PrefsBinding.h"
 #include "app/PrefsManager.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Observation.h"
 #include "platform/UserDefaults.h"
+#include "platform/desktop/AccessibilityAccess.h"
 #include "platform/desktop/IdleTimeSource.h"
 
 #include <QCheckBox>
@@ -33,6 +37,19 @@ platform::ServiceAvailability idleAvailability()
     return source->availability();
 }
 
+TrackingPrefsViewController::AccessibilityProvider &accessibilityProvider()
+{
+    static TrackingPrefsViewController::AccessibilityProvider provider;
+    return provider;
+}
+
+bool accessibilityEnabled()
+{
+    if (const auto &provider = accessibilityProvider())
+        return provider();
+    return platform::AccessibilityAccess::accessibilityBusEnabled(QDBusConnection::sessionBus());
+}
+
 const QString currentCurrencyKey = QStringLiteral("Prefs.currentCurrency");
 const QString selectedLocaleCodeKey = QStringLiteral("Prefs.selectedLocaleCode");
 const QString defaultSymbol = QStringLiteral("$");
@@ -52,6 +69,12 @@ TrackingPrefsViewController::AvailabilityProvider
 TrackingPrefsViewController::setIdleAvailabilityProvider(AvailabilityProvider provider)
 {
     return std::exchange(idleAvailabilityProvider(), std::move(provider));
+}
+
+TrackingPrefsViewController::AccessibilityProvider
+TrackingPrefsViewController::setAccessibilityProvider(AccessibilityProvider provider)
+{
+    return std::exchange(accessibilityProvider(), std::move(provider));
 }
 
 TrackingPrefsViewController::TrackingPrefsViewController(QWidget *parent)
@@ -138,7 +161,51 @@ TrackingPrefsViewController::TrackingPrefsViewController(QWidget *parent)
     connect(m_currencyPopUpButton, &QComboBox::activated, this,
             [this] { selectCurrencyItem(m_currencyPopUpButton); });
 
+    // Auto-tracking: what keeps it from working here, said where the user looks for it.
+    m_autoTrackingSeparator = addSeparator();
+    m_autoTrackingNote = makeNote(QString());
+    m_autoTrackingNote->setObjectName(QStringLiteral("AutoTrackingNote"));
+    m_autoTrackingNote->setTextFormat(Qt::PlainText);
+    // The whole width of the field column, so that a long reason wraps into lines, not away.
+    m_autoTrackingNote->setMinimumWidth(m_autoTrackingNote->maximumWidth());
+    addRow(tr("Auto-tracking:"), m_autoTrackingNote);
+    for (QLabel *label : findChildren<QLabel *>()) {
+        if (label->buddy() == m_autoTrackingNote) {
+            m_autoTrackingTitle = label;
+            // Level with the note's first line.
+            label->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        }
+    }
+    updateAutoTrackingNote();
+    m_observations.push_back(platform::NotificationCenter::defaultCenter().addObserver(
+            AutoTrackingSwitch::problemChangedNotification(), nullptr,
+            [this](const platform::Notification &) {
+                updateAutoTrackingNote();
+                finishLayout();
+            }));
+    m_observations.push_back(platform::observe(prefs(), "autoTrackingEnabled",
+                                               [this](const platform::ObservedChange &) {
+                                                   updateAutoTrackingNote();
+                                                   finishLayout();
+                                               }));
+
     finishLayout();
+}
+
+void TrackingPrefsViewController::updateAutoTrackingNote()
+{
+    QString text;
+    if (prefs().autoTrackingEnabled()) {
+        text = AutoTrackingSwitch::problem();
+        if (text.isEmpty() && !accessibilityEnabled())
+            text = tr("Documents and web addresses are not seen while the session's accessibility "
+                      "support is switched off; rules on applications and window titles work.");
+    }
+    m_autoTrackingNote->setText(text);
+    m_autoTrackingNote->setVisible(!text.isEmpty());
+    if (m_autoTrackingTitle)
+        m_autoTrackingTitle->setVisible(!text.isEmpty());
+    m_autoTrackingSeparator->setVisible(!text.isEmpty());
 }
 
 void TrackingPrefsViewController::updateRoundingControls()

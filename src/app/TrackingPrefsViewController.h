@@ -2,19 +2,22 @@
 
 #include "app/PrefsPaneViewController.h"
 #include "model/Currency.h"
+#include "platform/ObservationToken.h"
 #include "platform/desktop/ServiceAvailability.h"
 
 #include <QList>
 
 #include <array>
 #include <functional>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
 
 // The Tracking pane: when the user counts as idle, which short sessions are dropped, how session
-// ends are rounded, and the currency of hourly rates.
+// ends are rounded, the currency of hourly rates, and what auto-tracking cannot do here while it
+// is switched on.
 class TrackingPrefsViewController : public PrefsPaneViewController
 {
     Q_OBJECT
@@ -29,6 +32,10 @@ public:
     // install their own; an empty one goes back to asking the session.
     using AvailabilityProvider = std::function<platform::ServiceAvailability()>;
     static AvailabilityProvider setIdleAvailabilityProvider(AvailabilityProvider provider);
+    // Whether the session's accessibility bus is switched on (documents and web addresses need
+    // it). Tests install their own; an empty one goes back to asking the session bus.
+    using AccessibilityProvider = std::function<bool()>;
+    static AccessibilityProvider setAccessibilityProvider(AccessibilityProvider provider);
 
     explicit TrackingPrefsViewController(QWidget *parent = nullptr);
 
@@ -46,6 +53,8 @@ public:
     QComboBox *currencyPopUpButton() const { return m_currencyPopUpButton; }
     QComboBox *idlingTimeoutPopUp() const { return m_idlingTimeout; }
     QLabel *idleDetectionNote() const { return m_idleNote; }
+    // What stands in auto-tracking's way while it is switched on; hidden when nothing does.
+    QLabel *autoTrackingNote() const { return m_autoTrackingNote; }
     QComboBox *dropSessionThresholdPopUp() const { return m_dropThreshold; }
     QCheckBox *roundingCheckBox() const { return m_rounding; }
     QComboBox *roundingToPopUp() const { return m_roundingTo; }
@@ -54,6 +63,7 @@ public:
 private:
     void fillCurrencyPopUp();
     void updateRoundingControls();
+    void updateAutoTrackingNote();
 
     QList<Currency> m_items;
     QComboBox *m_idlingTimeout = nullptr;
@@ -63,4 +73,8 @@ private:
     QComboBox *m_roundingTo = nullptr;
     QComboBox *m_roundingMethod = nullptr;
     QComboBox *m_currencyPopUpButton = nullptr;
+    QLabel *m_autoTrackingNote = nullptr;
+    QLabel *m_autoTrackingTitle = nullptr;
+    QWidget *m_autoTrackingSeparator = nullptr;
+    std::vector<platform::ObservationToken> m_observations;
 };

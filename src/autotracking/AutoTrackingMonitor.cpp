@@ -13,12 +13,14 @@
 #include "model/RuleSet.h"
 #include "model/Task.h"
 #include "platform/Clock.h"
+#include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "platform/desktop/LoginManager.h"
 #include "platform/store/Context.h"
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QLoggingCategory>
 #include <QObject>
 #include <QSet>
 
@@ -30,6 +32,8 @@ using platform::Date;
 
 namespace {
 
+Q_LOGGING_CATEGORY(lcMonitor, "tikora.autotracking")
+
 std::unique_ptr<AutoTrackingMonitor> &sharedInstance()
 {
     static std::unique_ptr<AutoTrackingMonitor> instance;
@@ -37,6 +41,11 @@ std::unique_ptr<AutoTrackingMonitor> &sharedInstance()
 }
 
 } // namespace
+
+QString AutoTrackingMonitor::activityServiceUnreachableNotification()
+{
+    return QStringLiteral("AutoTrackingMonitor.activityServiceUnreachable");
+}
 
 QString AutoTrackingMonitor::backwardCompatibilityKey()
 {
@@ -170,7 +179,21 @@ void AutoTrackingMonitor::start()
     setActivityState(ATMActivityState::monitoring);
     addTimerObservers();
     addSleepWakeObservers();
+    qCInfo(lcMonitor) << "auto-tracking monitors";
     m_activityClient->connect();
+}
+
+void AutoTrackingMonitor::activityServiceUnreachable(const QString &reason)
+{
+    if (m_activityState == ATMActivityState::off)
+        return;
+    // Without the service nothing will ever match: the monitor does not pretend to watch.
+    qCWarning(lcMonitor).noquote()
+            << "auto-tracking stops: the activity service cannot be reached:" << reason;
+    stop();
+    platform::NotificationCenter::defaultCenter().post(activityServiceUnreachableNotification(),
+                                                       nullptr,
+                                                       {{QStringLiteral("reason"), reason}});
 }
 
 void AutoTrackingMonitor::stop()

@@ -70,6 +70,10 @@ public:
     using IntentPromptFactory = std::function<std::shared_ptr<ATIntentPrompt>()>;
     using TaskSelectionPromptFactory = std::function<std::shared_ptr<ATTaskSelectionPrompt>()>;
 
+    // Posted on the default centre, without a sender, after the monitor stopped because its
+    // activity source found the service unreachable; "reason" says why, as the bus put it.
+    static QString activityServiceUnreachableNotification();
+
     // The user-defaults flag of the one-time migration of file and folder rules. Its ninth
     // character is the Cyrillic capital Es (U+0421), as the key has always been spelled.
     static QString backwardCompatibilityKey();
@@ -145,6 +149,8 @@ public:
     virtual void deriveState();
     // One pass over all taking-part rule sets (only while monitoring).
     void reevaluate() override;
+    // The source cannot reach the service: auto-tracking stops and says why.
+    void activityServiceUnreachable(const QString &reason) override;
     // The top-level elements that match now, and whether one rule holds now.
     virtual std::vector<RuleBase *> matchedRules();
     virtual bool ruleMatches(const Rule &rule);

@@ -11,6 +11,7 @@
 #include "model/Task.h"
 #include "platform/Clock.h"
 
+#include <QLoggingCategory>
 #include <QTimer>
 
 #include <algorithm>
@@ -19,6 +20,8 @@
 using platform::Date;
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcTracking, "tikora.autotracking")
 
 // The countdown's display steps once a second.
 constexpr double countdownInterval = 1.0;
@@ -184,6 +187,7 @@ void AutoTrackingMonitor::startTracking(const MatchPtr &match)
     // ended there by the timer (never before its own begin), so no time counts twice.
     Session *session = timer().startSession(task, *match->intendedStartDate, true);
     match->triggeredSession = session;
+    qCInfo(lcTracking).noquote() << "auto-tracking started" << task->name();
 }
 
 void AutoTrackingMonitor::pauseTracking(const MatchPtr &match)
@@ -192,6 +196,7 @@ void AutoTrackingMonitor::pauseTracking(const MatchPtr &match)
         return;
     // The session ends when the activity stopped matching.
     timer().pauseSession(*match->lastActive, true);
+    qCInfo(lcTracking) << "auto-tracking paused";
     m_runningMatch.reset();
     // The match goes, and with it a pause timer that an answered question left behind.
     removePauseTimer(*match);

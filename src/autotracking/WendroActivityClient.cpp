@@ -81,8 +81,9 @@ WendroActivityClient::~WendroActivityClient()
 
 void WendroActivityClient::connect()
 {
+    m_lastFailure.clear();
     if (!m_connection && !openConnection()) {
-        invalidate();
+        invalidate(QStringLiteral("no session bus"));
         return;
     }
     m_connected = true;
@@ -297,11 +298,13 @@ void WendroActivityClient::whenFinished(QDBusPendingCallWatcher *watcher,
 void WendroActivityClient::checkFailure(const QDBusPendingCallWatcher &watcher)
 {
     if (watcher.isError() && isPermanentFailure(watcher.error()))
-        invalidate();
+        invalidate(watcher.error().message().isEmpty() ? watcher.error().name()
+                                                       : watcher.error().message());
 }
 
-void WendroActivityClient::invalidate()
+void WendroActivityClient::invalidate(const QString &reason)
 {
+    m_lastFailure = reason;
     const bool hadStates = !m_apps.isEmpty() || m_frontAppBundleId;
     m_connected = false;
     closeConnection();
@@ -312,6 +315,8 @@ void WendroActivityClient::invalidate()
         afterUpdate();
         platform::NotificationCenter::defaultCenter().post(didUpdateAllStatesNotification());
     }
+    if (m_delegate)
+        m_delegate->activityServiceUnreachable(reason);
     emit connectionInvalidated();
 }
 

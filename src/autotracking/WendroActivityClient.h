@@ -68,9 +68,13 @@ public:
     // Takes a new frontmost application (none for nothing); an unknown one is fetched first.
     void updateFrontApp(const std::optional<QString> &bundleId);
 
+    // Why the last connection turned out unusable; empty while none did.
+    const QString &lastFailure() const { return m_lastFailure; }
+
 signals:
     // The connection turned out unusable: the bus went away or the service cannot be started.
-    // connected() is false from now on; connect() builds a new connection.
+    // connected() is false from now on; connect() builds a new connection. The delegate hears
+    // it first (activityServiceUnreachable).
     void connectionInvalidated();
 
 private slots:
@@ -91,7 +95,7 @@ private:
                       std::function<void(QDBusPendingCallWatcher &)> handle);
     // A failed call that says the connection is unusable ends it; other failures are ignored.
     void checkFailure(const QDBusPendingCallWatcher &watcher);
-    void invalidate();
+    void invalidate(const QString &reason);
     void afterUpdate();
 
     QString m_busAddress;
@@ -101,4 +105,5 @@ private:
     std::optional<QString> m_frontAppBundleId;
     std::unique_ptr<Connection> m_connection;
     quint64 m_connectionSerial = 0;
+    QString m_lastFailure;
 };

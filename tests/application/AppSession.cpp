@@ -1,8 +1,17 @@
 #include "AppSession.h"
 
+#include "activityservice/shared/ActivityServiceNames.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusReply>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+
+#include <csignal>
 
 namespace tikora::test {
 
@@ -47,6 +56,7 @@ bool AppSession::Program::ends(int timeoutMs)
 }
 
 AppSession::AppSession()
+    : m_bus({m_profile.filePath(QStringLiteral("data")) + QStringLiteral("/dbus-1/services")})
 {
     for (const char *tool : {"Xvfb", "openbox", "xdotool", "xprop", "wmctrl"}) {
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
@@ -66,6 +76,46 @@ AppSession::AppSession()
         m_failure = QStringLiteral("no X server could be started");
     else if (!startWindowManager())
         m_failure = QStringLiteral("openbox did not come up");
+    else if (!updateActivationEnvironment())
+        m_failure = QStringLiteral("the bus did not take the session's environment");
+}
+
+AppSession::~AppSession()
+{
+    if (!m_bus.isRunning())
+        return;
+    // The application first, so that nothing asks for the service again; then the service the bus
+    // started, which would outlive the bus.
+    m_bus.endProcesses();
+    QDBusConnection connection = m_bus.connect(QStringLiteral("session-teardown"));
+    const QString service = activityservice::serviceName();
+    const QDBusReply<uint> pid = connection.interface()->servicePid(service);
+    if (!pid.isValid() || pid.value() == 0)
+        return;
+    ::kill(pid_t(pid.value()), SIGTERM);
+    waitFor([&] { return !connection.interface()->isServiceRegistered(service).value(); }, 10000);
+}
+
+bool AppSession::updateActivationEnvironment()
+{
+    // What a desktop session tells its bus at login: programs the bus starts belong to this
+    // session, its display and its profile.
+    QMap<QString, QString> variables;
+    const QProcessEnvironment session = environment();
+    for (const QString &name : session.keys()) {
+        if (name == u"DISPLAY" || name == u"HOME" || name.startsWith(QStringLiteral("XDG_"))
+            || name == u"QT_LOGGING_RULES" || name == u"NO_AT_BRIDGE")
+            variables.insert(name, session.value(name));
+    }
+    variables.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("x11"));
+    variables.insert(QStringLiteral("WAYLAND_DISPLAY"), QString());
+    qDBusRegisterMetaType<QMap<QString, QString>>();
+    QDBusConnection connection = m_bus.connect(QStringLiteral("session-setup"));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("UpdateActivationEnvironment"));
+    call << QVariant::fromValue(variables);
+    return connection.call(call).type() == QDBusMessage::ReplyMessage;
 }
 
 bool AppSession::startDisplay()

@@ -14,12 +14,18 @@
 namespace tikora::test {
 
 // The real application in a world of its own: a private session bus, an X server of its own with
-// openbox, and a fresh profile (HOME and the XDG folders) that no other test shares. Every
-// process it starts ends with it.
+// openbox, and a fresh profile (HOME and the XDG folders) that no other test shares. As a user's
+// session bus does, the bus starts programs from the profile's own service folder
+// ($XDG_DATA_HOME/dbus-1/services) in the session's environment. Every process it starts ends
+// with it.
 class AppSession
 {
 public:
     AppSession();
+    // Ends what the bus started too (the activity service), by its process ID.
+    ~AppSession();
+    AppSession(const AppSession &) = delete;
+    AppSession &operator=(const AppSession &) = delete;
 
     // Empty when the session is up; otherwise why not.
     const QString &failure() const { return m_failure; }
@@ -27,6 +33,7 @@ public:
     const QString &display() const { return m_display; }
     QString dataHome() const { return m_profile.filePath(QStringLiteral("data")); }
     QString configHome() const { return m_profile.filePath(QStringLiteral("config")); }
+    QString userServiceDirectory() const { return dataHome() + QStringLiteral("/dbus-1/services"); }
     // The application's store folder and its store files.
     QString storeDirectory() const;
     QString storePath(const QString &name = QStringLiteral("wendro.storedata")) const;
@@ -55,9 +62,12 @@ public:
 private:
     bool startDisplay();
     bool startWindowManager();
+    bool updateActivationEnvironment();
 
-    PrivateBus m_bus;
+    // The profile first: the bus reads its service folder, and ends its programs before the
+    // profile goes.
     QTemporaryDir m_profile;
+    PrivateBus m_bus;
     QString m_display;
     QString m_failure;
 };

@@ -61,26 +61,12 @@ TEST(AppStateEffectiveValuesTest, EffectiveFrontDocument)
             {"the only document", none, {text("/a")}, text("/a")},
             {"two documents, none in front", none, {text("/a"), text("/b")}, none},
             {"no documents", none, {}, none},
-            {"inside the application's own Flatpak folder",
+            // The application's own data folder is no stand-in for the user's files: a path in
+            // it is taken as it is.
+            {"inside the application's own Flatpak data folder",
              text("/home/u/.var/app/org.example.Editor/Desktop/n.txt"),
              {},
-             text("/home/u/Desktop/n.txt")},
-            {"the only document, inside its Flatpak folder",
-             none,
-             {text("/home/u/.var/app/org.example.Editor/x")},
-             text("/home/u/x")},
-            {"every occurrence is cut out",
-             text("/h/.var/app/org.example.Editor/a/.var/app/org.example.Editor/b"),
-             {},
-             text("/h/a/b")},
-            {"another application's Flatpak folder stays",
-             text("/home/u/.var/app/org.example.Other/x"),
-             {},
-             text("/home/u/.var/app/org.example.Other/x")},
-            {"a name that only begins like the identifier stays",
-             text("/home/u/.var/app/org.example.EditorPlus/x"),
-             {},
-             text("/home/u/.var/app/org.example.EditorPlus/x")},
+             text("/home/u/.var/app/org.example.Editor/Desktop/n.txt")},
     };
     for (const DocumentCase &c : cases) {
         SCOPED_TRACE(c.name);

@@ -320,8 +320,8 @@ TEST_F(RuleMatcherTest, FolderRules)
             {"a web address lies in no folder", projects,
              t("https://example.com/home/u/Projects/a.txt"), false},
             {"the root holds every path", t("/"), t("/home/u/a.txt"), true},
-            {"inside the application's Flatpak folder", t("/home/u/Documents"),
-             t("/home/u/.var/app/org.example.Editor/Documents/n.txt"), true},
+            {"inside the application's Flatpak data folder", t("/home/u/Documents"),
+             t("/home/u/.var/app/org.example.Editor/Documents/n.txt"), false},
     };
     for (const FolderCase &c : cases) {
         SCOPED_TRACE(c.name);

@@ -20,6 +20,7 @@ const char busConfiguration[]
   <type>session</type>
   <listen>unix:path=%1</listen>
   <auth>EXTERNAL</auth>
+%2
   <policy context="default">
     <allow send_destination="*" eavesdrop="true"/>
     <allow eavesdrop="true"/>
@@ -42,7 +43,8 @@ bool waitFor(const std::function<bool()> &condition, int timeoutMs)
     return true;
 }
 
-PrivateBus::PrivateBus() : m_dir(QDir::tempPath() + QStringLiteral("/tikora-bus-XXXXXX"))
+PrivateBus::PrivateBus(const QStringList &serviceDirectories)
+    : m_dir(QDir::tempPath() + QStringLiteral("/tikora-bus-XXXXXX"))
 {
     if (!m_dir.isValid())
         return;
@@ -51,7 +53,11 @@ PrivateBus::PrivateBus() : m_dir(QDir::tempPath() + QStringLiteral("/tikora-bus-
     QFile config(configPath);
     if (!config.open(QIODevice::WriteOnly))
         return;
-    config.write(QString::fromLatin1(busConfiguration).arg(socket).toUtf8());
+    QString directories;
+    for (const QString &directory : serviceDirectories)
+        directories
+                += QStringLiteral("  <servicedir>%1</servicedir>\n").arg(directory.toHtmlEscaped());
+    config.write(QString::fromLatin1(busConfiguration).arg(socket, directories).toUtf8());
     config.close();
 
     // As root the daemon complains that it cannot raise its file limit; nothing else is said.
@@ -74,7 +80,7 @@ PrivateBus::PrivateBus() : m_dir(QDir::tempPath() + QStringLiteral("/tikora-bus-
     m_probe = connect(QStringLiteral("probe"));
 }
 
-PrivateBus::~PrivateBus()
+void PrivateBus::endProcesses()
 {
     for (const std::unique_ptr<QProcess> &child : m_children) {
         if (child->state() == QProcess::NotRunning)
@@ -86,6 +92,11 @@ PrivateBus::~PrivateBus()
         }
     }
     m_children.clear();
+}
+
+PrivateBus::~PrivateBus()
+{
+    endProcesses();
     for (const QString &name : std::as_const(m_connectionNames))
         QDBusConnection::disconnectFromBus(name);
     if (m_daemon.state() != QProcess::NotRunning) {

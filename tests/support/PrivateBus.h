@@ -17,13 +17,15 @@ namespace tikora::test {
 bool waitFor(const std::function<bool()> &condition, int timeoutMs = 10000);
 
 // A D-Bus daemon of the test's own, on a socket in a temporary folder, with no service folders
-// (nothing on the machine can be activated onto it) and a policy that lets every connection own
-// any name. It stands for the session bus or, for system services, the system bus. Processes
-// started through it (mocks) end with it.
+// but the ones given (nothing on the machine can be activated onto it) and a policy that lets
+// every connection own any name. It stands for the session bus or, for system services, the
+// system bus. Processes started through it (mocks) end with it.
 class PrivateBus
 {
 public:
-    PrivateBus();
+    // `serviceDirectories`: folders whose service files the bus starts programs from, as a
+    // session bus does from the user's own folder.
+    explicit PrivateBus(const QStringList &serviceDirectories = {});
     ~PrivateBus();
     PrivateBus(const PrivateBus &) = delete;
     PrivateBus &operator=(const PrivateBus &) = delete;
@@ -41,6 +43,9 @@ public:
     // Starts python3-dbusmock with `mockTemplate` and waits until it owns `serviceName`.
     bool startMock(const QString &mockTemplate, const QString &serviceName, bool systemBus,
                    const QStringList &extraArguments = {});
+
+    // Ends the processes started through the bus now, as the bus's own end does.
+    void endProcesses();
 
     // Starts a process that is ended with the bus.
     QProcess *startProcess(const QString &program, const QStringList &arguments,

@@ -138,16 +138,13 @@ QString AppState::description() const
 
 std::optional<QString> AppState::effectiveFrontDoc() const
 {
-    std::optional<QString> document = frontDoc;
-    if (!document && docs.size() == 1)
-        document = docs.first();
-    if (!document)
-        return std::nullopt;
-    // Only complete occurrences count, at every place they stand.
-    const QString infix = QStringLiteral("/.var/app/") + bundleId + u'/';
-    if (!document->contains(infix))
-        return document;
-    return document->split(infix).join(u'/');
+    // A sandboxed application's documents come as the user's own files already (the service
+    // maps what the document portal handed out), so they stand as they are.
+    if (frontDoc)
+        return frontDoc;
+    if (docs.size() == 1)
+        return docs.first();
+    return std::nullopt;
 }
 
 std::optional<QString> AppState::effectiveWindowTitle() const

@@ -32,9 +32,7 @@ public:
     QString description() const;
 
     // The document rules look at: the focused window's, or the only document when the service
-    // could not tell which window has the focus. A document inside the application's own Flatpak
-    // folder (~/.var/app/<bundleId>/) is given with that folder cut out, so that it reads as the
-    // path the user picked outside the sandbox.
+    // could not tell which window has the focus.
     std::optional<QString> effectiveFrontDoc() const;
     // The title rules look at: the focused window's title; without one, the only window's title.
     // An empty focused title with exactly two windows, one of them untitled, is taken to be the

@@ -29,9 +29,9 @@ bool AccessibilityAccess::accessibilityBusEnabled(const QDBusConnection &bus)
     return reply.arguments().constFirst().value<QDBusVariant>().variant().toBool();
 }
 
-bool AccessibilityAccess::isTrusted(const QDBusConnection &bus)
+bool AccessibilityAccess::isTrusted()
 {
-    return WindowSystem::windowManager().has_value() && accessibilityBusEnabled(bus);
+    return WindowSystem::windowManager().has_value();
 }
 
 } // namespace platform

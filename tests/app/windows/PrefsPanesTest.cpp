@@ -1,5 +1,6 @@
 #include "PrefsTestSupport.h"
 
+#include "app/AutoTrackingSwitch.h"
 #include "app/GeneralPrefsViewController.h"
 #include "app/GlobalShortcutActions.h"
 #include "app/NotificationPrefsViewController.h"
@@ -33,9 +34,13 @@ protected:
         PrefsFixture::SetUp();
         previousIdle = TrackingPrefsViewController::setIdleAvailabilityProvider(
                 [this] { return idleAvailability; });
+        previousAccessibility = TrackingPrefsViewController::setAccessibilityProvider(
+                [this] { return accessibilityEnabled; });
     }
     void TearDown() override
     {
+        AutoTrackingSwitch::setProblem(QString());
+        TrackingPrefsViewController::setAccessibilityProvider(previousAccessibility);
         TrackingPrefsViewController::setIdleAvailabilityProvider(previousIdle);
         PrefsFixture::TearDown();
     }
@@ -55,6 +60,8 @@ protected:
 
     ServiceAvailability idleAvailability;
     TrackingPrefsViewController::AvailabilityProvider previousIdle;
+    bool accessibilityEnabled = true;
+    TrackingPrefsViewController::AccessibilityProvider previousAccessibility;
 };
 
 int indexOfData(QComboBox *popUp, const QVariant &data)
@@ -207,6 +214,48 @@ TEST_F(PrefsPanesTest, IdleDetectionThatCannotWorkSaysWhy)
     TrackingPrefsViewController pane;
     EXPECT_FALSE(pane.idleDetectionNote()->isHidden());
     EXPECT_TRUE(pane.idleDetectionNote()->text().contains(idleAvailability.text()));
+}
+
+// While auto-tracking is on, the pane says what keeps it from working here: an activity service
+// that cannot be reached first, else the documents and addresses that need accessibility; and it
+// follows both as they change.
+TEST_F(PrefsPanesTest, AutoTrackingSaysWhatItCannotDoHere)
+{
+    const QString unreachable = QStringLiteral("Auto-tracking is off: its activity service could "
+                                               "not be started (no such file).");
+    TrackingPrefsViewController pane;
+    QLabel *note = pane.autoTrackingNote();
+    struct Case
+    {
+        const char *name;
+        bool enabled;
+        bool accessibility;
+        QString problem;
+        const char *shows; // nullptr: the note is hidden
+    } cases[] = {
+            {"off", false, false, unreachable, nullptr},
+            {"on, nothing in the way", true, true, QString(), nullptr},
+            {"on, accessibility off", true, false, QString(), "Documents and web addresses"},
+            {"on, no service", true, false, unreachable, "could not be started (no such file)"},
+            {"on, no service, accessibility on", true, true, unreachable, "could not be started"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        accessibilityEnabled = c.accessibility;
+        AutoTrackingSwitch::setProblem(c.problem);
+        PrefsManager::shared().setAutoTrackingEnabled(!c.enabled);
+        PrefsManager::shared().setAutoTrackingEnabled(c.enabled);
+        EXPECT_EQ(note->isHidden(), c.shows == nullptr);
+        if (c.shows) {
+            EXPECT_TRUE(note->text().contains(QString::fromUtf8(c.shows)))
+                    << note->text().toStdString();
+        }
+        // A pane opened now shows the same.
+        TrackingPrefsViewController fresh;
+        EXPECT_EQ(fresh.autoTrackingNote()->isHidden(), c.shows == nullptr);
+    }
+    // Plain text: a reason is never read as markup.
+    EXPECT_EQ(note->textFormat(), Qt::PlainText);
 }
 
 // Grabs every shortcut but the ones another application "holds".

@@ -1,6 +1,7 @@
 #include "Gallery.h"
 
 #include "app/AboutWindowController.h"
+#include "app/AutoTrackingSwitch.h"
 #include "app/DebugWindowController.h"
 #include "app/FeedbackButton.h"
 #include "app/FeedbackViewController.h"
@@ -8,6 +9,7 @@
 #include "app/GlobalShortcutActions.h"
 #include "app/IntegrationsViewController.h"
 #include "app/NotificationPrefsViewController.h"
+#include "app/PrefsManager.h"
 #include "app/PrefsPanes.h"
 #include "app/ShortcutsPrefsViewController.h"
 #include "app/TabViewController.h"
@@ -55,6 +57,24 @@ QImage windowPicture(QWidget *window)
     return window->grab().toImage();
 }
 
+// The Tracking pane with auto-tracking on, the session's accessibility as given, and what stood
+// in auto-tracking's way; the settings go back as they were.
+GalleryItem autoTrackingPane(bool accessibility, const QString &problem)
+{
+    idleDetection(ServiceAvailability());
+    auto previous = TrackingPrefsViewController::setAccessibilityProvider(
+            [accessibility] { return accessibility; });
+    AutoTrackingSwitch::setProblem(problem);
+    PrefsManager::shared().setAutoTrackingEnabled(true);
+    // Taken while the settings hold: the pane follows them.
+    TrackingPrefsViewController pane;
+    GalleryItem item{nullptr, windowPicture(&pane), {}};
+    PrefsManager::shared().setAutoTrackingEnabled(false);
+    AutoTrackingSwitch::setProblem(QString());
+    TrackingPrefsViewController::setAccessibilityProvider(std::move(previous));
+    return item;
+}
+
 const GalleryRegistration registration{
         {QStringLiteral("app"), QStringLiteral("GeneralPrefsViewController"),
          QStringLiteral("first run"),
@@ -77,6 +97,22 @@ const GalleryRegistration registration{
              idleDetection(ServiceAvailability());
              return item;
          }},
+        {QStringLiteral("app"), QStringLiteral("TrackingPrefsViewController"),
+         QStringLiteral("auto-tracking without its service"),
+         QStringLiteral("Auto-tracking on, its activity service missing beside Tikora: the reason "
+                        "in the secondary colour beside \"Auto-tracking:\" at the bottom"),
+         [] {
+             return autoTrackingPane(
+                     true,
+                     QStringLiteral("Auto-tracking is off: its activity service, "
+                                    "TikoraActivityService, is missing from /opt/tikora, "
+                                    "the folder Tikora runs from."));
+         }},
+        {QStringLiteral("app"), QStringLiteral("TrackingPrefsViewController"),
+         QStringLiteral("auto-tracking with accessibility off"),
+         QStringLiteral("Auto-tracking on in a session whose accessibility is off: documents and "
+                        "web addresses go unseen, application and title rules work"),
+         [] { return autoTrackingPane(false, QString()); }},
         {QStringLiteral("app"), QStringLiteral("ShortcutsPrefsViewController"),
          QStringLiteral("no shortcuts"),
          QStringLiteral("Two recorders, empty, with the hint on recording under them"),

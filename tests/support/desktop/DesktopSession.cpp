@@ -163,9 +163,8 @@ bool DesktopSession::setUp(QString *why)
     const QString services = m_dir.filePath(QStringLiteral("services"));
     QDir().mkpath(services);
     const QString serviceFile
-            = QStringLiteral(
-                      "[D-BUS "
-                      "Service]\nName=%1\nExec=%2/src/activityservice/TikoraActivityService\n")
+            = QStringLiteral("[D-BUS "
+                             "Service]\nName=%1\nExec=%2/bin/TikoraActivityService\n")
                       .arg(activityservice::serviceName(), QStringLiteral(TIKORA_BINARY_DIR));
     const QString config
             = QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus "
