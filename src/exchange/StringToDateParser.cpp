@@ -2,7 +2,6 @@
 
 #include "platform/Calendar.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <locale.h>
@@ -21,7 +20,6 @@ std::optional<double> cDouble(const QString &text)
     if (bytes.isEmpty() || !cLocale)
         return std::nullopt;
     char *end = nullptr;
-    errno = 0;
     const double value = strtod_l(bytes.constData(), &end, cLocale);
     if (end != bytes.constData() + bytes.size() || !std::isfinite(value))
         return std::nullopt;
