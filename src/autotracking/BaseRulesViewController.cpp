@@ -14,6 +14,7 @@
 
 #include <QComboBox>
 #include <QFileInfo>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMimeDatabase>
@@ -538,6 +539,17 @@ void BaseRulesViewController::updateBlockedControls()
          std::initializer_list<QWidget *>{_outlineView, _startTypePopup, _startDelayPopup,
                                           _pauseTypePopup, _addRuleButton, _addCombinationButton})
         control->setEnabled(!blocked);
+    // The flat buttons draw no disabled look of their own: they fade while they wait.
+    for (QWidget *button :
+         {static_cast<QWidget *>(_addRuleButton), static_cast<QWidget *>(_addCombinationButton)}) {
+        auto *fade = qobject_cast<QGraphicsOpacityEffect *>(button->graphicsEffect());
+        if (!fade) {
+            fade = new QGraphicsOpacityEffect(button);
+            fade->setOpacity(0.4);
+            button->setGraphicsEffect(fade);
+        }
+        fade->setEnabled(blocked);
+    }
     _pauseDelayPopup->setEnabled(!blocked && !m_pauseTypeIsNone);
     // An archived task's rule set cannot be switched on here.
     _activeSwitch->setEnabled(m_task && !m_task->archived());
