@@ -4,9 +4,13 @@
 #include "app/AutoTrackingSwitch.h"
 #include "autotracking/ATActivationWindowController.h"
 #include "platform/Observation.h"
+#include "platform/desktop/AccessibilityAccess.h"
+#include "support/PrivateBus.h"
 #include "ui/LumoDarkButton.h"
 
 #include <QApplication>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QStackedWidget>
@@ -147,4 +151,33 @@ TEST_F(ActivationWindow, SessionsThatCannotBeWatchedSaySoPlainly)
     EXPECT_EQ(c.currentStep(), 1);
     EXPECT_EQ(enableCalls, 0);
     EXPECT_FALSE(prefs().autoTrackingEnabled());
+}
+
+// The first step's button asks the session's accessibility bus to switch on: a real D-Bus call
+// to org.a11y.Status, here answered by a stand-in for the accessibility bus launcher.
+TEST(AccessibilityBus, IsSwitchedOnThroughItsStatusProperty)
+{
+    tikora::test::PrivateBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    QDBusConnection app = bus.connect(QStringLiteral("app"));
+    EXPECT_FALSE(platform::AccessibilityAccess::enableAccessibilityBus(app)) << "nobody to ask";
+
+    QProcess *launcher = bus.startProcess(
+            QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("org.a11y.Bus"),
+             QStringLiteral("/org/a11y/bus"), QStringLiteral("org.a11y.Status")},
+            bus.environment());
+    ASSERT_NE(launcher, nullptr);
+    ASSERT_TRUE(
+            tikora::test::waitFor([&] { return bus.hasOwner(QStringLiteral("org.a11y.Bus")); }));
+    QDBusMessage add = QDBusMessage::createMethodCall(
+            QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+            QStringLiteral("org.freedesktop.DBus.Mock"), QStringLiteral("AddProperty"));
+    add << QStringLiteral("org.a11y.Status") << QStringLiteral("IsEnabled")
+        << QVariant::fromValue(QDBusVariant(false));
+    ASSERT_EQ(app.call(add).type(), QDBusMessage::ReplyMessage);
+
+    EXPECT_FALSE(platform::AccessibilityAccess::accessibilityBusEnabled(app));
+    EXPECT_TRUE(platform::AccessibilityAccess::enableAccessibilityBus(app));
+    EXPECT_TRUE(platform::AccessibilityAccess::accessibilityBusEnabled(app));
 }
