@@ -535,3 +535,44 @@ TEST_F(RulesEditor, TheWindowSwapsEditorAndBlockingViewWithThePreference)
     EXPECT_EQ(closes.closed.size(), 1u);
     EXPECT_EQ(task->ruleSet(), nullptr);
 }
+
+TEST_F(RulesEditor, APointOfTheOutlineProposesItsDrop)
+{
+    Task *task = makeTask("Report");
+    save();
+    ATRulesViewController &e = open(task);
+    e.resize(680, 565);
+    e.show();
+    RuleBase *a = e.newRule();
+    RuleBase *b = e.newRule();
+    RuleCombination *combination = e.newCombination();
+    e.addRuleToCombination(combination);
+    RuleBase *y = e.addRuleToCombination(combination);
+    QCoreApplication::processEvents();
+    RuleOutlineView *outline = e._outlineView;
+    const auto rowBox
+            = [&](const RuleBase *object) { return outline->viewFor(object)->geometry(); };
+    using Target = RuleOutlineView::DropTarget;
+    const struct
+    {
+        const char *what;
+        QPoint point;
+        Target target;
+    } cases[] = {
+            {"upper half of the first rule", rowBox(a).center() - QPoint(0, 4), {nullptr, 0}},
+            {"lower half of the second rule", rowBox(b).center() + QPoint(0, 4), {nullptr, 2}},
+            {"the middle of the combination", rowBox(combination).center(), {combination, -1}},
+            {"upper half of a rule inside", rowBox(y).center() - QPoint(0, 4), {combination, 1}},
+            {"lower half of the last rule inside",
+             rowBox(y).center() + QPoint(0, 4),
+             {combination, 2}},
+            {"below every row", QPoint(20, rowBox(y).bottom() + 40), {nullptr, 3}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Target target = outline->dropTargetAt(c.point);
+        EXPECT_EQ(target.item, c.target.item);
+        EXPECT_EQ(target.childIndex, c.target.childIndex);
+    }
+    e.hide();
+}
