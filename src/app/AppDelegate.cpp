@@ -22,10 +22,13 @@
 #include "app/UserIdlingModalController.h"
 #include "app/WDTimer.h"
 #include "app/WindowController.h"
+#include "autotracking/ATActivationWindowController.h"
 #include "autotracking/ATPromptHost.h"
 #include "autotracking/ActivityServiceRegistration.h"
+#include "autotracking/ATRulesWindowController.h"
 #include "autotracking/AutoTrackingMonitor.h"
 #include "autotracking/MonitorIndicatorSource.h"
+#include "autotracking/RuleSetBlockingViewController.h"
 #include "exchange/BackupManager.h"
 #include "model/CoreDataManager.h"
 #include "model/DataProvider.h"
@@ -107,6 +110,17 @@ AppDelegate::AppDelegate(Options options, QObject *parent)
 
 AppDelegate::~AppDelegate()
 {
+    // The rules windows edit in child contexts of the main context: they go first.
+    for (auto &[uri, controller] : m_rulesWindows)
+        delete controller.data();
+    m_rulesWindows.clear();
+    for (const QPointer<ATRulesWindowController> &closed : m_closedRulesWindows)
+        delete closed.data();
+    m_closedRulesWindows.clear();
+    m_activationWindowController.reset();
+    if (ATPromptHost::shared().showRulesWindow)
+        ATPromptHost::shared().showRulesWindow = {};
+    RuleSetBlockingViewController::setShowActivationWindow({});
     m_observations.clear();
     m_autoTrackingObservation.reset();
     m_sleepGuard.reset();
@@ -243,7 +257,8 @@ void AppDelegate::applicationDidFinishLaunching()
                                     [this] { showAboutWindow(); },
                                     [this] { terminate(); },
                                     {},
-                                    {}});
+                                    {},
+                                    [this](Task *task) { showRulesWindow(task); }});
     StatusBarViewController *statusBar = m_popupController->_statusBarViewController;
     statusBar->setMenu(m_mainMenu.get());
     // The abort command follows the countdown as the item's button does.
@@ -254,6 +269,15 @@ void AppDelegate::applicationDidFinishLaunching()
         if (self)
             self->setStatusBarItemEnabled(enabled);
     };
+    // Their "Edit Rules" opens the task's rules window.
+    ATPromptHost::shared().showRulesWindow = [self = QPointer(this)](Task *task) {
+        if (self)
+            self->showRulesWindow(task);
+    };
+    RuleSetBlockingViewController::setShowActivationWindow([self = QPointer(this)] {
+        if (self)
+            self->showActivationWindow();
+    });
 
     // 11.
     observePreferences();
@@ -629,6 +653,58 @@ void AppDelegate::performShortcutAction(const QString &action)
     userNotifications().deliver(notice);
 }
 
+// --- Rules and activation windows ---------------------------------------------------------------
+
+void AppDelegate::showRulesWindow(Task *task)
+{
+    if (!task || task->isDeleted())
+        return;
+    QPointer<ATRulesWindowController> &controller = m_rulesWindows[task->uriRepresentation()];
+    if (!controller) {
+        controller = new ATRulesWindowController;
+        controller->setTask(task);
+        controller->setDelegate(this);
+    }
+    controller->showWindow();
+}
+
+ATRulesWindowController *AppDelegate::rulesWindowController(Task *task) const
+{
+    if (!task)
+        return nullptr;
+    const auto found = m_rulesWindows.find(task->uriRepresentation());
+    return found == m_rulesWindows.end() ? nullptr : found->second.data();
+}
+
+void AppDelegate::rulesWindowControllerWillClose(ATRulesWindowController *controller)
+{
+    for (auto it = m_rulesWindows.begin(); it != m_rulesWindows.end(); ++it) {
+        if (it->second == controller) {
+            m_rulesWindows.erase(it);
+            break;
+        }
+    }
+    // It is closing its window right now: it goes once that is done.
+    if (controller) {
+        std::erase_if(m_closedRulesWindows,
+                      [](const QPointer<ATRulesWindowController> &c) { return c.isNull(); });
+        m_closedRulesWindows.emplace_back(controller);
+        controller->deleteLater();
+    }
+}
+
+ATActivationWindowController *AppDelegate::_atActivationWindowController()
+{
+    if (!m_activationWindowController)
+        m_activationWindowController = std::make_unique<ATActivationWindowController>();
+    return m_activationWindowController.get();
+}
+
+void AppDelegate::showActivationWindow()
+{
+    _atActivationWindowController()->showWindow();
+}
+
 // --- Activation, reopen, auto-tracking ----------------------------------------------------------
 
 void AppDelegate::applicationDidBecomeActive()
@@ -728,7 +804,10 @@ void AppDelegate::showAccessibilityAlert()
     alert->addButton(tr("Later"), QMessageBox::RejectRole);
     alert->setAttribute(Qt::WA_DeleteOnClose);
     connect(alert, &QMessageBox::finished, this, [this, alert, start] {
-        emit accessibilityAlertAnswered(alert->clickedButton() == start);
+        const bool startActivation = alert->clickedButton() == start;
+        if (startActivation)
+            showActivationWindow();
+        emit accessibilityAlertAnswered(startActivation);
     });
     alert->open();
 }

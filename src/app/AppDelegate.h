@@ -2,6 +2,7 @@
 
 #include "app/DockIconManagerDelegate.h"
 #include "app/SoftwareUpdater.h"
+#include "autotracking/ATRulesWindowControllerDelegate.h"
 #include "platform/ObservationToken.h"
 
 #include <QDBusConnection>
@@ -10,9 +11,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <memory>
 #include <vector>
 
+class ATActivationWindowController;
+class ATRulesWindowController;
 class AboutWindowController;
 class ApplicationActivation;
 class CoreDataManager;
@@ -23,6 +27,7 @@ class HUDWindowController;
 class LoginItemController;
 class PrefsManager;
 class SessionSleepGuard;
+class Task;
 class UserIdlingModalController;
 class QAction;
 class QMenu;
@@ -55,7 +60,9 @@ bool isDarkMode();
 // Quit: the main context is saved; a running auto-tracked session is paused (and announced when
 // "Prefs.notifyOnQuit" is on); the preferences are no longer followed; a session that still runs
 // is paused. A save that fails on the way is shown before the program ends.
-class AppDelegate : public QObject, public DockIconManagerDelegate
+class AppDelegate : public QObject,
+                    public DockIconManagerDelegate,
+                    public ATRulesWindowControllerDelegate
 {
     Q_OBJECT
 public:
@@ -143,6 +150,14 @@ public:
     // A support e-mail in the user's mail program.
     void showSupport();
     void performShortcutAction(const QString &action);
+    // A task's rules window: the open one of the task, or a new one.
+    void showRulesWindow(Task *task);
+    // The open rules window of a task; none when it has none.
+    ATRulesWindowController *rulesWindowController(Task *task) const;
+    void rulesWindowControllerWillClose(ATRulesWindowController *controller) override;
+    // The activation window, made on first use and kept.
+    ATActivationWindowController *_atActivationWindowController();
+    void showActivationWindow();
 
     // --- Launch steps, for the sequence and for tests
     // -----------------------------------------------
@@ -193,6 +208,11 @@ private:
     std::unique_ptr<UserIdlingModalController> m_idlePrompt;
     std::unique_ptr<SessionSleepGuard> m_sleepGuard;
     std::unique_ptr<QMenu> m_mainMenu;
+    // The open rules windows, by the URI of their task.
+    std::map<QString, QPointer<ATRulesWindowController>> m_rulesWindows;
+    // Closed ones, until their deferred deletion.
+    std::vector<QPointer<ATRulesWindowController>> m_closedRulesWindows;
+    std::unique_ptr<ATActivationWindowController> m_activationWindowController;
     QPointer<QAction> m_startAction;
     QPointer<QAction> m_pauseAction;
     QPointer<QAction> m_abortCountdownAction;

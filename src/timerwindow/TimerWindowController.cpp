@@ -219,6 +219,11 @@ void TimerWindowController::updateMenuItems()
                                          && !SoftwareUpdater::feedURL().isEmpty());
     _toolbarViewController->setOpenReports(m_commands.openReports);
     _allTaskListViewController->performCSVImport = m_commands.importCSV;
+    for (BaseTaskListViewController *list :
+         {static_cast<BaseTaskListViewController *>(_allTaskListViewController),
+          static_cast<BaseTaskListViewController *>(_recentTaskListViewController),
+          static_cast<BaseTaskListViewController *>(_archiveViewController)})
+        list->showRulesWindow = m_commands.showRulesWindow;
 }
 
 bool TimerWindowController::isWindowVisible() const

@@ -24,6 +24,7 @@ class QWidget;
 class QWindow;
 class RecentTaskListViewController;
 class StatusBarViewController;
+class Task;
 class TimerViewController;
 class TimerWindowBackgroundView;
 class TimerWindowToolbarViewController;
@@ -63,6 +64,8 @@ public:
         std::function<void()> quit;
         std::function<void()> openReports;
         std::function<void()> importCSV;
+        // A task's rules window (the rows' rules buttons and "Edit Rules…").
+        std::function<void(Task *)> showRulesWindow;
     };
 
     // The item goes on `bus` (the session bus by default); `autoTracking` (may be none) gives

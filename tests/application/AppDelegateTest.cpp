@@ -9,6 +9,10 @@
 #include "app/PrefsManager.h"
 #include "app/SoftwareUpdater.h"
 #include "app/WDTimer.h"
+#include "autotracking/ATPromptHost.h"
+#include "autotracking/ATRulesViewController.h"
+#include "autotracking/ATRulesWindowController.h"
+#include "autotracking/RuleSetBlockingViewController.h"
 #include "model/CoreDataManager.h"
 #include "model/DataProvider.h"
 #include "model/Session.h"
@@ -21,11 +25,14 @@
 #include "platform/store/Context.h"
 #include "support/PrivateBus.h"
 #include "timerwindow/AllTaskListViewController.h"
+#include "timerwindow/ArchiveViewController.h"
 #include "timerwindow/ColorSetManager.h"
+#include "timerwindow/RecentTaskListViewController.h"
 #include "timerwindow/TaskEditViewController.h"
 #include "timerwindow/TaskListOutlineView.h"
 #include "timerwindow/TimerWindowController.h"
 #include "timerwindow/TimerWindowToolbarViewController.h"
+#include "ui/LumoDarkButton.h"
 #include "ui/Popover.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -470,3 +477,63 @@ TEST_F(AppDelegateTest, TheStartPauseShortcutAnnouncesWhatItDid)
 }
 
 } // namespace
+
+// A task's rules open in one window per task, from the lists, the prompts' "Edit Rules" and,
+// for the permission, the lost-permission alert's "Start Activation".
+TEST_F(AppDelegateTest, RulesAndActivationWindowsOpenFromTheirEntryPoints)
+{
+    AutoTrackingSwitch::installTrustCheck([] { return true; });
+    PrefsManager::shared().setAutoTrackingEnabled(true);
+    launch();
+    Task *task = makeTask("Quarterly report");
+    TimerWindowController *timerWindow = delegate->popupController();
+    timerWindow->window();
+    for (BaseTaskListViewController *list :
+         {static_cast<BaseTaskListViewController *>(timerWindow->_allTaskListViewController),
+          static_cast<BaseTaskListViewController *>(timerWindow->_recentTaskListViewController),
+          static_cast<BaseTaskListViewController *>(timerWindow->_archiveViewController)})
+        ASSERT_TRUE(list->showRulesWindow) << "the rows' rules buttons and Edit Rules";
+    ASSERT_TRUE(ATPromptHost::shared().showRulesWindow) << "the prompts' Edit Rules";
+
+    timerWindow->_allTaskListViewController->showRulesWindow(task);
+    ATRulesWindowController *first = delegate->rulesWindowController(task);
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->window()->isVisible());
+    ASSERT_NE(first->ruleSetViewController(), nullptr);
+    EXPECT_EQ(first->contentViewController(), first->ruleSetViewController());
+    ATPromptHost::shared().showRulesWindow(task);
+    EXPECT_EQ(delegate->rulesWindowController(task), first) << "one window per task";
+
+    // Closed, it is forgotten; the next request makes a new one.
+    QPointer<ATRulesWindowController> closed = first;
+    first->ruleSetViewController()->_cancelButton->click();
+    EXPECT_EQ(delegate->rulesWindowController(task), nullptr);
+    ASSERT_TRUE(waitFor([&] { return closed.isNull(); }));
+    delegate->showRulesWindow(task);
+    ATRulesWindowController *second = delegate->rulesWindowController(task);
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(second->window()->isVisible());
+
+    // The permission goes; the alert's "Start Activation" opens the activation window.
+    AutoTrackingSwitch::installTrustCheck([] { return false; });
+    delegate->applicationDidBecomeActive();
+    QMessageBox *alert = nullptr;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == QStringLiteral("AccessibilityAlert") && window->isVisible())
+            alert = qobject_cast<QMessageBox *>(window);
+    }
+    ASSERT_NE(alert, nullptr);
+    for (QAbstractButton *button : alert->buttons()) {
+        if (button->text() == QStringLiteral("Start Activation"))
+            button->click();
+    }
+    ASSERT_TRUE(waitFor([] {
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (window->objectName() == QStringLiteral("ATActivationWindow"))
+                return window->isVisible();
+        }
+        return false;
+    }));
+    // The rules window that stayed open shows the blocking view now.
+    EXPECT_EQ(second->contentViewController(), second->blockingViewController());
+}

@@ -324,7 +324,7 @@ TEST_F(TimerWindowTest, TheUpdateItemIsOfferedOnlyWithAnUpdateFeed)
     make();
     panel();
     int checks = 0;
-    controller->setCommands({{}, [&] { ++checks; }, {}, {}, {}, {}});
+    controller->setCommands({{}, [&] { ++checks; }, {}, {}, {}, {}, {}});
     QMenu *settings = controller->_toolbarViewController->_settingsMenu;
     QAction *item = controller->_checkForUpdatesMenuItem;
     EXPECT_FALSE(item->isVisible());
@@ -346,7 +346,7 @@ TEST_F(TimerWindowTest, TheUpdateItemIsOfferedOnlyWithAnUpdateFeed)
     // reports window.
     EXPECT_FALSE(controller->_toolbarViewController->_reportsButton->isEnabled());
     int reports = 0;
-    controller->setCommands({{}, {}, {}, {}, [&] { ++reports; }, {}});
+    controller->setCommands({{}, {}, {}, {}, [&] { ++reports; }, {}, {}});
     EXPECT_TRUE(controller->_toolbarViewController->_reportsButton->isEnabled());
     controller->_toolbarViewController->_reportsButton->click();
     EXPECT_EQ(reports, 1);

@@ -29,6 +29,19 @@ bool AccessibilityAccess::accessibilityBusEnabled(const QDBusConnection &bus)
     return reply.arguments().constFirst().value<QDBusVariant>().variant().toBool();
 }
 
+bool AccessibilityAccess::enableAccessibilityBus(const QDBusConnection &bus)
+{
+    if (!bus.isConnected())
+        return false;
+    QDBusMessage call = QDBusMessage::createMethodCall(
+            QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+            QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"));
+    call << QStringLiteral("org.a11y.Status") << QStringLiteral("IsEnabled")
+         << QVariant::fromValue(QDBusVariant(true));
+    const QDBusMessage reply = QDBusConnection(bus).call(call, QDBus::Block, a11yTimeoutMs);
+    return reply.type() == QDBusMessage::ReplyMessage;
+}
+
 bool AccessibilityAccess::isTrusted()
 {
     return WindowSystem::windowManager().has_value();

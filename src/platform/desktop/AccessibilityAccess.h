@@ -15,6 +15,9 @@ public:
     static bool isTrusted();
     // The accessibility bus's IsEnabled (org.a11y.Status); false when it cannot be asked.
     static bool accessibilityBusEnabled(const QDBusConnection &bus);
+    // Switches the accessibility bus on (org.a11y.Status IsEnabled), for the user who asked for
+    // it; false when the bus could not be told.
+    static bool enableAccessibilityBus(const QDBusConnection &bus);
 };
 
 } // namespace platform

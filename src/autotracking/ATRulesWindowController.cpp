@@ -1,0 +1,149 @@
+#include "autotracking/ATRulesWindowController.h"
+
+#include "app/PrefsManager.h"
+#include "autotracking/ATRulesViewController.h"
+#include "autotracking/RuleSetBlockingViewController.h"
+#include "platform/Observation.h"
+
+#include <QEvent>
+#include <QVBoxLayout>
+
+ATRulesWindowController::ATRulesWindowController(QObject *parent) : QObject(parent) { }
+
+ATRulesWindowController::~ATRulesWindowController()
+{
+    m_autoTrackingObservation.reset();
+    if (m_window) {
+        m_window->removeEventFilter(this);
+        // The editor's context goes with its window, before the store can.
+        delete m_window;
+    }
+}
+
+ATRulesViewController *ATRulesWindowController::ruleSetViewController() const
+{
+    return _ruleSetViewController;
+}
+
+RuleSetBlockingViewController *ATRulesWindowController::blockingViewController() const
+{
+    return _blockingViewController;
+}
+
+QWidget *ATRulesWindowController::window()
+{
+    if (!m_window) {
+        m_window = new QWidget;
+        m_window->setObjectName(QStringLiteral("ATRulesWindow"));
+        m_window->setAttribute(Qt::WA_DeleteOnClose, false);
+        auto *layout = new QVBoxLayout(m_window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        windowDidLoad();
+    }
+    return m_window;
+}
+
+void ATRulesWindowController::windowDidLoad()
+{
+    m_window->installEventFilter(this);
+    showViewForAutoTrackingState();
+}
+
+void ATRulesWindowController::showWindow()
+{
+    QWidget *shown = window();
+    shown->show();
+    shown->raise();
+    shown->activateWindow();
+    if (!_addedATEnabledObserver) {
+        _addedATEnabledObserver = true;
+        m_autoTrackingObservation = platform::observe(
+                PrefsManager::shared(), "autoTrackingEnabled",
+                [this](const platform::ObservedChange &) { showViewForAutoTrackingState(); });
+    }
+}
+
+void ATRulesWindowController::close()
+{
+    if (m_window && m_window->isVisible())
+        m_window->close();
+}
+
+void ATRulesWindowController::showViewForAutoTrackingState()
+{
+    if (PrefsManager::shared().autoTrackingEnabled())
+        showRuleSetView();
+    else
+        showBlockingView();
+}
+
+void ATRulesWindowController::setContent(QWidget *content, double height)
+{
+    if (m_content == content)
+        return;
+    auto *layout = static_cast<QVBoxLayout *>(m_window->layout());
+    if (m_content) {
+        // Kept for later (the editor keeps its edits).
+        layout->removeWidget(m_content);
+        m_content->hide();
+    }
+    m_content = content;
+    layout->addWidget(content);
+    content->show();
+    const int width = m_window->width() > 0 && m_window->testAttribute(Qt::WA_Resized)
+            ? m_window->width()
+            : contentWidth;
+    m_window->resize(width, int(height));
+    m_window->setWindowTitle(content->windowTitle());
+}
+
+void ATRulesWindowController::showRuleSetView()
+{
+    if (!m_task)
+        return;
+    window();
+    if (!_ruleSetViewController) {
+        _ruleSetViewController = new ATRulesViewController(m_task, m_window);
+        _ruleSetViewController->loadView();
+        connect(_ruleSetViewController, &BaseRulesViewController::closeRequested, this,
+                [this] { close(); });
+    }
+    setContent(_ruleSetViewController, initialRuleSetContentHeight);
+}
+
+void ATRulesWindowController::showBlockingView()
+{
+    window();
+    if (!_blockingViewController)
+        _blockingViewController = new RuleSetBlockingViewController(m_window);
+    setContent(_blockingViewController, initialBlockingContentHeight);
+}
+
+void ATRulesWindowController::windowDidBecomeKey()
+{
+    showViewForAutoTrackingState();
+    if (_blockingViewController && m_content.data() == _blockingViewController.data())
+        _blockingViewController->updateActivationControls();
+}
+
+void ATRulesWindowController::windowWillClose()
+{
+    if (m_closing)
+        return;
+    m_closing = true;
+    m_autoTrackingObservation.reset();
+    _addedATEnabledObserver = false;
+    if (ATRulesWindowControllerDelegate *d = delegate())
+        d->rulesWindowControllerWillClose(this);
+}
+
+bool ATRulesWindowController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window) {
+        if (event->type() == QEvent::WindowActivate)
+            windowDidBecomeKey();
+        else if (event->type() == QEvent::Close)
+            windowWillClose();
+    }
+    return QObject::eventFilter(watched, event);
+}

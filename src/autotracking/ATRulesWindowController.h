@@ -1,0 +1,68 @@
+#pragma once
+
+#include "autotracking/ATRulesWindowControllerDelegate.h"
+#include "platform/ObservationToken.h"
+#include "platform/WeakRef.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+class ATRulesViewController;
+class RuleSetBlockingViewController;
+class Task;
+
+// A task's rules window. While auto-tracking is on it holds the rule editor, while it is off a
+// view that offers to turn it on; the content follows the preference while the window is open,
+// and the editor keeps its unsaved edits across the swaps. Saving or cancelling in the editor
+// closes the window; closing it in any way tells the delegate, and the next opening builds a
+// new window with a fresh editor.
+class ATRulesWindowController : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr double initialRuleSetContentHeight = 565.0;
+    static constexpr double initialBlockingContentHeight = 290.0;
+    static constexpr int contentWidth = 680;
+
+    explicit ATRulesWindowController(QObject *parent = nullptr);
+    ~ATRulesWindowController() override;
+
+    ATRulesWindowControllerDelegate *delegate() const { return m_delegate.get(); }
+    void setDelegate(ATRulesWindowControllerDelegate *delegate) { m_delegate = delegate; }
+    Task *task() const { return m_task; }
+    void setTask(Task *task) { m_task = task; }
+
+    // The window, built on first use.
+    QWidget *window();
+    void showWindow();
+    void close();
+
+    // The content now shown (the editor or the blocking view).
+    QWidget *contentViewController() const { return m_content; }
+    ATRulesViewController *ruleSetViewController() const;
+    RuleSetBlockingViewController *blockingViewController() const;
+
+    void showViewForAutoTrackingState();
+    virtual void showRuleSetView();
+    virtual void showBlockingView();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void windowDidLoad();
+    void windowDidBecomeKey();
+    void windowWillClose();
+    void setContent(QWidget *content, double height);
+
+    platform::WeakRef<ATRulesWindowControllerDelegate> m_delegate;
+    Task *m_task = nullptr;
+    QPointer<ATRulesViewController> _ruleSetViewController;
+    QPointer<RuleSetBlockingViewController> _blockingViewController;
+    QPointer<QWidget> m_window;
+    QPointer<QWidget> m_content;
+    platform::ObservationToken m_autoTrackingObservation;
+    bool _addedATEnabledObserver = false;
+    bool m_closing = false;
+};
