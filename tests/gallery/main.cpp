@@ -130,9 +130,12 @@ bool writeReadme(const QDir &out, const std::vector<const GalleryEntry *> &entri
     const std::pair<const char *, const char *> desktopShots[] = {
             {"status-item-gnome.png", "the tray item with the running time beside its icon"},
             {"status-item-gnome-menu.png", "its menu, drawn by GNOME through dbusmenu"},
-            {"timer-window-gnome.png", "the timer window dropped down under the item"},
+            {"timer-window-gnome.png",
+             "the timer window dropped down under the item by a real double click"},
+            {"timer-window-gnome-from-menu.png",
+             "the same window opened by the menu's Show Timer Window: under the item too"},
             {"notice-session-dropped-gnome.png",
-             "the \"Session dropped\" notice with its Undo button"},
+             "the \"Session dropped\" notice with its Undo button, Tikora's name and icon"},
             {"idle-prompt-gnome.png", "the idle prompt after a minute without input"},
     };
     bool desktopSection = false;
