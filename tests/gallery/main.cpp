@@ -131,11 +131,9 @@ bool writeReadme(const QDir &out, const std::vector<const GalleryEntry *> &entri
             {"status-item-gnome.png", "the tray item with the running time beside its icon"},
             {"status-item-gnome-menu.png", "its menu, drawn by GNOME through dbusmenu"},
             {"timer-window-gnome.png",
-             "the timer window dropped down under the item by a real double click"},
-            {"timer-window-gnome-from-menu.png",
-             "the same window opened by the menu's Show Timer Window: under the item too"},
+             "the timer window dropped down under the item by the menu's Show Timer Window"},
             {"notice-session-dropped-gnome.png",
-             "the \"Session dropped\" notice with its Undo button, Tikora's name and icon"},
+             "the \"Session dropped\" notice with its Undo button"},
             {"idle-prompt-gnome.png", "the idle prompt after a minute without input"},
     };
     bool desktopSection = false;
