@@ -17,6 +17,12 @@ pkg_check_modules(XCB_DESKTOP REQUIRED IMPORTED_TARGET
 if(TIKORA_BUILD_TESTS)
     find_package(GTest REQUIRED)
 endif()
+# The benchmarks come with the test packages (scripts/deps --tests); a build for running the
+# application alone goes without them.
 if(TIKORA_BUILD_BENCH)
-    find_package(benchmark REQUIRED)
+    find_package(benchmark QUIET)
+    if(NOT benchmark_FOUND)
+        message(STATUS "Google Benchmark not found (scripts/deps --tests --install): no TikoraBench")
+        set(TIKORA_BUILD_BENCH OFF)
+    endif()
 endif()

@@ -50,6 +50,7 @@
 #include "timerwindow/StatusBarStartPauseButton.h"
 #include "timerwindow/StatusBarView.h"
 #include "timerwindow/StatusBarViewController.h"
+#include "timerwindow/StatusItemIcon.h"
 #include "timerwindow/TimerWindowController.h"
 #include "ui/Palette.h"
 
@@ -179,9 +180,14 @@ const QString &AppDelegate::_launcherAppId()
 
 platform::UserNotifications &AppDelegate::userNotifications()
 {
-    if (!m_userNotifications)
+    if (!m_userNotifications) {
         m_userNotifications = std::make_unique<platform::UserNotifications>(
                 QStringLiteral("Tikora"), m_options.bus);
+        // Shown with the application's name and icon, not the server's generic ones.
+        m_userNotifications->setDesktopEntry(
+                QString::fromUtf16(platform::paths::applicationIdentifier));
+        m_userNotifications->setApplicationIcon(StatusItemIcon::applicationIcon(64));
+    }
     return *m_userNotifications;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/Paths.h"
 #include "platform/TerminationSignals.h"
 #include "platform/UserDefaults.h"
+#include "platform/desktop/GraphicalSession.h"
 #include "platform/desktop/SingleInstance.h"
 #include "timerwindow/StatusItemIcon.h"
 #include "ui/ModalAbovePopups.h"
@@ -15,6 +16,8 @@
 #include <QLoggingCategory>
 #include <QPixmap>
 #include <QWidget>
+
+#include <cstdio>
 
 namespace {
 
@@ -35,6 +38,11 @@ int ApplicationMain::run(int argc, char **argv)
     // What the program says about its own course is for tests and debugging
     // (QT_LOGGING_RULES="tikora.*=true"); warnings always show.
     QLoggingCategory::setFilterRules(QStringLiteral("tikora.*.info=false"));
+    // Without a display, one line that says so, instead of Qt's fatal error.
+    if (const QString problem = platform::GraphicalSession::problem(); !problem.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(problem));
+        return 1;
+    }
     QApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tikora"));
     QCoreApplication::setApplicationVersion(

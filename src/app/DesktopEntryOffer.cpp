@@ -67,20 +67,22 @@ bool DesktopEntryOffer::offer()
 {
     if (m_question || !shouldOffer())
         return false;
-    m_question = new QMessageBox(QMessageBox::Question, QStringLiteral("Tikora"),
-                                 tr("Add Tikora to your applications menu?"));
-    m_question->setObjectName(QStringLiteral("DesktopEntryOffer"));
-    m_question->setInformativeText(
+    // Set up through a plain pointer: the guarded one may read as null to the optimiser.
+    auto *question = new QMessageBox(QMessageBox::Question, QStringLiteral("Tikora"),
+                                     tr("Add Tikora to your applications menu?"));
+    question->setObjectName(QStringLiteral("DesktopEntryOffer"));
+    question->setInformativeText(
             tr("Tikora is not in the applications menu yet. A menu entry with its icon lets you "
                "start it like any other application. It will start this copy:\n%1")
                     .arg(QDir::toNativeSeparators(m_executable)));
-    m_question->setTextFormat(Qt::PlainText);
-    m_question->addButton(tr("Add to Menu"), QMessageBox::AcceptRole);
-    m_question->addButton(tr("Not Now"), QMessageBox::RejectRole);
-    m_question->setCheckBox(new QCheckBox(tr("Do not ask again")));
-    m_question->setAttribute(Qt::WA_DeleteOnClose);
-    connect(m_question, &QMessageBox::finished, this, &DesktopEntryOffer::answered);
-    m_question->open();
+    question->setTextFormat(Qt::PlainText);
+    question->addButton(tr("Add to Menu"), QMessageBox::AcceptRole);
+    question->addButton(tr("Not Now"), QMessageBox::RejectRole);
+    question->setCheckBox(new QCheckBox(tr("Do not ask again")));
+    question->setAttribute(Qt::WA_DeleteOnClose);
+    connect(question, &QMessageBox::finished, this, &DesktopEntryOffer::answered);
+    m_question = question;
+    question->open();
     return true;
 }
 

@@ -38,8 +38,8 @@ SoftwareUpdater::SoftwareUpdater(QString currentVersion, QObject *parent)
 
 SoftwareUpdater::~SoftwareUpdater()
 {
-    if (m_reply)
-        m_reply->abort();
+    if (QNetworkReply *reply = m_reply)
+        reply->abort();
 }
 
 SoftwareUpdater &SoftwareUpdater::shared()

@@ -95,7 +95,8 @@ QToolButton *TabViewController::tabButton(int index) const
 
 QWidget *TabViewController::visiblePane() const
 {
-    return m_current && !m_current->isHidden() ? m_current.data() : nullptr;
+    QWidget *current = m_current;
+    return current && !current->isHidden() ? current : nullptr;
 }
 
 void TabViewController::setSelectedTabViewItemIndex(int index)

@@ -11,11 +11,11 @@ WindowController::WindowController(QObject *parent) : BaseWindowController(paren
 WindowController::~WindowController()
 {
     // Tabs and panes that never went into the window belong to no one else.
-    if (m_tabViewController && !m_tabViewController->parent())
-        delete m_tabViewController.data();
+    if (TabViewController *tabs = m_tabViewController; tabs && !tabs->parent())
+        delete tabs;
     for (const TabViewItem &item : m_items) {
-        if (item.viewController && !item.viewController->parent())
-            delete item.viewController.data();
+        if (QObject *pane = item.viewController; pane && !pane->parent())
+            delete pane;
     }
 }
 
@@ -29,13 +29,14 @@ void WindowController::setItems(std::vector<TabViewItem> items)
 TabViewController *WindowController::tabViewController()
 {
     if (!m_tabViewController) {
-        m_tabViewController = new TabViewController(isWindowLoaded() ? window() : nullptr);
+        auto *tabs = new TabViewController(isWindowLoaded() ? window() : nullptr);
+        m_tabViewController = tabs;
         QPointer<WindowController> self(this);
-        m_tabViewController->didTap = [self](const QString &label) {
-            if (self && self->isWindowLoaded())
-                self->window()->setWindowTitle(label);
+        tabs->didTap = [self](const QString &label) {
+            if (WindowController *controller = self; controller && controller->isWindowLoaded())
+                controller->window()->setWindowTitle(label);
         };
-        m_tabViewController->setTabViewItems(m_items);
+        tabs->setTabViewItems(m_items);
     }
     return m_tabViewController;
 }

@@ -437,8 +437,8 @@ void BaseTaskListViewController::confirmDeletion(const std::vector<Node *> &node
     for (Node *node : nodes)
         ids.push_back(node->objectID());
     alert->beginSheetModal(panel, [alert, guard, self, ids](int response) {
-        if (guard)
-            guard->setClosesOnKeyResign(true);
+        if (KeyMainPanel *guarded = guard)
+            guarded->setClosesOnKeyResign(true);
         if (!self || response != Alert::firstButtonReturn)
             return;
         std::vector<Node *> still;

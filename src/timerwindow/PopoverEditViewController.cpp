@@ -34,8 +34,8 @@ PopoverEditViewController::PopoverEditViewController(
 
 PopoverEditViewController::~PopoverEditViewController()
 {
-    if (m_popover && m_popover->delegate() == this)
-        m_popover->setDelegate(nullptr);
+    if (Popover *popover = m_popover; popover && popover->delegate() == this)
+        popover->setDelegate(nullptr);
 }
 
 void PopoverEditViewController::viewDidLoad()

@@ -13,6 +13,7 @@
 #include "platform/Observation.h"
 #include "platform/Paths.h"
 #include "platform/desktop/StatusItem.h"
+#include "platform/desktop/WindowSystem.h"
 #include "reports/ReportHelper.h"
 #include "timerwindow/ColorSetManager.h"
 #include "timerwindow/DurationLabelMode.h"
@@ -22,7 +23,9 @@
 #include "timerwindow/StatusBarView.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QScreen>
 
 #include <algorithm>
 #include <cmath>
@@ -407,11 +410,22 @@ void StatusBarViewController::durationAnimatorDidUpdate(double duration)
 
 QRect StatusBarViewController::windowAnchorRect() const
 {
-    if (m_lastClick.isNull())
+    const std::optional<QRect> known = m_statusItem->geometryHint();
+    if (!known)
         return QRect();
-    const int width = m_view->width();
-    return QRect(m_lastClick.x() - width / 2, m_lastClick.y() + StatusBarView::viewHeight / 2,
-                 width, StatusBarView::viewHeight);
+    QRect item = *known;
+    if (item.isEmpty()) {
+        // Only the point of the click is known: an item as large as the view there, under the
+        // panel's edge where the panel reserves its room.
+        const QPoint point = item.topLeft();
+        const QSize size(m_view->width(), StatusBarView::viewHeight);
+        if (const QScreen *screen = QGuiApplication::screenAt(point))
+            item = platform::WindowSystem::itemAround(point, size, screen->geometry(),
+                                                      screen->availableGeometry());
+        else
+            item = QRect(point - QPoint(size.width() / 2, size.height() / 2), size);
+    }
+    return item.translated(0, item.height());
 }
 
 void StatusBarViewController::updateProgressBarVisibility(bool animated)
@@ -447,16 +461,15 @@ std::optional<platform::Date> StatusBarViewController::nextDayChange() const
 
 void StatusBarViewController::onActivated(const QPoint &position)
 {
-    // Hosts that do not know where the item is send (0, 0): an earlier position could be from
-    // another panel by now, so the window then opens at the cursor instead.
-    m_lastClick = position;
+    // The status item keeps where the click was (the pointer's position where the host did
+    // not say).
+    Q_UNUSED(position);
     m_view->click();
 }
 
 void StatusBarViewController::onSecondaryActivated(const QPoint &position)
 {
-    if (!position.isNull())
-        m_lastClick = position;
+    Q_UNUSED(position);
     // The button's own rule: nothing while the item is disabled.
     if (m_view->isEnabled() && m_view->startPauseButton()->isEnabled())
         m_view->_onPlayPauseClick();

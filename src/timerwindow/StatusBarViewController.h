@@ -96,8 +96,9 @@ public:
     void addSessionObservers();
     void removeSessionObservers();
     void animateCurrentDuration(double from, double to);
-    // Just below the item, in screen coordinates: under the last click's position, as wide as
-    // the view; empty when the last click did not say where the item is.
+    // Just below the item, in screen coordinates: the tray icon's rectangle, or an item as large
+    // as the view at the point of the last click or menu opening; empty when nothing says
+    // where the item is.
     QRect windowAnchorRect() const;
     void updateProgressBarVisibility(bool animated);
 
@@ -134,7 +135,6 @@ private:
     platform::ObservationToken m_countdownProgressObservation;
     Session *m_observedSession = nullptr;
     platform::Timer m_dayTimer;
-    QPoint m_lastClick;
 
     QString m_label;
     QString m_guide;

@@ -1,6 +1,7 @@
 #include "timerwindow/TaskListOutlineView.h"
 
 #include "timerwindow/TaskOutlineRowView.h"
+#include "ui/BackgroundColoredView.h"
 #include "ui/Palette.h"
 
 #include <QDrag>
@@ -158,9 +159,17 @@ void TaskListOutlineView::keyPressEvent(QKeyEvent *event)
 void TaskListOutlineView::drawBranches(QPainter *painter, const QRect &rect,
                                        const QModelIndex &index) const
 {
-    // The selection reaches across the indentation, as the row view draws it beside.
-    if (selectionModel() && selectionModel()->isSelected(index))
+    // The running tint and the selection reach across the indentation, as the row view draws
+    // them beside it (the running tint alone where both are, as in the row).
+    const TaskOutlineRowView *row = rowViewAt(index);
+    const BackgroundColoredView *running = row ? row->_runningBackgroundView() : nullptr;
+    if (running && !running->isHidden()) {
+        QColor tint = running->backgroundColor();
+        tint.setAlphaF(float(tint.alphaF() * running->opacity()));
+        painter->fillRect(rect.adjusted(0, 0, 0, -1), tint);
+    } else if (selectionModel() && selectionModel()->isSelected(index)) {
         painter->fillRect(rect.adjusted(0, 0, 0, -1), Palette::withAlpha(Qt::white, 0.075));
+    }
     if (!model()->hasChildren(index))
         return;
     // A small disclosure triangle, pointing right when collapsed and down when expanded.

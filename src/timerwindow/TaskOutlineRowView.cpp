@@ -121,18 +121,25 @@ void TaskOutlineRowView::setSelected(bool selected)
 void TaskOutlineRowView::updateAppearance()
 {
     const bool running = m_task && m_task->hasRunningSession();
-    if (m_runningBackgroundView)
-        m_runningBackgroundView->setVisible(running);
-    if (m_selectionView)
-        m_selectionView->setVisible(m_selected);
-    if (!m_runningBackgroundView)
+    // The outline paints the row's backgrounds across the indentation left of the row too.
+    if (QWidget *outline = parentWidget())
+        outline->update(QRect(0, y(), x(), height()));
+    // Read once: a guarded pointer read twice may be null the second time as far as the
+    // compiler can tell.
+    BackgroundColoredView *runningView = m_runningBackgroundView;
+    BackgroundColoredView *selectionView = m_selectionView;
+    if (runningView)
+        runningView->setVisible(running);
+    if (selectionView)
+        selectionView->setVisible(m_selected);
+    if (!runningView)
         return;
     // The selected running row is the strongest: the colour alone, at the full dimmed alpha.
     if (m_selected && running) {
-        if (m_selectionView)
-            m_selectionView->hide();
-        m_runningBackgroundView->setOpacity(m_colorSet.dimmedColorAlpha);
+        if (selectionView)
+            selectionView->hide();
+        runningView->setOpacity(m_colorSet.dimmedColorAlpha);
     } else {
-        m_runningBackgroundView->setOpacity(m_colorSet.dimmedColorAlpha * 0.5);
+        runningView->setOpacity(m_colorSet.dimmedColorAlpha * 0.5);
     }
 }

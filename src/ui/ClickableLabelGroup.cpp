@@ -35,31 +35,37 @@ void ClickableLabelGroup::awakeFromNib()
 
 void ClickableLabelGroup::layoutLabels()
 {
+    // The outlets read once: a guarded pointer read twice may be null the second time as far as
+    // the compiler can tell.
+    QLabel *left = _leftLabel;
+    QLabel *right = _rightLabel;
+    QWidget *caret = _caretView;
+    BackgroundColoredView *background = _backgroundView;
+    if (!left || !right || !caret || !background)
+        return;
     // Qt's y grows downwards: the labels hang verticalPadding below the top edge.
     if (leftLabelValue)
-        _leftLabel->setText(*leftLabelValue);
-    _leftLabel->adjustSize();
-    _leftLabel->move(qRound(horizontalPadding), qRound(verticalPadding));
+        left->setText(*leftLabelValue);
+    left->adjustSize();
+    left->move(qRound(horizontalPadding), qRound(verticalPadding));
 
     if (rightLabelValue)
-        _rightLabel->setText(*rightLabelValue);
-    _rightLabel->adjustSize();
-    _rightLabel->move(_leftLabel->geometry().x() + _leftLabel->width(), qRound(verticalPadding));
+        right->setText(*rightLabelValue);
+    right->adjustSize();
+    right->move(left->geometry().x() + left->width(), qRound(verticalPadding));
 
-    const int rightEdge = _rightLabel->x() + _rightLabel->width();
-    _caretView->move(qRound(rightEdge + caretPadding), _caretView->y());
-    _caretView->setVisible(showCaret);
+    const int rightEdge = right->x() + right->width();
+    caret->move(qRound(rightEdge + caretPadding), caret->y());
+    caret->setVisible(showCaret);
 
-    const double contentRight
-            = showCaret ? _caretView->x() + _caretView->width() + 1.0 : double(rightEdge);
+    const double contentRight = showCaret ? caret->x() + caret->width() + 1.0 : double(rightEdge);
     const double width = contentRight + horizontalPadding;
     const double height
-            = std::max({_leftLabel->height(), _rightLabel->height(), _caretView->height()})
-            + 2.0 * verticalPadding;
+            = std::max({left->height(), right->height(), caret->height()}) + 2.0 * verticalPadding;
     resize(qRound(width), qRound(height));
 
-    _backgroundView->setBackgroundColor(backgroundColor);
-    _backgroundView->setCornerRadius(backgroundCornerRadius);
+    background->setBackgroundColor(backgroundColor);
+    background->setCornerRadius(backgroundCornerRadius);
 }
 
 void ClickableLabelGroup::resizeEvent(QResizeEvent *event)

@@ -58,8 +58,8 @@ QColor LumoContainerButton::layerBackgroundColor() const
 
 void LumoContainerButton::showHoverViews(bool show)
 {
-    for (const QPointer<QWidget> &view : std::as_const(m_hoverViews))
-        if (view)
+    for (const QPointer<QWidget> &guarded : std::as_const(m_hoverViews))
+        if (QWidget *view = guarded)
             view->setVisible(show);
 }
 

@@ -29,9 +29,11 @@ class LumoMonthPicker : public QWidget
     Q_OBJECT
 public:
     static constexpr int columnStep = 100;
-    static constexpr int rowStep = 103;
+    // Tall enough for the sixth week row of dots (95 to 99 px below a cell's top) and a margin
+    // under it.
+    static constexpr int rowStep = 112;
     static constexpr int cellWidth = 92;
-    static constexpr int cellHeight = 95;
+    static constexpr int cellHeight = 104;
 
     explicit LumoMonthPicker(QWidget *parent = nullptr);
 

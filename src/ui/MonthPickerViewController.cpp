@@ -14,7 +14,7 @@ namespace {
 constexpr int margin = 12;
 constexpr int headerHeight = 28;
 
-// A small chevron pointing left or right, for the year buttons.
+// A small chevron pointing left or right, for the year buttons: the calendar's month chevrons.
 QImage arrowImage(bool right)
 {
     QImage image(QSize(8, 12) * 2, QImage::Format_ARGB32_Premultiplied);
@@ -28,9 +28,9 @@ QImage arrowImage(bool right)
     pen.setJoinStyle(Qt::RoundJoin);
     painter.setPen(pen);
     QPainterPath path;
-    path.moveTo(right ? 2.0 : 6.0, 1.5);
-    path.lineTo(right ? 6.0 : 2.0, 6.0);
-    path.lineTo(right ? 2.0 : 6.0, 10.5);
+    path.moveTo(right ? 1.5 : 6.5, 1.0);
+    path.lineTo(right ? 6.5 : 1.5, 6.0);
+    path.lineTo(right ? 1.5 : 6.5, 11.0);
     painter.drawPath(path);
     return image;
 }
@@ -75,7 +75,11 @@ void MonthPickerViewController::viewDidLoad()
     for (auto [button, right] : {std::pair{_prevButton, false}, std::pair{_nextButton, true}}) {
         button->awakeFromNib();
         button->setImage(arrowImage(right));
-        button->setImageColor(Palette::paletteSecondaryLabel());
+        // Bare chevrons, as the calendar's: no plate behind them.
+        button->setBackgroundColor(QColor(Qt::transparent));
+        button->setBackgroundPressedColor(QColor(Qt::transparent));
+        button->setBackgroundHoverColor(QColor(Qt::transparent));
+        button->setImageColor(Palette::secondaryLabelColor());
         button->setImagePressedColor(Palette::paletteLabel());
         button->setAccessibleName(right ? tr("Next year") : tr("Previous year"));
     }

@@ -16,7 +16,8 @@ OverflowOverlay::OverflowOverlay(QWidget *control, QMargins margins, PaintFuncti
 
 bool OverflowOverlay::isActive() const
 {
-    return m_control && parentWidget() && parentWidget() == m_control->parentWidget();
+    const QWidget *control = m_control;
+    return control && parentWidget() && parentWidget() == control->parentWidget();
 }
 
 bool OverflowOverlay::eventFilter(QObject *watched, QEvent *event)
@@ -46,8 +47,11 @@ bool OverflowOverlay::eventFilter(QObject *watched, QEvent *event)
 
 void OverflowOverlay::follow()
 {
-    QWidget *parent = m_control ? m_control->parentWidget() : nullptr;
-    if (!parent) {
+    // The control read once: a guarded pointer read twice may be null the second time as far
+    // as the compiler can tell.
+    QWidget *control = m_control;
+    QWidget *parent = control ? control->parentWidget() : nullptr;
+    if (!control || !parent) {
         hide();
         if (parentWidget())
             setParent(nullptr);
@@ -55,8 +59,8 @@ void OverflowOverlay::follow()
     }
     if (parentWidget() != parent)
         setParent(parent);
-    setGeometry(m_control->geometry().marginsAdded(m_margins));
-    setVisible(m_control->isVisibleTo(parent));
+    setGeometry(control->geometry().marginsAdded(m_margins));
+    setVisible(control->isVisibleTo(parent));
     raise();
 }
 

@@ -3,9 +3,9 @@
 #include "platform/PaletteColors.h"
 #include "platform/SystemColors.h"
 #include "ui/ColorManipulation.h"
+#include "ui/DarkStyle.h"
 
 #include <QApplication>
-#include <QStyleFactory>
 
 using platform::PaletteColors;
 using platform::SystemColors;
@@ -218,7 +218,7 @@ QPalette Palette::darkPalette()
 
 void Palette::applyDarkAppearance(QApplication &application)
 {
-    if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-        QApplication::setStyle(fusion);
+    // Fusion, with Qt's own controls drawn in the kit's look.
+    QApplication::setStyle(new DarkStyle);
     application.setPalette(darkPalette());
 }

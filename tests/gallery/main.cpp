@@ -130,7 +130,8 @@ bool writeReadme(const QDir &out, const std::vector<const GalleryEntry *> &entri
     const std::pair<const char *, const char *> desktopShots[] = {
             {"status-item-gnome.png", "the tray item with the running time beside its icon"},
             {"status-item-gnome-menu.png", "its menu, drawn by GNOME through dbusmenu"},
-            {"timer-window-gnome.png", "the timer window dropped down under the item"},
+            {"timer-window-gnome.png",
+             "the timer window dropped down under the item by the menu's Show Timer Window"},
             {"notice-session-dropped-gnome.png",
              "the \"Session dropped\" notice with its Undo button"},
             {"idle-prompt-gnome.png", "the idle prompt after a minute without input"},

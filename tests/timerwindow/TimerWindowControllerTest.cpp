@@ -8,6 +8,7 @@
 #include "model/DataProvider.h"
 #include "model/Session.h"
 #include "platform/desktop/StatusItem.h"
+#include "platform/desktop/StatusNotifierItem.h"
 #include "platform/desktop/WindowSystem.h"
 #include "support/PrivateBus.h"
 #include "timerwindow/AllTaskListViewController.h"
@@ -393,7 +394,10 @@ protected:
     // What the item's Activate(x, y) hands over: a click at that point of the panel.
     void activateItemAt(QPoint point)
     {
-        emit controller->_statusBarViewController->statusItem()->activated(point);
+        // As a host's click arrives: through the StatusNotifierItem, which the status item
+        // remembers the position of.
+        emit controller->_statusBarViewController->statusItem()->statusNotifierItem()->activated(
+                point);
     }
 
     bool managedAndActive()
@@ -472,13 +476,18 @@ TEST_F(TimerWindowOnX, OpensUnderTheClickOnEveryDesktopKeptOnScreenAndClosesOnDe
     EXPECT_LE(above.bottom(), area.bottom());
     EXPECT_TRUE(waitUntil([&] { return x->geometry(id()) == above; }));
 
-    // Where the panel gives no position (0, 0): at the cursor.
+    // Where the panel gives no position (0, 0): the item is where the pointer clicked it, and
+    // the window hangs under an item there.
     controller->closeWindow();
     x->moveTo(400, 200);
     ASSERT_TRUE(waitUntil([&] { return QCursor::pos() == QPoint(400, 200); }));
     activateItemAt(QPoint());
     ASSERT_TRUE(waitUntil([&] { return managedAndActive(); }));
-    EXPECT_EQ(controller->lastPlacement().topLeft(), QPoint(400, 200));
+    const QRect underPointer = controller->_statusBarViewController->windowAnchorRect();
+    EXPECT_EQ(controller->lastPlacement().topLeft(), underPointer.topLeft());
+    EXPECT_LE(underPointer.left(), 400);
+    EXPECT_GT(underPointer.right(), 400);
+    EXPECT_GT(underPointer.top(), 200);
 }
 
 // The question an editor asks on Done (the rate of a task with sessions) comes above the

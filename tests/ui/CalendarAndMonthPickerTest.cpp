@@ -11,6 +11,7 @@
 #include "ui/MonthPickerViewController.h"
 
 #include <QDateEdit>
+#include <QImage>
 #include <QLabel>
 
 #include <gtest/gtest.h>
@@ -129,9 +130,9 @@ TEST(MonthPicker, ShowsTheYearAsAGridAndMarksTheChosenMonth)
 
     EXPECT_EQ(controller._yearLabel->text(), QStringLiteral("2025"));
     ASSERT_EQ(grid->_items().size(), 12u);
-    EXPECT_EQ(cell(1)->geometry(), QRect(0, 0, 92, 95)) << "January at the top left";
+    EXPECT_EQ(cell(1)->geometry(), QRect(0, 0, 92, 104)) << "January at the top left";
     EXPECT_EQ(cell(3)->geometry().topLeft(), QPoint(200, 0));
-    EXPECT_EQ(cell(12)->geometry().topLeft(), QPoint(200, 309)) << "four rows of three";
+    EXPECT_EQ(cell(12)->geometry().topLeft(), QPoint(200, 336)) << "four rows of three";
     EXPECT_EQ(grid->_selectedItem(), cell(3));
     EXPECT_TRUE(cell(3)->selected());
 
@@ -157,4 +158,29 @@ TEST(MonthPicker, ShowsTheYearAsAGridAndMarksTheChosenMonth)
     EXPECT_EQ(picked.months.size(), 2u) << "the selected month is reported again";
     EXPECT_EQ(grid->itemForDate(berlinTime(2026, 12, 31, 23, 59)), nullptr)
             << "outside the shown year";
+}
+
+// June 2024 begins on a Saturday: in a week from Sunday its 30th is alone in a sixth row, which
+// the grid's cell must show like every other day.
+TEST(MonthPicker, EveryDayOfASixWeekMonthIsPaintedInItsCell)
+{
+    UserSetting user(berlin, "en_US.UTF-8");
+    MonthPickerViewController controller(berlinTime(2024, 6, 15));
+    LumoMonthyPickerItemView *june = controller._monthPicker->itemForDate(berlinTime(2024, 6, 1));
+    ASSERT_TRUE(june);
+    june->layoutIfNeeded();
+    const std::vector<QRectF> &dots = june->dotRects();
+    ASSERT_EQ(dots.size(), 30u);
+    EXPECT_EQ(dots.back().top(), dots.front().top() + 5 * LumoMonthyPickerItemView::dotSpacing)
+            << "the 30th in the sixth row";
+
+    const QImage painted = june->grab().toImage();
+    const QColor background = painted.pixelColor(2, painted.height() / 2);
+    int paintedDots = 0;
+    for (const QRectF &dot : dots) {
+        const QPoint centre = dot.center().toPoint();
+        if (painted.rect().contains(centre) && painted.pixelColor(centre) != background)
+            ++paintedDots;
+    }
+    EXPECT_EQ(paintedDots, 30);
 }

@@ -327,7 +327,7 @@ void DBusMenuExporter::scheduleFlush()
 void DBusMenuExporter::flush()
 {
     m_flushScheduled = false;
-    if (!m_changedMenus.isEmpty()) {
+    if (!m_changedMenus.empty()) {
         ++m_revision;
         const int parent = m_changedMenus.size() == 1 ? *m_changedMenus.cbegin() : 0;
         m_changedMenus.clear();

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <optional>
+#include <set>
 
 class QAction;
 class QMenu;
@@ -79,7 +80,7 @@ private:
     // What the host was last told of each item, so that only real changes are sent.
     QHash<int, QVariantMap> m_told;
     QSet<int> m_changedItems;
-    QSet<int> m_changedMenus;
+    std::set<int> m_changedMenus;
     bool m_flushScheduled = false;
 };
 

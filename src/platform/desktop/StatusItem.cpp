@@ -27,10 +27,12 @@ StatusItem::StatusItem(const QString &id, const QDBusConnection &bus, QObject *p
     : QObject(parent)
 {
     m_item = new StatusNotifierItem(id, bus, this);
-    connect(m_item, &StatusNotifierItem::activated, this, &StatusItem::activated);
-    connect(m_item, &StatusNotifierItem::secondaryActivated, this, &StatusItem::secondaryActivated);
+    connect(m_item, &StatusNotifierItem::activated, this,
+            [this](const QPoint &position) { emit activated(remember(position)); });
+    connect(m_item, &StatusNotifierItem::secondaryActivated, this,
+            [this](const QPoint &position) { emit secondaryActivated(remember(position)); });
     connect(m_item, &StatusNotifierItem::contextMenuRequested, this,
-            &StatusItem::contextMenuRequested);
+            [this](const QPoint &position) { emit contextMenuRequested(remember(position)); });
     connect(m_item, &StatusNotifierItem::scrolled, this, &StatusItem::scrolled);
     connect(m_item, &StatusNotifierItem::hostStateChanged, this, &StatusItem::reconsider);
 
@@ -80,10 +82,40 @@ void StatusItem::setLabel(const QString &text, const QString &guide)
 
 void StatusItem::setMenu(QMenu *menu)
 {
+    if (m_menu)
+        disconnect(m_menu, &QMenu::aboutToShow, this, nullptr);
     m_menu = menu;
+    // A host that draws the menu itself (GNOME Shell opens it on a left click) says that it
+    // opened it, not where: the pointer is on the item then. A command of the menu that opens
+    // a window (Show Timer Window) opens it under the item, not where the command was.
+    if (menu)
+        connect(menu, &QMenu::aboutToShow, this, [this] {
+            if (m_backend == Backend::StatusNotifier)
+                m_lastPosition = QCursor::pos();
+        });
     m_item->setMenu(menu);
     if (m_tray)
         m_tray->setContextMenu(menu);
+}
+
+QPoint StatusItem::remember(QPoint position)
+{
+    if (position.isNull())
+        position = QCursor::pos();
+    m_lastPosition = position;
+    return position;
+}
+
+std::optional<QRect> StatusItem::geometryHint() const
+{
+    if (m_backend == Backend::SystemTray && m_tray) {
+        const QRect icon = m_tray->geometry();
+        if (icon.isValid() && !icon.isEmpty())
+            return icon;
+    }
+    if (m_lastPosition)
+        return QRect(*m_lastPosition, QSize(0, 0));
+    return std::nullopt;
 }
 
 void StatusItem::setNeedsAttention(bool needsAttention)
@@ -137,11 +169,11 @@ void StatusItem::showTrayIcon()
         connect(m_tray, &QSystemTrayIcon::activated, this,
                 [this](QSystemTrayIcon::ActivationReason reason) {
                     if (reason == QSystemTrayIcon::Trigger)
-                        emit activated(QCursor::pos());
+                        emit activated(remember(QCursor::pos()));
                     else if (reason == QSystemTrayIcon::MiddleClick)
-                        emit secondaryActivated(QCursor::pos());
+                        emit secondaryActivated(remember(QCursor::pos()));
                     else if (reason == QSystemTrayIcon::Context && !m_menu)
-                        emit contextMenuRequested(QCursor::pos());
+                        emit contextMenuRequested(remember(QCursor::pos()));
                 });
     }
     m_tray->setIcon(QIcon(QPixmap::fromImage(m_icon)));

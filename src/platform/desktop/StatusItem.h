@@ -5,7 +5,10 @@
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <QString>
+
+#include <optional>
 
 class QMenu;
 class QSystemTrayIcon;
@@ -48,6 +51,12 @@ public:
 
     StatusNotifierItem *statusNotifierItem() const { return m_item; }
 
+    // Where the item is on the screen, as far as it is known: the tray icon's own rectangle
+    // (XEmbed); else an empty rectangle at the point where the item was last clicked or its
+    // menu opened (a StatusNotifierItem host gives a point, never the item's bounds); nothing
+    // before either.
+    std::optional<QRect> geometryHint() const;
+
 signals:
     // A primary click (left button), at the pointer's position in screen coordinates where known.
     void activated(const QPoint &position);
@@ -64,6 +73,9 @@ private:
     void showTrayIcon();
     void hideTrayIcon();
     QString trayToolTip() const;
+    // The point a host gave, or the pointer's position where it gave none (0, 0): the pointer is
+    // on the item when the item is clicked.
+    QPoint remember(QPoint position);
 
     StatusNotifierItem *m_item = nullptr;
     QPointer<QSystemTrayIcon> m_tray;
@@ -74,6 +86,7 @@ private:
     QString m_toolTipDescription;
     Backend m_backend = Backend::None;
     bool m_drawsLabel = false;
+    std::optional<QPoint> m_lastPosition;
 };
 
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include "platform/desktop/BusNameOwner.h"
 
+#include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -65,6 +66,24 @@ bool UserNotifications::isServiceAvailable() const
     return activatable.isValid() && activatable.value().contains(service());
 }
 
+QVariant UserNotifications::imageData(const QImage &image)
+{
+    // The specification's raw image: width, height, row stride, alpha, bits per sample,
+    // channels and the RGBA bytes, row by row.
+    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+    QByteArray bytes;
+    bytes.reserve(qsizetype(rgba.sizeInBytes()));
+    for (int y = 0; y < rgba.height(); ++y)
+        bytes.append(reinterpret_cast<const char *>(rgba.constScanLine(y)),
+                     qsizetype(rgba.bytesPerLine()));
+    QDBusArgument argument;
+    argument.beginStructure();
+    argument << rgba.width() << rgba.height() << int(rgba.bytesPerLine()) << true << 8 << 4
+             << bytes;
+    argument.endStructure();
+    return QVariant::fromValue(argument);
+}
+
 bool UserNotifications::deliver(const UserNotification &notification)
 {
     if (!isServiceAvailable()) {
@@ -81,8 +100,14 @@ bool UserNotifications::deliver(const UserNotification &notification)
 
     QDBusMessage call = QDBusMessage::createMethodCall(
             service(), notificationsPath, notificationsInterface, QStringLiteral("Notify"));
+    QVariantMap hints = notification.hints;
+    if (!m_desktopEntry.isEmpty() && !hints.contains(QStringLiteral("desktop-entry")))
+        hints.insert(QStringLiteral("desktop-entry"), m_desktopEntry);
+    if (notification.iconName.isEmpty() && !m_applicationIcon.isNull()
+        && !hints.contains(QStringLiteral("image-data")))
+        hints.insert(QStringLiteral("image-data"), imageData(m_applicationIcon));
     call << m_applicationName << replacesId << notification.iconName << notification.title
-         << notification.body << actions << notification.hints << notification.expireTimeoutMs;
+         << notification.body << actions << hints << notification.expireTimeoutMs;
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     const QString identifier = notification.identifier;
     connect(watcher, &QDBusPendingCallWatcher::finished, this,

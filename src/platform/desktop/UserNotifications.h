@@ -3,6 +3,7 @@
 #include <QDBusConnection>
 #include <QHash>
 #include <QList>
+#include <QImage>
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
@@ -51,6 +52,13 @@ public:
                                QObject *parent = nullptr);
     ~UserNotifications() override;
 
+    // What a notification that names no icon of its own shows: the application's desktop entry
+    // (its id, without ".desktop"), by which the server finds the application's name and icon,
+    // and the application's icon itself, sent along as image data for servers that find no
+    // entry (none is installed, or it names an icon the theme lacks).
+    void setDesktopEntry(const QString &desktopEntry) { m_desktopEntry = desktopEntry; }
+    void setApplicationIcon(const QImage &icon) { m_applicationIcon = icon; }
+
     // Whether a notification server runs on the bus or can be started by it.
     bool isServiceAvailable() const;
 
@@ -75,6 +83,9 @@ private slots:
     void onNotificationClosed(const QDBusMessage &message);
 
 private:
+    // An image as the "image-data" hint carries it, (iiibiiay).
+    static QVariant imageData(const QImage &image);
+
     struct Shown
     {
         QString identifier;
@@ -87,6 +98,8 @@ private:
 
     QDBusConnection m_bus;
     QString m_applicationName;
+    QString m_desktopEntry;
+    QImage m_applicationIcon;
     BusNameOwner *m_service = nullptr;
     QHash<uint, Shown> m_shown;
     QHash<QString, uint> m_idOfIdentifier;

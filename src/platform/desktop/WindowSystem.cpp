@@ -107,6 +107,21 @@ QRect WindowSystem::placementUnder(QRect item, QSize size, QRect available)
     return rect;
 }
 
+QRect WindowSystem::itemAround(QPoint point, QSize size, QRect screen, QRect available)
+{
+    QRect item(point.x() - size.width() / 2, point.y() - size.height() / 2, size.width(),
+               size.height());
+    const int areaBottom = available.y() + available.height();
+    if (point.y() < available.y()) {
+        item.setTop(std::min(screen.y(), available.y() - 1));
+        item.setBottom(available.y() - 1);
+    } else if (point.y() >= areaBottom) {
+        item.setTop(areaBottom);
+        item.setBottom(std::max(screen.y() + screen.height() - 1, areaBottom));
+    }
+    return item;
+}
+
 QRect WindowSystem::placeUnder(QWindow *window, QRect item)
 {
     QScreen *screen = QGuiApplication::screenAt(item.center());

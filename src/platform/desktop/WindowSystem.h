@@ -39,6 +39,12 @@ public:
     // it does not fit below but fits above (a panel along the bottom); then moved inside
     // `available` (a window larger than the area keeps its top left corner inside).
     static QRect placementUnder(QRect item, QSize size, QRect available);
+    // The rectangle of a tray item of `size` that a host reported only as a point (where it was
+    // clicked), on a screen of `screen` with the free area `available`: centred on the point
+    // across, and up and down reaching from the panel's inner edge to the screen's edge where
+    // the point lies in a panel that reserves its room (above or below `available`); centred
+    // on the point where it does not.
+    static QRect itemAround(QPoint point, QSize size, QRect screen, QRect available);
     // Moves the window (its frame) to placementUnder() in the available geometry of the screen
     // that holds the item's centre (the window's screen when no screen does).
     static QRect placeUnder(QWindow *window, QRect item);

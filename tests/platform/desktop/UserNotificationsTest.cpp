@@ -3,6 +3,7 @@
 #include "support/PrivateBus.h"
 
 #include <QDBusMetaType>
+#include <QImage>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -94,6 +95,55 @@ TEST_F(UserNotificationsTest, DeliversWithActionsAndReplacesBySameIdentifier)
     EXPECT_EQ(calls[0].at(7).toInt(), -1);
     EXPECT_EQ(calls[1].at(1).toUInt(), first) << "the second replaces the first";
     EXPECT_EQ(calls[1].at(4).toString(), QStringLiteral("second"));
+}
+
+// The server finds the application by its desktop entry and shows its icon, sent along for
+// servers that find no entry; a notification with an icon or image of its own keeps it.
+TEST_F(UserNotificationsTest, CarriesTheApplicationsEntryAndIcon)
+{
+    startServer();
+    UserNotifications notifications(QStringLiteral("Tikora"), app);
+    notifications.setDesktopEntry(QStringLiteral("com.tikora.macos"));
+    QImage icon(16, 16, QImage::Format_ARGB32);
+    icon.fill(Qt::red);
+    notifications.setApplicationIcon(icon);
+    ASSERT_NE(deliverOne(notifications, dropped()), 0u);
+    UserNotification withIcon = dropped();
+    withIcon.identifier = QStringLiteral("other");
+    withIcon.iconName = QStringLiteral("dialog-information");
+    ASSERT_NE(deliverOne(notifications, withIcon), 0u);
+
+    const QList<QVariantList> calls = notifyCalls();
+    ASSERT_EQ(calls.size(), 2);
+    const auto hintsOf = [&](int call) {
+        QVariantMap hints;
+        calls[call].at(6).value<QDBusArgument>() >> hints;
+        return hints;
+    };
+    const QVariantMap first = hintsOf(0);
+    EXPECT_EQ(first.value(QStringLiteral("desktop-entry")).toString(),
+              QStringLiteral("com.tikora.macos"));
+    ASSERT_TRUE(first.contains(QStringLiteral("image-data")));
+    // (iiibiiay): 16 × 16, 64 bytes a row, alpha, 8 bits, 4 channels, the pixels.
+    const QDBusArgument image = first.value(QStringLiteral("image-data")).value<QDBusArgument>();
+    int width = 0, height = 0, stride = 0, bits = 0, channels = 0;
+    bool alpha = false;
+    QByteArray bytes;
+    image.beginStructure();
+    image >> width >> height >> stride >> alpha >> bits >> channels >> bytes;
+    image.endStructure();
+    EXPECT_EQ(width, 16);
+    EXPECT_EQ(height, 16);
+    EXPECT_EQ(stride, 64);
+    EXPECT_TRUE(alpha);
+    EXPECT_EQ(bits, 8);
+    EXPECT_EQ(channels, 4);
+    ASSERT_EQ(bytes.size(), 16 * 64);
+    EXPECT_EQ(QByteArray(bytes.constData(), 4), QByteArray("\xff\x00\x00\xff", 4)); // RGBA red
+
+    const QVariantMap second = hintsOf(1);
+    EXPECT_EQ(calls[1].at(2).toString(), QStringLiteral("dialog-information"));
+    EXPECT_FALSE(second.contains(QStringLiteral("image-data")));
 }
 
 TEST_F(UserNotificationsTest, ActionsAreTakenOnlyFromTheServerAndForOwnNotifications)

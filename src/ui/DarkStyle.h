@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QProxyStyle>
+
+// The look of Qt's own controls in the kit's dark family, in one place over Fusion: thin scroll
+// bars without arrow buttons, flat combo boxes, push buttons, spin boxes and fields in the dark
+// buttons' colours and corners (fields with their text inset, spin boxes without arrows: the
+// keys and the wheel still step them), check boxes and radio buttons in the kit's colours, and
+// alerts' icons drawn as vectors, and no focus frame drawn around whatever has the focus (the kit's
+// controls show the focus their own way; a field shows it by its border).
+class DarkStyle : public QProxyStyle
+{
+    Q_OBJECT
+public:
+    static constexpr int scrollBarExtent = 10;
+    static constexpr int scrollBarHandleWidth = 6;
+    static constexpr double cornerRadius = 4.0;
+    // The room between a field's edge and its text.
+    static constexpr int fieldTextInset = 4;
+
+    DarkStyle();
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget = nullptr) const override;
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget = nullptr) const override;
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option,
+                            QPainter *painter, const QWidget *widget = nullptr) const override;
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex *option,
+                         SubControl subControl, const QWidget *widget = nullptr) const override;
+    QRect subElementRect(SubElement element, const QStyleOption *option,
+                         const QWidget *widget = nullptr) const override;
+    int pixelMetric(PixelMetric metric, const QStyleOption *option = nullptr,
+                    const QWidget *widget = nullptr) const override;
+    int styleHint(StyleHint hint, const QStyleOption *option = nullptr,
+                  const QWidget *widget = nullptr,
+                  QStyleHintReturn *returnData = nullptr) const override;
+    QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
+                           const QWidget *widget = nullptr) const override;
+    // The alerts' icons (information, warning, critical, question) drawn as vectors, sharp at
+    // every scale.
+    QIcon standardIcon(StandardPixmap standardIcon, const QStyleOption *option = nullptr,
+                       const QWidget *widget = nullptr) const override;
+    void polish(QWidget *widget) override;
+    void unpolish(QWidget *widget) override;
+    using QProxyStyle::polish;
+    using QProxyStyle::unpolish;
+
+private:
+    void drawScrollBar(const QStyleOptionComplex *option, QPainter *painter) const;
+    void drawComboBox(const QStyleOptionComplex *option, QPainter *painter,
+                      const QWidget *widget) const;
+    void drawFieldPanel(const QStyleOption *option, QPainter *painter) const;
+    void drawButtonPanel(const QStyleOption *option, QPainter *painter) const;
+    void drawCheckIndicator(const QStyleOption *option, QPainter *painter, bool radio) const;
+    void drawChevron(const QRectF &rect, const QColor &color, QPainter *painter) const;
+};
