@@ -3,12 +3,13 @@
 #include "reports/ReportHelper.h"
 #include "reports/ReportScope.h"
 
-#include "model/DateHelper.h"
+#include "platform/Calendar.h"
 #include "model/Session.h"
 #include "model/SessionTotals.h"
 #include "model/Task.h"
 
 #include <algorithm>
+#include <optional>
 
 using platform::Date;
 
@@ -17,6 +18,23 @@ namespace {
 // Groups of a minute or less are too small to draw.
 constexpr double shortGroupSeconds = 60.0;
 
+// The day's last second (23:59:59), or that of the month's last day.
+Date lastSecond(const platform::Calendar &calendar, Date date, bool wholeMonth)
+{
+    using Unit = platform::Calendar::Unit;
+    platform::Calendar::Components c
+            = calendar.components(Unit::Year | Unit::Month | Unit::Day, date);
+    if (wholeMonth && c.month) {
+        // Day 0 of the next month is the month's last day.
+        c.month = *c.month + 1;
+        c.day = 0;
+    }
+    c.hour = 23;
+    c.minute = 59;
+    c.second = 59;
+    return calendar.date(c).value_or(date);
+}
+
 std::vector<const Task *> taskList(const ReportScope::TaskSet &tasks)
 {
     return {tasks.begin(), tasks.end()};
@@ -24,24 +42,47 @@ std::vector<const Task *> taskList(const ReportScope::TaskSet &tasks)
 
 } // namespace
 
+std::vector<ReportSnapshot::Bucket> ReportSnapshot::bucketsOf(Date from, Date to,
+                                                              ReportChartGranularity granularity)
+{
+    // The bounds depend on the range, the zone and the calendar alone, and a chart loads the
+    // same scope again on every change of the store: the last cut is kept (main thread only).
+    struct Cut
+    {
+        Date from, to;
+        ReportChartGranularity granularity;
+        platform::TimeZone zone;
+        platform::Locale locale;
+        std::vector<Bucket> buckets;
+    };
+    static std::optional<Cut> last;
+    const platform::Calendar calendar = platform::Calendar::current();
+    if (last && last->from == from && last->to == to && last->granularity == granularity
+        && last->zone == calendar.timeZone() && last->locale == calendar.locale())
+        return last->buckets;
+
+    // The first bucket starts where the range starts, every later one at 00:00:00; the last
+    // ends where the range ends.
+    std::vector<Bucket> buckets;
+    Date cursor = from;
+    while (cursor < to) {
+        const Date end = std::clamp(
+                lastSecond(calendar, cursor, granularity == ReportChartGranularity::monthly),
+                cursor, to);
+        buckets.push_back({cursor, end});
+        cursor = end.addingTimeInterval(1.0);
+    }
+    last = Cut{from, to, granularity, calendar.timeZone(), calendar.locale(), buckets};
+    return buckets;
+}
+
 ReportSnapshot ReportSnapshot::take(const ReportScope &scope, ReportChartGranularity granularity)
 {
     ReportSnapshot snapshot;
     snapshot.m_billableState = scope.billableState();
     // Read once: a floating scope could move on at midnight while the buckets are cut.
     const Date from = scope.from(), to = scope.to();
-    // The first bucket starts where the scope starts, every later one at 00:00:00; the last
-    // ends where the scope ends.
-    Date cursor = from;
-    while (cursor < to) {
-        Date end = granularity == ReportChartGranularity::daily
-                ? DateHelper::dateForType(cursor, DateForType::endOfDay)
-                : DateHelper::dateForType(DateHelper::dateForType(cursor, DateForType::endOfMonth),
-                                          DateForType::endOfDay);
-        end = std::clamp(end, cursor, to);
-        snapshot.m_buckets.push_back({cursor, end});
-        cursor = end.addingTimeInterval(1.0);
-    }
+    snapshot.m_buckets = bucketsOf(from, to, granularity);
     const std::vector<const Task *> included = taskList(scope.includingTasks());
     const std::vector<const Task *> excluded = taskList(scope.excludingTasks());
     snapshot.addSessions(from, to, included, excluded, scope.includingArchived());
@@ -73,9 +114,17 @@ void ReportSnapshot::addSessions(Date from, Date to, std::span<const Task *const
         const double end = session->end() ? session->end()->secondsSince1970() : now;
         m_sessions.push_back({session, task, begin, end, rate.value_or(0.0f), rate.has_value(),
                               session->billableState()});
-        if (task && !m_hierarchyKeys.contains(task))
-            m_hierarchyKeys.emplace(task, task->hierarchyKey());
+        if (task && !m_ranks.contains(task))
+            m_ranks.emplace(task, 0);
     }
+    // Each task's place in the tree, as a number to sort by.
+    std::vector<std::pair<QString, const Task *>> keys;
+    keys.reserve(m_ranks.size());
+    for (const auto &[task, rank] : m_ranks)
+        keys.emplace_back(task->hierarchyKey(), task);
+    std::sort(keys.begin(), keys.end());
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        m_ranks[keys[i].second] = int(i);
 }
 
 std::vector<SessionSet> ReportSnapshot::sessionSets(bool dropShortGroups) const
@@ -140,11 +189,11 @@ std::vector<SessionSet> ReportSnapshot::sessionSets(bool dropShortGroups) const
                 return group->duration <= shortGroupSeconds;
             });
         // Tasks of one folder stand together, each folder's tasks in tree order.
-        std::stable_sort(groups.begin(), groups.end(),
-                         [this](const std::shared_ptr<SessionGroup> &a,
-                                const std::shared_ptr<SessionGroup> &b) {
-                             return m_hierarchyKeys.at(a->task) < m_hierarchyKeys.at(b->task);
-                         });
+        std::sort(groups.begin(), groups.end(),
+                  [this](const std::shared_ptr<SessionGroup> &a,
+                         const std::shared_ptr<SessionGroup> &b) {
+                      return m_ranks.at(a->task) < m_ranks.at(b->task);
+                  });
         set.groups = std::move(groups);
     }
     return sets;

@@ -57,12 +57,14 @@ private:
         platform::Date to; // its last second
     };
 
+    static std::vector<Bucket> bucketsOf(platform::Date from, platform::Date to,
+                                         ReportChartGranularity granularity);
     void addSessions(platform::Date from, platform::Date to,
                      std::span<const Task *const> includedTasks,
                      std::span<const Task *const> excludedTasks, bool includeArchived);
 
     std::vector<Entry> m_sessions; // by begin
     std::vector<Bucket> m_buckets;
-    std::unordered_map<const Task *, QString> m_hierarchyKeys;
+    std::unordered_map<const Task *, int> m_ranks; // by the tasks' hierarchy keys
     std::int16_t m_billableState = 0;
 };

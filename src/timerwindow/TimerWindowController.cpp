@@ -204,6 +204,13 @@ void TimerWindowController::setCommands(Commands commands)
         updateMenuItems();
 }
 
+void TimerWindowController::setShowInReports(std::function<void(const std::vector<Node *> &)> show)
+{
+    m_showInReports = std::move(show);
+    if (_toolbarViewController)
+        updateMenuItems();
+}
+
 void TimerWindowController::updateMenuItems()
 {
     if (!_toolbarViewController)
@@ -218,6 +225,12 @@ void TimerWindowController::updateMenuItems()
                                          && !SoftwareUpdater::feedURL().isEmpty());
     _toolbarViewController->setOpenReports(m_commands.openReports);
     _allTaskListViewController->performCSVImport = m_commands.importCSV;
+    for (BaseTaskListViewController *list :
+         {static_cast<BaseTaskListViewController *>(_allTaskListViewController),
+          static_cast<BaseTaskListViewController *>(_recentTaskListViewController),
+          static_cast<BaseTaskListViewController *>(_archiveViewController)})
+        if (list)
+            list->showInReports = m_showInReports;
 }
 
 bool TimerWindowController::isWindowVisible() const
