@@ -36,6 +36,30 @@ ReportRepresentationViewController::ReportRepresentationViewController(ReportSco
     m_progressIndicator->hide();
 }
 
+void ReportRepresentationViewController::setScope(ReportScopePtr scope)
+{
+    m_scope = std::move(scope);
+    ++m_generation;
+}
+
+std::uint64_t ReportRepresentationViewController::beginLoad()
+{
+    m_isLoading = true;
+    updateNoEntriesView();
+    updateLoadingState();
+    return ++m_generation;
+}
+
+bool ReportRepresentationViewController::finishLoad(std::uint64_t generation)
+{
+    if (generation != m_generation)
+        return false;
+    m_isLoading = false;
+    updateNoEntriesView();
+    updateLoadingState();
+    return true;
+}
+
 int ReportRepresentationViewController::numberOfEntries() const
 {
     return 0;

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <cstdint>
+
 class LumoProgressIndicator;
 class QLabel;
 
@@ -18,7 +20,8 @@ public:
     explicit ReportRepresentationViewController(ReportScopePtr scope, QWidget *parent = nullptr);
 
     const ReportScopePtr &scope() const { return m_scope; }
-    void setScope(ReportScopePtr scope) { m_scope = std::move(scope); }
+    // A new scope makes every load under way stale.
+    void setScope(ReportScopePtr scope);
     // True while the representation prepares its data; subclasses set it.
     bool isLoading() const { return m_isLoading; }
     void setLoading(bool loading) { m_isLoading = loading; }
@@ -27,6 +30,15 @@ public:
     QLabel *_noEntiesLabel1() const { return m_noEntriesLabel1; }
     QLabel *_noEntiesLabel2() const { return m_noEntriesLabel2; }
     LumoProgressIndicator *_progressIndicator() const { return m_progressIndicator; }
+
+    // Loads may overlap (a scope applied, the store changed, while the data of an earlier load
+    // is still prepared elsewhere). A load takes a generation when it starts (loading shows);
+    // its result is applied only when finishLoad() says it is still the newest, so a result
+    // computed for an older scope or an older store state never replaces a newer one.
+    std::uint64_t beginLoad();
+    // False when a newer load began or the scope changed since: drop the result. True when it
+    // is the newest: loading ends.
+    bool finishLoad(std::uint64_t generation);
 
     // What it shows: none here.
     virtual int numberOfEntries() const;
@@ -44,6 +56,7 @@ protected:
 private:
     ReportScopePtr m_scope;
     bool m_isLoading = false;
+    std::uint64_t m_generation = 0;
     QWidget *m_noEntriesContainer = nullptr;
     QLabel *m_noEntriesLabel1 = nullptr;
     QLabel *m_noEntriesLabel2 = nullptr;

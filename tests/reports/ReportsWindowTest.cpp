@@ -335,3 +335,22 @@ TEST_F(ReportsWindowTest, ClosingTheWindowTellsItsOwner)
     QCoreApplication::processEvents();
     EXPECT_TRUE(closed);
 }
+
+// A load that finishes after a newer one began, or after the scope changed, is dropped.
+TEST_F(ReportsWindowTest, AStaleLoadOfARepresentationIsDropped)
+{
+    ReportRepresentationViewController representation(ReportScope::period(at(5, 12), Type::weekly));
+    const std::uint64_t first = representation.beginLoad();
+    EXPECT_TRUE(representation.isLoading());
+    EXPECT_TRUE(representation._noEntiesContainer()->isHidden());
+    const std::uint64_t second = representation.beginLoad();
+    EXPECT_FALSE(representation.finishLoad(first));
+    EXPECT_TRUE(representation.isLoading());
+    EXPECT_TRUE(representation.finishLoad(second));
+    EXPECT_FALSE(representation.isLoading());
+    EXPECT_FALSE(representation._noEntiesContainer()->isHidden());
+
+    const std::uint64_t third = representation.beginLoad();
+    representation.setScope(ReportScope::period(at(5, 12), Type::daily));
+    EXPECT_FALSE(representation.finishLoad(third));
+}
