@@ -33,6 +33,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -40,6 +41,8 @@
 
 using platform::Date;
 using platform::UserDefaults;
+
+Q_LOGGING_CATEGORY(lcReports, "tikora.reports")
 
 namespace {
 
@@ -152,6 +155,7 @@ void ReportsWindowController::showWindow()
     m_tornDown = false;
     reloadReport();
     observeWhileShown();
+    qCInfo(lcReports).noquote() << "reports window shown:" << caseName(scope()->type());
 }
 
 std::unique_ptr<QWidget> ReportsWindowController::loadWindow()
