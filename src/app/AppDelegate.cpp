@@ -1,5 +1,7 @@
 #include "app/AppDelegate.h"
 
+#include "reports/ReportsWindowController.h"
+
 #include "app/AboutWindowController.h"
 #include "app/AnalyticsService.h"
 #include "app/AppBundle.h"
@@ -256,15 +258,17 @@ void AppDelegate::applicationDidFinishLaunching()
     m_popupController = std::make_unique<TimerWindowController>(m_options.bus,
                                                                 m_autoTrackingIndicators.get());
     buildMainMenu();
-    // The timer window's menus run the application's commands; the reports and the CSV import
-    // are not part of this version, so the window does not offer them.
+    // The timer window's menus run the application's commands; the CSV import is not part of
+    // this version, so the window does not offer it.
     m_popupController->setCommands({[this] { openPreferencesWindow(); },
                                     [this] { checkForUpdates(); },
                                     [this] { showAboutWindow(); },
                                     [this] { terminate(); },
-                                    {},
+                                    [this] { openReportsWindow(); },
                                     {},
                                     [this](Task *task) { showRulesWindow(task); }});
+    m_popupController->setShowInReports(
+            [this](const std::vector<Node *> &nodes) { showInReports(nodes); });
     StatusBarViewController *statusBar = m_popupController->_statusBarViewController;
     statusBar->setMenu(m_mainMenu.get());
     // The abort command follows the countdown as the item's button does.
@@ -505,9 +509,9 @@ void AppDelegate::buildMainMenu()
             m_popupController->statusBarItemDidAbortCountdown();
     });
     m_mainMenu->addAction(tr("Show Timer Window"), this, &AppDelegate::showTimerWindow);
-    // The reports window, the CSV import and the backup files are not part of this version:
-    // their commands are shown, and wait for them.
-    m_mainMenu->addAction(tr("Reports…"))->setEnabled(false);
+    m_mainMenu->addAction(tr("Reports…"), this, [this] { openReportsWindow(); });
+    // The CSV import and the backup files are not part of this version: their commands are
+    // shown, and wait for them.
     m_mainMenu->addSeparator();
 
     QMenu *file = m_mainMenu->addMenu(tr("File"));
@@ -937,4 +941,35 @@ void AppDelegate::terminateOnSignal(int signalNumber)
     }
     qCInfo(lcApp) << "signal" << signalNumber << "ends the program";
     terminate();
+}
+
+ReportsWindowController &AppDelegate::ensureReportsWindowController()
+{
+    if (!m_reportsWindowController) {
+        m_reportsWindowController = std::make_unique<ReportsWindowController>();
+        // Closing the window forgets the controller: the next opening starts from the stored
+        // choices.
+        m_reportsWindowController->onClose = [this] {
+            m_reportsScopeTimer.stop();
+            m_reportsWindowController.reset();
+        };
+    }
+    return *m_reportsWindowController;
+}
+
+void AppDelegate::openReportsWindow(std::shared_ptr<const ReportScope> scope)
+{
+    ensureReportsWindowController().showWindow();
+    if (!scope)
+        return;
+    // The window shows first with its own scope; the given one follows once it is up.
+    m_reportsScopeTimer.start(0.7, false, [this, scope] {
+        if (m_reportsWindowController)
+            m_reportsWindowController->applyScope(scope);
+    });
+}
+
+void AppDelegate::showInReports(const std::vector<Node *> &nodes)
+{
+    openReportsWindow(ensureReportsWindowController().scope()->includingNodes(nodes));
 }

@@ -3,6 +3,7 @@
 #include "app/DockIconManagerDelegate.h"
 #include "app/SoftwareUpdater.h"
 #include "autotracking/ATRulesWindowControllerDelegate.h"
+#include "platform/Clock.h"
 #include "platform/ObservationToken.h"
 
 #include <QDBusConnection>
@@ -26,6 +27,9 @@ class DockIconManager;
 class HUDWindowController;
 class LoginItemController;
 class PrefsManager;
+class ReportsWindowController;
+class ReportScope;
+class Node;
 class SessionSleepGuard;
 class Task;
 class UserIdlingModalController;
@@ -142,6 +146,15 @@ public:
     void setStatusBarItemEnabled(bool enabled);
     void openPreferencesWindow();
     void showAboutWindow();
+    // The reports window, made when there is none; a given scope replaces the window's own 0.7 s
+    // later, once the window shows.
+    void openReportsWindow(std::shared_ptr<const ReportScope> scope = nullptr);
+    // The reports of these nodes' tasks, over the window's current period.
+    void showInReports(const std::vector<Node *> &nodes);
+    ReportsWindowController *reportsWindowController() const
+    {
+        return m_reportsWindowController.get();
+    }
     void saveAction();
     void checkForUpdates();
     void showHelp();
@@ -199,6 +212,9 @@ private:
     std::unique_ptr<TimerWindowController> m_popupController;
     std::unique_ptr<WindowController> m_windowController;
     std::unique_ptr<AboutWindowController> m_aboutWindowController;
+    std::unique_ptr<ReportsWindowController> m_reportsWindowController;
+    platform::Timer m_reportsScopeTimer;
+    ReportsWindowController &ensureReportsWindowController();
     std::unique_ptr<HUDWindowController> m_hudWindowController;
     std::unique_ptr<ApplicationActivation> m_activation;
     std::unique_ptr<DockIconManager> m_dockIconManager;

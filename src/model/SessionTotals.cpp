@@ -6,11 +6,34 @@
 #include "model/Task.h"
 #include "platform/store/Context.h"
 
+#include <algorithm>
 #include <cmath>
 
 using platform::Date;
 using platform::store::FetchRequest;
 using platform::store::KeyRange;
+
+std::optional<double> SessionTotals::secondsInRange(Date begin, Date end, Date from, Date to)
+{
+    // The range's last second belongs to it: the range ends where the next one begins.
+    const Date rangeEnd = to.addingTimeInterval(1.0);
+    if (end < from || begin >= rangeEnd)
+        return std::nullopt;
+    const Date clippedBegin = std::max(begin, from);
+    const Date clippedEnd = std::min(end, rangeEnd);
+    return std::max(0.0, clippedEnd - clippedBegin);
+}
+
+float SessionTotals::amountFor(double seconds, float rate)
+{
+    const double hours = std::floor(seconds / 3600.0);
+    const double minutes = std::fmod(std::floor(seconds / 60.0), 60.0);
+    const double secs = std::fmod(std::floor(seconds), 60.0);
+    const float hoursPart = hours > 0 ? rate * static_cast<float>(hours) : 0.0f;
+    const float minutesPart = (rate * static_cast<float>(minutes)) / 60.0f;
+    const float secondsPart = (rate * static_cast<float>(secs)) / 3600.0f;
+    return hoursPart + (secondsPart + minutesPart);
+}
 
 SessionTotals::Totals SessionTotals::durationAndAmount(std::span<Session *const> sessions,
                                                        Date from, Date to,
@@ -20,28 +43,14 @@ SessionTotals::Totals SessionTotals::durationAndAmount(std::span<Session *const>
     float amount = 0.0f;
     const Date now = Date::now();
     for (const Session *session : sessions) {
-        const Date begin = session->begin().value_or(now);
-        const Date end = session->end().value_or(now);
-        if ((begin < from && end < from) || (begin > to && end > to))
+        const std::optional<double> seconds = secondsInRange(
+                session->begin().value_or(now), session->end().value_or(now), from, to);
+        if (!seconds)
             continue;
-        const Date clippedBegin = begin < from ? from : begin;
-        const Date clippedEnd = end > to ? to : end;
-        const double seconds = clippedEnd - clippedBegin;
-        duration += seconds;
-
+        duration += *seconds;
         const std::optional<float> rate = session->hourlyRate();
-        if (!rate || (billableState != 0 && billableState != session->billableState()))
-            continue;
-        // Whole hours, minutes and seconds, each priced in single precision; fractions of a
-        // second earn nothing.
-        const float r = *rate;
-        const double hours = std::floor(seconds / 3600.0);
-        const double minutes = std::fmod(std::floor(seconds / 60.0), 60.0);
-        const double secs = std::fmod(std::floor(seconds), 60.0);
-        const float hoursPart = hours > 0 ? r * static_cast<float>(hours) : 0.0f;
-        const float minutesPart = (r * static_cast<float>(minutes)) / 60.0f;
-        const float secondsPart = (r * static_cast<float>(secs)) / 3600.0f;
-        amount += hoursPart + (secondsPart + minutesPart);
+        if (rate && (billableState == 0 || billableState == session->billableState()))
+            amount += amountFor(*seconds, *rate);
     }
     return {duration, static_cast<double>(amount)};
 }
@@ -57,11 +66,11 @@ SessionTotals::completedSessionsTotals(Date from, Date to,
         return {};
     const SessionTaskFilter filter(includedTasks, excludedTasks, includeArchived, billableState);
     FetchRequest<Session> request;
-    // Only sessions that begin inside the range can count: the begin index narrows the fetch.
-    request.range = KeyRange::dates("begin", from, to);
+    // The begin index keeps each session's span: only the sessions that meet the range are
+    // looked at, also those that began before it.
+    request.range = KeyRange::overlappingDates("begin", from, to.addingTimeInterval(1.0));
     request.predicate = [&](const Session &session) {
-        const std::optional<Date> end = session.end();
-        return end && *end >= from && *end <= to && filter.accepts(session);
+        return session.end() && filter.accepts(session);
     };
     const std::vector<Session *> sessions = provider->context().fetch(request);
     return durationAndAmount(sessions, from, to, billableState);

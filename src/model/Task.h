@@ -22,7 +22,7 @@ public:
     bool hasBlacklistedMatch() const { return m_hasBlacklistedMatch; }
     void setHasBlacklistedMatch(bool on);
 
-    // Today's finished sessions that began and ended today, in seconds (one fetch per read).
+    // Today's share of the task's finished sessions, in seconds (one fetch per read).
     double confirmedDurationToday() const;
     // confirmedDurationToday, plus today's part of the running session while the task holds it.
     double effectiveDurationToday() const;

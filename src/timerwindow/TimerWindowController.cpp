@@ -205,6 +205,13 @@ void TimerWindowController::setCommands(Commands commands)
         updateMenuItems();
 }
 
+void TimerWindowController::setShowInReports(std::function<void(const std::vector<Node *> &)> show)
+{
+    m_showInReports = std::move(show);
+    if (_toolbarViewController)
+        updateMenuItems();
+}
+
 void TimerWindowController::updateMenuItems()
 {
     if (!_toolbarViewController)
@@ -223,7 +230,10 @@ void TimerWindowController::updateMenuItems()
          {static_cast<BaseTaskListViewController *>(_allTaskListViewController),
           static_cast<BaseTaskListViewController *>(_recentTaskListViewController),
           static_cast<BaseTaskListViewController *>(_archiveViewController)})
-        list->showRulesWindow = m_commands.showRulesWindow;
+        if (list) {
+            list->showRulesWindow = m_commands.showRulesWindow;
+            list->showInReports = m_showInReports;
+        }
 }
 
 bool TimerWindowController::isWindowVisible() const

@@ -9,6 +9,7 @@
 #include <QRect>
 
 #include <functional>
+#include <vector>
 
 class AllTaskListViewController;
 class ArchiveViewController;
@@ -17,6 +18,7 @@ class AutoTrackingMonitor;
 class BaseTaskListViewController;
 class KeyMainPanel;
 class LumoSegmentedControl;
+class Node;
 class QAction;
 class QKeyEvent;
 class QStackedWidget;
@@ -93,6 +95,8 @@ public:
 
     void setCommands(Commands commands);
     const Commands &commands() const { return m_commands; }
+    // The task lists' "Show in Reports"; without it the item is hidden.
+    void setShowInReports(std::function<void(const std::vector<Node *> &)> show);
 
     // --- Operations ------------------------------------------------------------------------------
     // The All list makes a task where its selection is, after switching to it (and storing that).
@@ -162,6 +166,7 @@ private:
     AutoTrackingIndicatorSource *m_autoTracking = nullptr;
     AutoTrackingMonitor *m_monitor = nullptr;
     Commands m_commands;
+    std::function<void(const std::vector<Node *> &)> m_showInReports;
     QAction *m_newTaskItem = nullptr;
     QAction *m_newFolderItem = nullptr;
     QAction *m_importItem = nullptr;

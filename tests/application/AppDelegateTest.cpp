@@ -23,6 +23,7 @@
 #include "platform/desktop/LoginItem.h"
 #include "platform/desktop/UserNotifications.h"
 #include "platform/store/Context.h"
+#include "reports/ReportsWindowController.h"
 #include "support/PrivateBus.h"
 #include "timerwindow/AllTaskListViewController.h"
 #include "timerwindow/ArchiveViewController.h"
@@ -34,6 +35,7 @@
 #include "timerwindow/TimerWindowToolbarViewController.h"
 #include "ui/LumoDarkButton.h"
 #include "ui/Popover.h"
+#include "ui/LumoFlatButton.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
@@ -536,4 +538,40 @@ TEST_F(AppDelegateTest, RulesAndActivationWindowsOpenFromTheirEntryPoints)
     }));
     // The rules window that stayed open shows the blocking view now.
     EXPECT_EQ(second->contentViewController(), second->blockingViewController());
+}
+
+// The reports window opens from the tray menu, from the timer window's reports button and from a
+// task's "Show in Reports", whose scope follows once the window is up; closing the window makes
+// the application forget it.
+TEST_F(AppDelegateTest, TheReportsWindowOpensFromTheMenuTheTimerWindowAndATask)
+{
+    launch();
+    Task *task = makeTask("Client work");
+    QAction *reports = nullptr;
+    for (QAction *action : delegate->mainMenu()->actions())
+        if (action->text() == u"Reports…")
+            reports = action;
+    ASSERT_NE(reports, nullptr);
+    EXPECT_TRUE(reports->isEnabled());
+    reports->trigger();
+    ASSERT_NE(delegate->reportsWindowController(), nullptr);
+    EXPECT_TRUE(delegate->reportsWindowController()->window()->isVisible());
+    delegate->reportsWindowController()->window()->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(delegate->reportsWindowController(), nullptr);
+
+    TimerWindowController *controller = delegate->popupController();
+    controller->window();
+    QAbstractButton *button = controller->_toolbarViewController->_reportsButton;
+    EXPECT_TRUE(button->isEnabled());
+    button->click();
+    ASSERT_NE(delegate->reportsWindowController(), nullptr);
+    EXPECT_TRUE(delegate->reportsWindowController()->window()->isVisible());
+
+    ASSERT_TRUE(controller->_allTaskListViewController->showInReports);
+    controller->_allTaskListViewController->showInReports({task});
+    EXPECT_TRUE(delegate->reportsWindowController()->scope()->includingTasks().empty());
+    clock.advance(0.7);
+    EXPECT_EQ(delegate->reportsWindowController()->scope()->includingTasks(),
+              ReportScope::TaskSet{task});
 }

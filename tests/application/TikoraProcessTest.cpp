@@ -179,6 +179,10 @@ TEST_F(TikoraProcessTest, AFreshProfileGetsItsStoreAndATrayItemWithItsMenu)
     callItem(QStringLiteral("Activate"), {0, 0});
     EXPECT_TRUE(app->says("timer window hidden")) << app->log.constData();
 
+    // The menu's Reports… opens the reports window, on a week by default.
+    ASSERT_TRUE(clickMenuItem(QStringLiteral("Reports…")));
+    EXPECT_TRUE(app->says("reports window shown: weekly")) << app->log.constData();
+
     // Quit from the menu: the running session ends and is kept.
     ASSERT_TRUE(clickMenuItem(QStringLiteral("Quit Tikora")));
     ASSERT_TRUE(app->ends());

@@ -274,21 +274,21 @@ TEST_F(EntitiesTest, TodaysDurationsAroundMidnight)
     clock.setNow(at(6, 1, 30)); // 6 March, 01:30
     const Date yesterday2300 = at(5, 23, 0);
 
-    // Finished sessions: only those wholly inside today count.
-    makeSession(task, at(5, 22, 0), at(6, 0, 30)); // began yesterday
+    // Finished sessions: their share of today.
+    makeSession(task, at(5, 22, 0), at(6, 0, 30)); // began yesterday: 30 min today
     makeSession(task, at(6, 0, 40), at(6, 1, 0));  // 20 min today
     makeSession(other, at(6, 0, 0), at(6, 0, 5));  // another task
-    EXPECT_EQ(task->confirmedDurationToday(), 1200.0);
+    EXPECT_EQ(task->confirmedDurationToday(), 3000.0);
 
     Session *running = makeSession(task, yesterday2300, std::nullopt);
     running->setIsRunning(true);
     setCurrentSession(running);
     EXPECT_EQ(running->durationToday(), 5400.0);       // from 00:00 only
-    EXPECT_EQ(task->effectiveDurationToday(), 1200.0); // the path does not hold it yet
+    EXPECT_EQ(task->effectiveDurationToday(), 3000.0); // the path does not hold it yet
     task->setHasRunningSession(true);
     folder->setHasRunningSession(true);
-    EXPECT_EQ(task->effectiveDurationToday(), 6600.0);
-    EXPECT_EQ(folder->effectiveDurationToday(), 6900.0);
+    EXPECT_EQ(task->effectiveDurationToday(), 8400.0);
+    EXPECT_EQ(folder->effectiveDurationToday(), 8700.0);
 
     // A session that began today at 00:30 has all of its time today.
     running->setBegin(at(6, 0, 30));

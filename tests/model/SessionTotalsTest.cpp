@@ -21,7 +21,8 @@ TEST_F(SessionTotalsTest, DurationAndAmountClipsToTheRangeAndPricesWholeUnits)
         double duration, amount;
     };
     const Case cases[] = {
-            {"crosses midnight: first day", at(5, 23), at(6, 1), std::nullopt, 0, 0, 3599, 0},
+            // The range's last second is inside it: an hour each side of midnight.
+            {"crosses midnight: first day", at(5, 23), at(6, 1), std::nullopt, 0, 0, 3600, 0},
             {"crosses midnight: start of day", at(4, 23), at(5, 1), std::nullopt, 0, 0, 3600, 0},
             {"ends exactly at from", at(4, 22), at(5, 0), std::nullopt, 0, 0, 0, 0},
             {"running since 09:00", at(5, 9), std::nullopt, std::nullopt, 0, 0, 5 * 3600, 0},
@@ -30,6 +31,9 @@ TEST_F(SessionTotalsTest, DurationAndAmountClipsToTheRangeAndPricesWholeUnits)
             {"other billing state earns nothing", at(5, 9), at(5, 10), 10.0f, 1, 2, 3600, 0},
             {"matching billing state", at(5, 9), at(5, 10), 10.0f, 2, 2, 3600, 10},
             {"outside the range", at(6, 9), at(6, 10), 10.0f, 1, 0, 0, 0},
+            {"reversed: nothing, not a negative time", at(5, 10), at(5, 9), 10.0f, 1, 0, 0, 0},
+            {"begins in the last second", at(5, 23, 59, 59) + 0.5, at(6, 0, 30), std::nullopt, 0,
+             0, 0.5, 0},
     };
     for (const Case &c : cases) {
         Session *session = makeSession(task, c.begin, c.end);
@@ -44,7 +48,7 @@ TEST_F(SessionTotalsTest, DurationAndAmountClipsToTheRangeAndPricesWholeUnits)
     }
 }
 
-TEST_F(SessionTotalsTest, CompletedSessionsTotalsCountsOnlyFinishedSessionsInside)
+TEST_F(SessionTotalsTest, CompletedSessionsTotalsCountsFinishedSessionsClippedToTheRange)
 {
     Task *a = makeTask("A");
     Task *b = makeTask("B");
@@ -52,7 +56,7 @@ TEST_F(SessionTotalsTest, CompletedSessionsTotalsCountsOnlyFinishedSessionsInsid
     archived->setArchived(true);
     const Date from = at(5, 0, 0), to = at(5, 23, 59, 59);
     makeSession(a, at(5, 9), at(5, 10));                           // 3600, inside
-    makeSession(a, at(4, 23), at(5, 1));                           // crosses: never counts
+    makeSession(a, at(4, 23), at(5, 1));                           // crosses: its 3600 inside
     makeSession(a, at(5, 12), std::nullopt);                       // running: never counts
     makeSession(b, at(5, 14), at(5, 14, 30))->setBillableState(2); // 1800, billed
     makeSession(archived, at(5, 16), at(5, 16, 10));               // 600, archived task
@@ -70,10 +74,10 @@ TEST_F(SessionTotalsTest, CompletedSessionsTotalsCountsOnlyFinishedSessionsInsid
         double duration;
     };
     const Case cases[] = {
-            {"everything", none, none, true, 0, 3600 + 1800 + 600 + 300},
-            {"without archived or task-less", none, none, false, 0, 3600 + 1800},
-            {"task A only", onlyA, none, true, 0, 3600},
-            {"all but B", none, notB, true, 0, 3600 + 600 + 300},
+            {"everything", none, none, true, 0, 7200 + 1800 + 600 + 300},
+            {"without archived or task-less", none, none, false, 0, 7200 + 1800},
+            {"task A only", onlyA, none, true, 0, 7200},
+            {"all but B", none, notB, true, 0, 7200 + 600 + 300},
             {"billed only", none, none, true, 2, 1800},
     };
     for (const Case &c : cases)

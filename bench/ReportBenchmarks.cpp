@@ -1,0 +1,137 @@
+// The reports over the store benchmarks' generated stores: the per-node totals and the daily
+// buckets of a year and of a month, computed on the object graph, beside SQLite asked for the
+// per-task clipped sums of the same period through its index on begin.
+//   build/release/bench/TikoraBench --benchmark_filter='BM_(Sqlite)?Report'
+#include "BenchProfile.h"
+#include "SampleStoreGenerator.h"
+#include "model/DataProvider.h"
+#include "model/WendroModel.h"
+#include "platform/UserDefaults.h"
+#include "platform/store/Store.h"
+#include "reports/ReportHelper.h"
+#include "reports/ReportSummary.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <benchmark/benchmark.h>
+
+#include <QDateTime>
+#include <QFile>
+#include <QTimeZone>
+
+#include <map>
+
+using namespace platform::store;
+
+namespace {
+
+sample::SampleStoreShape shapeOf(const benchmark::State &state)
+{
+    sample::SampleStoreShape shape;
+    shape.sessions = int(state.range(0));
+    return shape;
+}
+
+// July 2024, ten years into the generated sessions, well inside every size's span.
+platform::Date referenceDate()
+{
+    return platform::Date::fromQDateTime(
+            QDateTime(QDate(2024, 7, 10), QTime(12, 0), QTimeZone::systemTimeZone()));
+}
+
+// One open store per size, installed as the shared data provider for the reports.
+platform::store::Context &reportStore(const sample::SampleStoreShape &shape)
+{
+    static std::map<int, std::unique_ptr<Store>> stores;
+    auto &store = stores[shape.sessions];
+    if (!store) {
+        Error error;
+        store = Store::open(sample::sampleStore(shape), wendroModel(), &error);
+        if (!store)
+            throw std::runtime_error(error.message.toStdString());
+    }
+    return store->mainContext();
+}
+
+void runReport(benchmark::State &state, ReportScopeType type)
+{
+    bench::ScratchProfile profile; // the scope reads the user defaults
+    platform::UserDefaults::resetStandard();
+    Context &context = reportStore(shapeOf(state));
+    std::unique_ptr<DataProvider> previous
+            = DataProvider::setShared(std::make_unique<DataProvider>(context));
+    const ReportScopePtr scope = ReportScope::period(referenceDate(), type);
+    std::size_t nodes = 0, buckets = 0;
+    for (auto _ : state) {
+        const ReportSummary summary(scope);
+        const std::vector<SessionSet> sets
+                = ReportHelper::sessionSets(*scope, ReportChartGranularity::daily, true);
+        nodes += summary.nodesReport().size();
+        buckets += sets.size();
+        benchmark::DoNotOptimize(sets.data());
+    }
+    state.counters["nodes"] = double(nodes) / double(state.iterations());
+    state.counters["buckets"] = double(buckets) / double(state.iterations());
+    DataProvider::setShared(std::move(previous));
+    platform::UserDefaults::resetStandard();
+}
+
+void BM_ReportYear(benchmark::State &state)
+{
+    runReport(state, ReportScopeType::yearly);
+}
+BENCHMARK(BM_ReportYear)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+void BM_ReportMonth(benchmark::State &state)
+{
+    runReport(state, ReportScopeType::monthly);
+}
+BENCHMARK(BM_ReportMonth)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+// The baseline: SQLite sums each task's seconds inside the period, sessions that cross a bound
+// clipped to it, walking its index on begin. The walk starts one longest session before the
+// period (read once, outside the timing), as a query that must find the crossing sessions would.
+void runSqliteReport(benchmark::State &state, ReportScopeType type)
+{
+    bench::ScratchProfile profile;
+    platform::UserDefaults::resetStandard();
+    const ReportScopePtr scope = ReportScope::period(referenceDate(), type);
+    const double from = scope->from().secondsSince1970();
+    const double rangeEnd = scope->to().secondsSince1970() + 1.0;
+    SQLite::Database db(QFile::encodeName(sample::sampleStore(shapeOf(state))).toStdString(),
+                        SQLite::OPEN_READONLY | SQLite::OPEN_NOMUTEX);
+    const double longest
+            = db.execAndGet("SELECT MAX(\"end\" - \"begin\") FROM Session").getDouble();
+    SQLite::Statement query(db, "SELECT task, SUM(MIN(\"end\", ?2) - MAX(\"begin\", ?1)) "
+                                "FROM Session INDEXED BY Session_begin "
+                                "WHERE \"begin\" >= ?3 AND \"begin\" < ?2 AND \"end\" >= ?1 "
+                                "AND task IS NOT NULL GROUP BY task");
+    std::size_t tasks = 0;
+    for (auto _ : state) {
+        query.reset();
+        query.bind(1, from);
+        query.bind(2, rangeEnd);
+        query.bind(3, from - longest);
+        double total = 0.0;
+        while (query.executeStep()) {
+            total += query.getColumn(1).getDouble();
+            ++tasks;
+        }
+        benchmark::DoNotOptimize(total);
+    }
+    state.counters["nodes"] = double(tasks) / double(state.iterations());
+    platform::UserDefaults::resetStandard();
+}
+
+void BM_SqliteReportYear(benchmark::State &state)
+{
+    runSqliteReport(state, ReportScopeType::yearly);
+}
+BENCHMARK(BM_SqliteReportYear)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+void BM_SqliteReportMonth(benchmark::State &state)
+{
+    runSqliteReport(state, ReportScopeType::monthly);
+}
+BENCHMARK(BM_SqliteReportMonth)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,0 +1,837 @@
+#include "reports/ReportsWindowController.h"
+
+#include "reports/ReportHelper.h"
+#include "reports/ReportRepresentationViewController.h"
+#include "reports/ReportTimelineViewController.h"
+
+#include "app/WDTimer.h"
+#include "model/Currency.h"
+#include "model/CurrentSessionSource.h"
+#include "model/DateHelper.h"
+#include "model/ManagedObjectContextChanges.h"
+#include "model/Session.h"
+#include "model/Task.h"
+#include "model/TimeInterval.h"
+#include "platform/NotificationCenter.h"
+#include "platform/StyledText.h"
+#include "platform/UserDefaults.h"
+#include "timerwindow/BaseTaskListViewController.h"
+#include "ui/CalendarDatePickerViewController.h"
+#include "ui/DateRangePickerViewController.h"
+#include "ui/DraggableSplitView.h"
+#include "ui/Fonts.h"
+#include "ui/LumoContainerButton.h"
+#include "ui/LumoDarkButtonInPopover.h"
+#include "ui/LumoDarkSegmentedControl.h"
+#include "ui/LumoFlatButton.h"
+#include "ui/LumoSwitch.h"
+#include "ui/Palette.h"
+#include "ui/Popover.h"
+
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+using platform::Date;
+using platform::UserDefaults;
+
+Q_LOGGING_CATEGORY(lcReports, "tikora.reports")
+
+namespace {
+
+const QString regularStyle = QStringLiteral("regular");
+const QString lightStyle = QStringLiteral("light");
+
+// The representations each scope type offers, in segment order.
+std::vector<RepresentationType> representationsFor(ReportScopeType type)
+{
+    if (type == ReportScopeType::daily)
+        return {RepresentationType::list};
+    return {RepresentationType::chart, RepresentationType::list};
+}
+
+// The segment images: a list of rows and a bar chart, drawn in white for the control to tint.
+QImage representationImage(RepresentationType type)
+{
+    const int size = 16;
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    if (type == RepresentationType::chart) {
+        const double heights[] = {0.45, 0.8, 0.6};
+        for (int i = 0; i < 3; ++i)
+            painter.drawRoundedRect(QRectF(2.5 + i * 4.0, size * (0.9 - heights[i]), 3.0,
+                                           size * heights[i]),
+                                    1.0, 1.0);
+    } else {
+        for (int i = 0; i < 3; ++i)
+            painter.drawRoundedRect(QRectF(2.0, 3.0 + i * 4.0, 12.0, 2.0), 1.0, 1.0);
+    }
+    return image;
+}
+
+// A chevron pointing left or right.
+QImage chevron(bool right)
+{
+    const int size = 12;
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen(Qt::white, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    painter.setPen(pen);
+    QPainterPath path;
+    const double a = right ? 4.0 : 8.0, b = right ? 8.0 : 4.0;
+    path.moveTo(a, 2.0);
+    path.lineTo(b, 6.0);
+    path.lineTo(a, 10.0);
+    painter.drawPath(path);
+    return image;
+}
+
+QString formatted(Date date, const QString &pattern)
+{
+    return DateHelper::cachedFormatter(pattern, platform::TimeZone::current(),
+                                       platform::Locale::current())
+            .format(date);
+}
+
+QString escaped(const QString &text)
+{
+    // Dates never hold tags, but a locale's month name could hold a "<".
+    return QString(text).replace(QLatin1Char('<'), QStringLiteral("&lt;"));
+}
+
+} // namespace
+
+ReportsWindowController::ReportsWindowController(QObject *parent) : BaseWindowController(parent) { }
+
+ReportsWindowController::~ReportsWindowController()
+{
+    // The popover belongs to no window; it goes with the controller.
+    delete m_timeRangePopover;
+}
+
+const ReportScopePtr &ReportsWindowController::scope()
+{
+    if (!m_scope) {
+        UserDefaults &defaults = UserDefaults::standard();
+        const ReportScopeType type
+                = reportScopeTypeFromRawValue(defaults.integerForKey(scopeTypeKey))
+                          .value_or(ReportScopeType::weekly);
+        m_scope = ReportScope::period(std::nullopt, type, {}, {},
+                                      defaults.boolForKey(showArchivedKey), 0);
+    }
+    return m_scope;
+}
+
+void ReportsWindowController::applyScope(ReportScopePtr scope)
+{
+    if (!scope)
+        return;
+    m_scope = std::move(scope);
+    UserDefaults &defaults = UserDefaults::standard();
+    defaults.setValue(showArchivedKey, m_scope->includingArchived());
+    defaults.synchronize();
+    defaults.setValue(scopeTypeKey, rawValue(m_scope->type()));
+    defaults.synchronize();
+    if (isWindowLoaded())
+        reloadReport();
+}
+
+void ReportsWindowController::showWindow()
+{
+    BaseWindowController::showWindow();
+    m_tornDown = false;
+    reloadReport();
+    observeWhileShown();
+    qCInfo(lcReports).noquote() << "reports window shown:" << caseName(scope()->type());
+}
+
+std::unique_ptr<QWidget> ReportsWindowController::loadWindow()
+{
+    auto window = std::make_unique<QWidget>();
+    window->setObjectName(QStringLiteral("ReportsWindow"));
+    window->setWindowTitle(tr("Reports"));
+    window->setAutoFillBackground(true);
+    QPalette palette = window->palette();
+    palette.setColor(QPalette::Window, Palette::paletteDark222222());
+    window->setPalette(palette);
+
+    auto *outer = new QHBoxLayout(window.get());
+    outer->setContentsMargins(0, 0, 0, 0);
+    _splitView = new DraggableSplitView(Qt::Horizontal, window.get());
+    _splitView->setObjectName(QStringLiteral("ReportsSplitView"));
+    outer->addWidget(_splitView);
+
+    // The sidebar: the task filter's place.
+    _sidebar = new QWidget(_splitView);
+    _sidebar->setObjectName(QStringLiteral("ReportsSidebar"));
+    _sidebar->setAutoFillBackground(true);
+    QPalette sidebarPalette = _sidebar->palette();
+    sidebarPalette.setColor(QPalette::Window, Palette::paletteDark1D1D1D());
+    _sidebar->setPalette(sidebarPalette);
+    _sidebar->setMinimumWidth(220);
+    _sidebar->setMaximumWidth(300);
+
+    _detailsContainer = new QWidget(_splitView);
+    _detailsContainer->setObjectName(QStringLiteral("ReportsDetails"));
+    _detailsContainer->setMinimumWidth(765);
+    auto *details = new QVBoxLayout(_detailsContainer);
+    details->setContentsMargins(20, 16, 20, 0);
+    details->setSpacing(12);
+
+    // First row: the scope types, then the period with its navigation.
+    auto *top = new QHBoxLayout;
+    top->setSpacing(8);
+    _scopeTypeSegmentedControl = new LumoDarkSegmentedControl(_detailsContainer);
+    _scopeTypeSegmentedControl->setObjectName(QStringLiteral("ScopeTypeSegments"));
+    _scopeTypeSegmentedControl->setFixedSize(300, 24);
+    top->addWidget(_scopeTypeSegmentedControl);
+    top->addStretch();
+
+    const auto navigationButton = [this](const QImage &image, const QString &name,
+                                         const QString &tip) {
+        auto *button = new LumoFlatButton(_detailsContainer);
+        button->setObjectName(name);
+        button->setImage(image);
+        button->setImagePosition(LumoFlatButton::ImagePosition::imageOnly);
+        button->setImageColor(Palette::paletteSecondaryLabel());
+        button->setImagePressedColor(Palette::paletteLabel());
+        button->setToolTip(tip);
+        button->setFixedSize(24, 24);
+        button->setFocusPolicy(Qt::NoFocus);
+        return button;
+    };
+    _previousButton = navigationButton(chevron(false), QStringLiteral("PreviousTimeRange"),
+                                       tr("Previous"));
+    top->addWidget(_previousButton);
+
+    _timeRangeButton = new LumoContainerButton(_detailsContainer);
+    _timeRangeButton->setObjectName(QStringLiteral("TimeRangeButton"));
+    _timeRangeButton->setBackgroundColor(Qt::transparent);
+    _timeRangeButton->setHoveredBackgroundColor(Palette::withAlpha(Palette::paletteLabel(), 0.08));
+    _timeRangeButton->setHighlightedBackgroundColor(
+            Palette::withAlpha(Palette::paletteLabel(), 0.16));
+    auto *rangeLayout = new QHBoxLayout(_timeRangeButton);
+    rangeLayout->setContentsMargins(10, 2, 10, 2);
+    _timeRangeLabel = new QLabel(_timeRangeButton);
+    _timeRangeLabel->setObjectName(QStringLiteral("TimeRangeLabel"));
+    _timeRangeLabel->setTextFormat(Qt::RichText);
+    _timeRangeLabel->setFont(Fonts::systemFont(17.0));
+    _timeRangeLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QPalette labelPalette = _timeRangeLabel->palette();
+    labelPalette.setColor(QPalette::WindowText, Palette::paletteLabel());
+    _timeRangeLabel->setPalette(labelPalette);
+    rangeLayout->addWidget(_timeRangeLabel);
+    top->addWidget(_timeRangeButton);
+
+    _nextButton = navigationButton(chevron(true), QStringLiteral("NextTimeRange"), tr("Next"));
+    top->addWidget(_nextButton);
+    _todayButton = new LumoDarkButtonInPopover(_detailsContainer);
+    _todayButton->setObjectName(QStringLiteral("TodayButton"));
+    _todayButton->setTitle(tr("Today"));
+    _todayButton->setFocusPolicy(Qt::NoFocus);
+    top->addWidget(_todayButton);
+    details->addLayout(top);
+
+    // Second row: the filters and representations, then the totals.
+    auto *filters = new QHBoxLayout;
+    filters->setSpacing(8);
+    _representationTypeSegmentedControl = new LumoDarkSegmentedControl(_detailsContainer);
+    _representationTypeSegmentedControl->setObjectName(QStringLiteral("RepresentationSegments"));
+    _representationTypeSegmentedControl->setFixedSize(89, 24);
+    filters->addWidget(_representationTypeSegmentedControl);
+    _billableFilter = new LumoDarkButtonInPopover(_detailsContainer);
+    _billableFilter->setObjectName(QStringLiteral("BillableFilter"));
+    _billableFilter->setFocusPolicy(Qt::NoFocus);
+    filters->addWidget(_billableFilter);
+    _billableFilterMenu = new QMenu(_billableFilter);
+    _billableFilterMenu->setObjectName(QStringLiteral("BillableFilterMenu"));
+    const std::pair<int, QString> billingItems[] = {{allSessionsTag, tr("All Sessions")},
+                                                    {notBilledTag, tr("Not Billed")},
+                                                    {billedTag, tr("Billed")},
+                                                    {paidTag, tr("Paid")}};
+    for (const auto &[tag, title] : billingItems) {
+        QAction *item = _billableFilterMenu->addAction(title);
+        item->setData(tag);
+        item->setCheckable(true);
+        item->setChecked(tag == allSessionsTag);
+        connect(item, &QAction::triggered, this, [this, t = tag] { selectBillableFilter(t); });
+    }
+    _representationCustomViewContainer = new QWidget(_detailsContainer);
+    _representationCustomViewContainer->setObjectName(QStringLiteral("RepresentationCustomView"));
+    _representationCustomViewContainer->setFixedWidth(0);
+    filters->addWidget(_representationCustomViewContainer);
+    filters->addSpacing(8);
+    _archivedSwitch = new LumoSwitch(_detailsContainer);
+    _archivedSwitch->setObjectName(QStringLiteral("ArchivedSwitch"));
+    _archivedSwitch->setFixedSize(30, 18);
+    filters->addWidget(_archivedSwitch);
+    auto *archivedLabel = new QLabel(tr("Archived"), _detailsContainer);
+    QPalette secondary = archivedLabel->palette();
+    secondary.setColor(QPalette::WindowText, Palette::paletteSecondaryLabel());
+    archivedLabel->setPalette(secondary);
+    filters->addWidget(archivedLabel);
+    filters->addStretch();
+    auto *summaryLabel = new QLabel(tr("Total"), _detailsContainer);
+    summaryLabel->setPalette(secondary);
+    filters->addWidget(summaryLabel);
+    _summaryTotalRateLabel = new QLabel(_detailsContainer);
+    _summaryTotalRateLabel->setObjectName(QStringLiteral("SummaryTotalRate"));
+    _summaryTotalRateLabel->setPalette(secondary);
+    filters->addWidget(_summaryTotalRateLabel);
+    _summaryTotalValueLabel = new QLabel(_detailsContainer);
+    _summaryTotalValueLabel->setObjectName(QStringLiteral("SummaryTotalValue"));
+    _summaryTotalValueLabel->setFont(Fonts::timerFont(17.0, QFont::Medium));
+    _summaryTotalValueLabel->setPalette(labelPalette);
+    filters->addWidget(_summaryTotalValueLabel);
+    details->addLayout(filters);
+
+    _representationViewContainer = new QWidget(_detailsContainer);
+    _representationViewContainer->setObjectName(QStringLiteral("RepresentationContainer"));
+    auto *container = new QVBoxLayout(_representationViewContainer);
+    container->setContentsMargins(0, 0, 0, 0);
+    details->addWidget(_representationViewContainer, 1);
+
+    _splitView->addWidget(_sidebar);
+    _splitView->addWidget(_detailsContainer);
+    // The sidebar keeps its width when the window grows; it cannot be collapsed.
+    _splitView->setStretchFactor(0, 0);
+    _splitView->setStretchFactor(1, 1);
+    _splitView->setCollapsible(0, false);
+    _splitView->setCollapsible(1, false);
+    _splitView->setHandleWidth(1);
+    _splitView->setStyleSheet(QStringLiteral("QSplitter::handle { background: %1; }")
+                                      .arg(Palette::paletteDark1D1D1D().name()));
+    _splitView->setSizes({220, 800});
+    window->resize(1020, 640);
+    return window;
+}
+
+void ReportsWindowController::windowDidLoad()
+{
+    QWidget *w = window();
+    w->installEventFilter(this);
+    _timeRangeButton->setOnClick([self = QPointer(this)] {
+        if (self)
+            self->showTimeRangePicker();
+    });
+    _scopeTypeSegmentedControl->setTitles(
+            {tr("Day"), tr("Week"), tr("Month"), tr("Year"), tr("Custom")},
+            {QStringLiteral("DayTab"), QStringLiteral("WeekTab"), QStringLiteral("MonthTab"),
+             QStringLiteral("YearTab"), QStringLiteral("CustomTab")});
+    _scopeTypeSegmentedControl->onChange = [self = QPointer(this)](int index) {
+        if (self)
+            self->scopeTypeSegmentChanged(index);
+    };
+    _representationTypeSegmentedControl->onChange = [self = QPointer(this)](int index) {
+        if (!self)
+            return;
+        const std::vector<RepresentationType> offered = self->offeredRepresentations();
+        if (index >= 0 && std::size_t(index) < offered.size())
+            self->showRepresentation(offered[std::size_t(index)]);
+    };
+    connect(_previousButton, &QAbstractButton::clicked, this, [this] { gotoPreviousTimeRange(); });
+    connect(_nextButton, &QAbstractButton::clicked, this, [this] { gotoNextTimeRange(); });
+    connect(_todayButton, &QAbstractButton::clicked, this, [this] { gotoToday(); });
+    connect(_billableFilter, &QAbstractButton::clicked, this, [this] {
+        _billableFilterMenu->popup(
+                _billableFilter->mapToGlobal(QPoint(0, _billableFilter->height())));
+    });
+    connect(_archivedSwitch, &QAbstractButton::clicked, this, [this] { toggleArchived(); });
+
+    // The stored representation, corrected at the first reload when the scope does not offer it.
+    if (const std::optional<RepresentationType> stored = representationTypeFromRawValue(
+                UserDefaults::standard().integerForKey(representationTypeKey)))
+        m_currentRepresentationType = *stored;
+    _billableFilter->setTitle(tr("All Sessions"));
+    scheduleDayChange();
+}
+
+bool ReportsWindowController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == window()) {
+        switch (event->type()) {
+        case QEvent::Close:
+            tearDown();
+            break;
+        case QEvent::LocaleChange:
+            handleDayOrLocaleChange();
+            break;
+        case QEvent::KeyPress: {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            const Qt::KeyboardModifiers modifiers
+                    = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
+            const bool lineMove = modifiers == Qt::NoModifier
+                    && (key->key() == Qt::Key_Home || key->key() == Qt::Key_End);
+            const bool arrowMove = (modifiers == Qt::ControlModifier
+                                    || modifiers == Qt::AltModifier)
+                    && (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right);
+            if (lineMove || arrowMove) {
+                if (key->key() == Qt::Key_Right || key->key() == Qt::Key_End)
+                    gotoNextTimeRange();
+                else
+                    gotoPreviousTimeRange();
+                return true;
+            }
+            if (key->matches(QKeySequence::Close)) {
+                window()->close();
+                return true;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return BaseWindowController::eventFilter(watched, event);
+}
+
+void ReportsWindowController::tearDown()
+{
+    if (m_tornDown)
+        return;
+    m_tornDown = true;
+    m_shownObservers.clear();
+    m_dayTimer.stop();
+    if (onClose) {
+        // The application may destroy the controller: leave the event first.
+        QMetaObject::invokeMethod(
+                this, [self = QPointer(this)] {
+                    if (self && self->onClose)
+                        self->onClose();
+                },
+                Qt::QueuedConnection);
+    }
+}
+
+void ReportsWindowController::observeWhileShown()
+{
+    m_shownObservers.clear();
+    platform::NotificationCenter &center = platform::NotificationCenter::defaultCenter();
+    m_shownObservers.push_back(center.addObserver(ManagedObjectContextChanges::didChangeNotification,
+                                                  nullptr, [this](const platform::Notification &) {
+                                                      reloadTaskFilter();
+                                                      updateSummaryLabels();
+                                                  }));
+    m_shownObservers.push_back(center.addObserver(WDTimer::NotificationName::durationChanged,
+                                                  nullptr, [this](const platform::Notification &) {
+                                                      updateSummaryLabels();
+                                                      refreshTaskFilterDurations();
+                                                  }));
+    for (const QString &name : {BaseTaskListViewController::archivedNotification,
+                                BaseTaskListViewController::unarchivedNotification})
+        m_shownObservers.push_back(
+                center.addObserver(name, nullptr, [this](const platform::Notification &) {
+                    discardRepresentations();
+                    showRepresentation(m_currentRepresentationType);
+                }));
+}
+
+void ReportsWindowController::reloadReport()
+{
+    reloadTaskFilter();
+    updateSummaryLabels();
+    _scopeTypeSegmentedControl->setSelectedSegment(rawValue(scope()->type()) - 1);
+    const std::vector<RepresentationType> offered = offeredRepresentations();
+    if (std::find(offered.begin(), offered.end(), m_currentRepresentationType) == offered.end())
+        m_currentRepresentationType = offered.empty() ? RepresentationType::list : offered.front();
+    updateRepresentationSegments();
+    updateTimeRangeLabel();
+    discardRepresentations();
+    showRepresentation(m_currentRepresentationType);
+    updateTodayButton();
+    _archivedSwitch->setOn(scope()->includingArchived(), false);
+}
+
+void ReportsWindowController::reloadTaskFilter()
+{
+    m_summary.emplace(scope());
+}
+
+void ReportsWindowController::refreshTaskFilterDurations()
+{
+    m_summary.emplace(scope());
+}
+
+void ReportsWindowController::updateSummaryLabels()
+{
+    if (!m_summary)
+        reloadTaskFilter();
+    const ReportScopePtr &current = scope();
+    ReportHelper::Totals totals = m_summary->totals();
+    // The running session: its part inside the period, when the filters let it through.
+    Session *running = CurrentSessionSource::currentSession();
+    if (running && running->isRunning() && running->task()
+        && current->includesTask(running->task())
+        && (current->includingArchived() || !running->task()->archived())
+        && (current->billableState() == 0
+            || current->billableState() == running->billableState())) {
+        const std::array<Session *, 1> one{running};
+        const ReportHelper::Totals share = ReportHelper::durationAndAmount(
+                one, current->from(), current->to(), current->billableState());
+        totals.duration += share.duration;
+        totals.amount += share.amount;
+    }
+    _summaryTotalRateLabel->setText(Float::currencyString(float(totals.amount)));
+    _summaryTotalValueLabel->setText(TimeInterval::durationString(totals.duration));
+}
+
+QString ReportsWindowController::timeRangeText() const
+{
+    const ReportScopePtr &current = m_scope;
+    if (!current)
+        return {};
+    const Date reference = current->referenceDate().value_or(Date::now());
+    const auto regular = [](const QString &text) {
+        return QStringLiteral("<regular>") + escaped(text) + QStringLiteral("</regular>");
+    };
+    const auto light = [](const QString &text) {
+        return QStringLiteral("<light>") + escaped(text) + QStringLiteral("</light>");
+    };
+    const QString year = QStringLiteral("yyyy");
+    switch (current->type()) {
+    case ReportScopeType::daily:
+        return regular(formatted(reference, QStringLiteral("d MMMM")))
+                + light(QLatin1Char(' ') + formatted(reference, year));
+    case ReportScopeType::monthly:
+        return regular(formatted(reference, QStringLiteral("MMMM")))
+                + light(QLatin1Char(' ') + formatted(reference, year));
+    case ReportScopeType::yearly:
+        return regular(formatted(reference, year));
+    case ReportScopeType::weekly:
+    case ReportScopeType::custom:
+        break;
+    }
+    const Date from = current->from(), to = current->to();
+    return regular(formatted(from, QStringLiteral("d MMMM")))
+            + light(QLatin1Char(' ') + formatted(from, year) + QStringLiteral("  \u2013  "))
+            + regular(formatted(to, QStringLiteral("d MMMM")))
+            + light(QLatin1Char(' ') + formatted(to, year));
+}
+
+void ReportsWindowController::updateTimeRangeLabel()
+{
+    if (!_timeRangeLabel)
+        return;
+    const double size = _timeRangeLabel->font().pixelSize() > 0
+            ? _timeRangeLabel->font().pixelSize()
+            : _timeRangeLabel->font().pointSizeF();
+    const std::map<QString, platform::TextStyle> styles{
+            {regularStyle, platform::TextStyle::system(size, 500)},
+            {lightStyle, platform::TextStyle::system(size, 300)}};
+    _timeRangeLabel->setText(platform::StyledText::toRichText(
+            timeRangeText(), styles, platform::TextStyle::system(size, 500)));
+    _timeRangeButton->setEnabled(scope()->type() != ReportScopeType::yearly);
+}
+
+void ReportsWindowController::updateTodayButton()
+{
+    const Date now = Date::now();
+    const bool current = scope()->from() <= now && now <= scope()->to();
+    _todayButton->setEnabled(!current);
+    // Dimmed well below a disabled button's usual look: there is nowhere to go.
+    auto *effect = qobject_cast<QGraphicsOpacityEffect *>(_todayButton->graphicsEffect());
+    if (!effect) {
+        effect = new QGraphicsOpacityEffect(_todayButton);
+        _todayButton->setGraphicsEffect(effect);
+    }
+    effect->setOpacity(current ? 0.15 : 1.0);
+}
+
+Popover *ReportsWindowController::timeRangePopover() const
+{
+    return m_timeRangePopover;
+}
+
+double ReportsWindowController::todayButtonAlpha() const
+{
+    const auto *effect = _todayButton
+            ? qobject_cast<QGraphicsOpacityEffect *>(_todayButton->graphicsEffect())
+            : nullptr;
+    return effect ? effect->opacity() : 1.0;
+}
+
+void ReportsWindowController::scopeTypeSegmentChanged(int index)
+{
+    if (index < 0 || std::size_t(index) >= _scopeTypesMaps.size())
+        return;
+    const ReportScopeType type = _scopeTypesMaps[std::size_t(index)];
+    if (type != ReportScopeType::custom) {
+        UserDefaults::standard().setValue(customTypeKey, rawValue(type));
+        UserDefaults::standard().synchronize();
+    }
+    applyScope(scope()->withType(type));
+}
+
+void ReportsWindowController::gotoScopeType(ReportScopeType type)
+{
+    applyScope(scope()->withType(type));
+}
+
+void ReportsWindowController::gotoNextTimeRange()
+{
+    applyScope(scope()->next());
+}
+
+void ReportsWindowController::gotoPreviousTimeRange()
+{
+    applyScope(scope()->previous());
+}
+
+void ReportsWindowController::gotoToday()
+{
+    applyScope(scope()->today());
+}
+
+void ReportsWindowController::toggleArchived()
+{
+    applyScope(scope()->withIncludingArchived(!scope()->includingArchived()));
+}
+
+void ReportsWindowController::selectBillableFilter(int tag)
+{
+    static const std::map<int, std::pair<const char *, std::int16_t>> filters{
+            {allSessionsTag, {QT_TR_NOOP("All Sessions"), 0}},
+            {notBilledTag, {QT_TR_NOOP("Not Billed"), Session::billable}},
+            {billedTag, {QT_TR_NOOP("Billed"), Session::billed}},
+            {paidTag, {QT_TR_NOOP("Paid"), Session::paid}}};
+    const auto found = filters.find(tag);
+    if (found == filters.end())
+        return;
+    if (_billableFilterMenu) {
+        for (QAction *item : _billableFilterMenu->actions())
+            item->setChecked(item->data().toInt() == tag);
+    }
+    if (_billableFilter)
+        _billableFilter->setTitle(tr(found->second.first));
+    applyScope(scope()->withBillableState(found->second.second));
+}
+
+std::vector<RepresentationType> ReportsWindowController::offeredRepresentations() const
+{
+    return representationsFor(m_scope ? m_scope->type() : ReportScopeType::weekly);
+}
+
+bool ReportsWindowController::isRepresentationAvailable(RepresentationType type) const
+{
+    const std::vector<RepresentationType> offered = offeredRepresentations();
+    return std::find(offered.begin(), offered.end(), type) != offered.end();
+}
+
+ReportRepresentationViewController *ReportsWindowController::currentRepresentation() const
+{
+    const auto found = _representationViewControllers.find(m_currentRepresentationType);
+    return found == _representationViewControllers.end() ? nullptr : found->second.data();
+}
+
+void ReportsWindowController::showRepresentation(RepresentationType type)
+{
+    if (!isRepresentationAvailable(type))
+        return;
+    installRepresentation(type);
+    const std::vector<RepresentationType> offered = offeredRepresentations();
+    const auto index = std::find(offered.begin(), offered.end(), type);
+    if (index != offered.end() && _representationTypeSegmentedControl)
+        _representationTypeSegmentedControl->setSelectedSegment(int(index - offered.begin()));
+    m_currentRepresentationType = type;
+    updateRepresentationCustomView();
+    UserDefaults::standard().setValue(representationTypeKey, int(type));
+    UserDefaults::standard().synchronize();
+}
+
+void ReportsWindowController::installRepresentation(RepresentationType type)
+{
+    if (ReportRepresentationViewController *shown = currentRepresentation())
+        shown->hide();
+    const auto found = _representationViewControllers.find(type);
+    if (found != _representationViewControllers.end() && found->second) {
+        found->second->setScope(scope());
+        embedRepresentation(found->second);
+        return;
+    }
+    // The list and the chart are drawn by their own representations; until one is there for a
+    // type, the base shows the period as having no entries.
+    auto *representation = type == RepresentationType::timeline
+            ? new ReportTimelineViewController(scope())
+            : new ReportRepresentationViewController(scope());
+    representation->setObjectName(type == RepresentationType::chart ? QStringLiteral("Chart")
+                                          : type == RepresentationType::list
+                                          ? QStringLiteral("List")
+                                          : QStringLiteral("Timeline"));
+    _representationViewControllers[type] = representation;
+    embedRepresentation(representation);
+}
+
+void ReportsWindowController::embedRepresentation(
+        ReportRepresentationViewController *representation)
+{
+    if (!_representationViewContainer)
+        return;
+    representation->setParent(_representationViewContainer);
+    _representationViewContainer->layout()->addWidget(representation);
+    representation->show();
+}
+
+void ReportsWindowController::discardRepresentations()
+{
+    for (auto &[type, representation] : _representationViewControllers)
+        delete representation.data();
+    _representationViewControllers.clear();
+}
+
+void ReportsWindowController::updateRepresentationSegments()
+{
+    if (!_representationTypeSegmentedControl)
+        return;
+    const std::vector<RepresentationType> offered = offeredRepresentations();
+    if (offered.size() >= 2) {
+        _representationTypeSegmentedControl->show();
+        _representationTypeSegmentedControl->setFixedWidth(89);
+        std::vector<QImage> images;
+        for (RepresentationType type : offered)
+            images.push_back(representationImage(type));
+        _representationTypeSegmentedControl->setImages(images, {tr("Chart"), tr("List")});
+        const auto index = std::find(offered.begin(), offered.end(), m_currentRepresentationType);
+        _representationTypeSegmentedControl->setSelectedSegment(
+                index == offered.end() ? 0 : int(index - offered.begin()));
+    } else {
+        _representationTypeSegmentedControl->hide();
+        _representationTypeSegmentedControl->setFixedWidth(0);
+    }
+}
+
+void ReportsWindowController::updateRepresentationCustomView()
+{
+    if (!_representationCustomViewContainer)
+        return;
+    for (QWidget *child : _representationCustomViewContainer->findChildren<QWidget *>(
+                 QString(), Qt::FindDirectChildrenOnly))
+        child->setParent(nullptr);
+    _representationCustomViewContainer->setFixedWidth(0);
+    if (ReportRepresentationViewController *shown = currentRepresentation()) {
+        if (QWidget *custom = shown->representationCustomView()) {
+            _representationCustomViewContainer->setFixedWidth(custom->width());
+            custom->setParent(_representationCustomViewContainer);
+            custom->show();
+        }
+    }
+}
+
+void ReportsWindowController::showTimeRangePicker()
+{
+    const ReportScopePtr &current = scope();
+    const Date reference = current->referenceDate().value_or(Date::now());
+    switch (current->type()) {
+    case ReportScopeType::daily:
+    case ReportScopeType::weekly: {
+        auto *picker = new CalendarDatePickerViewController(
+                reference, current->type() == ReportScopeType::daily
+                        ? CalendarDatePickerViewController::Mode::singleDate
+                        : CalendarDatePickerViewController::Mode::week);
+        picker->setDelegate(this);
+        showPicker(picker);
+        break;
+    }
+    case ReportScopeType::monthly: {
+        auto *picker = new MonthPickerViewController(reference);
+        picker->setDelegate(this);
+        showPicker(picker);
+        break;
+    }
+    case ReportScopeType::custom: {
+        auto *picker = new DateRangePickerViewController(DateRange{current->from(), current->to()});
+        picker->setDelegate(this);
+        showPicker(picker);
+        break;
+    }
+    case ReportScopeType::yearly:
+        break;
+    }
+}
+
+void ReportsWindowController::showPicker(QWidget *content)
+{
+    delete m_timeRangePopover;
+    m_timeRangePopover = new Popover;
+    m_timeRangePopover->setObjectName(QStringLiteral("TimeRangePopover"));
+    m_timeRangePopover->setContentViewController(content);
+    m_timeRangePopover->show(_timeRangeButton->geometry(), _timeRangeButton->parentWidget(),
+                             Qt::BottomEdge);
+}
+
+void ReportsWindowController::calendarDatePicker(CalendarDatePickerViewController &,
+                                                 Date didSelectDate)
+{
+    const ReportScopePtr &current = scope();
+    if (current->type() == ReportScopeType::custom)
+        return;
+    applyScope(ReportScope::period(didSelectDate, current->type(), current->excludingTasks(),
+                                   current->includingTasks(), current->includingArchived(),
+                                   current->billableState()));
+}
+
+void ReportsWindowController::monthPickerDidSelectMonth(Date date)
+{
+    const ReportScopePtr &current = scope();
+    if (current->type() != ReportScopeType::monthly)
+        return;
+    applyScope(ReportScope::period(date, ReportScopeType::monthly, current->excludingTasks(),
+                                   current->includingTasks(), current->includingArchived(),
+                                   current->billableState()));
+}
+
+void ReportsWindowController::dateRangePickerDidSelectRange(const DateRange &range)
+{
+    const ReportScopePtr &current = scope();
+    if (current->type() != ReportScopeType::custom)
+        return;
+    applyScope(ReportScope::range(range.from, range.to, std::nullopt, current->excludingTasks(),
+                                  current->includingTasks(), current->includingArchived(),
+                                  current->billableState()));
+}
+
+void ReportsWindowController::handleDayOrLocaleChange()
+{
+    const ReportScopePtr &current = scope();
+    if (!current->referenceDate()) {
+        if (isWindowLoaded())
+            reloadReport();
+        return;
+    }
+    const Date yesterday = DateHelper::dateForType(Date::now(), DateForType::yesterday);
+    const Date reference = *current->referenceDate();
+    if (DateHelper::dateForType(reference, DateForType::startOfDay)
+        == DateHelper::dateForType(yesterday, DateForType::startOfDay))
+        applyScope(current->today());
+}
+
+void ReportsWindowController::scheduleDayChange()
+{
+    const Date now = Date::now();
+    // The end of the day's last second is the next local midnight, also on days of 23 or 25
+    // hours.
+    const Date midnight = DateHelper::dateForType(now, DateForType::endOfDay).addingTimeInterval(1.0);
+    m_dayTimer.start(std::max(midnight - now, 0.0), false, [this] {
+        handleDayOrLocaleChange();
+        scheduleDayChange();
+    });
+}
+
+std::optional<Date> ReportsWindowController::nextDayChange() const
+{
+    if (!m_dayTimer.isActive())
+        return std::nullopt;
+    return DateHelper::dateForType(Date::now(), DateForType::endOfDay).addingTimeInterval(1.0);
+}

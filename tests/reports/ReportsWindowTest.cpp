@@ -1,0 +1,356 @@
+#include "ReportsFixture.h"
+
+#include "reports/ReportRepresentationViewController.h"
+#include "reports/ReportsWindowController.h"
+
+#include "platform/StyledText.h"
+#include "ui/LumoContainerButton.h"
+#include "ui/LumoDarkButtonInPopover.h"
+#include "ui/LumoFlatButton.h"
+#include "ui/LumoSegmentedControl.h"
+#include "ui/CalendarDatePickerViewController.h"
+#include "ui/Popover.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QTest>
+
+using platform::Date;
+using platform::UserDefaults;
+using tikora::test::ReportsFixture;
+using tikora::test::ScopedEnvironment;
+using Type = ReportScopeType;
+
+namespace {
+
+class ReportsWindowTest : public ReportsFixture
+{
+protected:
+    void SetUp() override
+    {
+        ReportsFixture::SetUp();
+        for (const QString &key :
+             {ReportsWindowController::scopeTypeKey, ReportsWindowController::showArchivedKey,
+              ReportsWindowController::representationTypeKey})
+            defaults().removeObject(key);
+    }
+
+    void TearDown() override
+    {
+        controller.reset();
+        ReportsFixture::TearDown();
+    }
+
+    static UserDefaults &defaults() { return UserDefaults::standard(); }
+
+    ReportsWindowController &open()
+    {
+        controller = std::make_unique<ReportsWindowController>();
+        controller->showWindow();
+        return *controller;
+    }
+
+    QString label() const
+    {
+        return platform::StyledText::plainText(controller->timeRangeText());
+    }
+
+    // Clicks segment `index` of a segmented control as the user does.
+    static void clickSegment(LumoSegmentedControl *control, int index)
+    {
+        QTest::mouseClick(control->segments().at(std::size_t(index)), Qt::LeftButton);
+    }
+
+    std::unique_ptr<ReportsWindowController> controller;
+};
+
+} // namespace
+
+TEST_F(ReportsWindowTest, TheFirstScopeComesFromTheStoredChoices)
+{
+    struct Case
+    {
+        const char *what;
+        QVariant storedType;
+        bool archived;
+        Type type;
+    };
+    const Case cases[] = {
+            {"nothing stored", QVariant(), false, Type::weekly},
+            {"daily", 1, false, Type::daily},
+            {"weekly", 2, true, Type::weekly},
+            {"monthly", 3, false, Type::monthly},
+            {"yearly", 4, false, Type::yearly},
+            {"custom", 5, true, Type::custom},
+            {"out of range", 9, false, Type::weekly},
+            {"zero", 0, false, Type::weekly},
+    };
+    for (const Case &c : cases) {
+        defaults().setValue(ReportsWindowController::scopeTypeKey, c.storedType);
+        defaults().setValue(ReportsWindowController::showArchivedKey, c.archived);
+        ReportsWindowController fresh;
+        const ReportScopePtr scope = fresh.scope();
+        EXPECT_EQ(scope->type(), c.type) << c.what;
+        EXPECT_EQ(scope->includingArchived(), c.archived) << c.what;
+        EXPECT_EQ(scope->referenceDate(), std::nullopt) << c.what; // it follows the clock
+        EXPECT_EQ(scope->billableState(), 0) << c.what;
+        EXPECT_TRUE(scope->includingTasks().empty() && scope->excludingTasks().empty()) << c.what;
+        EXPECT_FALSE(fresh.isWindowLoaded()) << c.what;
+    }
+}
+
+TEST_F(ReportsWindowTest, SegmentsAndTheBillingMenuApplyAndStoreTheirChoice)
+{
+    ReportsWindowController &window = open();
+    EXPECT_EQ(window.billableFilter()->title(), QStringLiteral("All Sessions"));
+    const Type types[] = {Type::daily, Type::weekly, Type::monthly, Type::yearly, Type::custom};
+    for (int i : {0, 2, 3, 1, 4}) {
+        clickSegment(window.scopeTypeSegmentedControl(), i);
+        EXPECT_EQ(window.scope()->type(), types[i]) << i;
+        EXPECT_EQ(defaults().integerForKey(ReportsWindowController::scopeTypeKey), i + 1) << i;
+        EXPECT_EQ(window.scopeTypeSegmentedControl()->selectedSegment(), i);
+    }
+    // Custom was picked last: "customType" keeps the last period type picked (weekly).
+    EXPECT_EQ(defaults().integerForKey(ReportsWindowController::customTypeKey), 2);
+    // The actions do not write it.
+    window.gotoScopeType(Type::yearly);
+    EXPECT_EQ(defaults().integerForKey(ReportsWindowController::customTypeKey), 2);
+    EXPECT_EQ(defaults().integerForKey(ReportsWindowController::scopeTypeKey), 4);
+
+    struct Billing
+    {
+        int tag;
+        const char *title;
+        std::int16_t state;
+    };
+    const Billing billings[] = {{1003, "Billed", 2},
+                                {1002, "Not Billed", 1},
+                                {1004, "Paid", 3},
+                                {1004, "Paid", 3},
+                                {1001, "All Sessions", 0}};
+    for (const Billing &b : billings) {
+        const ReportScopePtr before = window.scope();
+        for (QAction *item : window.billableFilterMenu()->actions())
+            if (item->data().toInt() == b.tag)
+                item->trigger();
+        EXPECT_NE(window.scope(), before) << b.tag; // applied again, also when chosen already
+        EXPECT_EQ(window.scope()->billableState(), b.state) << b.tag;
+        EXPECT_EQ(window.billableFilter()->title(), QString::fromUtf8(b.title));
+        for (QAction *item : window.billableFilterMenu()->actions())
+            EXPECT_EQ(item->isChecked(), item->data().toInt() == b.tag);
+    }
+    const ReportScopePtr before = window.scope();
+    window.selectBillableFilter(1005);
+    EXPECT_EQ(window.scope(), before);
+
+    // The archived switch toggles the flag and stores it.
+    window.toggleArchived();
+    EXPECT_TRUE(window.scope()->includingArchived());
+    EXPECT_TRUE(defaults().boolForKey(ReportsWindowController::showArchivedKey));
+}
+
+TEST_F(ReportsWindowTest, ThePeriodLabelForEachType)
+{
+    ScopedEnvironment locale("LC_ALL", "en_GB.UTF-8"); // weeks begin on Monday
+    ReportsWindowController &window = open();
+    struct Case
+    {
+        const char *what;
+        ReportScopePtr scope;
+        const char *tagged;
+    };
+    const Case cases[] = {
+            // A week over the year end: the calendar year of each end, never the week's year.
+            {"a week over the year end", ReportScope::period(wall(2026, 1, 1, 12), Type::weekly),
+             "<regular>29 December</regular><light> 2025  \u2013  </light>"
+             "<regular>4 January</regular><light> 2026</light>"},
+            {"a day", ReportScope::period(wall(2024, 3, 14, 9), Type::daily),
+             "<regular>14 March</regular><light> 2024</light>"},
+            {"a month", ReportScope::period(wall(2024, 2, 14), Type::monthly),
+             "<regular>February</regular><light> 2024</light>"},
+            {"a year", ReportScope::period(wall(2024, 2, 14), Type::yearly),
+             "<regular>2024</regular>"},
+            {"a custom range",
+             ReportScope::range(wall(2024, 12, 30), wall(2025, 1, 2, 23, 59, 59)),
+             "<regular>30 December</regular><light> 2024  \u2013  </light>"
+             "<regular>2 January</regular><light> 2025</light>"},
+    };
+    for (const Case &c : cases) {
+        window.applyScope(c.scope);
+        EXPECT_EQ(window.timeRangeText(), QString::fromUtf8(c.tagged)) << c.what;
+        EXPECT_EQ(window.timeRangeLabel()->text().contains(QStringLiteral("font-weight:300")),
+                  c.scope->type() != Type::yearly)
+                << c.what;
+        // Only a year has no picker.
+        EXPECT_EQ(window.timeRangeButton()->isEnabled(), c.scope->type() != Type::yearly)
+                << c.what;
+    }
+}
+
+TEST_F(ReportsWindowTest, TheSummaryAddsTheRunningSessionWhereTheFiltersLetItThrough)
+{
+    Task *task = makeTask("Task");
+    Task *other = makeTask("Other");
+    finished(task, at(5, 9), at(5, 10), 10.0f, Session::billed); // 1:00:00, 10.00
+    Session *running = makeSession(task, at(5, 13, 30), std::nullopt); // 0:30:00 by 14:00
+    running->setHourlyRate(10.0f);
+    running->setBillableState(Session::billable);
+    running->setIsRunning(true);
+    ReportsWindowController &window = open();
+    const ReportScopePtr day = ReportScope::period(at(5, 12), Type::daily);
+    struct Case
+    {
+        const char *what;
+        bool running;
+        ReportScopePtr scope;
+        const char *duration;
+    };
+    const Case cases[] = {
+            {"no running session", false, day, "01:00:00"},
+            {"running, all sessions", true, day, "01:30:00"},
+            {"running, not billed", true, day->withBillableState(1), "00:30:00"},
+            {"running, billed only: not its state", true, day->withBillableState(2), "01:00:00"},
+            {"running, paid only", true, day->withBillableState(3), "00:00:00"},
+            {"its task excluded", true, day->deactivatingTasks({task}), "00:00:00"},
+            {"only another task included", true, day->withIncludingTasks({other}), "00:00:00"},
+            {"only its task included", true, day->withIncludingTasks({task}), "01:30:00"},
+            {"the day before", true, day->previous(), "00:00:00"},
+    };
+    for (const Case &c : cases) {
+        setCurrentSession(c.running ? running : nullptr);
+        window.applyScope(c.scope);
+        EXPECT_EQ(window.summaryTotalValueLabel()->text(), QString::fromUtf8(c.duration))
+                << c.what;
+    }
+    // The running session moves the total along with the timer's tick.
+    setCurrentSession(running);
+    window.applyScope(day);
+    clock.advance(60.0);
+    platform::NotificationCenter::defaultCenter().post(QStringLiteral("DurationChanged"));
+    EXPECT_EQ(window.summaryTotalValueLabel()->text(), QStringLiteral("01:31:00"));
+}
+
+TEST_F(ReportsWindowTest, NextPreviousAndTodayThroughButtonsAndKeys)
+{
+    defaults().setValue(ReportsWindowController::scopeTypeKey, 1); // daily
+    ReportsWindowController &window = open();
+    QWidget *w = window.window();
+    // Today holds now: its button is dimmed and off.
+    EXPECT_FALSE(window.todayButton()->isEnabled());
+    EXPECT_DOUBLE_EQ(window.todayButtonAlpha(), 0.15);
+
+    struct Step
+    {
+        const char *what;
+        std::function<void()> act;
+        Date from;
+    };
+    const Step steps[] = {
+            {"Ctrl+Right", [&] { QTest::keyClick(w, Qt::Key_Right, Qt::ControlModifier); },
+             at(6, 0)},
+            {"Alt+Right", [&] { QTest::keyClick(w, Qt::Key_Right, Qt::AltModifier); }, at(7, 0)},
+            {"Home", [&] { QTest::keyClick(w, Qt::Key_Home); }, at(6, 0)},
+            {"Ctrl+Left", [&] { QTest::keyClick(w, Qt::Key_Left, Qt::ControlModifier); },
+             at(5, 0)},
+            {"Alt+Left", [&] { QTest::keyClick(w, Qt::Key_Left, Qt::AltModifier); }, at(4, 0)},
+            {"End", [&] { QTest::keyClick(w, Qt::Key_End); }, at(5, 0)},
+            {"the previous button", [&] { window.gotoPreviousTimeRange(); }, at(4, 0)},
+            {"the today button",
+             [&] { QTest::mouseClick(window.todayButton(), Qt::LeftButton); }, at(5, 0)},
+    };
+    for (const Step &s : steps) {
+        s.act();
+        EXPECT_EQ(window.scope()->from(), s.from) << s.what;
+        const bool holdsNow = s.from == at(5, 0);
+        EXPECT_EQ(window.todayButton()->isEnabled(), !holdsNow) << s.what;
+        EXPECT_DOUBLE_EQ(window.todayButtonAlpha(), holdsNow ? 0.15 : 1.0) << s.what;
+    }
+    // Today made the scope follow the clock again.
+    EXPECT_EQ(window.scope()->referenceDate(), std::nullopt);
+}
+
+TEST_F(ReportsWindowTest, MidnightMovesYesterdaysDayAndReloadsAFloatingOne)
+{
+    defaults().setValue(ReportsWindowController::scopeTypeKey, 1);
+    ReportsWindowController &window = open();
+    // A day picked in the calendar: today, fixed.
+    CalendarDatePickerViewController picker(at(5, 9),
+                                            CalendarDatePickerViewController::Mode::singleDate);
+    window.calendarDatePicker(picker, at(5, 9));
+    ASSERT_TRUE(window.scope()->referenceDate());
+    EXPECT_EQ(label(), QStringLiteral("5 March 2024"));
+    ASSERT_EQ(window.nextDayChange(), at(6, 0));
+
+    clock.advanceTo(at(6, 0, 0, 1)); // just past midnight: the timer fires
+    EXPECT_EQ(window.scope()->referenceDate(), std::nullopt);
+    EXPECT_EQ(window.scope()->from(), at(6, 0));
+    EXPECT_EQ(label(), QStringLiteral("6 March 2024"));
+
+    // A floating day follows by itself, and the label is redrawn.
+    clock.advanceTo(at(7, 0, 0, 1));
+    EXPECT_EQ(label(), QStringLiteral("7 March 2024"));
+
+    // An older day stays where it is.
+    window.gotoPreviousTimeRange();
+    window.gotoPreviousTimeRange(); // 5 March
+    clock.advanceTo(at(8, 0, 0, 1));
+    EXPECT_EQ(window.scope()->from(), at(5, 0));
+}
+
+TEST_F(ReportsWindowTest, RepresentationsOfferedByTypeAndTheKeptChoice)
+{
+    defaults().setValue(ReportsWindowController::representationTypeKey, 3); // timeline
+    defaults().setValue(ReportsWindowController::scopeTypeKey, 2);
+    ReportsWindowController &window = open();
+    // The timeline is never offered: the first offered one replaces it, and is stored.
+    EXPECT_EQ(window.currentRepresentationType(), RepresentationType::chart);
+    EXPECT_EQ(defaults().integerForKey(ReportsWindowController::representationTypeKey), 2);
+    EXPECT_TRUE(window.representationTypeSegmentedControl()->isVisibleTo(window.window()));
+    EXPECT_EQ(window.representationTypeSegmentedControl()->segments().size(), 2u);
+
+    clickSegment(window.representationTypeSegmentedControl(), 1);
+    EXPECT_EQ(window.currentRepresentationType(), RepresentationType::list);
+    EXPECT_EQ(defaults().integerForKey(ReportsWindowController::representationTypeKey), 1);
+
+    // A day offers the list alone; the chart cannot be chosen.
+    window.gotoScopeType(Type::daily);
+    EXPECT_FALSE(window.representationTypeSegmentedControl()->isVisibleTo(window.window()));
+    window.showRepresentation(RepresentationType::chart);
+    EXPECT_EQ(window.currentRepresentationType(), RepresentationType::list);
+    // Nothing tracked: the no-entries view.
+    ReportRepresentationViewController *shown = window.currentRepresentation();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->_noEntiesContainer()->isVisibleTo(window.window()));
+    // Back on a week the list choice is kept.
+    window.gotoScopeType(Type::weekly);
+    EXPECT_EQ(window.currentRepresentationType(), RepresentationType::list);
+}
+
+TEST_F(ReportsWindowTest, ClosingTheWindowTellsItsOwner)
+{
+    ReportsWindowController &window = open();
+    bool closed = false;
+    window.onClose = [&] { closed = true; };
+    window.window()->close();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(closed);
+}
+
+// A load that finishes after a newer one began, or after the scope changed, is dropped.
+TEST_F(ReportsWindowTest, AStaleLoadOfARepresentationIsDropped)
+{
+    ReportRepresentationViewController representation(ReportScope::period(at(5, 12), Type::weekly));
+    const std::uint64_t first = representation.beginLoad();
+    EXPECT_TRUE(representation.isLoading());
+    EXPECT_TRUE(representation._noEntiesContainer()->isHidden());
+    const std::uint64_t second = representation.beginLoad();
+    EXPECT_FALSE(representation.finishLoad(first));
+    EXPECT_TRUE(representation.isLoading());
+    EXPECT_TRUE(representation.finishLoad(second));
+    EXPECT_FALSE(representation.isLoading());
+    EXPECT_FALSE(representation._noEntiesContainer()->isHidden());
+
+    const std::uint64_t third = representation.beginLoad();
+    representation.setScope(ReportScope::period(at(5, 12), Type::daily));
+    EXPECT_FALSE(representation.finishLoad(third));
+}
