@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include <csignal>
+
 namespace tikora::test {
 
 namespace {
@@ -137,6 +139,25 @@ std::unique_ptr<AppSession::Program> AppSession::start(const QString &program,
 std::unique_ptr<AppSession::Program> AppSession::startTikora(const QStringList &arguments)
 {
     return start(QStringLiteral(TIKORA_APP_PATH), arguments);
+}
+
+bool AppSession::alertShown()
+{
+    QByteArray found;
+    return runCommand(QStringLiteral("xdotool"),
+                      {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                       QStringLiteral("--name"), QStringLiteral("^Tikora$")},
+                      environment(), &found)
+            == 0
+            && !found.trimmed().isEmpty();
+}
+
+bool AppSession::killDisplay()
+{
+    QProcess *server = m_bus.xServer(m_display);
+    if (!server || server->state() != QProcess::Running)
+        return false;
+    return ::kill(pid_t(server->processId()), SIGKILL) == 0;
 }
 
 bool AppSession::dismissAlert()
