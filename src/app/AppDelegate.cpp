@@ -10,6 +10,7 @@
 #include "app/DesktopEntryOffer.h"
 #include "app/DockIconManager.h"
 #include "app/DroppedSessionCatcher.h"
+#include "app/ErrorAlert.h"
 #include "app/GlobalShortcutActions.h"
 #include "app/HUDWindowController.h"
 #include "app/LaunchRepairs.h"
@@ -350,8 +351,12 @@ void AppDelegate::killLauncherIfRunning()
 void AppDelegate::fail(const QString &message)
 {
     std::fprintf(stderr, "%s\n", qUtf8Printable(message));
+    std::fflush(stdout);
     std::fflush(stderr);
-    std::abort();
+    // A failure, not a crash: the user has seen the alert, and a desktop's crash reporter would
+    // log an abort as one. Nothing of this run is left to keep (the settings are written through
+    // and no store is open), so the program ends here, with status 1.
+    std::_Exit(1);
 }
 
 void AppDelegate::setupCoreDataStack()
@@ -898,6 +903,13 @@ void AppDelegate::runQuitSequence()
         }
     }
     platform::setErrorPresenter(std::move(previous));
+    // Asked to end at once meanwhile: nothing waits for the user any more.
+    const auto present = [this](const platform::ErrorReport &error) {
+        if (m_endingNow)
+            ErrorAlert::log(error);
+        else
+            platform::presentError(error);
+    };
 
     for (const platform::ErrorReport &failure : std::as_const(failures)) {
         if (failure.domain == CoreDataManager::errorDomain
@@ -906,7 +918,7 @@ void AppDelegate::runQuitSequence()
                 lastSaveError = failure;
             continue; // said below when it cost data, not at all when a later save made it
         }
-        platform::presentError(failure);
+        present(failure);
     }
     if (unsaved) {
         platform::ErrorReport report = lastSaveError;
@@ -916,7 +928,7 @@ void AppDelegate::runQuitSequence()
                 = tr("Tikora could not save your last changes before quitting, and they are "
                      "lost. %1")
                           .arg(lastSaveError.localizedDescription);
-        platform::presentError(report);
+        present(report);
     }
 }
 
@@ -938,6 +950,11 @@ void AppDelegate::terminateOnSignal(int signalNumber)
         std::fprintf(stderr, "Tikora: ended by signal %d during launch\n", signalNumber);
         std::fflush(stderr);
         ::_exit(128 + signalNumber);
+    }
+    if (m_terminating) {
+        qCInfo(lcApp) << "signal" << signalNumber << "again: ending now";
+        endNow();
+        return;
     }
     qCInfo(lcApp) << "signal" << signalNumber << "ends the program";
     terminate();
@@ -972,4 +989,42 @@ void AppDelegate::openReportsWindow(std::shared_ptr<const ReportScope> scope)
 void AppDelegate::showInReports(const std::vector<Node *> &nodes)
 {
     openReportsWindow(ensureReportsWindowController().scope()->includingNodes(nodes));
+}
+
+void AppDelegate::endNow()
+{
+    if (m_endingNow)
+        return;
+    m_endingNow = true;
+    // From here on nothing is shown: an error only goes to the log.
+    platform::setErrorPresenter(&ErrorAlert::log);
+    if (m_coreDataManager && m_coreDataManager->mainManagedObjectContext().hasChanges()) {
+        // The disk may have room again since the alert came up.
+        m_coreDataManager->saveChanges();
+        if (!m_coreDataManager->mainManagedObjectContext().hasChanges())
+            qCInfo(lcApp) << "saved what was unsaved";
+    }
+    // Every event loop ends, the alert's included; one opened after this returns at once.
+    QCoreApplication::exit(0);
+}
+
+void AppDelegate::saveAsTheDisplayGoes()
+{
+    if (!m_launched || m_quitSequenceDone)
+        return;
+    m_quitSequenceDone = true;
+    m_endingNow = true;
+    std::fprintf(stderr, "Tikora: the display went away; saving before the program ends\n");
+    std::fflush(stderr);
+    platform::setErrorPresenter(&ErrorAlert::log);
+    // Nothing may show or wait now: the notices of a pause stay unsaid.
+    DroppedSessionCatcher::resetShared();
+    PausedAutotrackingSessionCatcher::resetShared();
+    WDTimer &timer = WDTimer::shared();
+    if (timer.isRunning()) {
+        timer.pauseSession(platform::Date::now(), false);
+        qCInfo(lcApp) << "paused the running session as the display went away";
+    }
+    if (m_coreDataManager && m_coreDataManager->mainManagedObjectContext().hasChanges())
+        m_coreDataManager->saveChanges();
 }

@@ -133,9 +133,16 @@ public:
     // Ends the program the way the Quit command does: the quit path, then the event loop ends.
     // A termination signal comes here too.
     void terminate();
+    // A termination signal. A second one while the quit path still runs (in the alert of a
+    // failed save, or waiting for the notification server) ends the program at once, after
+    // trying once more to save what is unsaved; nothing waits for the user any more.
     void terminateOnSignal(int signalNumber);
     // The quit path alone, once however often it is asked for; a failed save is shown at its end.
     void runQuitSequence();
+    // The display went away (the X server died, the session ended) and the program ends with
+    // it: a running session is paused and everything saved, as at a quit, with no window, alert
+    // or event loop (failures go to the log). Nothing when the quit path ran already.
+    void saveAsTheDisplayGoes();
 
     // --- Actions --------------------------------------------------------------------------------
     void showTimerWindow();
@@ -204,6 +211,7 @@ private:
     // The application's own monitor behind the auto-tracking switch, unless one is there.
     void installAutoTrackingMonitor();
     void startAutoTrackingMonitor();
+    void endNow();
     [[noreturn]] static void fail(const QString &message);
 
     Options m_options;
@@ -246,4 +254,5 @@ private:
     bool m_launched = false;
     bool m_terminating = false;
     bool m_quitSequenceDone = false;
+    bool m_endingNow = false;
 };

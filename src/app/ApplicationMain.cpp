@@ -6,6 +6,7 @@
 #include "platform/Paths.h"
 #include "platform/TerminationSignals.h"
 #include "platform/UserDefaults.h"
+#include "platform/desktop/DisplayLoss.h"
 #include "platform/desktop/GraphicalSession.h"
 #include "platform/desktop/SingleInstance.h"
 #include "timerwindow/StatusItemIcon.h"
@@ -96,5 +97,9 @@ int ApplicationMain::run(int argc, char **argv)
 
     delegate.applicationWillFinishLaunching();
     delegate.applicationDidFinishLaunching();
-    return QApplication::exec();
+    // Set once the application is up (see DisplayLoss), taken away before the delegate goes.
+    platform::DisplayLoss::setHandler([&delegate] { delegate.saveAsTheDisplayGoes(); });
+    const int status = QApplication::exec();
+    platform::DisplayLoss::setHandler({});
+    return status;
 }

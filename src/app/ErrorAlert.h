@@ -11,4 +11,6 @@ public:
     // Makes it the presenter of platform::presentError.
     static void install();
     static void present(const platform::ErrorReport &error);
+    // The log line alone: where no alert can or may be shown (the program is ending).
+    static void log(const platform::ErrorReport &error);
 };

@@ -1,6 +1,7 @@
 #include "app/WDTimer.h"
 
 #include "app/PrefsManager.h"
+#include "app/RescueMark.h"
 #include "model/CoreDataManager.h"
 #include "model/DataProvider.h"
 #include "model/Folder.h"
@@ -9,9 +10,11 @@
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "platform/store/Context.h"
+#include "platform/store/Store.h"
 #include "timerwindow/ColorSetManager.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -22,6 +25,8 @@ using platform::Date;
 using platform::UserDefaults;
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcTimer, "tikora.timer")
 
 std::unique_ptr<WDTimer> &sharedInstance()
 {
@@ -183,7 +188,6 @@ void WDTimer::setRunningSession(Session *session)
     setCurrentTask(session->task());
     if (m_currentTask)
         m_dataProvider->setHasRunningSession(m_currentTask, true);
-    recordLastAlive(true);
     setState(session->autotracked() ? State::runningAutotracked : State::runningManually);
 }
 
@@ -205,7 +209,6 @@ void WDTimer::setPausedSession(Session *session)
         if (m_currentTask)
             m_dataProvider->setHasRunningSession(m_currentTask, false);
     }
-    forgetLastAlive();
     setState(State::paused);
 }
 
@@ -226,7 +229,6 @@ void WDTimer::setIdleWithTask(Task *task)
     }
     if (task && task->hasRunningSession())
         m_dataProvider->setHasRunningSession(task, false);
-    forgetLastAlive();
     setState(State::idleWithTask);
 }
 
@@ -242,7 +244,6 @@ void WDTimer::setIdle()
         m_dataProvider->setHasRunningSession(m_currentTask, false);
         setCurrentTask(nullptr);
     }
-    forgetLastAlive();
     setState(State::idle);
 }
 
@@ -291,6 +292,9 @@ Session *WDTimer::startSession(Task *task, Date at, bool byAutotracking)
     m_dataProvider->setSessionTask(session, task);
     session->setAutotracked(byAutotracking);
     task->setLastSessionBegin(at);
+    // The rescue mark goes in with the session: the file never holds one without the other.
+    if (platform::store::Store *store = markStore())
+        RescueMark::stage(*store, *session);
     save();
 
     setRunningSession(session);
@@ -308,6 +312,11 @@ void WDTimer::pauseSession(Date at, bool byAutotracking)
     // "Paused" means stopped: a session that cannot be stopped runs on, unannounced.
     if (!stopSession(at))
         return;
+    // One commit for the whole pause: the session's end, the totals it changes and the end of
+    // its rescue mark. (The processing after the save then finds the totals as they are.)
+    m_dataProvider->updateQueuedConfirmedDurations();
+    if (platform::store::Store *store = markStore())
+        RescueMark::stageRemoval(*store);
     save();
     QVariantMap userInfo{{byAutotrackingKey, byAutotracking}};
     if (m_currentSession)
@@ -424,11 +433,33 @@ void WDTimer::startTicking()
         delay = tickInterval - (elapsed - std::floor(elapsed));
     }
     m_tickTimer.start(delay + tickSlack, tickInterval, true, [this] { tick(); });
+    m_markTimer.start(RescueMark::refreshInterval, true, [this] { refreshRescueMark(); });
 }
 
 void WDTimer::stopTicking()
 {
     m_tickTimer.stop();
+    m_markTimer.stop();
+}
+
+platform::store::Store *WDTimer::markStore() const
+{
+    // Only where the timer's changes are saved at all.
+    return m_dataProvider->coreDataManager() ? &m_dataProvider->context().store() : nullptr;
+}
+
+void WDTimer::refreshRescueMark()
+{
+    platform::store::Store *store = markStore();
+    if (!store || !isRunning())
+        return;
+    const std::optional<platform::store::Error> error
+            = RescueMark::refresh(*store, *m_currentSession);
+    // Said once per spell of failures: the next save reports what it costs to the user.
+    if (error && !m_markRefreshFailed)
+        qCWarning(lcTimer).noquote()
+                << "the running session's rescue mark was not refreshed:" << error->message;
+    m_markRefreshFailed = error.has_value();
 }
 
 void WDTimer::tick()
@@ -440,25 +471,6 @@ void WDTimer::tick()
     session->didChangeValueForKey("effectiveDuration");
     if (Task *task = session->task())
         task->notifyEffectiveDurationChanged();
-    if (session->isRunning())
-        recordLastAlive(false);
-}
-
-void WDTimer::recordLastAlive(bool force)
-{
-    const Date now = Date::now();
-    if (!force && m_lastAliveRecorded && now - *m_lastAliveRecorded < lastAliveInterval)
-        return;
-    m_lastAliveRecorded = now;
-    UserDefaults::standard().setValue(currentSessionLastAliveKey, now);
-}
-
-void WDTimer::forgetLastAlive()
-{
-    // The stored time stays: it only counts for a session stored as current that has no end,
-    // and every session that starts running writes its own, in the same write as the session.
-    // Leaving it spares a pause a write to the disk.
-    m_lastAliveRecorded.reset();
 }
 
 // --- Launch -------------------------------------------------------------------------------------
@@ -495,28 +507,4 @@ void WDTimer::restoreState()
         UserDefaults::standard().removeObject(currentSessionKey);
     if (task)
         setIdleWithTask(task);
-}
-
-bool WDTimer::endSessionLeftRunning(DataProvider &provider)
-{
-    platform::store::ManagedObject *object = provider.objectForDefaultsKey(currentSessionKey);
-    if (!object || !object->isKindOf(Session::entity()))
-        return false;
-    auto *session = static_cast<Session *>(object);
-    // Only a session nobody runs any more: one without a task or a begin is broken and goes.
-    if (session->end() || !session->begin() || !session->task() || session->isRunning())
-        return false;
-    const Date begin = *session->begin();
-    const Date now = Date::now();
-    Date end = begin;
-    if (const std::optional<Date> lastAlive
-        = UserDefaults::standard().dateForKey(currentSessionLastAliveKey))
-        end = std::max(begin, std::min(*lastAlive, now));
-    session->setEnd(end);
-    session->setOriginalEnd(end);
-    provider.updateConfirmedDuration(session);
-    UserDefaults::standard().removeObject(currentSessionLastAliveKey);
-    if (CoreDataManager *manager = provider.coreDataManager())
-        manager->saveChanges();
-    return true;
 }

@@ -13,6 +13,9 @@
 
 class DataProvider;
 class Node;
+namespace platform::store {
+class Store;
+} // namespace platform::store
 class Session;
 class Task;
 
@@ -59,14 +62,14 @@ public:
     static inline const QString fromKey = QStringLiteral("from");
     static inline const QString toKey = QStringLiteral("to");
 
-    // User-defaults keys: the current task and session as archived object references, and the
-    // last moment the running session was seen alive (a date, written at most once a minute).
+    // User-defaults keys: the current task and session as archived object references.
     static inline const QString currentTaskKey = QStringLiteral("WDCurrentTask");
     static inline const QString currentSessionKey = QStringLiteral("WDCurrentSession");
+    // Where earlier versions kept the running session's last-alive time (a date); the launch
+    // repair still reads it for a store that has no rescue mark of its own (RescueMark).
     static inline const QString currentSessionLastAliveKey
             = QStringLiteral("WDCurrentSessionLastAlive");
     static constexpr double tickInterval = 1.0;
-    static constexpr double lastAliveInterval = 60.0;
 
     // Created on first use; needs the shared data provider in place (stops the program otherwise).
     static WDTimer &shared();
@@ -122,12 +125,6 @@ public:
     // The duration rounded by the rounding preferences; unchanged while rounding is off.
     double roundedDuration(double duration) const;
 
-    // For the launch, before the broken sessions are deleted: the session stored as current that
-    // a crash, a power loss or a kill left without an end is ended where it was last seen alive
-    // (not before its begin), confirmed and saved, so that it comes back paused instead of being
-    // deleted. True when it ended one.
-    static bool endSessionLeftRunning(DataProvider &provider);
-
     Observable *observableValueForKey(std::string_view key) const override;
 
 private:
@@ -137,8 +134,8 @@ private:
     void save();
     void startTicking();
     void stopTicking();
-    void recordLastAlive(bool force);
-    void forgetLastAlive();
+    platform::store::Store *markStore() const;
+    void refreshRescueMark();
     template<typename T>
     T *inMainContext(T *object) const;
 
@@ -147,7 +144,9 @@ private:
     State m_state = State::idle;
     DataProvider *m_dataProvider = nullptr;
     platform::Timer m_tickTimer;
-    std::optional<platform::Date> m_lastAliveRecorded;
+    // Refreshes the running session's rescue mark in the store (RescueMark).
+    platform::Timer m_markTimer;
+    bool m_markRefreshFailed = false;
     platform::ObservationToken m_durationObservation;
     platform::ObservationToken m_taskObservation;
 };

@@ -66,8 +66,12 @@ std::unique_ptr<CoreDataManager> CoreDataManager::createForLaunch(const QStringL
 void CoreDataManager::fail(const QString &message)
 {
     std::fprintf(stderr, "%s\n", qUtf8Printable(message));
+    std::fflush(stdout);
     std::fflush(stderr);
-    std::abort();
+    // A failure, not a crash: the user has seen the alert, and a desktop's crash reporter would
+    // log an abort as one. Nothing of this run is left to keep (the settings are written through
+    // and no store is open), so the program ends here, with status 1.
+    std::_Exit(1);
 }
 
 void CoreDataManager::addPersistentStore()

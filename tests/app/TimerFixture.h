@@ -23,6 +23,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -94,12 +96,15 @@ protected:
     }
 
     // Quit without pausing and launch again: the store and the settings are read anew, the
-    // launch repairs run and the timer restores its state.
-    void relaunch()
+    // launch repairs run and the timer restores its state. `meanwhile` runs between the two,
+    // with the store closed and the settings written.
+    void relaunch(const std::function<void()> &meanwhile = {})
     {
         closeStore();
         PrefsManager::resetShared();
         platform::UserDefaults::resetStandard();
+        if (meanwhile)
+            meanwhile();
         openStore();
         LaunchRepairs::run(*DataProvider::shared());
         timer().restoreState();

@@ -1,11 +1,11 @@
 #include "TimerFixture.h"
 
 #include "platform/Observation.h"
+#include "platform/store/Store.h"
 
-#include <csignal>
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <string>
 
 using platform::Date;
 using tikora::test::TimerFixture;
@@ -123,7 +123,7 @@ TEST_F(WDTimerTest, StartingWhileRunningEndsTheOldSessionWithoutOverlap)
     }
 }
 
-TEST_F(WDTimerTest, PausingSavesTheTotalsFirst)
+TEST_F(WDTimerTest, PausingSavesTheEndAndItsTotalsInOneCommit)
 {
     Folder *client = makeFolder("Client");
     Task *task = makeTask("Task", client);
@@ -132,11 +132,13 @@ TEST_F(WDTimerTest, PausingSavesTheTotalsFirst)
     takeNames();
 
     timer().pauseSession(now(), true);
+    // One commit: the session's end with the totals it changes.
     const std::vector<ManagedObjectContextChanges> saved = changeNotices();
-    EXPECT_EQ(takeNames(), (QStringList{Name::stateChanged, didChange, didChange, Name::paused}));
-    ASSERT_EQ(saved.size(), 2u);
-    EXPECT_EQ(saved[0].updates, Entities({Entities::task, Entities::folder}));
-    EXPECT_EQ(saved[1].updates, Entities({Entities::session, Entities::finishedSession}));
+    EXPECT_EQ(takeNames(), (QStringList{Name::stateChanged, didChange, Name::paused}));
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].updates,
+              Entities({Entities::session, Entities::finishedSession, Entities::task,
+                        Entities::folder}));
 
     EXPECT_EQ(timer().state(), State::paused);
     EXPECT_FALSE(timer().isTicking());
@@ -383,24 +385,71 @@ TEST_F(WDTimerTest, TheTickShowsEverySecondOnceUpThePath)
     EXPECT_TRUE(shown.empty());
 }
 
-TEST_F(WDTimerTest, TheRunningSessionIsSeenAliveOnceAMinute)
+// The running session's rescue mark lives in the store and reaches the file with the session it
+// names: written by the start's own commit, refreshed every 15 s while the session runs (and by
+// nothing else), removed by the pause's commit.
+TEST_F(WDTimerTest, TheRescueMarkGoesInAndOutWithTheSessionsCommits)
 {
     Task *task = makeTask("Task");
-    timer().startSession(task, now(), false);
-    const auto lastAlive = [] {
-        return platform::UserDefaults::standard().dateForKey(WDTimer::currentSessionLastAliveKey);
+    save();
+    const auto fileMark = [this]() -> std::pair<QString, std::optional<double>> {
+        SQLite::Database db(
+                QFile::encodeName(manager->persistentStoreCoordinator().path()).toStdString(),
+                SQLite::OPEN_READONLY);
+        SQLite::Statement query(db,
+                                "SELECT key, value FROM store_metadata WHERE key LIKE 'WDRun%'");
+        std::pair<QString, std::optional<double>> mark;
+        while (query.executeStep()) {
+            if (query.getColumn(0).getString() == "WDRunningSession")
+                mark.first = QString::fromStdString(query.getColumn(1).getString());
+            else
+                mark.second = std::stod(query.getColumn(1).getString());
+        }
+        return mark;
     };
-    EXPECT_EQ(lastAlive(), Date(start));
-    const quint64 writes = platform::UserDefaults::standard().writeCount();
-    clock.advance(59.5);
-    EXPECT_EQ(lastAlive(), Date(start));
-    EXPECT_EQ(platform::UserDefaults::standard().writeCount(), writes); // ticks write nothing
+
+    Session *session = timer().startSession(task, now() + -30.0, false);
+    EXPECT_EQ(fileMark().first, session->uriRepresentation());
+    EXPECT_EQ(fileMark().second, start); // seen alive now, whatever the begin
+    const quint64 settingsWrites = platform::UserDefaults::standard().writeCount();
+    clock.advance(14.5);
+    EXPECT_EQ(fileMark().second, start);
     clock.advance(1);
-    ASSERT_TRUE(lastAlive());
-    EXPECT_NEAR(lastAlive()->secondsSince1970(), start + 60, 0.01);
+    EXPECT_EQ(fileMark().second, start + 15);
     clock.advance(30);
-    EXPECT_NEAR(lastAlive()->secondsSince1970(), start + 60, 0.01);
-    EXPECT_EQ(platform::UserDefaults::standard().writeCount(), writes + 1);
+    EXPECT_EQ(fileMark().second, start + 45);
+    EXPECT_FALSE(context().hasChanges()) << "a refresh writes the mark alone";
+    EXPECT_EQ(platform::UserDefaults::standard().writeCount(), settingsWrites)
+            << "a running session costs the settings nothing";
+
+    timer().pauseSession(now(), false);
+    EXPECT_EQ(fileMark(), (std::pair<QString, std::optional<double>>()));
+    clock.advance(60);
+    EXPECT_EQ(fileMark(), (std::pair<QString, std::optional<double>>()));
+
+    // A start whose commit fails writes no mark either; nor does the refresh write one for a
+    // session the file does not hold. The next save brings both.
+    {
+        SQLite::Database db(
+                QFile::encodeName(manager->persistentStoreCoordinator().path()).toStdString(),
+                SQLite::OPEN_READWRITE);
+        db.exec("CREATE TRIGGER refuse BEFORE INSERT ON Session "
+                "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END;");
+    }
+    Session *refused = timer().startSession(task, now(), false);
+    clock.advance(20);
+    EXPECT_EQ(fileMark(), (std::pair<QString, std::optional<double>>()));
+    {
+        SQLite::Database db(
+                QFile::encodeName(manager->persistentStoreCoordinator().path()).toStdString(),
+                SQLite::OPEN_READWRITE);
+        db.exec("DROP TRIGGER refuse;");
+    }
+    save();
+    EXPECT_EQ(fileMark().first, refused->uriRepresentation());
+    EXPECT_EQ(fileMark().second, start + 105.5) << "the time of the start";
+    clock.advance(15);
+    EXPECT_EQ(fileMark().second, start + 135.5);
 }
 
 TEST_F(WDTimerTest, DeletingTheCurrentSessionOrTaskMakesTheTimerLetGo)
@@ -466,103 +515,6 @@ TEST_F(WDTimerTest, RestoresAfterARestart)
     relaunch();
     EXPECT_EQ(timer().state(), State::idle);
     EXPECT_EQ(lastNotice(Name::started), nullptr);
-}
-
-TEST_F(WDTimerTest, ASessionLeftRunningComesBackPausedAtItsLastSign)
-{
-    struct Case
-    {
-        const char *what;
-        bool lastAliveKept;
-        double expected; // seconds of the session after the repair
-    };
-    const Case cases[] = {
-            {"seen alive two minutes in", true, 120},
-            {"no sign of life stored", false, 0},
-    };
-    for (const Case &c : cases) {
-        Task *task = makeTask("Task");
-        Session *session = timer().startSession(task, now(), false);
-        const QString uri = session->uriRepresentation();
-        const Date begin = *session->begin();
-        clock.advance(150);
-        if (!c.lastAliveKept)
-            platform::UserDefaults::standard().removeObject(WDTimer::currentSessionLastAliveKey);
-
-        closeStore(); // the program ended without pausing; it starts an hour later
-        clock.advance(3600);
-        relaunch();
-        Session *restored = timer().currentSession();
-        ASSERT_NE(restored, nullptr) << c.what;
-        EXPECT_EQ(restored->uriRepresentation(), uri);
-        EXPECT_EQ(timer().state(), State::paused) << c.what;
-        ASSERT_TRUE(restored->end());
-        EXPECT_NEAR(*restored->end() - begin, c.expected, 0.01) << c.what;
-        EXPECT_EQ(restored->confirmedDuration(), c.expected) << c.what;
-        EXPECT_EQ(restored->task()->confirmedDuration(), c.expected) << c.what;
-        timer().setIdle();
-    }
-}
-
-namespace {
-
-// The child's side of the crash test: opens the store, starts the timer on the one task, lets
-// 150 s pass on its clock, reports, and waits to be killed.
-[[noreturn]] void runUntilKilled(int reportFd, platform::ManualClock &clock,
-                                 const std::function<void()> &open)
-{
-    open();
-    const std::vector<Task *> tasks
-            = DataProvider::shared()->context().fetch(platform::store::FetchRequest<Task>{});
-    if (tasks.size() != 1)
-        _exit(2);
-    Session *session = WDTimer::shared().startSession(tasks.front(), clock.now(), false);
-    clock.advance(150);
-    const double begin = session->begin()->secondsSince1970();
-    if (write(reportFd, &begin, sizeof begin) != sizeof begin)
-        _exit(3);
-    for (;;)
-        pause();
-}
-
-} // namespace
-
-TEST_F(WDTimerTest, AKilledProcessLosesAtMostAMinute)
-{
-    makeTask("Task");
-    save();
-    closeStore(); // the child opens the store; only one process may hold it
-
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(fds[0]);
-        runUntilKilled(fds[1], clock, [this] { openStore(); });
-    }
-    close(fds[1]);
-    pollfd ready{fds[0], POLLIN, 0};
-    const int polled = poll(&ready, 1, 60000); // bounded: a hung child fails the test
-    double begin = 0;
-    const bool reported = polled == 1 && read(fds[0], &begin, sizeof begin) == sizeof begin;
-    close(fds[0]);
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(reported) << "the child never reported";
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the child failed with " << WEXITSTATUS(status);
-
-    clock.setNow(Date(start + 7200));
-    relaunch();
-    Session *session = timer().currentSession();
-    ASSERT_NE(session, nullptr);
-    EXPECT_EQ(timer().state(), State::paused);
-    EXPECT_EQ(session->begin(), Date(begin));
-    ASSERT_TRUE(session->end());
-    EXPECT_NEAR(*session->end() - Date(begin), 120, 0.01);
-    EXPECT_EQ(session->confirmedDuration(), 120);
-    EXPECT_EQ(session->task()->confirmedDuration(), 120);
 }
 
 TEST_F(WDTimerTest, ViewsObserveTheCurrentTaskAndSession)

@@ -189,6 +189,25 @@ std::unique_ptr<AppSession::Program> AppSession::startTikora(const QStringList &
     return start(QStringLiteral(TIKORA_APP_PATH), arguments);
 }
 
+bool AppSession::alertShown()
+{
+    QByteArray found;
+    return runCommand(QStringLiteral("xdotool"),
+                      {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                       QStringLiteral("--name"), QStringLiteral("^Tikora$")},
+                      environment(), &found)
+            == 0
+            && !found.trimmed().isEmpty();
+}
+
+bool AppSession::killDisplay()
+{
+    QProcess *server = m_bus.xServer(m_display);
+    if (!server || server->state() != QProcess::Running)
+        return false;
+    return ::kill(pid_t(server->processId()), SIGKILL) == 0;
+}
+
 bool AppSession::dismissAlert()
 {
     // The alert is the window titled "Tikora". Closing it through the window manager answers it

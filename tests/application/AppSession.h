@@ -58,6 +58,10 @@ public:
 
     // Answers the application's alert with its default button (Return), once it shows.
     bool dismissAlert();
+    // Whether an alert of the application shows now.
+    bool alertShown();
+    // Kills the X server (SIGKILL), as a display dies under its clients.
+    bool killDisplay();
 
 private:
     bool startDisplay();

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <QDBusArgument>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -256,9 +257,48 @@ TEST_F(TikoraProcessTest, AFileNamedDataIsReportedAndEndsTheProgram)
     ASSERT_TRUE(app->ends()) << app->log.constData();
     EXPECT_TRUE(app->log.contains("[CoreDataManager] Unsresolved error: Expected a folder"))
             << app->log.constData();
-    EXPECT_FALSE(app->process->exitStatus() == QProcess::NormalExit
-                 && app->process->exitCode() == 0);
+    EXPECT_EQ(app->process->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app->process->exitCode(), 1);
     EXPECT_FALSE(app->log.contains("launched"));
+}
+
+// A damaged store is shown, left as it is and alone, and the program ends with status 1: a
+// failure, which desktop crash reporters do not take for a crash as they take an abort.
+TEST_F(TikoraProcessTest, ADamagedStoreIsShownThenTheProgramEndsWithStatusOne)
+{
+    {
+        CoreDataManager manager(QStringLiteral("Wendro"), session.storeDirectory(),
+                                QStringLiteral("wendro.storedata"));
+        DataProvider provider(manager.mainManagedObjectContext(), &manager);
+        for (int i = 0; i < 200; ++i)
+            manager.mainManagedObjectContext().insert<Folder>()->setName(
+                    QStringLiteral("Folder %1").arg(i));
+        manager.saveChanges();
+    }
+    QFile store(session.storePath());
+    ASSERT_TRUE(store.open(QIODevice::ReadWrite));
+    ASSERT_GT(store.size(), 4096);
+    store.seek(4096);
+    store.write(QByteArray(int(store.size() - 4096), '\x5a'));
+    store.close();
+    const QByteArray damaged = [&] {
+        QFile file(session.storePath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+
+    auto app = session.startTikora();
+    ASSERT_NE(app, nullptr);
+    ASSERT_TRUE(app->says("is damaged and cannot be read")) << app->log.constData();
+    ASSERT_TRUE(session.dismissAlert()) << app->log.constData();
+    ASSERT_TRUE(app->ends()) << app->log.constData();
+    EXPECT_EQ(app->process->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app->process->exitCode(), 1) << app->log.constData();
+    EXPECT_FALSE(app->log.contains("launched"));
+    QFile file(session.storePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), damaged);
+    for (const char *suffix : {"-wal", "-shm"})
+        EXPECT_FALSE(QFile::exists(session.storePath() + QLatin1String(suffix))) << suffix;
 }
 
 // A second process that never asks the bus (another session bus, none at all) still cannot
@@ -323,6 +363,159 @@ TEST_F(TikoraProcessTest, TheLauncherStartsTikoraWhichTellsItToQuit)
     EXPECT_TRUE(launcher->log.contains("Starting")) << launcher->log.constData();
     EXPECT_TRUE(session.bus().hasOwner(applicationName));
     EXPECT_FALSE(session.bus().hasOwner(platform::login_item::launcherIdentifier(applicationName)));
+}
+
+// Killed with SIGKILL while a session runs, its settings then replaced by garbage: at the next
+// start the session is back, paused, ended at its last sign of life (at most 15 s before the kill).
+TEST_F(TikoraProcessTest, AKilledSessionComesBackPausedWhateverBecameOfTheSettings)
+{
+    ASSERT_TRUE(startWatcher());
+    auto app = session.startTikora();
+    ASSERT_NE(app, nullptr);
+    ASSERT_TRUE(itemRegistered()) << app->log.constData();
+    ASSERT_TRUE(startTracking()) << app->log.constData();
+    // Past the first refresh of the mark, 15 s in.
+    waitFor([] { return false; }, 20000);
+    ::kill(pid_t(app->process->processId()), SIGKILL);
+    ASSERT_TRUE(app->ends());
+    {
+        QFile settings(session.configHome()
+                       + QStringLiteral("/com.tikora.macos/com.tikora.macos.plist"));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        settings.write(QByteArray(300, '\x07'));
+    }
+
+    watcher.reset();
+    ASSERT_TRUE(startWatcher());
+    auto again = session.startTikora();
+    ASSERT_NE(again, nullptr);
+    // The damaged settings are reported first; the launch goes on with fresh ones.
+    ASSERT_TRUE(again->says("Error: ")) << again->log.constData();
+    ASSERT_TRUE(session.dismissAlert()) << again->log.constData();
+    ASSERT_TRUE(itemRegistered()) << again->log.constData();
+    ASSERT_TRUE(again->says("launched")) << again->log.constData();
+    EXPECT_TRUE(again->log.contains("a session left running was ended 15 s after its begin"))
+            << again->log.constData();
+    // The tray shows it paused, at its 15 s, and it stays there.
+    EXPECT_TRUE(waitFor([&] { return label() == QStringLiteral("00:00:15"); }, 30000))
+            << label().toStdString();
+    waitFor([] { return false; }, 1500);
+    EXPECT_EQ(label(), QStringLiteral("00:00:15"));
+
+    ::kill(pid_t(again->process->processId()), SIGTERM);
+    ASSERT_TRUE(again->ends()) << again->log.constData();
+    const std::vector<StoredSession> sessions = storedSessions(session.storePath());
+    ASSERT_EQ(sessions.size(), 1u);
+    ASSERT_TRUE(sessions[0].end.has_value());
+    EXPECT_GE(*sessions[0].end - sessions[0].begin, 15.0);
+    EXPECT_LT(*sessions[0].end - sessions[0].begin, 20.0);
+}
+
+// The display goes away under a running session (the X server dies, the session ends): the
+// session is ended and saved before the program ends, as at a quit.
+TEST_F(TikoraProcessTest, TheDisplayGoingAwayEndsAndSavesTheRunningSession)
+{
+    ASSERT_TRUE(startWatcher());
+    auto app = session.startTikora();
+    ASSERT_NE(app, nullptr);
+    ASSERT_TRUE(itemRegistered()) << app->log.constData();
+    ASSERT_TRUE(startTracking()) << app->log.constData();
+    waitFor([] { return false; }, 2000);
+
+    ASSERT_TRUE(session.killDisplay());
+    ASSERT_TRUE(app->ends()) << app->log.constData();
+    EXPECT_EQ(app->process->exitStatus(), QProcess::NormalExit) << app->log.constData();
+    EXPECT_EQ(app->process->exitCode(), 1) << app->log.constData();
+    EXPECT_TRUE(app->log.contains("paused the running session as the display went away"))
+            << app->log.constData();
+    const std::vector<StoredSession> sessions = storedSessions(session.storePath());
+    ASSERT_EQ(sessions.size(), 1u);
+    ASSERT_TRUE(sessions[0].end.has_value()) << "the session was left running";
+    EXPECT_GE(*sessions[0].end - sessions[0].begin, 2.0);
+}
+
+// A save that fails (here the store refuses new sessions, as a full disk would) shows its alert;
+// the panel's clicks are answered at once all the same, also while the alert is up.
+TEST_F(TikoraProcessTest, TheTrayItemAnswersAtOnceWhileAFailedSaveIsShown)
+{
+    ASSERT_TRUE(startWatcher());
+    auto app = session.startTikora();
+    ASSERT_NE(app, nullptr);
+    ASSERT_TRUE(itemRegistered()) << app->log.constData();
+    ASSERT_TRUE(app->says("launched")) << app->log.constData();
+    {
+        SQLite::Database db(QFile::encodeName(session.storePath()).toStdString(),
+                            SQLite::OPEN_READWRITE);
+        db.exec("CREATE TRIGGER refuse BEFORE INSERT ON Session "
+                "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;");
+    }
+
+    QElapsedTimer clock;
+    clock.start();
+    const QDBusMessage reply = callItem(QStringLiteral("SecondaryActivate"), {0, 0});
+    EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    EXPECT_LT(clock.elapsed(), 5000);
+    ASSERT_TRUE(app->says("Your changes could not be saved")) << app->log.constData();
+    ASSERT_TRUE(waitFor([&] { return session.alertShown(); }, 30000));
+
+    // While the alert waits for the user, the item still answers.
+    for (const char *method : {"SecondaryActivate", "Activate"}) {
+        clock.restart();
+        const QDBusMessage again = callItem(QString::fromLatin1(method), {0, 0});
+        EXPECT_EQ(again.type(), QDBusMessage::ReplyMessage) << method;
+        EXPECT_LT(clock.elapsed(), 5000) << method;
+    }
+    EXPECT_TRUE(session.alertShown());
+    {
+        SQLite::Database db(QFile::encodeName(session.storePath()).toStdString(),
+                            SQLite::OPEN_READWRITE);
+        db.exec("DROP TRIGGER refuse;");
+    }
+    ASSERT_TRUE(session.dismissAlert()) << app->log.constData();
+    ::kill(pid_t(app->process->processId()), SIGTERM);
+    ASSERT_TRUE(app->ends()) << app->log.constData();
+    EXPECT_EQ(app->process->exitCode(), 0) << app->log.constData();
+}
+
+// The quit path's alert (its last save failed) waits for the user; a second SIGTERM or SIGINT
+// ends the program without it, after saving what can be saved by then. Nothing needs SIGKILL.
+TEST_F(TikoraProcessTest, ASecondSignalEndsTheQuitPathsAlertAfterSavingWhatItCan)
+{
+    for (const int signalNumber : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signalNumber);
+        ASSERT_TRUE(startWatcher());
+        auto app = session.startTikora();
+        ASSERT_NE(app, nullptr);
+        ASSERT_TRUE(itemRegistered()) << app->log.constData();
+        ASSERT_TRUE(startTracking()) << app->log.constData();
+        {
+            SQLite::Database db(QFile::encodeName(session.storePath()).toStdString(),
+                                SQLite::OPEN_READWRITE);
+            db.exec("CREATE TRIGGER refuse BEFORE UPDATE ON Session "
+                    "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;");
+        }
+        ::kill(pid_t(app->process->processId()), signalNumber);
+        ASSERT_TRUE(app->says("could not save your last changes before quitting"))
+                << app->log.constData();
+        ASSERT_TRUE(waitFor([&] { return session.alertShown(); }, 30000));
+        EXPECT_TRUE(app->isRunning()) << "the alert waits for the user";
+
+        // The disk has room again; the user is away.
+        {
+            SQLite::Database db(QFile::encodeName(session.storePath()).toStdString(),
+                                SQLite::OPEN_READWRITE);
+            db.exec("DROP TRIGGER refuse;");
+        }
+        ::kill(pid_t(app->process->processId()), signalNumber);
+        ASSERT_TRUE(app->ends(30000)) << app->log.constData();
+        EXPECT_EQ(app->process->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(app->process->exitCode(), 0) << app->log.constData();
+        EXPECT_TRUE(app->log.contains("saved what was unsaved")) << app->log.constData();
+        for (const StoredSession &stored : storedSessions(session.storePath()))
+            EXPECT_TRUE(stored.end.has_value()) << "a session was left running";
+        watcher.reset();
+    }
+    EXPECT_EQ(storedSessions(session.storePath()).size(), 2u);
 }
 
 } // namespace

@@ -85,10 +85,11 @@ TEST(CoreDataManagerLaunchDeathTest, AFileWhereTheFolderShouldBeEndsTheProgram)
     QFile file(data);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    // The alert comes first, then the program stops.
-    EXPECT_DEATH(CoreDataManager::createForLaunch({}),
-                 "Expected a folder to store application data, found a file .*/Data\\..*"
-                 "\\[CoreDataManager\\] Unsresolved error: Expected a folder");
+    // The alert comes first, then the program ends with status 1 (an abort would be logged as a
+    // crash).
+    EXPECT_EXIT(CoreDataManager::createForLaunch({}), testing::ExitedWithCode(1),
+                "Expected a folder to store application data, found a file .*/Data\\..*"
+                "\\[CoreDataManager\\] Unsresolved error: Expected a folder");
     EXPECT_TRUE(QFileInfo(data).isFile()); // nothing was replaced
 }
 
@@ -96,8 +97,8 @@ TEST(CoreDataManagerLaunchDeathTest, AnUnknownModelEndsTheProgram)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     QTemporaryDir folder;
-    EXPECT_DEATH(CoreDataManager(QStringLiteral("Nope"), folder.path(), QStringLiteral("x")),
-                 "\\[CoreDataManager\\] Unable to Find Data Model");
+    EXPECT_EXIT(CoreDataManager(QStringLiteral("Nope"), folder.path(), QStringLiteral("x")),
+                testing::ExitedWithCode(1), "\\[CoreDataManager\\] Unable to Find Data Model");
 }
 
 using CoreDataManagerSave = ModelFixture;

@@ -155,7 +155,15 @@ QString PrivateBus::startXServer(const QString &screen)
             startTimeoutMs);
     if (!printed.contains('\n'))
         return {};
-    return u':' + QString::fromLatin1(printed.left(printed.indexOf('\n')).trimmed());
+    const QString display
+            = u':' + QString::fromLatin1(printed.left(printed.indexOf('\n')).trimmed());
+    m_xServers.insert(display, server);
+    return display;
+}
+
+QProcess *PrivateBus::xServer(const QString &display) const
+{
+    return m_xServers.value(display);
 }
 
 bool PrivateBus::hasOwner(const QString &name)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QHash>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -57,6 +58,8 @@ public:
     // tests starting beside this one, two of them ending up on one server. ":N", or empty when
     // the server did not come up.
     QString startXServer(const QString &screen);
+    // The process of an X server started here, by its display (":N"); nullptr for another one.
+    QProcess *xServer(const QString &display) const;
 
     // Whether `name` has an owner now.
     bool hasOwner(const QString &name);
@@ -67,6 +70,7 @@ private:
     QString m_address;
     QStringList m_connectionNames;
     std::vector<std::unique_ptr<QProcess>> m_children;
+    QHash<QString, QProcess *> m_xServers;
     QDBusConnection m_probe{QString()};
 };
 

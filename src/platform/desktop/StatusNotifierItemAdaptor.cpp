@@ -65,19 +65,28 @@ QString StatusNotifierItemAdaptor::labelGuide() const
     return m_item->labelGuide();
 }
 
+// The panel's clicks are answered at once and acted on afterwards, from the event loop: what they
+// start may open a dialog with a loop of its own (a save that fails shows an alert), and the
+// panel must not wait for the user to answer it.
 void StatusNotifierItemAdaptor::ContextMenu(int x, int y)
 {
-    emit m_item->contextMenuRequested(QPoint(x, y));
+    QMetaObject::invokeMethod(
+            m_item, [item = m_item, x, y] { emit item->contextMenuRequested(QPoint(x, y)); },
+            Qt::QueuedConnection);
 }
 
 void StatusNotifierItemAdaptor::Activate(int x, int y)
 {
-    emit m_item->activated(QPoint(x, y));
+    QMetaObject::invokeMethod(
+            m_item, [item = m_item, x, y] { emit item->activated(QPoint(x, y)); },
+            Qt::QueuedConnection);
 }
 
 void StatusNotifierItemAdaptor::SecondaryActivate(int x, int y)
 {
-    emit m_item->secondaryActivated(QPoint(x, y));
+    QMetaObject::invokeMethod(
+            m_item, [item = m_item, x, y] { emit item->secondaryActivated(QPoint(x, y)); },
+            Qt::QueuedConnection);
 }
 
 void StatusNotifierItemAdaptor::Scroll(int delta, const QString &orientation)
@@ -85,7 +94,9 @@ void StatusNotifierItemAdaptor::Scroll(int delta, const QString &orientation)
     const Qt::Orientation direction = orientation.compare(u"horizontal", Qt::CaseInsensitive) == 0
             ? Qt::Horizontal
             : Qt::Vertical;
-    emit m_item->scrolled(delta, direction);
+    QMetaObject::invokeMethod(
+            m_item, [item = m_item, delta, direction] { emit item->scrolled(delta, direction); },
+            Qt::QueuedConnection);
 }
 
 } // namespace platform

@@ -246,6 +246,8 @@ bool Context::hasChanges() const
 {
     if (!m_inserted.empty() || !m_deleted.empty())
         return true;
+    if (!m_parent && m_store->hasPendingMetadata())
+        return true;
     return std::any_of(m_updated.begin(), m_updated.end(),
                        [](const ManagedObject *o) { return o->isUpdated(); });
 }

@@ -103,6 +103,8 @@ public:
     }
     BatchDeleteResult batchDeleteObjects(const FetchSpec &spec);
 
+    // Pending inserts, updates or deletes; in the main context also store metadata waiting for
+    // the next save (Store::setMetadata).
     bool hasChanges() const;
     // The objects with pending changes: inserted, then updated, then deleted ones.
     std::vector<ManagedObject *> changedObjects() const;

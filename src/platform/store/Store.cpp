@@ -337,6 +337,43 @@ void runOnRow(SQLite::Statement &statement, const std::string &table, std::int64
         throw RowChangedUnderneath(table, key);
 }
 
+bool isStoreOwnKey(const QString &key)
+{
+    return key == u"uuid" || key == u"model";
+}
+
+void bindText(SQLite::Statement &statement, int index, const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    statement.bind(index, std::string(utf8.constData(), std::size_t(utf8.size())));
+}
+
+// Writes metadata keys inside the caller's transaction: an UPDATE where the key is there, which
+// is the common case of a value refreshed again and again.
+void writeMetadataRows(SQLite::Database &db, const QHash<QString, QString> &values)
+{
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (it.value().isNull()) {
+            SQLite::Statement remove(
+                    db, std::string("DELETE FROM ") + metadataTable + " WHERE key = ?");
+            bindText(remove, 1, it.key());
+            run(remove);
+            continue;
+        }
+        SQLite::Statement update(
+                db, std::string("UPDATE ") + metadataTable + " SET value = ? WHERE key = ?");
+        bindText(update, 1, it.value());
+        bindText(update, 2, it.key());
+        if (run(update) > 0)
+            continue;
+        SQLite::Statement insert(
+                db, std::string("INSERT INTO ") + metadataTable + " (key, value) VALUES (?, ?)");
+        bindText(insert, 1, it.key());
+        bindText(insert, 2, it.value());
+        run(insert);
+    }
+}
+
 } // namespace
 
 struct Store::Database
@@ -430,11 +467,31 @@ std::unique_ptr<Store> Store::open(const QString &path, const Model &model, Erro
         }
     }
     if (failure) {
+        store->removeFilesLeftBeside();
         if (error)
             *error = *failure;
         return nullptr;
     }
     return store;
+}
+
+void Store::removeFilesLeftBeside()
+{
+    // Only while this open holds the lock: then no other open of the store can be using the
+    // journal files it finds.
+    if (!m_lock || m_lock->failure() != StoreLock::Failure::None)
+        return;
+    m_mainContext.reset();
+    m_database.reset(); // closes SQLite, which may remove them itself
+    if (m_journalFilesExisted)
+        return;
+    const QString wal = m_path + QStringLiteral("-wal");
+    const QFileInfo walInfo(wal);
+    if (walInfo.exists() && walInfo.size() > 0)
+        return; // it holds something: never this open's to drop
+    // A refused store is left as it was found: without journal files that opening it made.
+    QFile::remove(wal);
+    QFile::remove(m_path + QStringLiteral("-shm"));
 }
 
 std::optional<Error> Store::openDatabase(const Options &options)
@@ -482,6 +539,8 @@ std::optional<Error> Store::openDatabase(const Options &options)
                                  : systemText(m_lock->systemError()));
     }
     bool fresh = m_lock->fileWasEmpty();
+    m_journalFilesExisted = QFileInfo::exists(m_path + QStringLiteral("-wal"))
+            || QFileInfo::exists(m_path + QStringLiteral("-shm"));
 
     // Refused before SQLite opens the file, so that a store that cannot be written says so
     // rather than failing later as a migration or a save. The folder takes the write-ahead log
@@ -678,10 +737,24 @@ std::optional<Error> Store::openDatabase(const Options &options)
                 m_lastPrimaryKey[std::size_t(e->tableIndex())] = entities.getColumn(2).getInt64();
         }
         m_savedPrimaryKey = m_lastPrimaryKey;
+        loadMetadata();
     } catch (const std::exception &e) {
         return openError(causeOf(e, db.getHandle(), Error::Code::CannotOpen), m_path, text(e));
     }
     return std::nullopt;
+}
+
+void Store::loadMetadata()
+{
+    SQLite::Statement query(*m_database->db,
+                            std::string("SELECT key, value FROM ") + metadataTable);
+    while (query.executeStep()) {
+        const SQLite::Column value = query.getColumn(1);
+        if (value.isNull())
+            continue;
+        m_metadata.insert(QString::fromStdString(query.getColumn(0).getString()),
+                          QString::fromStdString(value.getString()));
+    }
 }
 
 void Store::load()
@@ -910,6 +983,7 @@ std::optional<Error> Store::write(const std::vector<ManagedObject *> &inserted,
             statement.bind(2, root->name());
             run(statement);
         }
+        writeMetadataRows(db, m_pendingMetadata);
         transaction.commit();
     } catch (const std::exception &e) {
         const Error::Code cause = causeOf(e, db.getHandle(), Error::Code::SaveFailed);
@@ -921,6 +995,13 @@ std::optional<Error> Store::write(const std::vector<ManagedObject *> &inserted,
                 text(e)};
     }
     m_savedPrimaryKey = m_lastPrimaryKey;
+    for (auto it = m_pendingMetadata.cbegin(); it != m_pendingMetadata.cend(); ++it) {
+        if (it.value().isNull())
+            m_metadata.remove(it.key());
+        else
+            m_metadata.insert(it.key(), it.value());
+    }
+    m_pendingMetadata.clear();
     return std::nullopt;
 }
 
@@ -956,6 +1037,56 @@ Store::writeBatchDelete(const std::vector<ManagedObject *> &deleted,
                              .arg(shown(m_path), causeText(cause, text(e))),
                      text(e)};
     }
+    return std::nullopt;
+}
+
+// --- Metadata -------------------------------------------------------------------------------
+
+QString Store::metadata(const QString &key) const
+{
+    const auto pending = m_pendingMetadata.constFind(key);
+    if (pending != m_pendingMetadata.cend())
+        return pending.value();
+    return m_metadata.value(key);
+}
+
+void Store::setMetadata(const QString &key, const QString &value)
+{
+    if (isStoreOwnKey(key) || key.isEmpty()) {
+        qWarning("store: the metadata key \"%s\" cannot be set", qUtf8Printable(key));
+        return;
+    }
+    if (value.isNull() && !m_metadata.contains(key))
+        m_pendingMetadata.remove(key); // nothing in the file to remove
+    else if (!value.isNull() && m_metadata.value(key) == value)
+        m_pendingMetadata.remove(key); // the file holds it already
+    else
+        m_pendingMetadata.insert(key, value);
+}
+
+std::optional<Error> Store::writeMetadata(const QString &key, const QString &value)
+{
+    if (isStoreOwnKey(key) || key.isEmpty()) {
+        qWarning("store: the metadata key \"%s\" cannot be written", qUtf8Printable(key));
+        return std::nullopt;
+    }
+    SQLite::Database &db = *m_database->db;
+    try {
+        SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+        writeMetadataRows(db, {{key, value}});
+        transaction.commit();
+    } catch (const std::exception &e) {
+        const Error::Code cause = causeOf(e, db.getHandle(), Error::Code::SaveFailed);
+        return Error{cause,
+                     QCoreApplication::translate("Store", "The store “%1” could not be written: %2")
+                             .arg(shown(m_path), causeText(cause, text(e))),
+                     text(e)};
+    }
+    m_pendingMetadata.remove(key);
+    if (value.isNull())
+        m_metadata.remove(key);
+    else
+        m_metadata.insert(key, value);
     return std::nullopt;
 }
 

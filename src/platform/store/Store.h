@@ -5,6 +5,7 @@
 #include "platform/store/Model.h"
 #include "platform/store/ObjectID.h"
 
+#include <QHash>
 #include <QString>
 
 #include <memory>
@@ -46,6 +47,24 @@ public:
     // of another store or entity. Whether the object exists is the context's answer.
     ObjectID objectIDForURI(const QString &uri) const;
 
+    // Metadata: short texts by key that the store file keeps beside the objects, for what
+    // describes the data rather than being part of it (the keys "uuid" and "model" are the
+    // store's own and cannot be set).
+    //
+    // What `key` holds: the value waiting for the next save, else the value in the file; a
+    // null string when it holds nothing.
+    QString metadata(const QString &key) const;
+    // Sets `key` (a null value removes it) with the next save of the main context, in the same
+    // transaction as the objects, so that a value and the objects it speaks of reach the file
+    // together or not at all. While a key waits, the main context has changes; a failed save
+    // keeps it waiting.
+    void setMetadata(const QString &key, const QString &value);
+    bool hasPendingMetadata() const { return !m_pendingMetadata.isEmpty(); }
+    // Writes `key` at once, in a transaction of its own (one statement): for a value refreshed
+    // often that must not wait for, or carry, the context's changes. A value of the same key
+    // waiting for the next save is replaced.
+    std::optional<Error> writeMetadata(const QString &key, const QString &value);
+
 private:
     friend class Context;
     struct Database;
@@ -53,6 +72,8 @@ private:
     Store(const QString &path, const Model &model);
     std::optional<Error> openDatabase(const Options &options);
     void load();
+    void loadMetadata();
+    void removeFilesLeftBeside();
     std::int64_t allocatePrimaryKey(const EntityDescription &entity);
     std::optional<Error> write(const std::vector<ManagedObject *> &inserted,
                                const std::vector<ManagedObject *> &updated,
@@ -69,6 +90,9 @@ private:
     std::unique_ptr<StoreLock> m_lock;
     std::unique_ptr<Database> m_database;
     std::unique_ptr<Context> m_mainContext;
+    QHash<QString, QString> m_metadata;        // as in the file (the store's own keys included)
+    QHash<QString, QString> m_pendingMetadata; // for the next save; a null value removes
+    bool m_journalFilesExisted = false;        // -wal or -shm were there when the lock was taken
 };
 
 // What a migration step may do with the database: run statements and read single values.

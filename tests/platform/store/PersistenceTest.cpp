@@ -386,3 +386,59 @@ TEST_F(PersistenceTest, MigratesOlderStoresForwardAndRefusesNewerOrForeignFilesU
     const QString foreign = refused(samplesModel(1), Error::Code::NotAStore);
     EXPECT_TRUE(foreign.contains(u"another program"_qs)) << foreign.toStdString();
 }
+
+// Metadata set for the next save reaches the file in the objects' own transaction: both or
+// neither. Written at once, a key goes alone and leaves the context's changes pending.
+TEST_F(PersistenceTest, MetadataGoesInWithTheNextSaveOrAloneAtOnce)
+{
+    FailingVfs::install();
+    Store::Options failing;
+    failing.vfs = FailingVfs::name();
+    Store &store = open(wendroModel(), failing);
+    Context &c = store.mainContext();
+    Task *t = task(c, QStringLiteral("T"));
+    store.setMetadata(u"running"_qs, u"first"_qs);
+    EXPECT_EQ(store.metadata(u"running"_qs), u"first"_qs) << "what waits is what it holds";
+
+    FailingVfs::failWrites = true;
+    ASSERT_TRUE(c.save());
+    EXPECT_TRUE(store.writeMetadata(u"alive"_qs, u"1"_qs)) << "a full disk refuses it too";
+    FailingVfs::failWrites = false;
+    EXPECT_TRUE(store.hasPendingMetadata());
+    EXPECT_EQ(sqlValue(path(), "SELECT count(*) FROM store_metadata WHERE key = 'running'"),
+              u"0"_qs);
+    EXPECT_EQ(sqlValue(path(), "SELECT count(*) FROM Node"), u"0"_qs);
+
+    // Only the key changes: the main context has changes, and its save writes the key alone.
+    ASSERT_FALSE(c.save());
+    EXPECT_FALSE(store.hasPendingMetadata());
+    EXPECT_EQ(sqlValue(path(), "SELECT value FROM store_metadata WHERE key = 'running'"),
+              u"first"_qs);
+    store.setMetadata(u"running"_qs, u"second"_qs);
+    EXPECT_TRUE(c.hasChanges());
+    ASSERT_FALSE(c.save());
+    EXPECT_EQ(sqlValue(path(), "SELECT value FROM store_metadata WHERE key = 'running'"),
+              u"second"_qs);
+
+    // At once: one key, without the pending changes of the context.
+    t->setName(QStringLiteral("Renamed"));
+    ASSERT_FALSE(store.writeMetadata(u"alive"_qs, u"2"_qs));
+    ASSERT_FALSE(store.writeMetadata(u"alive"_qs, u"3"_qs));
+    EXPECT_EQ(sqlValue(path(), "SELECT value FROM store_metadata WHERE key = 'alive'"), u"3"_qs);
+    EXPECT_EQ(sqlValue(path(), "SELECT name FROM Node"), u"T"_qs);
+    EXPECT_TRUE(c.hasChanges());
+
+    // A null value removes a key; the store's own keys cannot be set.
+    store.setMetadata(u"running"_qs, QString());
+    store.setMetadata(u"uuid"_qs, u"forged"_qs);
+    EXPECT_FALSE(store.writeMetadata(u"model"_qs, u"forged"_qs));
+    ASSERT_FALSE(c.save());
+    const QString uuid = store.uuid();
+    close();
+    Store &reopened = open();
+    EXPECT_TRUE(reopened.metadata(u"running"_qs).isNull());
+    EXPECT_EQ(reopened.metadata(u"alive"_qs), u"3"_qs);
+    EXPECT_EQ(reopened.uuid(), uuid);
+    EXPECT_EQ(reopened.metadata(u"model"_qs), u"Wendro"_qs);
+    EXPECT_EQ(all<Task>(reopened.mainContext()).at(0)->name(), u"Renamed"_qs);
+}

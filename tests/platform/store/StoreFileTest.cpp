@@ -207,6 +207,9 @@ TEST_F(StoreFileTest, ADamagedStoreIsRefusedAndLeftAsItIs)
         EXPECT_TRUE(error.message.contains(path()) && error.message.contains(u"damaged"_s))
                 << error.message.toStdString();
         EXPECT_EQ(contents(path()), bytes) << "a damaged store is never written";
+        for (const char *suffix : {"-wal", "-shm"})
+            EXPECT_FALSE(QFile::exists(path() + QLatin1String(suffix)))
+                    << suffix << " left beside a refused store";
     }
     overwrite(path(), sound);
     expectKeptTask();
