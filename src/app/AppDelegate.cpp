@@ -467,8 +467,8 @@ void AppDelegate::buildMainMenu()
             m_popupController->statusBarItemDidAbortCountdown();
     });
     m_mainMenu->addAction(tr("Show Timer Window"), this, &AppDelegate::showTimerWindow);
-    // The reports window, the CSV import and the backup files are not part of this version:
-    // their commands are shown, and wait for them.
+    // The reports window and the CSV import are not part of this version: their commands are
+    // shown, and wait for them.
     m_mainMenu->addAction(tr("Reports…"))->setEnabled(false);
     m_mainMenu->addSeparator();
 
@@ -476,8 +476,8 @@ void AppDelegate::buildMainMenu()
     file->setObjectName(QStringLiteral("FileMenu"));
     file->addAction(tr("Import CSV…"))->setEnabled(false);
     file->addSeparator();
-    file->addAction(tr("Create Backup…"))->setEnabled(false);
-    file->addAction(tr("Restore Backup…"))->setEnabled(false);
+    file->addAction(tr("Create Backup…"), this, &AppDelegate::createBackup);
+    file->addAction(tr("Restore Backup…"), this, &AppDelegate::restoreBackup);
     file->addSeparator();
     file->addAction(tr("Save"), this, &AppDelegate::saveAction);
 
@@ -531,6 +531,16 @@ void AppDelegate::setStatusBarItemEnabled(bool enabled)
         return;
     m_popupController->_statusBarViewController->setEnabled(enabled);
     updateMenuItems();
+}
+
+void AppDelegate::createBackup()
+{
+    BackupManager::shared().exportBackup();
+}
+
+void AppDelegate::restoreBackup()
+{
+    BackupManager::shared().restoreBackup();
 }
 
 void AppDelegate::saveAction()

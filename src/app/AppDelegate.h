@@ -136,6 +136,10 @@ public:
     void openPreferencesWindow();
     void showAboutWindow();
     void saveAction();
+    // File → Create Backup…: a backup to a file the user picks. File → Restore Backup…: a
+    // backup file the user picks replaces all data, after a confirmation.
+    void createBackup();
+    void restoreBackup();
     void checkForUpdates();
     void showHelp();
     void showWebsite();
