@@ -89,6 +89,7 @@ const GalleryRegistration registration{
          [] {
              std::unique_ptr<QMessageBox> box
                      = BackupManager::makeRestoreConfirmation()->makeMessageBox();
+             box->adjustSize();
              return GalleryItem{std::move(box), {}, {}};
          }},
 };
