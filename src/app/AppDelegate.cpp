@@ -515,16 +515,15 @@ void AppDelegate::buildMainMenu()
     });
     m_mainMenu->addAction(tr("Show Timer Window"), this, &AppDelegate::showTimerWindow);
     m_mainMenu->addAction(tr("Reports…"), this, [this] { openReportsWindow(); });
-    // The CSV import and the backup files are not part of this version: their commands are
-    // shown, and wait for them.
+    // The CSV import is not part of this version: its command is shown, and waits for it.
     m_mainMenu->addSeparator();
 
     QMenu *file = m_mainMenu->addMenu(tr("File"));
     file->setObjectName(QStringLiteral("FileMenu"));
     file->addAction(tr("Import CSV…"))->setEnabled(false);
     file->addSeparator();
-    file->addAction(tr("Create Backup…"))->setEnabled(false);
-    file->addAction(tr("Restore Backup…"))->setEnabled(false);
+    file->addAction(tr("Create Backup…"), this, &AppDelegate::createBackup);
+    file->addAction(tr("Restore Backup…"), this, &AppDelegate::restoreBackup);
     file->addSeparator();
     file->addAction(tr("Save"), this, &AppDelegate::saveAction);
 
@@ -578,6 +577,16 @@ void AppDelegate::setStatusBarItemEnabled(bool enabled)
         return;
     m_popupController->_statusBarViewController->setEnabled(enabled);
     updateMenuItems();
+}
+
+void AppDelegate::createBackup()
+{
+    BackupManager::shared().exportBackup();
+}
+
+void AppDelegate::restoreBackup()
+{
+    BackupManager::shared().restoreBackup();
 }
 
 void AppDelegate::saveAction()

@@ -163,6 +163,10 @@ public:
         return m_reportsWindowController.get();
     }
     void saveAction();
+    // File → Create Backup…: a backup to a file the user picks. File → Restore Backup…: a
+    // backup file the user picks replaces all data, after a confirmation.
+    void createBackup();
+    void restoreBackup();
     void checkForUpdates();
     void showHelp();
     void showWebsite();

@@ -114,6 +114,27 @@ void drawSquareOnSquare(QPainter &painter, const QColor &color)
     painter.drawPath(front);
 }
 
+void drawClockArrowCirclepath(QPainter &painter, const QColor &color)
+{
+    // A clock whose rim is an arrow turning back: most of a circle, open at the upper left,
+    // with the arrow head at its start.
+    painter.setPen(QPen(color, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    const QRectF rim(3.5, 3.5, 17, 17);
+    QPainterPath arc;
+    arc.arcMoveTo(rim, 150);
+    arc.arcTo(rim, 150, 300);
+    painter.drawPath(arc);
+    QPainterPath head;
+    const QPointF tip = arc.pointAtPercent(0);
+    head.moveTo(tip + QPointF(-3.2, -1.2));
+    head.lineTo(tip + QPointF(0.6, 1.6));
+    head.lineTo(tip + QPointF(1.6, -3.0));
+    painter.drawPath(head);
+    painter.drawLine(QPointF(12, 12), QPointF(12, 7.5));
+    painter.drawLine(QPointF(12, 12), QPointF(15, 14));
+}
+
 } // namespace
 
 QImage PrefsIcons::image(const QString &name, int size, const QColor &color)
@@ -134,6 +155,8 @@ QImage PrefsIcons::image(const QString &name, int size, const QColor &color)
         drawBellBadge(painter, ink);
     else if (name == QStringLiteral("square.on.square"))
         drawSquareOnSquare(painter, ink);
+    else if (name == QStringLiteral("clock.arrow.circlepath"))
+        drawClockArrowCirclepath(painter, ink);
     else
         return QImage();
     return image;

@@ -5,6 +5,7 @@
 #include "app/NotificationPrefsViewController.h"
 #include "app/ShortcutsPrefsViewController.h"
 #include "app/TrackingPrefsViewController.h"
+#include "exchange/BackupPrefsViewController.h"
 
 #include <array>
 
@@ -24,6 +25,8 @@ std::array<PrefsPanes::Factory, paneCount> &factories()
                 = [] { return (new ShortcutsPrefsViewController)->tabViewItem(); };
         builtIn[std::size_t(PrefsPanes::Pane::notifications)]
                 = [] { return (new NotificationPrefsViewController)->tabViewItem(); };
+        builtIn[std::size_t(PrefsPanes::Pane::backup)]
+                = [] { return (new BackupPrefsViewController)->tabViewItem(); };
         builtIn[std::size_t(PrefsPanes::Pane::integrations)]
                 = [] { return (new IntegrationsViewController)->tabViewItem(); };
         return builtIn;

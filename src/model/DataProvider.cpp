@@ -514,6 +514,13 @@ std::vector<RuleSet *> DataProvider::activeRuleSets()
 
 void DataProvider::deleteAllNodes()
 {
+    removeAllNodes();
+    if (m_coreDataManager)
+        m_coreDataManager->saveChanges();
+}
+
+void DataProvider::removeAllNodes()
+{
     TimerControl::clear();
     TimerControl::setIdle();
     postCleared();
@@ -536,9 +543,6 @@ void DataProvider::deleteAllNodes()
     orphanRules.predicate = [](const RuleBase &rule) { return !rule.set() && !rule.parent(); };
     for (RuleBase *rule : m_context->fetch(orphanRules))
         m_context->deleteObject(rule);
-
-    if (m_coreDataManager)
-        m_coreDataManager->saveChanges();
 }
 
 ManagedObject *DataProvider::objectForDefaultsKey(const std::optional<QString> &key)

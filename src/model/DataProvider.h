@@ -169,6 +169,8 @@ public:
     // Deletes every node with its sessions and rule sets (and any session, rule set or rule
     // left without an owner), after the timer let go of them, and saves through the manager.
     virtual void deleteAllNodes();
+    // The same without saving: the caller saves the removal together with what takes its place.
+    void removeAllNodes();
     // The object whose archived URI the standard user defaults keep under `key`; none when
     // there is no such value or object.
     virtual platform::store::ManagedObject *objectForDefaultsKey(const std::optional<QString> &key);

@@ -5,6 +5,8 @@
 #include "platform/desktop/FakeStatusNotifierWatcher.h"
 
 #include "app/DesktopEntryOffer.h"
+#include "exchange/BackupManager.h"
+#include "model/NodeVO.h"
 #include "model/CoreDataManager.h"
 #include "model/DataProvider.h"
 #include "model/Folder.h"
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <QDBusArgument>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -192,6 +195,36 @@ TEST_F(TikoraProcessTest, AFreshProfileGetsItsStoreAndATrayItemWithItsMenu)
     const std::vector<StoredSession> sessions = storedSessions(session.storePath());
     ASSERT_EQ(sessions.size(), 1u);
     EXPECT_TRUE(sessions[0].end.has_value());
+}
+
+// Automatic backups are on in a fresh profile: the launch writes the first one, and the File
+// menu offers backups on demand.
+TEST_F(TikoraProcessTest, ALaunchWritesTheFirstBackupAndTheMenuOffersBackups)
+{
+    ASSERT_TRUE(startWatcher());
+    auto app = session.startTikora();
+    ASSERT_NE(app, nullptr);
+    ASSERT_TRUE(itemRegistered()) << app->log.constData();
+    ASSERT_TRUE(app->says("launched")) << app->log.constData();
+
+    const QDir backups(session.dataHome() + QStringLiteral("/com.tikora.macos/Backups"));
+    const QStringList files = backups.entryList({QStringLiteral("*.tikbak")}, QDir::Files);
+    ASSERT_EQ(files.size(), 1) << app->log.constData();
+    QFile file(backups.filePath(files.constFirst()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(BackupManager::nodesFromBackupData(file.readAll()).has_value());
+
+    QMap<QString, bool> enabled;
+    for (const platform::DBusMenuLayoutItem &item : menuLayout().children) {
+        for (const platform::DBusMenuLayoutItem &child : item.children)
+            enabled.insert(child.properties.value(QStringLiteral("label")).toString().remove(u'_'),
+                           child.properties.value(QStringLiteral("enabled"), true).toBool());
+    }
+    EXPECT_TRUE(enabled.value(QStringLiteral("Create Backup…"), false));
+    EXPECT_TRUE(enabled.value(QStringLiteral("Restore Backup…"), false));
+
+    ASSERT_TRUE(clickMenuItem(QStringLiteral("Quit Tikora")));
+    ASSERT_TRUE(app->ends());
 }
 
 // A logout, `kill` or Ctrl+C ends the program the way Quit does.

@@ -1,45 +1,298 @@
-// The automatic backups' schedule follows the preference.
-#include "exchange/BackupManager.h"
-#include "app/PrefsManager.h"
-#include "platform/Clock.h"
-#include "platform/UserDefaults.h"
+// Backup files: the round trip, the automatic schedule and retention, names, folders.
+#include "BackupFixture.h"
+#include "exchange/NodesImporter.h"
+#include "model/RuleVO.h"
+#include "platform/KeyedArchiver.h"
+#include "support/PermissionsEnforced.h"
 
 #include <gtest/gtest.h>
 
-#include <QFile>
+#include <QDebug>
+#include <QSet>
+#include <QTemporaryDir>
 
 namespace {
 
-TEST(BackupManager, ChecksAtOnceAndHourlyWhileAutomaticBackupsAreOn)
+using tikora::test::BackupFixture;
+
+std::string debugText(const QVariant &value)
 {
-    platform::ManualClock clock;
-    BackupManager &manager = BackupManager::shared();
-    int checks = 0;
-    manager.setBackupCheck([&] { ++checks; });
-    PrefsManager::shared().setAutomaticBackupsEnabled(true);
+    QString text;
+    QDebug(&text) << value;
+    return text.toStdString();
+}
 
-    manager.updateBackupTimer();
-    EXPECT_EQ(checks, 1);
-    EXPECT_TRUE(manager.isTimerActive());
-    manager.updateBackupTimer(); // running already: nothing changes
-    EXPECT_EQ(checks, 1);
-    clock.advance(BackupManager::checkInterval * 2);
-    EXPECT_EQ(checks, 3);
+class BackupManagerTest : public BackupFixture
+{
+protected:
+    // Folders, tasks, sessions of every kind and rule sets with combinations.
+    void makeSampleTree()
+    {
+        Folder *client = makeFolder("Client");
+        client->setColorId(4);
+        client->setIsBillableSet(true);
+        client->setIsBillable(true);
+        client->setHourlyRateIsSet(true);
+        client->setHourlyRate(80.5f);
+        Folder *project = makeFolder("Project", client);
+        project->setOrder(1);
+        Task *design = makeTask("Design", project);
+        design->setNotes(QStringLiteral("Mock-ups\nand reviews"));
+        Task *build = makeTask("Build", client);
+        Task *admin = makeTask("Admin");
+        admin->setArchived(true);
+        admin->setOrder(2);
+        makeFolder("Empty");
 
-    // The preference is followed from then on.
-    PrefsManager::shared().setAutomaticBackupsEnabled(false);
-    EXPECT_FALSE(manager.isTimerActive());
-    clock.advance(BackupManager::checkInterval * 2);
-    EXPECT_EQ(checks, 3);
-    PrefsManager::shared().setAutomaticBackupsEnabled(true);
-    EXPECT_EQ(checks, 4);
-    EXPECT_TRUE(manager.isTimerActive());
+        auto session = [&](Task *task, double offset, std::int16_t state) {
+            auto *s = DataProvider::shared()->createSession([&] {
+                SessionVO vo;
+                vo.begin = now().addingTimeInterval(-offset);
+                vo.end = vo.begin.addingTimeInterval(1234);
+                vo.originalEnd = vo.end.addingTimeInterval(-5);
+                vo.roundingTo = 300;
+                vo.roundingMethod = 1;
+                return vo;
+            }());
+            s->setBillableState(state);
+            s->setBilledDate(now().addingTimeInterval(-offset / 2));
+            s->setBilledSectionDate(now().addingTimeInterval(-offset / 3));
+            DataProvider::shared()->setSessionTask(s, task);
+            return s;
+        };
+        session(design, 90000, 0)->setNotes(QStringLiteral("Ünïcode notes ✓"));
+        Session *billed = session(design, 50000, 2);
+        billed->setHourlyRate(95.25f);
+        Session *paid = session(build, 20000, 3);
+        paid->setBillableHasPaid(true);
+        paid->setHourlyRate(120.0f);
+        session(admin, 10000, 1)->setAutotracked(true);
 
+        auto *ruleSet = context().insert<RuleSet>();
+        ruleSet->setActive(true);
+        ruleSet->setStartTypeIndex(1);
+        ruleSet->setPauseDelayIndex(2);
+        ruleSet->setTask(build);
+        auto *website = context().insert<Rule>();
+        website->setTypeValue(5);
+        website->setWebsiteUrl(QStringLiteral("https://tracker.example.org"));
+        website->setSet(ruleSet);
+        auto *combination = context().insert<RuleCombination>();
+        combination->setOrder(1);
+        combination->setSet(ruleSet);
+        auto *title = context().insert<Rule>();
+        title->setTypeValue(4);
+        title->setText(QStringLiteral("Build log"));
+        title->setRelationValue(1);
+        title->setParent(combination);
+        auto *app = context().insert<Rule>();
+        app->setTypeValue(1);
+        app->setApplicationPath(QStringLiteral("/usr/bin/make"));
+        app->setParent(combination);
+        save();
+
+        // And one running.
+        timer().startSession(design, now(), false);
+        clock.advance(120);
+    }
+};
+
+TEST_F(BackupManagerTest, ABackupRestoredIntoAnEmptyStoreComparesEqual)
+{
+    makeSampleTree();
+    const QVariant before = treeRecords();
+    ASSERT_EQ(before.toList().size(), 3);
+
+    QTemporaryDir elsewhere;
+    const QString file = elsewhere.filePath(QStringLiteral("all.tikbak"));
+    ASSERT_FALSE(backups().createBackup(file));
+    EXPECT_EQ(backupNames, QStringList({BackupManager::backupCreatedNotification}));
+
+    // Another, empty store.
+    closeStore();
+    QTemporaryDir otherStore;
+    manager = std::make_unique<CoreDataManager>(QStringLiteral("Wendro"), otherStore.path(),
+                                                QStringLiteral("wendro.storedata"));
+    DataProvider::setShared(
+            std::make_unique<DataProvider>(manager->mainManagedObjectContext(), manager.get()));
+    ModelBindings::install();
+    ASSERT_TRUE(DataProvider::shared()->childNodes(nullptr).empty());
+
+    ASSERT_TRUE(backups().restoreBackupFile(file));
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(treeRecords(), before) << debugText(treeRecords()) << "\n" << debugText(before);
+    EXPECT_EQ(allSessions().size(), 5u); // the running one came back ended where it was copied
+}
+
+TEST_F(BackupManagerTest, AStandardReaderFindsTheRecordsInTheArchive)
+{
+    makeTask("Only");
+    save();
+    const QByteArray data = BackupManager::backupData();
+    // The keyed-archive layout: the archiver's name, the root under "$top", the objects.
+    EXPECT_TRUE(data.startsWith("bplist00"));
+    EXPECT_TRUE(data.contains("NSKeyedArchiver"));
+    EXPECT_TRUE(data.contains("NSArray"));
+    const auto nodes = BackupManager::nodesFromBackupData(data);
+    ASSERT_TRUE(nodes);
+    ASSERT_EQ(nodes->size(), 1u);
+    EXPECT_EQ((*nodes)[0]->name, QStringLiteral("Only"));
+}
+
+TEST_F(BackupManagerTest, TheDailyCheckFollowsTheClock)
+{
+    prefs().setAutomaticBackupsEnabled(true);
+    backups().updateBackupTimer();
+    ASSERT_EQ(backups().backupFiles().size(), 1); // none yet: one at once
+    EXPECT_TRUE(backups().isTimerActive());
+
+    // 23 hours of hourly checks write nothing; the one at 24 hours (86,400 s: due) does.
+    clock.advance(23 * 3600);
+    EXPECT_EQ(backups().backupFiles().size(), 1);
+    clock.advance(3600);
+    EXPECT_EQ(backups().backupFiles().size(), 2);
+    EXPECT_EQ(*backups().lastBackupDate(), now());
+
+    // Off: no more checks; on again after a day: a backup at once.
+    prefs().setAutomaticBackupsEnabled(false);
+    EXPECT_FALSE(backups().isTimerActive());
+    clock.advance(2 * 86400);
+    EXPECT_EQ(backups().backupFiles().size(), 2);
+    prefs().setAutomaticBackupsEnabled(true);
+    EXPECT_EQ(backups().backupFiles().size(), 3);
+}
+
+TEST_F(BackupManagerTest, AnAgeOfExactlyADayIsDue)
+{
+    plantBackup(backups().backupDirectory(), QStringLiteral("old.tikbak"), 86400 - 1);
+    backups().backupIfNeeded();
+    EXPECT_EQ(backups().backupFiles().size(), 1);
+    clock.advance(1);
+    backups().backupIfNeeded();
+    EXPECT_EQ(backups().backupFiles().size(), 2);
+}
+
+TEST_F(BackupManagerTest, ThirtyNewestAreKept)
+{
+    struct Case
+    {
+        int planted;
+        int removed;
+    };
+    for (const Case c : {Case{35, 5}, Case{30, 0}}) {
+        SCOPED_TRACE(c.planted);
+        QDir(backupFolder()).removeRecursively();
+        BackupManager::resetShared();
+        backupNames.clear();
+        QStringList planted;
+        // Newest first, all younger than a day, so the check writes none.
+        for (int i = 0; i < c.planted; ++i)
+            planted << plantBackup(backups().backupDirectory(),
+                                   QStringLiteral("b%1.tikbak").arg(i, 2, 10, QLatin1Char('0')),
+                                   100 + i * 60);
+        plantBackup(backups().backupDirectory(), QStringLiteral("notes.txt"), 1e6);
+
+        backups().backupIfNeeded();
+        EXPECT_EQ(backupNames, QStringList(c.removed, BackupManager::backupRemovedNotification));
+        EXPECT_EQ(backups().backupFiles(), planted.mid(0, 30));
+        EXPECT_TRUE(QFile::exists(QDir(backupFolder()).filePath(QStringLiteral("notes.txt"))));
+    }
+}
+
+TEST_F(BackupManagerTest, BackupsWhoseNamesCollideAreBothKept)
+{
+    // 01:30 and 13:30 of one day share the 12-hour name.
+    clock.setNow(platform::Date::fromQDateTime(
+            QDateTime(QDate(2024, 3, 5), QTime(1, 30), Qt::UTC)));
+    makeTask("Morning");
+    save();
+    ASSERT_FALSE(backups().createBackup());
+    clock.setNow(clock.now().addingTimeInterval(12 * 3600));
+    makeTask("Afternoon");
+    save();
+    ASSERT_FALSE(backups().createBackup());
+
+    EXPECT_EQ(fileNames(backups().backupFiles()),
+              QStringList({QStringLiteral("2024-03-05-01-30-00-2.tikbak"),
+                           QStringLiteral("2024-03-05-01-30-00.tikbak")}));
+    const auto latest = BackupManager::nodesFromBackupData([&] {
+        QFile file(backups().backupFiles().constFirst());
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll();
+    }());
+    ASSERT_TRUE(latest);
+    EXPECT_EQ(latest->size(), 2u);
+}
+
+TEST_F(BackupManagerTest, AWriteThatFailsIsReportedAndAnnouncesNothing)
+{
+    QTemporaryDir elsewhere;
+    const QString missing = elsewhere.filePath(QStringLiteral("gone/backup.tikbak"));
+    const std::optional<platform::ErrorReport> error = backups().createBackup(missing);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->domain, BackupManager::errorDomain);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(backupNames.isEmpty());
+}
+
+TEST_F(BackupManagerTest, ACustomFolderIsUsedUntilItGoesAway)
+{
+    QTemporaryDir custom;
+    plantBackup(backups().backupDirectory(), QStringLiteral("default.tikbak"), 10);
+    ASSERT_FALSE(backups().setCustomBackupDirectory(custom.path()));
+    EXPECT_EQ(backupNames, QStringList({BackupManager::backupLocationChangedNotification}));
+    EXPECT_EQ(backups().backupDirectory(), custom.path());
+    EXPECT_TRUE(backups().backupFiles().isEmpty());
+    ASSERT_FALSE(backups().createBackup());
+    ASSERT_EQ(backups().backupFiles().size(), 1);
+    EXPECT_TRUE(backups().backupFiles()[0].startsWith(custom.path()));
+
+    // The next launch finds the folder from the preference; once it is gone it is reported,
+    // forgotten, and the default folder serves again.
     BackupManager::resetShared();
-    PrefsManager::resetShared();
-    const QString file = platform::UserDefaults::standard().filePath();
-    platform::UserDefaults::resetStandard();
-    QFile::remove(file);
+    EXPECT_EQ(backups().backupDirectory(), custom.path());
+    BackupManager::resetShared();
+    custom.remove();
+    backupNames.clear();
+    EXPECT_EQ(backups().backupDirectory(), backupFolder());
+    EXPECT_EQ(alerts.size(), 1);
+    EXPECT_FALSE(prefs().customBackupDirectoryData());
+    EXPECT_EQ(backupNames, QStringList({BackupManager::backupLocationChangedNotification}));
+    EXPECT_EQ(fileNames(backups().backupFiles()), QStringList({QStringLiteral("default.tikbak")}));
+    backups().backupDirectory();
+    EXPECT_EQ(alerts.size(), 1); // once
+}
+
+TEST_F(BackupManagerTest, AnUnwritableFolderIsRefused)
+{
+    QTemporaryDir custom;
+    QFile::setPermissions(custom.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    tikora::test::PermissionsEnforced enforced;
+    const std::optional<platform::ErrorReport> error
+            = backups().setCustomBackupDirectory(custom.path());
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, BackupManager::unusableFolder);
+    EXPECT_EQ(backups().backupDirectory(), backupFolder());
+    EXPECT_FALSE(prefs().customBackupDirectoryData());
+    EXPECT_TRUE(backupNames.isEmpty());
+}
+
+TEST_F(BackupManagerTest, ExportWritesWhereTheUserSaid)
+{
+    QTemporaryDir elsewhere;
+    QString proposed;
+    BackupManager::FilePanels previous = BackupManager::setFilePanels(
+            {[&](QWidget *, const QString &name) -> std::optional<QString> {
+                 proposed = name;
+                 return elsewhere.filePath(QStringLiteral("mine"));
+             },
+             {}, {}});
+    backups().exportBackup();
+    BackupManager::setFilePanels(previous);
+    EXPECT_EQ(proposed, QStringLiteral("Tikora Backup 2024-03-05 13.00.00.tikbak"));
+    EXPECT_TRUE(QFile::exists(elsewhere.filePath(QStringLiteral("mine.tikbak"))));
+    EXPECT_EQ(backupNames, QStringList({BackupManager::backupCreatedNotification}));
+    EXPECT_TRUE(backups().backupFiles().isEmpty()); // not in the backup folder
 }
 
 } // namespace

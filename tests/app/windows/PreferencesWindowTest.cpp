@@ -6,6 +6,7 @@
 #include "app/TabViewController.h"
 #include "app/TrackingPrefsViewController.h"
 #include "app/WindowController.h"
+#include "exchange/BackupPrefsViewController.h"
 #include "platform/Clock.h"
 
 #include <QCoreApplication>
@@ -63,8 +64,9 @@ TEST_F(PreferencesWindowTest, TabsComeInTheWindowsOrder)
     });
     WindowController controller;
     controller.setItems(PrefsPanes::tabViewItems());
-    for (const PrefsPanes::Pane later : {PrefsPanes::Pane::autoTracking, PrefsPanes::Pane::backup})
-        PrefsPanes::registerPane(later, {});
+    PrefsPanes::registerPane(PrefsPanes::Pane::autoTracking, {});
+    PrefsPanes::registerPane(PrefsPanes::Pane::backup,
+                             [] { return (new BackupPrefsViewController)->tabViewItem(); });
 
     QStringList labels;
     for (const TabViewItem &item : controller.tabViewController()->tabViewItems())
@@ -80,7 +82,7 @@ TEST_F(PreferencesWindowTest, TabsComeInTheWindowsOrder)
         EXPECT_EQ(button->text(), labels[i]);
     }
     std::vector<TabViewItem> builtIn = PrefsPanes::tabViewItems();
-    EXPECT_EQ(builtIn.size(), 5u) << "without the later areas, five panes";
+    EXPECT_EQ(builtIn.size(), 6u) << "without the panes of areas still to come, six";
     for (TabViewItem &item : builtIn)
         delete item.viewController.data();
 }

@@ -15,6 +15,7 @@
 #include "app/TabViewController.h"
 #include "app/TrackingPrefsViewController.h"
 #include "app/WindowController.h"
+#include "exchange/BackupPrefsViewController.h"
 #include "platform/desktop/ShortcutRecorder.h"
 
 #include <QCoreApplication>
@@ -170,7 +171,7 @@ const GalleryRegistration registration{
          [] { return pane<IntegrationsViewController>(); }},
         {QStringLiteral("app"), QStringLiteral("WindowController"),
          QStringLiteral("General selected"),
-         QStringLiteral("The five tabs built so far centred in the toolbar (image above label), "
+         QStringLiteral("The six tabs built so far centred in the toolbar (image above label), "
                         "General checked; the window exactly the toolbar and the pane"),
          [] {
              installShortcuts();
@@ -210,8 +211,10 @@ const GalleryRegistration registration{
              PrefsPanes::registerPane(PrefsPanes::Pane::backup, blank("Backup"));
              WindowController controller;
              controller.setItems(PrefsPanes::tabViewItems());
-             for (const auto pane : {PrefsPanes::Pane::autoTracking, PrefsPanes::Pane::backup})
-                 PrefsPanes::registerPane(pane, {});
+             PrefsPanes::registerPane(PrefsPanes::Pane::autoTracking, {});
+             PrefsPanes::registerPane(PrefsPanes::Pane::backup, [] {
+                 return (new BackupPrefsViewController)->tabViewItem();
+             });
              return GalleryItem{nullptr, windowPicture(controller.window()), {}};
          }},
         {QStringLiteral("app"), QStringLiteral("AboutWindowController"),

@@ -1,0 +1,229 @@
+#include "exchange/NodesImporter.h"
+
+#include "exchange/BackupManager.h"
+#include "model/CoreDataManager.h"
+#include "model/DataProvider.h"
+#include "model/Folder.h"
+#include "model/FolderVO.h"
+#include "model/Rule.h"
+#include "model/RuleCombination.h"
+#include "model/RuleCombinationVO.h"
+#include "model/RuleSet.h"
+#include "model/RuleVO.h"
+#include "model/Session.h"
+#include "model/Task.h"
+#include "model/TaskVO.h"
+#include "platform/store/Context.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+std::int16_t int16(qint64 value)
+{
+    return std::int16_t(std::clamp<qint64>(value, std::numeric_limits<std::int16_t>::min(),
+                                           std::numeric_limits<std::int16_t>::max()));
+}
+
+// Names match as whole texts, case-sensitively; a letter typed as one code point and the same
+// letter made of a base and a combining mark are one name.
+bool sameName(const QString &a, const QString &b)
+{
+    return a == b
+            || a.normalized(QString::NormalizationForm_C)
+            == b.normalized(QString::NormalizationForm_C);
+}
+
+template<typename T>
+T *childNamed(Folder *parent, const QString &name)
+{
+    for (Node *child : DataProvider::shared()->childNodes(parent)) {
+        if (child->isKindOf(T::entity()) && sameName(child->name(), name))
+            return static_cast<T *>(child);
+    }
+    return nullptr;
+}
+
+void setNodeAttributes(Node *node, const NodeVO &vo, Folder *parent)
+{
+    node->setParent(parent);
+    node->setOrder(int16(vo.order));
+    node->setColorId(int16(vo.colorId));
+    node->setArchived(vo.archived);
+    node->setIsBillable(vo.isBillable);
+    node->setIsBillableSet(vo.isBillableSet);
+    node->setHourlyRateIsSet(vo.hourlyRateIsSet);
+    node->setHourlyRate(vo.hourlyRate);
+}
+
+void setRuleAttributes(Rule *rule, const RuleVO &vo)
+{
+    rule->setActive(vo.active);
+    rule->setOrder(int16(vo.order));
+    if (vo.applicationPath)
+        rule->setApplicationPath(*vo.applicationPath);
+    if (vo.filePath)
+        rule->setFilePath(*vo.filePath);
+    if (vo.websiteUrl)
+        rule->setWebsiteUrl(*vo.websiteUrl);
+    if (vo.text)
+        rule->setText(*vo.text);
+    rule->setTypeValue(int16(vo.typeValue.value_or(0)));
+    rule->setRelationValue(int16(vo.relationValue.value_or(0)));
+}
+
+} // namespace
+
+std::optional<platform::ErrorReport>
+NodesImporter::importNodes(const std::vector<std::unique_ptr<NodeVO>> &nodes, bool replaceAll,
+                           bool backupFirst)
+{
+    m_inserted.clear();
+    m_replacedRuleSets.clear();
+    DataProvider *provider = DataProvider::shared();
+
+    if (backupFirst) {
+        std::optional<platform::ErrorReport> backupError = BackupManager::shared().createBackup();
+        // Merging only adds, so it may go on; a replace without a backup could not be undone.
+        if (backupError && replaceAll)
+            return backupError;
+    }
+    if (replaceAll)
+        provider->removeAllNodes();
+
+    for (const std::unique_ptr<NodeVO> &node : nodes) {
+        if (const auto *folder = dynamic_cast<const FolderVO *>(node.get()))
+            importFolder(*folder, nullptr);
+        else if (const auto *task = dynamic_cast<const TaskVO *>(node.get()))
+            importTask(*task, nullptr);
+    }
+
+    std::optional<platform::ErrorReport> saveError;
+    if (CoreDataManager *manager = provider->coreDataManager()) {
+        manager->saveChanges([&](const platform::ErrorReport &error) { saveError = error; });
+    }
+    if (saveError) {
+        undoInserts();
+        return saveError;
+    }
+
+    provider->deleteBrokenSessions();
+    provider->repairReversedSessions();
+    provider->repairConfirmedDurations();
+    m_inserted.clear();
+    m_replacedRuleSets.clear();
+    return std::nullopt;
+}
+
+Folder *NodesImporter::importFolder(const FolderVO &vo, Folder *parent)
+{
+    Folder *folder = childNamed<Folder>(parent, vo.name);
+    if (!folder) {
+        folder = DataProvider::shared()->context().insert<Folder>();
+        m_inserted.push_back(folder);
+        folder->setName(vo.name);
+        setNodeAttributes(folder, vo, parent);
+    }
+    for (const std::unique_ptr<NodeVO> &child : vo.children) {
+        if (const auto *childFolder = dynamic_cast<const FolderVO *>(child.get()))
+            importFolder(*childFolder, folder);
+        else if (const auto *task = dynamic_cast<const TaskVO *>(child.get()))
+            importTask(*task, folder);
+    }
+    return folder;
+}
+
+Task *NodesImporter::importTask(const TaskVO &vo, Folder *parent)
+{
+    DataProvider *provider = DataProvider::shared();
+    Task *task = childNamed<Task>(parent, vo.name);
+    if (!task) {
+        task = provider->context().insert<Task>();
+        m_inserted.push_back(task);
+        // A task named like the placeholder of a new task would be taken for one that was never
+        // named; the space keeps it apart.
+        const QString placeholder = QCoreApplication::translate("Localizable", "New Task");
+        task->setName(vo.name == placeholder ? vo.name + QLatin1Char(' ') : vo.name);
+        setNodeAttributes(task, vo, parent);
+        if (vo.notes)
+            task->setNotes(*vo.notes);
+    }
+
+    for (const SessionVO &record : vo.sessions) {
+        Session *session = provider->createSession(record);
+        m_inserted.push_back(session);
+        session->setBilledDate(record.billedDate);
+        session->setBillableState(record.billableState);
+        session->setBillableHasPaid(record.billableHasPaid);
+        session->setBilledSectionDate(record.billedSectionDate);
+        // The record keeps whether auto-tracking started the session; a restore keeps it too.
+        session->setAutotracked(record.autotracked);
+        if (record.hourlyRate)
+            session->setHourlyRate(*record.hourlyRate);
+        provider->setSessionTask(session, task);
+    }
+
+    if (vo.ruleSet)
+        importRuleSet(vo, task);
+    return task;
+}
+
+void NodesImporter::importRuleSet(const TaskVO &vo, Task *task)
+{
+    platform::store::Context &context = DataProvider::shared()->context();
+    const RuleSetVO &setVO = *vo.ruleSet;
+    auto *ruleSet = context.insert<RuleSet>();
+    m_inserted.push_back(ruleSet);
+    ruleSet->setActive(setVO.active);
+    if (setVO.startType >= 0 && setVO.startType <= 1)
+        ruleSet->setStartTypeIndex(std::int16_t(setVO.startType));
+    if (setVO.startDelay >= 0 && setVO.startDelay <= 4)
+        ruleSet->setStartDelayIndex(std::int16_t(setVO.startDelay));
+    if (setVO.pauseType >= 0 && setVO.pauseType <= 2)
+        ruleSet->setPauseTypeIndex(std::int16_t(setVO.pauseType));
+    if (setVO.pauseDelay >= 0 && setVO.pauseDelay <= 4)
+        ruleSet->setPauseDelayIndex(std::int16_t(setVO.pauseDelay));
+    if (RuleSet *previous = task->ruleSet())
+        m_replacedRuleSets.emplace_back(task, previous);
+    ruleSet->setTask(task);
+
+    for (const std::unique_ptr<RuleBaseVO> &item : setVO.rules) {
+        if (const auto *ruleVO = dynamic_cast<const RuleVO *>(item.get())) {
+            auto *rule = context.insert<Rule>();
+            m_inserted.push_back(rule);
+            setRuleAttributes(rule, *ruleVO);
+            rule->setSet(ruleSet);
+        } else if (const auto *combinationVO = dynamic_cast<const RuleCombinationVO *>(item.get())) {
+            auto *combination = context.insert<RuleCombination>();
+            m_inserted.push_back(combination);
+            combination->setActive(combinationVO->active);
+            combination->setOrder(int16(combinationVO->order));
+            // A combination holds conditions only; one nested in it is dropped with its members.
+            for (const std::unique_ptr<RuleBaseVO> &member : combinationVO->rules) {
+                if (const auto *memberVO = dynamic_cast<const RuleVO *>(member.get())) {
+                    auto *rule = context.insert<Rule>();
+                    m_inserted.push_back(rule);
+                    setRuleAttributes(rule, *memberVO);
+                    rule->setParent(combination);
+                }
+            }
+            combination->setSet(ruleSet);
+        }
+    }
+}
+
+void NodesImporter::undoInserts()
+{
+    DataProvider *provider = DataProvider::shared();
+    platform::store::Context &context = provider->context();
+    // Objects never stored simply disappear; their parents' lists let go of them.
+    for (auto it = m_inserted.rbegin(); it != m_inserted.rend(); ++it)
+        context.deleteObject(*it);
+    for (auto it = m_replacedRuleSets.rbegin(); it != m_replacedRuleSets.rend(); ++it)
+        it->first->setRuleSet(it->second);
+    m_inserted.clear();
+    m_replacedRuleSets.clear();
+}

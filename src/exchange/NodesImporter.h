@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/ErrorPresentation.h"
+
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace platform::store {
+class ManagedObject;
+}
+class Folder;
+class FolderVO;
+class NodeVO;
+class RuleSet;
+class Task;
+class TaskVO;
+
+// Turns trees of value objects (a backup's records, the rows of a CSV import) into folders,
+// tasks, sessions and rule sets of the shared data provider's main context. Folders and tasks
+// are merged into the existing tree: one of the same kind whose name is the same text (compared
+// case-sensitively, canonically equivalent Unicode texts counting as equal) among the children
+// of the same parent is reused, keeping its own attributes; otherwise a new one is made. Sessions
+// and rule sets are always added (a new rule set takes the place of the task's old one).
+// Everything is saved once; then the data repairs run.
+//
+// Make one importer per import; it keeps nothing between imports. Main thread.
+class NodesImporter
+{
+public:
+    NodesImporter() = default;
+    virtual ~NodesImporter() = default;
+    NodesImporter(const NodesImporter &) = delete;
+    NodesImporter &operator=(const NodesImporter &) = delete;
+
+    // Imports `nodes` (each a FolderVO or a TaskVO, other elements are skipped) at the root
+    // level. `backupFirst` writes a backup of the current data into the backup folder first;
+    // `replaceAll` lets the imported trees take the place of every folder and task (the timer
+    // lets go of its session first).
+    //
+    // The removal of the old tree and the new objects are saved together, in one transaction.
+    // When that save fails, nothing of the import stays: the objects it made are taken out of
+    // the context again, the stored data is as it was, and the error comes back (the store's
+    // manager has shown it). A replace whose backup cannot be written stops before anything
+    // changes, since nothing could bring the replaced data back; that error has been shown too.
+    virtual std::optional<platform::ErrorReport>
+    importNodes(const std::vector<std::unique_ptr<NodeVO>> &nodes, bool replaceAll,
+                bool backupFirst);
+    // One folder and its subtree under `parent` (none: the root level); the folder it went into.
+    virtual Folder *importFolder(const FolderVO &folder, Folder *parent);
+
+private:
+    Task *importTask(const TaskVO &task, Folder *parent);
+    void importRuleSet(const TaskVO &vo, Task *task);
+    // Takes out what this import made, after its save failed.
+    void undoInserts();
+
+    std::vector<platform::store::ManagedObject *> m_inserted;
+    std::vector<std::pair<Task *, RuleSet *>> m_replacedRuleSets;
+};

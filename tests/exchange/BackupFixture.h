@@ -1,0 +1,133 @@
+#pragma once
+
+#include "app/TimerFixture.h"
+#include "exchange/BackupManager.h"
+#include "model/FolderVO.h"
+#include "model/Rule.h"
+#include "model/RuleCombination.h"
+#include "model/RuleSet.h"
+#include "model/TaskVO.h"
+#include "platform/ErrorPresentation.h"
+#include "platform/Paths.h"
+#include "ui/Alert.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace tikora::test {
+
+// A launched store (TimerFixture) with an empty default backup folder, a record of the errors
+// shown, of the alerts asked (answered with `alertAnswer`) and of the backup notices.
+class BackupFixture : public TimerFixture
+{
+protected:
+    void SetUp() override
+    {
+        TimerFixture::SetUp();
+        BackupManager::resetShared();
+        QDir(backupFolder()).removeRecursively();
+        previousPresenter = platform::setErrorPresenter(
+                [this](const platform::ErrorReport &error) { errors.push_back(error); });
+        previousRunner = Alert::setRunner([this](Alert &alert) {
+            alerts << alert.messageText;
+            return alertAnswer;
+        });
+        backupNotices = platform::NotificationCenter::defaultCenter().addObserver(
+                QString(), nullptr, [this](const platform::Notification &n) {
+                    if (n.name.startsWith(QStringLiteral("WDBackup")))
+                        backupNames << n.name;
+                });
+    }
+
+    void TearDown() override
+    {
+        backupNotices = {};
+        BackupManager::resetShared();
+        Alert::setRunner(previousRunner);
+        platform::setErrorPresenter(previousPresenter);
+        QDir(backupFolder()).removeRecursively();
+        TimerFixture::TearDown();
+    }
+
+    static QString backupFolder()
+    {
+        return QDir(platform::paths::applicationSupportDirectory())
+                .filePath(QStringLiteral("Backups"));
+    }
+
+    BackupManager &backups() { return BackupManager::shared(); }
+
+    // A backup file of `age` seconds before now (the clock's), in `folder`.
+    QString plantBackup(const QString &folder, const QString &name, double age)
+    {
+        const QString path = QDir(folder).filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+        file.flush(); // a later flush would stamp the time of the write
+        file.setFileTime(now().addingTimeInterval(-age).toQDateTime(),
+                         QFileDevice::FileModificationTime);
+        return path;
+    }
+
+    QStringList fileNames(const QStringList &paths) const
+    {
+        QStringList names;
+        for (const QString &path : paths)
+            names << QFileInfo(path).fileName();
+        return names;
+    }
+
+    // The records of the whole tree in a form that compares equal for equal data: the roots
+    // and every folder's children sorted by kind and name (a folder's set has no order).
+    static QVariant canonical(QVariant value)
+    {
+        if (value.metaType().id() == QMetaType::QVariantMap) {
+            QVariantMap map = value.toMap();
+            for (auto it = map.begin(); it != map.end(); ++it)
+                *it = canonical(*it);
+            return map;
+        }
+        if (value.metaType().id() == QMetaType::QVariantList) {
+            QVariantList list = value.toList();
+            for (QVariant &item : list)
+                item = canonical(item);
+            std::stable_sort(list.begin(), list.end(), [](const QVariant &a, const QVariant &b) {
+                const QVariantMap ma = a.toMap(), mb = b.toMap();
+                return std::pair(ma.value(QStringLiteral("type")).toString(),
+                                 ma.value(QStringLiteral("name")).toString())
+                        < std::pair(mb.value(QStringLiteral("type")).toString(),
+                                    mb.value(QStringLiteral("name")).toString());
+            });
+            return list;
+        }
+        return value;
+    }
+
+    static QVariant treeRecords()
+    {
+        QVariantList roots;
+        for (Node *node : DataProvider::shared()->childNodes(nullptr)) {
+            if (node->isTask())
+                roots << TaskVO::initFromTask(static_cast<Task &>(*node)).dictionary();
+            else
+                roots << FolderVO::initFromFolder(static_cast<Folder &>(*node)).dictionary();
+        }
+        return canonical(roots);
+    }
+
+    std::vector<Session *> allSessions() { return DataProvider::shared()->allSessions(); }
+
+    platform::ErrorPresenter previousPresenter;
+    Alert::Runner previousRunner;
+    int alertAnswer = Alert::firstButtonReturn;
+    std::vector<platform::ErrorReport> errors;
+    QStringList alerts;
+    QStringList backupNames;
+    platform::ObservationToken backupNotices;
+};
+
+} // namespace tikora::test

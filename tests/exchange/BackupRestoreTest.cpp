@@ -1,0 +1,171 @@
+// Restoring a backup: what is refused, what a restore replaces, and how it is undone.
+#include "BackupFixture.h"
+#include "platform/KeyedArchiveFormat.h"
+#include "platform/KeyedArchiver.h"
+#include "TestPlist.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+namespace {
+
+using P = tikora::test::TestPlist;
+using tikora::test::BackupFixture;
+
+QString text(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+// A keyed archive whose objects after "$null" are `objects`; the root is object 1.
+QByteArray archive(P::Array objects)
+{
+    objects.insert(objects.begin(), P::string(text("$null")));
+    return P::dictionary({{text("$archiver"), P::string(text("NSKeyedArchiver"))},
+                          {text("$version"), P::integer(100000)},
+                          {text("$top"), P::dictionary({{text("root"), P::uid(1)}})},
+                          {text("$objects"), P::array(objects)}})
+            .toBinary();
+}
+
+P arrayOf(quint64 classUid, std::vector<quint64> elements)
+{
+    P::Array uids;
+    for (quint64 e : elements)
+        uids.push_back(P::uid(e));
+    return P::dictionary({{text("NS.objects"), P::array(uids)}, {text("$class"), P::uid(classUid)}});
+}
+
+P classNamed(const char *name)
+{
+    return P::dictionary(
+            {{text("$classname"), P::string(text(name))},
+             {text("$classes"), P::array({P::string(text(name)), P::string(text("NSObject"))})}});
+}
+
+// Arrays 1..levels, each holding the next `fanOut` times.
+QByteArray nestedArrays(int levels, int fanOut)
+{
+    P::Array objects;
+    const auto classUid = quint64(levels + 1);
+    for (int i = 1; i < levels; ++i)
+        objects.push_back(arrayOf(classUid, std::vector<quint64>(std::size_t(fanOut), quint64(i + 1))));
+    objects.push_back(arrayOf(classUid, {}));
+    objects.push_back(classNamed("NSArray"));
+    return archive(objects);
+}
+
+class BackupRestoreTest : public BackupFixture
+{
+protected:
+    QString writeFile(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = files.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
+    QTemporaryDir files;
+};
+
+TEST_F(BackupRestoreTest, WhatIsNoBackupIsRefusedAndChangesNothing)
+{
+    makeTask("Mine", makeFolder("Work"));
+    save();
+    const QVariant before = treeRecords();
+
+    QByteArray otherClass = platform::KeyedArchiver::archivedData(
+            QVariantList{QVariantMap{{QStringLiteral("name"), QStringLiteral("x")}}});
+    otherClass.replace("NSMutableDictionary", "NSMutableDictionarX");
+    otherClass.replace("NSDictionary", "NSDictionarX");
+
+    struct Case
+    {
+        const char *what;
+        QString path;
+    };
+    const Case cases[] = {
+            {"a text file named .tikbak",
+             writeFile(QStringLiteral("notes.tikbak"), "Just some notes, not a backup.\n")},
+            {"an archive naming another class", writeFile(QStringLiteral("class.tikbak"), otherClass)},
+            {"an archive nested too deep",
+             writeFile(QStringLiteral("deep.tikbak"),
+                       nestedArrays(platform::keyedarchive::maxDepth + 10, 1))},
+            {"an archive whose shared objects expand without end",
+             writeFile(QStringLiteral("huge.tikbak"), nestedArrays(60, 2))},
+            {"a list of something else",
+             writeFile(QStringLiteral("strings.tikbak"),
+                       platform::KeyedArchiver::archivedData(QVariantList{QStringLiteral("a")}))},
+            {"a missing file", files.filePath(QStringLiteral("missing.tikbak"))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        errors.clear();
+        EXPECT_FALSE(backups().restoreBackupFile(c.path));
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].domain, BackupManager::errorDomain);
+        EXPECT_EQ(errors[0].code, BackupManager::invalidFile);
+        EXPECT_EQ(errors[0].userInfo.value(QStringLiteral("localizedDescription")).toString(),
+                  QStringLiteral("Selected file is not a valid Tikora backup file"));
+        EXPECT_EQ(treeRecords(), before);
+        EXPECT_TRUE(backups().backupFiles().isEmpty()); // nothing was even backed up
+    }
+}
+
+TEST_F(BackupRestoreTest, ARestoreCanBeUndoneFromTheBackupItWrote)
+{
+    Folder *work = makeFolder("Work");
+    makeTask("Report", work);
+    save();
+    const QVariant mine = treeRecords();
+
+    // A record without "type" is a folder; a legacy extension reads the same.
+    const QString other = writeFile(
+            QStringLiteral("other.wdbackup"),
+            platform::KeyedArchiver::archivedData(QVariantList{
+                    QVariantMap{{QStringLiteral("name"), QStringLiteral("Theirs")}}}));
+    ASSERT_TRUE(backups().restoreBackupFile(other));
+    ASSERT_EQ(DataProvider::shared()->childNodes(nullptr).size(), 1u);
+    EXPECT_TRUE(DataProvider::shared()->childNodes(nullptr)[0]->isFolder());
+    EXPECT_EQ(DataProvider::shared()->childNodes(nullptr)[0]->name(), QStringLiteral("Theirs"));
+
+    // The data it replaced is the newest backup of the list.
+    ASSERT_EQ(backups().backupFiles().size(), 1);
+    clock.advance(60);
+    ASSERT_TRUE(backups().restoreBackupFile(backups().backupFiles()[1 - 1]));
+    EXPECT_EQ(treeRecords(), mine);
+    EXPECT_EQ(backups().backupFiles().size(), 2);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(BackupRestoreTest, TheMenuCommandAsksForAFileAndConfirmation)
+{
+    makeTask("Mine");
+    save();
+    const QString empty
+            = writeFile(QStringLiteral("empty.tikbak"), platform::KeyedArchiver::archivedData(QVariantList{}));
+    QStringList offered;
+    const BackupManager::FilePanels previous = BackupManager::setFilePanels(
+            {{},
+             [&](QWidget *, const QStringList &extensions) -> std::optional<QString> {
+                 offered = extensions;
+                 return empty;
+             },
+             {}});
+
+    alertAnswer = Alert::firstButtonReturn; // Cancel
+    backups().restoreBackup();
+    EXPECT_EQ(DataProvider::shared()->childNodes(nullptr).size(), 1u);
+    EXPECT_EQ(alerts, QStringList({QStringLiteral("Are you sure you want to restore this backup?")}));
+
+    alertAnswer = Alert::firstButtonReturn + 1; // Restore
+    backups().restoreBackup();
+    EXPECT_TRUE(DataProvider::shared()->childNodes(nullptr).empty());
+    EXPECT_EQ(offered, QStringList({QStringLiteral("wdbackup"), QStringLiteral("tikbak")}));
+    BackupManager::setFilePanels(previous);
+}
+
+} // namespace

@@ -1,0 +1,245 @@
+// The node-tree importer: merging by kind and name, replacing, and what a failed save leaves.
+#include "BackupFixture.h"
+#include "exchange/NodesImporter.h"
+#include "platform/store/FailingVfs.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using tikora::test::BackupFixture;
+
+std::unique_ptr<TaskVO> taskVO(const QString &name, int sessions = 0)
+{
+    auto task = std::make_unique<TaskVO>();
+    task->name = name;
+    for (int i = 0; i < sessions; ++i) {
+        SessionVO session;
+        session.begin = platform::Date(1709000000.0 + i * 7200);
+        session.end = session.begin.addingTimeInterval(1800);
+        task->sessions.push_back(session);
+    }
+    return task;
+}
+
+std::unique_ptr<FolderVO> folderVO(const QString &name,
+                                   std::vector<std::unique_ptr<NodeVO>> children = {})
+{
+    auto folder = std::make_unique<FolderVO>();
+    folder->name = name;
+    folder->children = std::move(children);
+    return folder;
+}
+
+std::unique_ptr<TaskVO> taskVO(const char *name, int sessions = 0)
+{
+    return taskVO(QString::fromUtf8(name), sessions);
+}
+
+std::unique_ptr<FolderVO> folderVO(const char *name,
+                                   std::vector<std::unique_ptr<NodeVO>> children = {})
+{
+    return folderVO(QString::fromUtf8(name), std::move(children));
+}
+
+template<typename... T>
+std::vector<std::unique_ptr<NodeVO>> list(std::unique_ptr<T>... nodes)
+{
+    std::vector<std::unique_ptr<NodeVO>> result;
+    (result.push_back(std::move(nodes)), ...);
+    return result;
+}
+
+class NodesImporterTest : public BackupFixture
+{
+protected:
+    // "name (kind): sessions" of every root and child, in order.
+    QStringList describe(Folder *parent = nullptr, const QString &indent = QString())
+    {
+        QStringList lines;
+        for (Node *node : DataProvider::shared()->childNodes(parent)) {
+            if (node->isTask()) {
+                lines << indent + node->name() + QStringLiteral(" (task): ")
+                                + QString::number(static_cast<Task *>(node)->sessions().size());
+            } else {
+                lines << indent + node->name() + QStringLiteral(" (folder)");
+                lines << describe(static_cast<Folder *>(node), indent + QStringLiteral("  "));
+            }
+        }
+        return lines;
+    }
+};
+
+TEST_F(NodesImporterTest, MergesByKindAndCanonicalName)
+{
+    const QString composed = QStringLiteral("Caf\u00e9");
+    const QString decomposed = QStringLiteral("Cafe\u0301");
+    Folder *a = makeFolder("A");
+    Task *t1 = makeTask("T1", a);
+    makeTask("Shared");
+    makeFolder("Deep", makeFolder("Outer"));
+    Task *cafe = context().insert<Task>();
+    cafe->setName(composed);
+    t1->setColorId(3);
+    save();
+
+    struct Case
+    {
+        const char *what;
+        std::vector<std::unique_ptr<NodeVO>> nodes;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"same folder, same task: merged; a new task added",
+                     list(folderVO("A", list(taskVO("T1", 2), taskVO("T2", 1))))});
+    cases.push_back({"a folder named like a task: kept apart", list(folderVO("Shared"))});
+    cases.push_back({"a folder named like one two levels down: not merged", list(folderVO("Deep"))});
+    cases.push_back({"decomposed é merges with composed é", list(taskVO(decomposed, 1))});
+    cases.push_back({"two folders of one name in one import become one",
+                     list(folderVO("Twice", list(taskVO("X"))), folderVO("Twice", list(taskVO("Y"))))});
+    for (Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(NodesImporter().importNodes(c.nodes, false, false));
+    }
+
+    EXPECT_EQ(describe(), QStringList({
+                                  QStringLiteral("A (folder)"),
+                                  QStringLiteral("  T1 (task): 2"),
+                                  QStringLiteral("  T2 (task): 1"),
+                                  QStringLiteral("Shared (task): 0"),
+                                  QStringLiteral("Outer (folder)"),
+                                  QStringLiteral("  Deep (folder)"),
+                                  composed + QStringLiteral(" (task): 1"),
+                                  QStringLiteral("Shared (folder)"),
+                                  QStringLiteral("Deep (folder)"),
+                                  QStringLiteral("Twice (folder)"),
+                                  QStringLiteral("  X (task): 0"),
+                                  QStringLiteral("  Y (task): 0"),
+                          }));
+    // A merged node keeps its own attributes.
+    EXPECT_EQ(t1->colorId(), 3);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(NodesImporterTest, TakesOverRuleSetsAndDropsNestedCombinations)
+{
+    const QVariantMap record{
+            {QStringLiteral("type"), QStringLiteral("task")},
+            {QStringLiteral("name"), QStringLiteral("Rules")},
+            {QStringLiteral("ruleSet"),
+             QVariantMap{{QStringLiteral("active"), true},
+                         {QStringLiteral("startType"), 1},
+                         {QStringLiteral("startDelay"), 3},
+                         {QStringLiteral("pauseType"), 2},
+                         {QStringLiteral("pauseDelay"), 4},
+                         {QStringLiteral("rules"),
+                          QVariantList{
+                                  QVariantMap{{QStringLiteral("typeValue"), 5},
+                                              {QStringLiteral("websiteUrl"),
+                                               QStringLiteral("example.org")},
+                                              {QStringLiteral("order"), 0}},
+                                  QVariantMap{{QStringLiteral("order"), 1},
+                                              {QStringLiteral("rules"),
+                                               QVariantList{
+                                                       QVariantMap{{QStringLiteral("typeValue"), 4},
+                                                                   {QStringLiteral("text"),
+                                                                    QStringLiteral("Report")}},
+                                                       QVariantMap{{QStringLiteral("rules"),
+                                                                    QVariantList{QVariantMap{
+                                                                            {QStringLiteral("typeValue"),
+                                                                             0}}}}}}}}}}}}};
+    std::vector<std::unique_ptr<NodeVO>> nodes;
+    nodes.push_back(std::make_unique<TaskVO>(std::move(*TaskVO::initFromDictionary(record))));
+    ASSERT_FALSE(NodesImporter().importNodes(nodes, false, false));
+    ASSERT_FALSE(NodesImporter().importNodes(nodes, false, false)); // a second copy replaces it
+
+    const std::vector<Node *> roots = DataProvider::shared()->childNodes(nullptr);
+    ASSERT_EQ(roots.size(), 1u);
+    RuleSet *ruleSet = static_cast<Task *>(roots[0])->ruleSet();
+    ASSERT_NE(ruleSet, nullptr);
+    EXPECT_EQ(ruleSet->startTypeIndex(), 1);
+    EXPECT_EQ(ruleSet->startDelayIndex(), 3);
+    EXPECT_EQ(ruleSet->pauseTypeIndex(), 2);
+    EXPECT_EQ(ruleSet->pauseDelayIndex(), 4);
+    ASSERT_EQ(ruleSet->rules().size(), 2u);
+    for (RuleBase *item : ruleSet->rules()) {
+        if (item->isKindOf(RuleCombination::entity())) {
+            ASSERT_EQ(item->children().size(), 1u); // the nested combination is gone
+            EXPECT_EQ(static_cast<Rule *>(*item->children().begin())->text(),
+                      QStringLiteral("Report"));
+        } else {
+            EXPECT_EQ(static_cast<Rule *>(item)->websiteUrl(), QStringLiteral("example.org"));
+        }
+    }
+}
+
+TEST_F(NodesImporterTest, ReplaceAllClearsTheTimerAndTheTree)
+{
+    Task *old = makeTask("Old");
+    save();
+    timer().startSession(old, now(), false);
+    clock.advance(60);
+
+    EXPECT_FALSE(NodesImporter().importNodes(list(taskVO("New", 1)), true, false));
+    EXPECT_EQ(describe(), QStringList({QStringLiteral("New (task): 1")}));
+    EXPECT_EQ(timer().currentSession(), nullptr);
+    EXPECT_EQ(allSessions().size(), 1u);
+}
+
+TEST_F(NodesImporterTest, AnEmptyReplaceLeavesNothing)
+{
+    makeFolder("A");
+    makeTask("T");
+    save();
+    EXPECT_FALSE(NodesImporter().importNodes({}, true, false));
+    EXPECT_TRUE(describe().isEmpty());
+}
+
+// The store's disk fails while the import is saved: nothing of the import stays, neither on
+// disk nor in the context, and the error comes back.
+class FailingSaveTest : public NodesImporterTest
+{
+protected:
+    void SetUp() override
+    {
+        storetest::FailingVfs::setDefault(true);
+        NodesImporterTest::SetUp();
+    }
+    void TearDown() override
+    {
+        storetest::FailingVfs::failWrites = false;
+        NodesImporterTest::TearDown();
+        storetest::FailingVfs::setDefault(false);
+    }
+};
+
+TEST_F(FailingSaveTest, AFailedMergeIsReportedAndUndone)
+{
+    makeTask("T1", makeFolder("A"));
+    save();
+    const QStringList before = describe();
+
+    storetest::FailingVfs::failWrites = true;
+    const std::optional<platform::ErrorReport> error = NodesImporter().importNodes(
+            list(folderVO("A", list(taskVO("T1", 2), taskVO("T2", 1)))), false, false);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(describe(), before);
+    EXPECT_TRUE(allSessions().empty());
+
+    // What is stored is what was there before.
+    storetest::FailingVfs::failWrites = false;
+    relaunch();
+    EXPECT_EQ(describe(), before);
+}
+
+TEST_F(FailingSaveTest, AFailedReplaceNeverMerges)
+{
+    makeTask("Kept");
+    save();
+    storetest::FailingVfs::failWrites = true;
+    EXPECT_TRUE(NodesImporter().importNodes(list(taskVO("New", 1)), true, false));
+    storetest::FailingVfs::failWrites = false;
+    relaunch();
+    EXPECT_EQ(describe(), QStringList({QStringLiteral("Kept (task): 0")}));
+}
+
+} // namespace
