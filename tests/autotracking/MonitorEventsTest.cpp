@@ -88,7 +88,8 @@ TEST_F(MonitorEventsTest, StartingAnotherTaskDuringAPauseCountdownDropsThePause)
     timer().startSession(other, now(), false);
     EXPECT_EQ(monitor->countdownState(), ATCountdownState::none);
     EXPECT_EQ(matchOf(task), nullptr) << "its activity had ended: the match went";
-    EXPECT_EQ(clock.pendingTimerCount(), 1u) << "only the timer's own tick is left";
+    EXPECT_EQ(clock.pendingTimerCount(), 2u)
+            << "only the timer's own tick and its rescue-mark refresh are left";
     clock.advance(120);
     EXPECT_EQ(current()->task(), other);
     EXPECT_TRUE(timer().isRunning());
