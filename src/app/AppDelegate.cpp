@@ -683,11 +683,13 @@ void AppDelegate::showRulesWindow(Task *task)
 {
     if (!task || task->isDeleted())
         return;
-    QPointer<ATRulesWindowController> &controller = m_rulesWindows[task->uriRepresentation()];
+    QPointer<ATRulesWindowController> &kept = m_rulesWindows[task->uriRepresentation()];
+    ATRulesWindowController *controller = kept.data();
     if (!controller) {
         controller = new ATRulesWindowController;
         controller->setTask(task);
         controller->setDelegate(this);
+        kept = controller;
     }
     controller->showWindow();
 }
