@@ -234,18 +234,7 @@ void JiraClient::loadIssues(int maxResults, int startAt, Completion completion)
         send(
                 query, "GET", std::nullopt, authorization->toLatin1(),
                 [this, completion](const NetworkReply &reply) {
-                    if (auto failed = JiraReplies::failure(reply)) {
-                        deliver(completion, *failed);
-                        return;
-                    }
-                    JiraDecodingError error;
-                    auto list = JiraRecords::decodeIssueList(*reply.body, &error);
-                    if (!list) {
-                        deliver(completion,
-                                Result::failed(error.localizedDescription(), reply.statusCode));
-                        return;
-                    }
-                    deliver(completion, Result::succeeded(std::move(list)));
+                    deliver(completion, JiraReplies::issueListResult(reply));
                 },
                 0, completion);
     });

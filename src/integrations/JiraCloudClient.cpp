@@ -387,18 +387,7 @@ void JiraCloudClient::loadIssuesOnce(int maxResults, int startAt, bool refreshed
                             });
                     return;
                 }
-                if (auto failed = JiraReplies::failure(reply)) {
-                    deliver(completion, *failed);
-                    return;
-                }
-                JiraDecodingError error;
-                auto list = JiraRecords::decodeIssueList(*reply.body, &error);
-                if (!list) {
-                    deliver(completion,
-                            Result::failed(error.localizedDescription(), reply.statusCode));
-                    return;
-                }
-                deliver(completion, Result::succeeded(std::move(list)));
+                deliver(completion, JiraReplies::issueListResult(reply));
             },
             0, completion);
 }

@@ -67,4 +67,15 @@ bool isJsonObject(const QByteArray &body)
     return error.error == QJsonParseError::NoError && document.isObject();
 }
 
+JiraResult issueListResult(const NetworkReply &reply)
+{
+    if (auto failed = failure(reply))
+        return *failed;
+    JiraDecodingError error;
+    auto list = JiraRecords::decodeIssueList(*reply.body, &error);
+    if (!list)
+        return JiraResult::failed(error.localizedDescription(), reply.statusCode);
+    return JiraResult::succeeded(std::move(list));
+}
+
 } // namespace JiraReplies

@@ -20,6 +20,10 @@ JiraResult signInAgain(int status);
 // The failure of a request that could not be made because its address is not valid.
 JiraResult invalidAddress();
 
+// The outcome of a search's reply: its failure, or the issue list its body decodes to (a body
+// that does not decode is a failure naming the key at fault).
+JiraResult issueListResult(const NetworkReply &reply);
+
 // Whether the body is a JSON object (a work log's reply).
 bool isJsonObject(const QByteArray &body);
 
