@@ -57,7 +57,11 @@ ATPromptWindow *ATIntentWindowController::window()
 
 void ATIntentWindowController::windowDidLoad()
 {
-    m_window->onCancel = [this] { handleCancel(); };
+    // The window read once (window() made it just before).
+    ATPromptWindow *shown = m_window;
+    if (!shown)
+        return;
+    shown->onCancel = [this] { handleCancel(); };
     for (LumoDarkButton *button : {_rulesButton, _cancelButton, _actionButton})
         button->awakeFromNib();
     _rulesButton->setTitle(tr("Edit Rules"));
@@ -81,7 +85,7 @@ void ATIntentWindowController::windowDidLoad()
 
     updateTaskView();
     updateTexts();
-    m_window->onReturn = [this] { performAction(); };
+    shown->onReturn = [this] { performAction(); };
     _actionButton->setFocus();
     layoutWindow();
 }
@@ -136,16 +140,17 @@ void ATIntentWindowController::updateTexts()
 
 void ATIntentWindowController::layoutWindow()
 {
-    if (!m_window)
+    const ATPromptWindow *shown = m_window;
+    if (!shown)
         return;
-    const int w = m_window->width();
+    const int w = shown->width();
     _titleLabel->setGeometry(16, 12, w - 32, 18);
     _startPauseButton->setGeometry(16, 40, 36, 36);
     const int centre = 58 + int(_taskVerticalCenter.constant());
     const int nameHeight = _taskNameLabel->sizeHint().height();
     _taskNameLabel->setGeometry(62, centre - nameHeight / 2, w - 78, nameHeight);
     _folderNameLabel->setGeometry(62, centre - nameHeight / 2 - 16, w - 78, 16);
-    const int buttonTop = m_window->height() - 38;
+    const int buttonTop = shown->height() - 38;
     _rulesButton->setGeometry(16, buttonTop, 96, 26);
     _actionButton->setGeometry(w - 16 - 104, buttonTop, 104, 26);
     _cancelButton->setGeometry(_actionButton->x() - 8 - 80, buttonTop, 80, 26);

@@ -65,8 +65,8 @@ void ATRulesWindowController::showWindow()
 
 void ATRulesWindowController::close()
 {
-    if (m_window && m_window->isVisible())
-        m_window->close();
+    if (QWidget *shown = m_window; shown && shown->isVisible())
+        shown->close();
 }
 
 void ATRulesWindowController::showViewForAutoTrackingState()
@@ -79,9 +79,11 @@ void ATRulesWindowController::showViewForAutoTrackingState()
 
 void ATRulesWindowController::setContent(QWidget *content, double height)
 {
-    if (m_content == content)
+    // The window read once (its callers load it first).
+    QWidget *shown = m_window;
+    if (!shown || m_content == content)
         return;
-    auto *layout = static_cast<QVBoxLayout *>(m_window->layout());
+    auto *layout = static_cast<QVBoxLayout *>(shown->layout());
     if (m_content) {
         // Kept for later (the editor keeps its edits).
         layout->removeWidget(m_content);
@@ -90,11 +92,11 @@ void ATRulesWindowController::setContent(QWidget *content, double height)
     m_content = content;
     layout->addWidget(content);
     content->show();
-    const int width = m_window->width() > 0 && m_window->testAttribute(Qt::WA_Resized)
-            ? m_window->width()
+    const int width = shown->width() > 0 && shown->testAttribute(Qt::WA_Resized)
+            ? shown->width()
             : contentWidth;
-    m_window->resize(width, int(height));
-    m_window->setWindowTitle(content->windowTitle());
+    shown->resize(width, int(height));
+    shown->setWindowTitle(content->windowTitle());
 }
 
 void ATRulesWindowController::showRuleSetView()

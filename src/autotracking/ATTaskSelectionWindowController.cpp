@@ -47,8 +47,12 @@ ATPromptWindow *ATTaskSelectionWindowController::window()
 
 void ATTaskSelectionWindowController::windowDidLoad()
 {
-    m_window->onCancel = [this] { handleCancel(); };
-    m_window->onReturn = [this] { handleSelect(); };
+    // The window read once (window() made it just before).
+    ATPromptWindow *shown = m_window;
+    if (!shown)
+        return;
+    shown->onCancel = [this] { handleCancel(); };
+    shown->onReturn = [this] { handleSelect(); };
     QFont font;
     font.setPixelSize(12);
     _titleLabel->setFont(font);

@@ -12,10 +12,10 @@ NetworkOperation::NetworkOperation(QNetworkAccessManager *network, NetworkReques
 
 NetworkOperation::~NetworkOperation()
 {
-    if (m_reply) {
-        m_reply->disconnect();
-        m_reply->abort();
-        m_reply->deleteLater();
+    if (QNetworkReply *reply = m_reply) {
+        reply->disconnect();
+        reply->abort();
+        reply->deleteLater();
     }
 }
 

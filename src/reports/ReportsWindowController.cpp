@@ -409,8 +409,9 @@ void ReportsWindowController::tearDown()
         // The application may destroy the controller: leave the event first.
         QMetaObject::invokeMethod(
                 this, [self = QPointer(this)] {
-                    if (self && self->onClose)
-                        self->onClose();
+                    if (ReportsWindowController *controller = self;
+                        controller && controller->onClose)
+                        controller->onClose();
                 },
                 Qt::QueuedConnection);
     }

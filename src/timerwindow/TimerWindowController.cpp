@@ -238,7 +238,8 @@ void TimerWindowController::updateMenuItems()
 
 bool TimerWindowController::isWindowVisible() const
 {
-    return m_window && m_window->isVisible();
+    const KeyMainPanel *shown = m_window;
+    return shown && shown->isVisible();
 }
 
 void TimerWindowController::toggleWindow()
@@ -261,8 +262,8 @@ void TimerWindowController::showWindow()
     shown->raise();
     shown->activateWindow();
     // The list takes the keys.
-    if (currentTaskListViewController)
-        currentTaskListViewController->outlineView()->setFocus();
+    if (BaseTaskListViewController *list = currentTaskListViewController)
+        list->outlineView()->setFocus();
     qCInfo(lcTimerWindow) << "timer window shown at" << m_lastPlacement;
     if (!m_shown) {
         m_shown = true;
@@ -272,8 +273,8 @@ void TimerWindowController::showWindow()
 
 void TimerWindowController::closeWindow()
 {
-    if (isWindowVisible())
-        m_window->close();
+    if (KeyMainPanel *shown = m_window; shown && shown->isVisible())
+        shown->close();
 }
 
 void TimerWindowController::windowDidResignKey()
@@ -282,7 +283,8 @@ void TimerWindowController::windowDidResignKey()
     // save) is not another window becoming active: the window and its edits stay.
     if (QApplication::activeModalWidget())
         return;
-    if (m_window && m_window->closesOnKeyResign() && m_window->isVisible())
+    if (const KeyMainPanel *shown = m_window;
+        shown && shown->closesOnKeyResign() && shown->isVisible())
         closeWindow();
 }
 
@@ -349,14 +351,15 @@ BaseTaskListViewController *TimerWindowController::listForMode(int mode) const
 
 void TimerWindowController::selectContentMode(int mode)
 {
-    window();
+    const KeyMainPanel *shown = window();
     if (!isContentMode(mode))
         mode = allTasks;
     m_contentMode = mode;
     _tabView->setCurrentIndex(mode);
-    currentTaskListViewController = listForMode(mode);
-    if (m_window->isVisible())
-        currentTaskListViewController->outlineView()->setFocus();
+    BaseTaskListViewController *list = listForMode(mode);
+    currentTaskListViewController = list;
+    if (shown && shown->isVisible() && list)
+        list->outlineView()->setFocus();
     _toolbarViewController->_addButton->setHidden(mode == recentTasks);
     _contentModeControl->setSelectedSegment(mode);
 }
@@ -402,8 +405,8 @@ void TimerWindowController::newFolder()
     window();
     if (currentTaskListViewController == _archiveViewController)
         selectAndStore(allTasks);
-    if (currentTaskListViewController)
-        currentTaskListViewController->newFolder();
+    if (BaseTaskListViewController *list = currentTaskListViewController)
+        list->newFolder();
 }
 
 void TimerWindowController::flashContentModeSegment(int index)
