@@ -68,7 +68,7 @@ bool UserNotifications::isServiceAvailable() const
 
 QVariant UserNotifications::imageData(const QImage &image)
 {
-    // The specification's raw image: width, height, row stride, alpha, bits per sample,
+    // The notification protocol's raw image: width, height, row stride, alpha, bits per sample,
     // channels and the RGBA bytes, row by row.
     const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
     QByteArray bytes;
