@@ -60,6 +60,8 @@ ASMCellView::ASMCellView(QWidget *parent) : QWidget(parent)
     docsTitle = plainLabel(this, titleColor);
     docsTitle->setText(tr("Docs:"));
     row(4, docsTitle, docsValue);
+    // A browser's row hides its documents line: the lines stay at the top.
+    grid->setRowStretch(5, 1);
     frontTitleValue->setObjectName(QStringLiteral("frontTitleValue"));
     titlesValue->setObjectName(QStringLiteral("titlesValue"));
     frontDocValue->setObjectName(QStringLiteral("frontDocValue"));

@@ -28,6 +28,7 @@ ASMViewController::ASMViewController(ActivitySource *source, QWidget *parent)
 
     auto *header = new QHBoxLayout;
     header->setContentsMargins(12, 10, 12, 10);
+    header->setSpacing(6);
     _appsCountLabel = new QLabel(this);
     _appsCountLabel->setObjectName(QStringLiteral("AppsCountLabel"));
     _appsCountLabel->setTextFormat(Qt::PlainText);
