@@ -120,7 +120,7 @@ struct ExamplePicture
     const char *state;
 };
 constexpr ExamplePicture examplePictures[] = {
-        {"timerwindow", "StatusBarView", "countdown with the dot"},
+        {"timerwindow", "StatusBarView", "counting down to a start"},
         {"autotracking", "ATIntentWindowController", "start"},
         {"autotracking", "ATRulesWindowController", "rules and a combination"},
 };
