@@ -7,6 +7,7 @@
 #include "app/AppBundle.h"
 #include "app/AutoTrackingSwitch.h"
 #include "app/DesktopApplicationActivation.h"
+#include "app/DeveloperTools.h"
 #include "app/DesktopEntryOffer.h"
 #include "app/DockIconManager.h"
 #include "app/DroppedSessionCatcher.h"
@@ -30,6 +31,7 @@
 #include "autotracking/ActivityServiceRegistration.h"
 #include "autotracking/ATRulesWindowController.h"
 #include "autotracking/AutoTrackingMonitor.h"
+#include "autotracking/AutoTrackingPrefsViewController.h"
 #include "autotracking/MonitorIndicatorSource.h"
 #include "autotracking/RuleSetBlockingViewController.h"
 #include "exchange/BackupManager.h"
@@ -125,6 +127,8 @@ AppDelegate::~AppDelegate()
     if (ATPromptHost::shared().showRulesWindow)
         ATPromptHost::shared().showRulesWindow = {};
     RuleSetBlockingViewController::setShowActivationWindow({});
+    AutoTrackingPrefsViewController::setShowActivationWindow({});
+    m_developerTools.reset();
     m_observations.clear();
     m_autoTrackingObservation.reset();
     m_sleepGuard.reset();
@@ -286,6 +290,10 @@ void AppDelegate::applicationDidFinishLaunching()
             self->showRulesWindow(task);
     };
     RuleSetBlockingViewController::setShowActivationWindow([self = QPointer(this)] {
+        if (self)
+            self->showActivationWindow();
+    });
+    AutoTrackingPrefsViewController::setShowActivationWindow([self = QPointer(this)] {
         if (self)
             self->showActivationWindow();
     });
@@ -534,6 +542,7 @@ void AppDelegate::buildMainMenu()
     help->addAction(tr("Tikora Website"), this, &AppDelegate::showWebsite);
     help->addSeparator();
     help->addAction(tr("Contact Support…"), this, &AppDelegate::showSupport);
+    developerTools().addMenuItems(help);
 
     m_mainMenu->addSeparator();
     m_mainMenu->addAction(tr("Preferences…"), this, &AppDelegate::openPreferencesWindow);
@@ -729,6 +738,13 @@ ATActivationWindowController *AppDelegate::_atActivationWindowController()
 void AppDelegate::showActivationWindow()
 {
     _atActivationWindowController()->showWindow();
+}
+
+DeveloperTools &AppDelegate::developerTools()
+{
+    if (!m_developerTools)
+        m_developerTools = std::make_unique<DeveloperTools>();
+    return *m_developerTools;
 }
 
 // --- Activation, reopen, auto-tracking ----------------------------------------------------------

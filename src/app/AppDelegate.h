@@ -17,6 +17,7 @@
 #include <vector>
 
 class ATActivationWindowController;
+class DeveloperTools;
 class ATRulesWindowController;
 class AboutWindowController;
 class ApplicationActivation;
@@ -182,6 +183,8 @@ public:
     // The activation window, made on first use and kept.
     ATActivationWindowController *_atActivationWindowController();
     void showActivationWindow();
+    // The developer window and the activity monitor (in the Help menu where enabled).
+    DeveloperTools &developerTools();
 
     // --- Launch steps, for the sequence and for tests
     // -----------------------------------------------
@@ -241,6 +244,7 @@ private:
     // Closed ones, until their deferred deletion.
     std::vector<QPointer<ATRulesWindowController>> m_closedRulesWindows;
     std::unique_ptr<ATActivationWindowController> m_activationWindowController;
+    std::unique_ptr<DeveloperTools> m_developerTools;
     QPointer<QAction> m_startAction;
     QPointer<QAction> m_pauseAction;
     QPointer<QAction> m_abortCountdownAction;

@@ -10,6 +10,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QPushButton>
 #include <QStyle>
 
 DebugWindowController::DebugWindowController(QObject *parent) : BaseWindowController(parent) { }
@@ -24,6 +25,12 @@ QCheckBox *DebugWindowController::lightAppearanceCheckBox()
 {
     window();
     return m_lightAppearance;
+}
+
+QPushButton *DebugWindowController::activityMonitorButton()
+{
+    window();
+    return m_activityMonitor;
 }
 
 QStringList DebugWindowController::languages()
@@ -73,6 +80,12 @@ std::unique_ptr<QWidget> DebugWindowController::loadWindow()
     connect(m_lightAppearance, &QCheckBox::toggled, this,
             [this] { changeAppearanceMode(m_lightAppearance); });
     form->addRow(tr("Appearance:"), m_lightAppearance);
+
+    m_activityMonitor = new QPushButton(tr("Activity Monitor…"), window.get());
+    m_activityMonitor->setObjectName(QStringLiteral("ActivityMonitorButton"));
+    connect(m_activityMonitor, &QPushButton::clicked, this,
+            &DebugWindowController::activityMonitorRequested);
+    form->addRow(tr("Auto-tracking:"), m_activityMonitor);
     form->setSizeConstraint(QLayout::SetFixedSize);
     return window;
 }

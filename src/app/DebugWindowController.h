@@ -6,9 +6,11 @@
 
 class QCheckBox;
 class QComboBox;
+class QPushButton;
 
-// A window for developers, opened by no command of the application: the language to start in
-// next time and a switch to the light appearance, to look at the windows in it.
+// A window for developers, opened from the Help menu only where the developer tools are enabled
+// (DeveloperTools): the language to start in next time, a switch to the light appearance, to
+// look at the windows in it, and the activity monitor.
 class DebugWindowController : public BaseWindowController
 {
     Q_OBJECT
@@ -29,6 +31,11 @@ public:
     // The controls, the window built first when need be.
     QComboBox *changeLangPopUp();
     QCheckBox *lightAppearanceCheckBox();
+    QPushButton *activityMonitorButton();
+
+signals:
+    // The user asked for the activity monitor.
+    void activityMonitorRequested();
 
 protected:
     std::unique_ptr<QWidget> loadWindow() override;
@@ -36,4 +43,5 @@ protected:
 private:
     QPointer<QComboBox> m_changeLangPopUp;
     QPointer<QCheckBox> m_lightAppearance;
+    QPointer<QPushButton> m_activityMonitor;
 };

@@ -135,6 +135,20 @@ void drawClockArrowCirclepath(QPainter &painter, const QColor &color)
     painter.drawLine(QPointF(12, 12), QPointF(15, 14));
 }
 
+void drawWandAndRays(QPainter &painter, const QColor &color)
+{
+    // A wand from the lower left towards the upper right, and rays around its tip.
+    painter.setPen(QPen(color, 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawLine(QPointF(4, 20), QPointF(14.5, 9.5));
+    painter.setPen(QPen(color, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const QPointF tip(17, 7);
+    for (const double angle : {-90.0, -45.0, 0.0, 45.0, 180.0 + 45.0}) {
+        const double radians = angle * std::numbers::pi / 180.0;
+        const QPointF direction(std::cos(radians), std::sin(radians));
+        painter.drawLine(tip + direction * 3.2, tip + direction * 5.6);
+    }
+}
+
 } // namespace
 
 QImage PrefsIcons::image(const QString &name, int size, const QColor &color)
@@ -157,6 +171,8 @@ QImage PrefsIcons::image(const QString &name, int size, const QColor &color)
         drawSquareOnSquare(painter, ink);
     else if (name == QStringLiteral("clock.arrow.circlepath"))
         drawClockArrowCirclepath(painter, ink);
+    else if (name == QStringLiteral("wand.and.rays"))
+        drawWandAndRays(painter, ink);
     else
         return QImage();
     return image;

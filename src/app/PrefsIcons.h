@@ -5,8 +5,8 @@
 #include <QString>
 
 // The images of the preference tabs, drawn in code so that they look the same on every desktop
-// and icon theme: "gearshape", "timer", "command", "bell.badge", "square.on.square" and
-// "clock.arrow.circlepath". Any other name gives an empty icon.
+// and icon theme: "gearshape", "timer", "command", "bell.badge", "square.on.square",
+// "clock.arrow.circlepath" and "wand.and.rays". Any other name gives an empty icon.
 class PrefsIcons
 {
 public:

@@ -63,6 +63,12 @@ QLabel *PrefsPaneViewController::makeNote(const QString &text)
     return note;
 }
 
+void PrefsPaneViewController::addWideRow(QWidget *field)
+{
+    m_form->addWidget(field, m_row, 0, 1, 2, Qt::AlignHCenter | Qt::AlignVCenter);
+    ++m_row;
+}
+
 QWidget *PrefsPaneViewController::addSeparator()
 {
     auto *separator = new VibrantSeparatorView(this);

@@ -30,6 +30,8 @@ protected:
     QLabel *addNote(const QString &text);
     // A label in the notes' small secondary text, placed by the caller.
     QLabel *makeNote(const QString &text);
+    // A row across both columns (a picture, a wide control), centred.
+    void addWideRow(QWidget *field);
     // The line between two groups of rows.
     QWidget *addSeparator();
     // Fixes the pane's size to what its rows need.

@@ -5,6 +5,7 @@
 #include "app/NotificationPrefsViewController.h"
 #include "app/ShortcutsPrefsViewController.h"
 #include "app/TrackingPrefsViewController.h"
+#include "autotracking/AutoTrackingPrefsViewController.h"
 #include "exchange/BackupPrefsViewController.h"
 
 #include <array>
@@ -21,6 +22,8 @@ std::array<PrefsPanes::Factory, paneCount> &factories()
                 = [] { return (new GeneralPrefsViewController)->tabViewItem(); };
         builtIn[std::size_t(PrefsPanes::Pane::tracking)]
                 = [] { return (new TrackingPrefsViewController)->tabViewItem(); };
+        builtIn[std::size_t(PrefsPanes::Pane::autoTracking)]
+                = [] { return (new AutoTrackingPrefsViewController)->tabViewItem(); };
         builtIn[std::size_t(PrefsPanes::Pane::shortcuts)]
                 = [] { return (new ShortcutsPrefsViewController)->tabViewItem(); };
         builtIn[std::size_t(PrefsPanes::Pane::notifications)]

@@ -3,14 +3,31 @@
 #include "model/DateHelper.h"
 #include "ui/CalendarDatePickerViewControllerDelegate.h"
 #include "ui/GraphicalDatePicker.h"
+#include "ui/LumoDatePicker.h"
 #include "ui/Palette.h"
 
 #include <QDateEdit>
+#include <QFocusEvent>
 #include <QLocale>
 
 namespace {
 constexpr int margin = 8;
 constexpr int textPickerHeight = 26;
+
+// The typed date: a section is selected only when the keyboard brings the focus, not when the
+// picker opens.
+class DateField : public QDateEdit
+{
+public:
+    using QDateEdit::QDateEdit;
+
+protected:
+    void focusInEvent(QFocusEvent *event) override
+    {
+        QDateEdit::focusInEvent(event);
+        LumoDatePicker::selectOnlyForKeyboardFocus(lineEdit(), event->reason());
+    }
+};
 } // namespace
 
 std::optional<CalendarDatePickerViewController::Mode>
@@ -28,7 +45,7 @@ CalendarDatePickerViewController::modeFromRawValue(int rawValue)
 
 CalendarDatePickerViewController::CalendarDatePickerViewController(platform::Date date, Mode mode,
                                                                    QWidget *parent)
-    : QWidget(parent), m_mode(mode), m_selectedDate(date), m_textPicker(new QDateEdit(this)),
+    : QWidget(parent), m_mode(mode), m_selectedDate(date), m_textPicker(new DateField(this)),
       m_calendarPicker(new GraphicalDatePicker(this)), m_separator(new QWidget(this))
 {
     viewDidLoad();

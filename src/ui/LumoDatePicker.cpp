@@ -5,6 +5,7 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -185,6 +186,27 @@ void LumoDatePicker::focusInEvent(QFocusEvent *event)
 {
     m_typedTime.clear();
     QDateTimeEdit::focusInEvent(event);
+    selectOnlyForKeyboardFocus(lineEdit(), event->reason());
+}
+
+void LumoDatePicker::selectOnlyForKeyboardFocus(QLineEdit *field, Qt::FocusReason reason)
+{
+    // Only a focus moved by the keyboard picks a section to type over. A field that gets the
+    // focus because its window or popup opened, or from code, shows its date with the caret at
+    // the end and nothing selected (a caller that wants a section selects it afterwards).
+    switch (reason) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+    case Qt::MouseFocusReason:
+        return;
+    default:
+        break;
+    }
+    if (field && field->hasSelectedText()) {
+        field->deselect();
+        field->setCursorPosition(int(field->text().size()));
+    }
 }
 
 void LumoDatePicker::takeTypedTime()

@@ -8,10 +8,14 @@
 #include <optional>
 
 class QGraphicsOpacityEffect;
+class QLineEdit;
 
 // A date and time field in the application's short formats (ICU's, the user's locale), with a hook
 // for Return and Enter and a look that follows the enabled state: label-coloured text, half
 // opacity while disabled.
+//
+// The keyboard's focus (Tab, Backtab, a shortcut) selects a section to type over; focus given by
+// a window or popup opening, or from code, selects nothing.
 //
 // Escape is left to the widgets around the field (it reaches its parent), so a container can
 // take it as "abandon".
@@ -32,6 +36,10 @@ public:
     static QString dateTimeFormat();
     // A Unicode (TR35) date pattern as a display format of the field.
     static QString displayFormatFromPattern(const QString &pattern);
+
+    // After a date field's own focus-in: the selection it made stays only for the keyboard's
+    // focus (for the other date fields of the kit).
+    static void selectOnlyForKeyboardFocus(QLineEdit *field, Qt::FocusReason reason);
 
     platform::Date dateValue() const;
     // Sets the value without reporting it as a change.

@@ -6,6 +6,11 @@
 
 #include "app/AppDelegate.h"
 #include "app/AutoTrackingSwitch.h"
+#include "app/DebugWindowController.h"
+#include "app/DeveloperTools.h"
+#include "app/TabViewController.h"
+#include "app/WindowController.h"
+#include "autotracking/AutoTrackingPrefsViewController.h"
 #include "app/PrefsManager.h"
 #include "app/SoftwareUpdater.h"
 #include "app/WDTimer.h"
@@ -36,6 +41,7 @@
 #include "ui/LumoDarkButton.h"
 #include "ui/Popover.h"
 #include "ui/LumoFlatButton.h"
+#include "ui/LumoSwitch.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
@@ -43,9 +49,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QToolButton>
 #include <QPointer>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -575,3 +584,94 @@ TEST_F(AppDelegateTest, TheReportsWindowOpensFromTheMenuTheTimerWindowAndATask)
     EXPECT_EQ(delegate->reportsWindowController()->scope()->includingTasks(),
               ReportScope::TaskSet{task});
 }
+
+namespace {
+
+QAction *menuAction(QMenu *menu, const QString &text)
+{
+    for (QAction *action : menu->actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+QWidget *visibleWindow(const QString &objectName)
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == objectName && window->isVisible())
+            return window;
+    }
+    return nullptr;
+}
+
+// The preferences' third tab is the Auto-tracking pane: its activate button opens the
+// activation window while the session cannot be watched, and its switch turns auto-tracking on
+// once it can.
+TEST_F(AppDelegateTest, TheAutoTrackingPaneIsThePreferencesThirdTab)
+{
+    bool trusted = false;
+    AutoTrackingSwitch::installTrustCheck([&trusted] { return trusted; });
+    launch();
+    QAction *preferences = menuAction(delegate->mainMenu(), QStringLiteral("Preferences…"));
+    ASSERT_NE(preferences, nullptr);
+    preferences->trigger();
+    ASSERT_NE(delegate->windowController(), nullptr);
+    TabViewController *tabs = delegate->windowController()->tabViewController();
+    ASSERT_GE(tabs->tabViewItems().size(), 3u);
+    EXPECT_EQ(tabs->tabViewItems()[2].label, QStringLiteral("Auto-tracking"));
+    auto *pane = qobject_cast<AutoTrackingPrefsViewController *>(
+            tabs->tabViewItems()[2].viewController.data());
+    ASSERT_NE(pane, nullptr);
+    tabs->tabButton(2)->click();
+    clock.advance(0.3); // the window's resize to the pane
+    ASSERT_TRUE(waitFor([&] { return tabs->visiblePane() == pane && pane->isVisible(); }));
+    EXPECT_EQ(pane->state(), ATStatus::off);
+    EXPECT_FALSE(pane->_exampleImageView->pixmap().isNull())
+            << "the example pictures are built in";
+
+    pane->_activateButton->click();
+    ASSERT_TRUE(waitFor([] { return visibleWindow(QStringLiteral("ATActivationWindow")); }));
+
+    // The session can be watched now; the preferences window becomes active again.
+    trusted = true;
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(delegate->windowController()->window(), &activate);
+    ASSERT_EQ(pane->state(), ATStatus::accessibilityActivated);
+    pane->_switch->click();
+    EXPECT_TRUE(PrefsManager::shared().autoTrackingEnabled());
+    EXPECT_EQ(pane->state(), ATStatus::on);
+}
+
+// The activity monitor opens from the Help menu and from the developer window, both only where
+// the developer tools are enabled.
+TEST_F(AppDelegateTest, TheActivityMonitorOpensWhereTheDeveloperToolsAreEnabled)
+{
+    launch();
+    QMenu *help = delegate->mainMenu()->findChild<QMenu *>(QStringLiteral("HelpMenu"));
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(menuAction(help, QStringLiteral("Activity Monitor…")), nullptr);
+    delegate.reset();
+
+    platform::UserDefaults::standard().setValue(DeveloperTools::enabledKey(), true);
+    launch();
+    help = delegate->mainMenu()->findChild<QMenu *>(QStringLiteral("HelpMenu"));
+    ASSERT_NE(help, nullptr);
+    QAction *monitor = menuAction(help, QStringLiteral("Activity Monitor…"));
+    ASSERT_NE(monitor, nullptr);
+    monitor->trigger();
+    ASSERT_TRUE(waitFor([] { return visibleWindow(QStringLiteral("ASMViewController")); }));
+    visibleWindow(QStringLiteral("ASMViewController"))->close();
+    ASSERT_TRUE(waitFor([] { return !visibleWindow(QStringLiteral("ASMViewController")); }));
+
+    QAction *developer = menuAction(help, QStringLiteral("Developer…"));
+    ASSERT_NE(developer, nullptr);
+    developer->trigger();
+    DebugWindowController *developerWindow = delegate->developerTools().developerWindow();
+    ASSERT_NE(developerWindow, nullptr);
+    EXPECT_TRUE(developerWindow->window()->isVisible());
+    developerWindow->activityMonitorButton()->click();
+    EXPECT_TRUE(waitFor([] { return visibleWindow(QStringLiteral("ASMViewController")); }));
+}
+
+} // namespace

@@ -3,9 +3,12 @@
 //   TikoraGallery --out DIR --x11          the windows as the X server shows them (Qt on xcb)
 //   TikoraGallery --smoke                 render everything into a temporary folder (a test)
 //   TikoraGallery --list                  the entries
+//   TikoraGallery --examples DIR          the auto-tracking pane's example pictures into DIR
+//                                         (run with QT_SCALE_FACTOR=2: they are drawn for 2x)
 //   --filter TEXT                         only entries whose area, name or state contains TEXT
 #include "Gallery.h"
 
+#include "autotracking/AutoTrackingPrefsViewController.h"
 #include "support/TestEnvironment.h"
 #include "ui/Palette.h"
 
@@ -15,11 +18,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImageReader>
+#include <QPainter>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <map>
@@ -103,6 +108,70 @@ Picture renderOnScreen(const GalleryEntry &entry)
     QScreen *screen = QGuiApplication::primaryScreen();
     const QImage shot = screen->grabWindow(0, 0, 0, desk->width(), desk->height()).toImage();
     return {shot, desk->size() - QSize(2 * margin, 2 * margin)};
+}
+
+// The example pictures of the Auto-tracking pane: real pictures of auto-tracking at work, taken
+// from these entries, each fitted into a picture of the pane's example size (twice as large,
+// for 2x screens) on the window background.
+struct ExamplePicture
+{
+    const char *area;
+    const char *name;
+    const char *state;
+};
+constexpr ExamplePicture examplePictures[] = {
+        {"timerwindow", "StatusBarView", "counting down to a start"},
+        {"autotracking", "ATIntentWindowController", "start"},
+        {"autotracking", "ATRulesWindowController", "rules and a combination"},
+};
+
+int renderExamples(const QDir &out)
+{
+    int failures = 0;
+    const QSize size(2 * AutoTrackingPrefsViewController::exampleWidth,
+                     2 * AutoTrackingPrefsViewController::exampleHeight);
+    for (int page = 0; page < int(std::size(examplePictures)); ++page) {
+        const ExamplePicture &wanted = examplePictures[page];
+        const auto &all = Gallery::entries();
+        const auto entry = std::find_if(all.begin(), all.end(), [&](const GalleryEntry &e) {
+            return e.area == QLatin1String(wanted.area) && e.name == QLatin1String(wanted.name)
+                    && e.state == QLatin1String(wanted.state);
+        });
+        if (entry == all.end()) {
+            std::fprintf(stderr, "FAILED example %d: no entry %s %s\n", page + 1, wanted.name,
+                         wanted.state);
+            ++failures;
+            continue;
+        }
+        const Picture picture = render(*entry);
+        QImage canvas(size, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(QApplication::palette().color(QPalette::Window).darker(125));
+        if (!picture.image.isNull()) {
+            QPainter painter(&canvas);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            const QSizeF room = QSizeF(size) - QSizeF(48, 48);
+            const QSizeF shown = QSizeF(picture.image.size())
+                                         .scaled(room.boundedTo(QSizeF(picture.image.size())),
+                                                 Qt::KeepAspectRatio);
+            const QRectF target(QPointF((size.width() - shown.width()) / 2.0,
+                                        (size.height() - shown.height()) / 2.0),
+                                shown);
+            QImage source = picture.image;
+            source.setDevicePixelRatio(1.0);
+            painter.drawImage(target, source);
+        }
+        const QString file = out.filePath(
+                QFileInfo(AutoTrackingPrefsViewController::examplePicturePath(page + 1))
+                        .fileName());
+        QDir().mkpath(out.path());
+        if (picture.image.isNull() || !canvas.save(file)) {
+            std::fprintf(stderr, "FAILED %s\n", qPrintable(file));
+            ++failures;
+        }
+    }
+    std::printf("%d example pictures rendered, %d failed\n",
+                int(std::size(examplePictures)) - failures, failures);
+    return failures == 0 ? 0 : 1;
 }
 
 QString escaped(QString text)
@@ -223,8 +292,15 @@ int main(int argc, char **argv)
     const QCommandLineOption filterOption(QStringLiteral("filter"),
                                           QStringLiteral("Only entries containing this text."),
                                           QStringLiteral("text"));
-    parser.addOptions({outOption, readmeOption, smokeOption, listOption, x11Option, filterOption});
+    const QCommandLineOption examplesOption(
+            QStringLiteral("examples"),
+            QStringLiteral("Render the Auto-tracking pane's example pictures into this folder."),
+            QStringLiteral("dir"));
+    parser.addOptions({outOption, readmeOption, smokeOption, listOption, x11Option, filterOption,
+                       examplesOption});
     parser.process(app);
+    if (parser.isSet(examplesOption))
+        return renderExamples(QDir(parser.value(examplesOption)));
 
     const QString filter = parser.value(filterOption);
     const auto select = [&](const std::vector<GalleryEntry> &from) {

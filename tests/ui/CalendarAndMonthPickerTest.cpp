@@ -12,7 +12,10 @@
 
 #include <QDateEdit>
 #include <QImage>
+#include <QApplication>
+#include <QFocusEvent>
 #include <QLabel>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -183,4 +186,22 @@ TEST(MonthPicker, EveryDayOfASixWeekMonthIsPaintedInItsCell)
             ++paintedDots;
     }
     EXPECT_EQ(paintedDots, 30);
+}
+
+// The single-date picker's typed date shows nothing selected when the picker opens; Tab still
+// selects a section to type over.
+TEST(CalendarDatePicker, TheTypedDateSelectsNothingWhenThePickerOpens)
+{
+    for (const auto &[reason, selects] : {std::pair{Qt::ActiveWindowFocusReason, false},
+                                          std::pair{Qt::OtherFocusReason, false},
+                                          std::pair{Qt::TabFocusReason, true}}) {
+        SCOPED_TRACE(int(reason));
+        CalendarDatePickerViewController controller(
+                berlinTime(2024, 3, 5, 12), CalendarDatePickerViewController::Mode::singleDate);
+        QFocusEvent focus(QEvent::FocusIn, reason);
+        QApplication::sendEvent(controller._textPicker(), &focus);
+        const QLineEdit *field = controller._textPicker()->findChild<QLineEdit *>();
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->hasSelectedText(), selects);
+    }
 }

@@ -198,3 +198,29 @@ TEST(LumoDatePicker, ReturnWithoutAHookAndTheDisabledLook)
     key(picker, QEvent::KeyPress, Qt::Key_Return);
     EXPECT_EQ(enters, 2);
 }
+
+// Only the keyboard's focus picks a section to type over: a field focused as its window or popup
+// opens, or from code, shows its date with nothing selected.
+TEST(LumoDatePicker, OnlyTheKeyboardsFocusSelectsASection)
+{
+    const struct
+    {
+        Qt::FocusReason reason;
+        bool selects;
+    } cases[] = {
+            {Qt::TabFocusReason, true},           {Qt::BacktabFocusReason, true},
+            {Qt::ShortcutFocusReason, true},      {Qt::ActiveWindowFocusReason, false},
+            {Qt::PopupFocusReason, false},        {Qt::OtherFocusReason, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.reason));
+        LumoDatePicker picker;
+        picker.setDisplayFormat(QStringLiteral("M/d/yyyy"));
+        picker.setDate(QDate(2024, 3, 5));
+        QFocusEvent focus(QEvent::FocusIn, c.reason);
+        QApplication::sendEvent(&picker, &focus);
+        const QLineEdit *field = picker.findChild<QLineEdit *>();
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->hasSelectedText(), c.selects) << field->selectedText().toStdString();
+    }
+}

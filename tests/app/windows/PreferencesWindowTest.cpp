@@ -6,6 +6,7 @@
 #include "app/TabViewController.h"
 #include "app/TrackingPrefsViewController.h"
 #include "app/WindowController.h"
+#include "autotracking/AutoTrackingPrefsViewController.h"
 #include "exchange/BackupPrefsViewController.h"
 #include "platform/Clock.h"
 
@@ -64,7 +65,8 @@ TEST_F(PreferencesWindowTest, TabsComeInTheWindowsOrder)
     });
     WindowController controller;
     controller.setItems(PrefsPanes::tabViewItems());
-    PrefsPanes::registerPane(PrefsPanes::Pane::autoTracking, {});
+    PrefsPanes::registerPane(PrefsPanes::Pane::autoTracking,
+                             [] { return (new AutoTrackingPrefsViewController)->tabViewItem(); });
     PrefsPanes::registerPane(PrefsPanes::Pane::backup,
                              [] { return (new BackupPrefsViewController)->tabViewItem(); });
 
@@ -82,7 +84,7 @@ TEST_F(PreferencesWindowTest, TabsComeInTheWindowsOrder)
         EXPECT_EQ(button->text(), labels[i]);
     }
     std::vector<TabViewItem> builtIn = PrefsPanes::tabViewItems();
-    EXPECT_EQ(builtIn.size(), 6u) << "without the panes of areas still to come, six";
+    EXPECT_EQ(builtIn.size(), 7u);
     for (TabViewItem &item : builtIn)
         delete item.viewController.data();
 }

@@ -195,26 +195,13 @@ const GalleryRegistration registration{
              return GalleryItem{nullptr, windowPicture(controller.window()), {}};
          }},
         {QStringLiteral("app"), QStringLiteral("WindowController"), QStringLiteral("seven tabs"),
-         QStringLiteral("With blank stand-ins where the Auto-tracking and Backup panes will go: "
-                        "seven tabs in order, the General pane in the middle of the wider window"),
+         QStringLiteral("Seven tabs in order, each with its image; the General pane in the middle "
+                        "of the wider window"),
          [] {
              installShortcuts();
              idleDetection(ServiceAvailability());
-             const auto blank = [](const char *label) {
-                 return [label] {
-                     auto *view = new QWidget;
-                     view->setFixedSize(520, 120);
-                     return TabViewItem{QString::fromLatin1(label), QIcon(), view};
-                 };
-             };
-             PrefsPanes::registerPane(PrefsPanes::Pane::autoTracking, blank("Auto-tracking"));
-             PrefsPanes::registerPane(PrefsPanes::Pane::backup, blank("Backup"));
              WindowController controller;
              controller.setItems(PrefsPanes::tabViewItems());
-             PrefsPanes::registerPane(PrefsPanes::Pane::autoTracking, {});
-             PrefsPanes::registerPane(PrefsPanes::Pane::backup, [] {
-                 return (new BackupPrefsViewController)->tabViewItem();
-             });
              return GalleryItem{nullptr, windowPicture(controller.window()), {}};
          }},
         {QStringLiteral("app"), QStringLiteral("AboutWindowController"),

@@ -136,6 +136,19 @@ const GalleryRegistration registration{
              return picture(onPanel(look));
          }},
         {QStringLiteral("timerwindow"), QStringLiteral("StatusBarView"),
+         QStringLiteral("counting down to a start"),
+         QStringLiteral("×4. Auto-tracking counts down to a start in #1E8DE8: the bolt on the "
+                        "dimmed background, the bar 60 % along the pill's lower edge, no dot"),
+         [] {
+             Look look;
+             look.state = State::startCountdown;
+             look.colorId = 6;
+             look.current = "00:00";
+             look.secondsText = "00";
+             look.countdown = 0.6;
+             return picture(onPanel(look));
+         }},
+        {QStringLiteral("timerwindow"), QStringLiteral("StatusBarView"),
          QStringLiteral("light look"),
          QStringLiteral("×4. The light look: button (6, 4, 16, 14), white durations on a dark "
                         "filled pill"),
