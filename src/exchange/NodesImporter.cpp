@@ -13,6 +13,7 @@
 #include "model/Session.h"
 #include "model/Task.h"
 #include "model/TaskVO.h"
+#include "model/TimerControl.h"
 #include "platform/store/Context.h"
 
 #include <QCoreApplication>
@@ -88,6 +89,12 @@ NodesImporter::importNodes(const std::vector<std::unique_ptr<NodeVO>> &nodes, bo
         // Merging only adds, so it may go on; a replace without a backup could not be undone.
         if (backupError && replaceAll)
             return backupError;
+    }
+    // The timer lets go of its session before the tree goes, and stays idle whatever becomes
+    // of the import: what that changes is not taken back below.
+    if (replaceAll) {
+        TimerControl::clear();
+        TimerControl::setIdle();
     }
     // Everything from here on is taken back when the save fails: the removed tree comes back,
     // what the import made goes, replaced rule sets return to their tasks.
