@@ -13,6 +13,7 @@
 #include "model/Session.h"
 #include "model/Task.h"
 #include "model/TaskVO.h"
+#include "model/TimerControl.h"
 #include "platform/store/Context.h"
 
 #include <QCoreApplication>
@@ -81,8 +82,6 @@ std::optional<platform::ErrorReport>
 NodesImporter::importNodes(const std::vector<std::unique_ptr<NodeVO>> &nodes, bool replaceAll,
                            bool backupFirst)
 {
-    m_inserted.clear();
-    m_replacedRuleSets.clear();
     DataProvider *provider = DataProvider::shared();
 
     if (backupFirst) {
@@ -91,6 +90,15 @@ NodesImporter::importNodes(const std::vector<std::unique_ptr<NodeVO>> &nodes, bo
         if (backupError && replaceAll)
             return backupError;
     }
+    // The timer lets go of its session before the tree goes, and stays idle whatever becomes
+    // of the import: what that changes is not taken back below.
+    if (replaceAll) {
+        TimerControl::clear();
+        TimerControl::setIdle();
+    }
+    // Everything from here on is taken back when the save fails: the removed tree comes back,
+    // what the import made goes, replaced rule sets return to their tasks.
+    platform::store::Context::Checkpoint checkpoint(provider->context());
     if (replaceAll)
         provider->removeAllNodes();
 
@@ -106,15 +114,13 @@ NodesImporter::importNodes(const std::vector<std::unique_ptr<NodeVO>> &nodes, bo
         manager->saveChanges([&](const platform::ErrorReport &error) { saveError = error; });
     }
     if (saveError) {
-        undoInserts();
+        checkpoint.rollback();
         return saveError;
     }
 
     provider->deleteBrokenSessions();
     provider->repairReversedSessions();
     provider->repairConfirmedDurations();
-    m_inserted.clear();
-    m_replacedRuleSets.clear();
     return std::nullopt;
 }
 
@@ -123,7 +129,6 @@ Folder *NodesImporter::importFolder(const FolderVO &vo, Folder *parent)
     Folder *folder = childNamed<Folder>(parent, vo.name);
     if (!folder) {
         folder = DataProvider::shared()->context().insert<Folder>();
-        m_inserted.push_back(folder);
         folder->setName(vo.name);
         setNodeAttributes(folder, vo, parent);
     }
@@ -142,7 +147,6 @@ Task *NodesImporter::importTask(const TaskVO &vo, Folder *parent)
     Task *task = childNamed<Task>(parent, vo.name);
     if (!task) {
         task = provider->context().insert<Task>();
-        m_inserted.push_back(task);
         // A task named like the placeholder of a new task would be taken for one that was never
         // named; the space keeps it apart.
         const QString placeholder = QCoreApplication::translate("Localizable", "New Task");
@@ -154,7 +158,6 @@ Task *NodesImporter::importTask(const TaskVO &vo, Folder *parent)
 
     for (const SessionVO &record : vo.sessions) {
         Session *session = provider->createSession(record);
-        m_inserted.push_back(session);
         session->setBilledDate(record.billedDate);
         session->setBillableState(record.billableState);
         session->setBillableHasPaid(record.billableHasPaid);
@@ -176,7 +179,6 @@ void NodesImporter::importRuleSet(const TaskVO &vo, Task *task)
     platform::store::Context &context = DataProvider::shared()->context();
     const RuleSetVO &setVO = *vo.ruleSet;
     auto *ruleSet = context.insert<RuleSet>();
-    m_inserted.push_back(ruleSet);
     ruleSet->setActive(setVO.active);
     if (setVO.startType >= 0 && setVO.startType <= 1)
         ruleSet->setStartTypeIndex(std::int16_t(setVO.startType));
@@ -186,26 +188,21 @@ void NodesImporter::importRuleSet(const TaskVO &vo, Task *task)
         ruleSet->setPauseTypeIndex(std::int16_t(setVO.pauseType));
     if (setVO.pauseDelay >= 0 && setVO.pauseDelay <= 4)
         ruleSet->setPauseDelayIndex(std::int16_t(setVO.pauseDelay));
-    if (RuleSet *previous = task->ruleSet())
-        m_replacedRuleSets.emplace_back(task, previous);
     ruleSet->setTask(task);
 
     for (const std::unique_ptr<RuleBaseVO> &item : setVO.rules) {
         if (const auto *ruleVO = dynamic_cast<const RuleVO *>(item.get())) {
             auto *rule = context.insert<Rule>();
-            m_inserted.push_back(rule);
             setRuleAttributes(rule, *ruleVO);
             rule->setSet(ruleSet);
         } else if (const auto *combinationVO = dynamic_cast<const RuleCombinationVO *>(item.get())) {
             auto *combination = context.insert<RuleCombination>();
-            m_inserted.push_back(combination);
             combination->setActive(combinationVO->active);
             combination->setOrder(int16(combinationVO->order));
             // A combination holds conditions only; one nested in it is dropped with its members.
             for (const std::unique_ptr<RuleBaseVO> &member : combinationVO->rules) {
                 if (const auto *memberVO = dynamic_cast<const RuleVO *>(member.get())) {
                     auto *rule = context.insert<Rule>();
-                    m_inserted.push_back(rule);
                     setRuleAttributes(rule, *memberVO);
                     rule->setParent(combination);
                 }
@@ -213,17 +210,4 @@ void NodesImporter::importRuleSet(const TaskVO &vo, Task *task)
             combination->setSet(ruleSet);
         }
     }
-}
-
-void NodesImporter::undoInserts()
-{
-    DataProvider *provider = DataProvider::shared();
-    platform::store::Context &context = provider->context();
-    // Objects never stored simply disappear; their parents' lists let go of them.
-    for (auto it = m_inserted.rbegin(); it != m_inserted.rend(); ++it)
-        context.deleteObject(*it);
-    for (auto it = m_replacedRuleSets.rbegin(); it != m_replacedRuleSets.rend(); ++it)
-        it->first->setRuleSet(it->second);
-    m_inserted.clear();
-    m_replacedRuleSets.clear();
 }

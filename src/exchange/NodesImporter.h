@@ -40,8 +40,9 @@ public:
     // lets go of its session first).
     //
     // The removal of the old tree and the new objects are saved together, in one transaction.
-    // When that save fails, nothing of the import stays: the objects it made are taken out of
-    // the context again, the stored data is as it was, and the error comes back (the store's
+    // When that save fails, nothing of the import stays: the context is put back as it was
+    // before (a replaced tree comes back, the objects the import made go), the stored data is
+    // as it was, and the error comes back (the store's
     // manager has shown it). A replace whose backup cannot be written stops before anything
     // changes, since nothing could bring the replaced data back; that error has been shown too.
     virtual std::optional<platform::ErrorReport>
@@ -53,9 +54,4 @@ public:
 private:
     Task *importTask(const TaskVO &task, Folder *parent);
     void importRuleSet(const TaskVO &vo, Task *task);
-    // Takes out what this import made, after its save failed.
-    void undoInserts();
-
-    std::vector<platform::store::ManagedObject *> m_inserted;
-    std::vector<std::pair<Task *, RuleSet *>> m_replacedRuleSets;
 };

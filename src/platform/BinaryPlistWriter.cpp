@@ -81,16 +81,13 @@ BinaryPlistWriter::Ref BinaryPlistWriter::addObject(qsizetype start, size_t refs
 // The bytes from `start` to the end of m_bytes encode a scalar; reuse an equal one if any.
 BinaryPlistWriter::Ref BinaryPlistWriter::addScalar(qsizetype start)
 {
-    const auto encoded
-            = QByteArray::fromRawData(m_bytes.constData() + start, m_bytes.size() - start);
-    if (const auto found = m_scalars.constFind(encoded); found != m_scalars.cend()) {
-        const Ref existing = *found;
-        m_bytes.truncate(start);
-        return existing;
-    }
-    const Ref ref = addObject(start, 0, 0);
-    m_scalars.insert(QByteArray(encoded.constData(), encoded.size()), ref);
-    return ref;
+    const Ref candidate = addObject(start, 0, 0);
+    const auto [at, fresh] = m_scalars.insert(candidate);
+    if (fresh)
+        return candidate;
+    m_objects.pop_back();
+    m_bytes.truncate(start);
+    return *at;
 }
 
 BinaryPlistWriter::Ref BinaryPlistWriter::addString(QStringView text)

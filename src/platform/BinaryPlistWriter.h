@@ -7,6 +7,8 @@
 #include <QStringView>
 
 #include <span>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace platform {
@@ -22,6 +24,11 @@ class BinaryPlistWriter
 {
 public:
     using Ref = quint32;
+
+    BinaryPlistWriter() = default;
+    // The table of scalars refers back to its writer.
+    BinaryPlistWriter(const BinaryPlistWriter &) = delete;
+    BinaryPlistWriter &operator=(const BinaryPlistWriter &) = delete;
 
     // Strings are stored as ASCII when they are, as UTF-16 otherwise; an unpaired surrogate,
     // which no reader accepts, becomes U+FFFD.
@@ -57,7 +64,27 @@ private:
     QByteArray m_bytes;
     std::vector<Object> m_objects;
     std::vector<Ref> m_refs;
-    QHash<QByteArray, Ref> m_scalars; // encoded bytes -> object
+    // Scalars stored so far, found by their encoded bytes in m_bytes (no copy of the bytes).
+    struct ScalarHash
+    {
+        const BinaryPlistWriter *writer;
+        std::size_t operator()(Ref ref) const
+        {
+            return std::hash<std::string_view>()(writer->encoded(ref));
+        }
+    };
+    struct ScalarEqual
+    {
+        const BinaryPlistWriter *writer;
+        bool operator()(Ref a, Ref b) const { return writer->encoded(a) == writer->encoded(b); }
+    };
+    std::string_view encoded(Ref ref) const
+    {
+        const Object &object = m_objects[ref];
+        return {m_bytes.constData() + object.offset, std::size_t(object.length)};
+    }
+    std::unordered_set<Ref, ScalarHash, ScalarEqual> m_scalars{0, ScalarHash{this},
+                                                               ScalarEqual{this}};
 };
 
 } // namespace platform

@@ -50,6 +50,7 @@ ManagedObjectEditViewController::ManagedObjectEditViewController(
 
 ManagedObjectEditViewController::~ManagedObjectEditViewController()
 {
+    m_beforePush.reset();
     // The provider subscribes to the context: it goes first.
     m_dataProvider.reset();
     m_valuesObject.reset();
@@ -117,7 +118,8 @@ bool ManagedObjectEditViewController::save()
     }
     if (std::optional<ErrorReport> error = applyValues())
         return failSave(*error, true);
-    rememberMainBeforePush();
+    if (!m_beforePush || !m_beforePush->isOpen())
+        m_beforePush = std::make_unique<Context::Checkpoint>(*m_moc->parent());
     if (std::optional<platform::store::Error> error = m_moc->save()) {
         return failSave(
                 {CoreDataManager::errorDomain, CoreDataManager::saveFailed, error->message, {}},
@@ -132,81 +134,18 @@ bool ManagedObjectEditViewController::save()
             return failSave(*failure, false);
     }
     // On disk: nothing left to take back.
-    m_pushedEdits.reset();
+    m_beforePush.reset();
     if (m_delegate)
         m_delegate->editViewControllerDidSave(this);
     return true;
 }
 
-void ManagedObjectEditViewController::rememberMainBeforePush()
-{
-    using platform::store::ManagedObject;
-    Context &main = *m_moc->parent();
-    if (!m_pushedEdits)
-        m_pushedEdits.emplace();
-    PushedEdits &pushed = *m_pushedEdits;
-    const auto known = [&pushed](const platform::store::ObjectID &id, const std::string &key) {
-        return std::any_of(
-                pushed.entries.begin(), pushed.entries.end(),
-                [&](const PushedEdits::Entry &e) { return e.object == id && e.key == key; });
-    };
-    for (ManagedObject *edited : m_moc->changedObjects()) {
-        const platform::store::ObjectID id = edited->objectID();
-        if (edited->isInserted()) {
-            if (std::find(pushed.inserted.begin(), pushed.inserted.end(), id)
-                == pushed.inserted.end())
-                pushed.inserted.push_back(id);
-            continue;
-        }
-        ManagedObject *before = main.existingObject(id);
-        if (!before || edited->isDeleted())
-            continue;
-        // Only the first value before any push counts: that is what a cancel goes back to.
-        for (const std::string &key : edited->changedKeys()) {
-            const platform::store::PropertyDescription *property
-                    = edited->entityDescription().property(key);
-            if (!property || known(id, key))
-                continue;
-            if (property->isAttribute()) {
-                pushed.entries.push_back({id, key, false, before->valueForKey(key), std::nullopt});
-            } else if (property->isToOne()) {
-                ManagedObject *target = before->toOneForKey(key);
-                pushed.entries.push_back(
-                        {id,
-                         key,
-                         true,
-                         {},
-                         target ? std::optional(target->objectID()) : std::nullopt});
-            }
-        }
-    }
-}
-
-void ManagedObjectEditViewController::takeBackPushedEdits()
-{
-    if (!m_pushedEdits)
-        return;
-    Context &main = *m_moc->parent();
-    for (auto it = m_pushedEdits->entries.rbegin(); it != m_pushedEdits->entries.rend(); ++it) {
-        platform::store::ManagedObject *object = main.existingObject(it->object);
-        if (!object)
-            continue;
-        if (it->toOne)
-            object->setToOneForKey(it->key,
-                                   it->target ? main.existingObject(*it->target) : nullptr);
-        else
-            object->setValueForKey(it->key, it->value);
-    }
-    for (const platform::store::ObjectID &id : m_pushedEdits->inserted) {
-        if (platform::store::ManagedObject *object = main.existingObject(id))
-            main.deleteObject(object);
-    }
-    m_pushedEdits.reset();
-}
-
 void ManagedObjectEditViewController::cancel()
 {
-    takeBackPushedEdits();
+    if (m_beforePush) {
+        m_beforePush->rollback();
+        m_beforePush.reset();
+    }
     m_moc->reset();
     // The child context forgot its objects; an edited object is copied in again on the next
     // access, a new one is gone with the rest.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ErrorPresentation.h"
+#include "platform/store/Context.h"
 #include "platform/store/ObjectID.h"
 #include "platform/store/Value.h"
 
@@ -16,7 +17,6 @@ class DataProvider;
 class ManagedObjectEditViewControllerDelegate;
 
 namespace platform::store {
-class Context;
 class ManagedObject;
 } // namespace platform::store
 
@@ -83,24 +83,6 @@ protected:
     void endEditing();
 
 private:
-    // What the main context held before this form pushed its edits into it, kept while the
-    // store has not taken them: a cancel then puts it back, so that edits the user threw away
-    // are not written by the next save.
-    struct PushedEdits
-    {
-        struct Entry
-        {
-            platform::store::ObjectID object;
-            std::string key;
-            bool toOne = false;
-            platform::store::Value value;
-            std::optional<platform::store::ObjectID> target;
-        };
-        std::vector<Entry> entries;
-        std::vector<platform::store::ObjectID> inserted;
-    };
-    void rememberMainBeforePush();
-    void takeBackPushedEdits();
     bool failSave(const platform::ErrorReport &error, bool present);
 
     ManagedObjectEditViewControllerDelegate *m_delegate = nullptr;
@@ -114,5 +96,8 @@ private:
     bool m_valuesMade = false;
     bool m_viewLoaded = false;
     std::optional<platform::ErrorReport> m_saveError;
-    std::optional<PushedEdits> m_pushedEdits;
+    // Made before this form first pushes its edits into the main context and kept while the
+    // store has not taken them: a cancel rolls the main context back to it, so that edits the
+    // user threw away (deletions included) are not written by the next save.
+    std::unique_ptr<platform::store::Context::Checkpoint> m_beforePush;
 };

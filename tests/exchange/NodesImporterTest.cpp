@@ -231,15 +231,46 @@ TEST_F(FailingSaveTest, AFailedMergeIsReportedAndUndone)
     EXPECT_EQ(describe(), before);
 }
 
-TEST_F(FailingSaveTest, AFailedReplaceNeverMerges)
+// A replace whose save fails leaves the tree as it was, in memory as on disk: the removed folders,
+// tasks, sessions and rule sets come back (the same objects), nothing of the import stays, and
+// no later save writes the removal.
+TEST_F(FailingSaveTest, AFailedReplaceLeavesEverythingAsBefore)
 {
-    makeTask("Kept");
+    Task *kept = makeTask("Kept");
+    Task *inFolder = makeTask("T1", makeFolder("A"));
+    for (int i = 0; i < 3; ++i) {
+        auto *session = context().insert<Session>();
+        session->setBegin(platform::Date(1709000000.0 + i * 7200));
+        session->setEnd(platform::Date(1709000000.0 + i * 7200 + 1800));
+        session->setTask(i == 0 ? kept : inFolder);
+    }
+    auto *ruleSet = context().insert<RuleSet>();
+    ruleSet->setTask(kept);
+    auto *rule = context().insert<Rule>();
+    rule->setText(QStringLiteral("Report"));
+    rule->setSet(ruleSet);
     save();
+    const QStringList before = describe();
+    ASSERT_EQ(before.size(), 3);
+
     storetest::FailingVfs::failWrites = true;
-    EXPECT_TRUE(NodesImporter().importNodes(list(taskVO("New", 1)), true, false));
+    EXPECT_TRUE(NodesImporter().importNodes(list(taskVO("New", 1), taskVO("Kept", 2)), true,
+                                            false));
     storetest::FailingVfs::failWrites = false;
+
+    EXPECT_EQ(describe(), before);
+    EXPECT_FALSE(kept->isDeleted());
+    EXPECT_EQ(kept->ruleSet(), ruleSet);
+    ASSERT_EQ(ruleSet->rules().size(), 1u);
+    EXPECT_FALSE(rule->isDeleted());
+    EXPECT_EQ(allSessions().size(), 3u);
+    EXPECT_FALSE(context().hasChanges());
+
+    // The next save writes only what came later.
+    makeTask("Later");
+    save();
     relaunch();
-    EXPECT_EQ(describe(), QStringList({QStringLiteral("Kept (task): 0")}));
+    EXPECT_EQ(describe(), before + QStringList{QStringLiteral("Later (task): 0")});
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "VariantTree.h"
 
 #include "platform/Date.h"
+#include "platform/BinaryPlistWriter.h"
 #include "platform/KeyedArchiveFormat.h"
 #include "platform/KeyedArchiver.h"
 #include "platform/KeyedUnarchiver.h"
@@ -14,6 +15,7 @@
 #include <QUrl>
 
 #include <limits>
+#include <set>
 #include <optional>
 
 using platform::Date;
@@ -163,4 +165,33 @@ TEST(KeyedArchiver, RefusesValuesWithoutAnArchiveForm)
         EXPECT_TRUE(KeyedArchiver::archivedData(c.value, &error).isEmpty());
         EXPECT_TRUE(error.contains(QLatin1StringView(c.message))) << qPrintable(error);
     }
+}
+
+// Equal scalars are stored once: an equal one gives back the first one's object, and the next
+// new object takes the very next place, so the table has no hole and counts every object once.
+TEST(BinaryPlistWriter, StoresEqualScalarsOnce)
+{
+    platform::BinaryPlistWriter writer;
+    using Ref = platform::BinaryPlistWriter::Ref;
+    const Ref text = writer.addString(QStringView(u"same"));
+    const Ref number = writer.addInteger(42);
+    const Ref real = writer.addReal(1.5);
+    const Ref bytes = writer.addData(QByteArrayView("same"));
+    EXPECT_EQ(writer.addString(QLatin1StringView("same")), text);
+    EXPECT_EQ(writer.addInteger(42), number);
+    EXPECT_EQ(writer.addReal(1.5), real);
+    EXPECT_EQ(writer.addData(QByteArrayView("same")), bytes) << "data is not a string";
+    EXPECT_EQ(std::set<Ref>({text, number, real, bytes}).size(), 4u);
+    const Ref other = writer.addInteger(43);
+    EXPECT_EQ(other, bytes + 1);
+    const std::vector<Ref> elements{text, number, text, other};
+    const Ref array = writer.addArray(elements);
+    EXPECT_EQ(array, other + 1);
+
+    const QByteArray plist = writer.finish(array);
+    // The trailer counts the objects: five scalars and the array.
+    quint64 objects = 0;
+    for (int i = 0; i < 8; ++i)
+        objects = (objects << 8) | quint8(plist[plist.size() - 24 + i]);
+    EXPECT_EQ(objects, 6u);
 }

@@ -75,6 +75,7 @@ Context::~Context()
 {
     if (m_children > 0)
         qFatal("store: a context was destroyed before its child contexts");
+    closeCheckpoints();
     destroyAll();
     if (m_parent)
         --m_parent->m_children;
@@ -94,6 +95,20 @@ void Context::destroyAll()
     m_updated.clear();
     m_deleted.clear();
     m_arena = std::make_unique<Arena>();
+}
+
+std::vector<std::size_t> Context::tombstoneCounts() const
+{
+    std::vector<std::size_t> counts;
+    for (const Table &table : m_tables)
+        counts.push_back(table.tombstones);
+    return counts;
+}
+
+void Context::setTombstoneCounts(const std::vector<std::size_t> &counts)
+{
+    for (std::size_t i = 0; i < counts.size() && i < m_tables.size(); ++i)
+        m_tables[i].tombstones = counts[i];
 }
 
 // --- Objects --------------------------------------------------------------------------------
@@ -148,6 +163,7 @@ ManagedObject *Context::insertObject(const EntityDescription &entity)
     o->m_flags |= ManagedObject::Inserted;
     registerObject(o);
     m_inserted.push_back(o);
+    noteInserted(o);
     addToIndexes(o);
     return o;
 }
@@ -266,6 +282,7 @@ std::vector<ManagedObject *> Context::changedObjects() const
 void Context::addToInverse(ManagedObject *target, const PropertyDescription &inverse,
                            ManagedObject *object)
 {
+    willModify(target);
     target->willChangeValueForKey(inverse.name);
     if (inverse.isToMany()) {
         ToManyBase &list = toManyMember(target, inverse);
@@ -281,6 +298,7 @@ void Context::addToInverse(ManagedObject *target, const PropertyDescription &inv
 void Context::removeFromInverse(ManagedObject *target, const PropertyDescription &inverse,
                                 ManagedObject *object)
 {
+    willModify(target);
     if (inverse.isToMany()) {
         ToManyBase &list = toManyMember(target, inverse);
         if (m_deferInverseRemoval) {
@@ -352,6 +370,7 @@ void Context::deleteObject(ManagedObject *object)
         qWarning("store: deleteObject with an object of another context");
         return;
     }
+    willModify(object);
     object->m_flags |= ManagedObject::Deleted;
     m_tables[std::size_t(object->m_entity->tableIndex())].tombstones++;
     if (object->m_flags & ManagedObject::Inserted) {
@@ -390,6 +409,7 @@ void Context::applyDeleteRules(ManagedObject *object)
             if (p.deleteRule == DeleteRule::Cascade) {
                 deleteObject(m);
             } else if (!m->isDeleted() && toOneMember(m, inverse).m_object == object) {
+                willModify(m);
                 m->willChangeValueForKey(inverse.name);
                 toOneMember(m, inverse).m_object = nullptr;
                 noteChanged(m, inverse.index);
@@ -558,6 +578,7 @@ std::optional<Error> Context::save()
                 updated.push_back(o);
         if (std::optional<Error> error = m_store->write(m_inserted, updated, m_deleted))
             return error; // every change stays pending
+        closeCheckpoints(); // the store holds what they could take back
     }
     const SaveNotice notice = finishSave();
     compactTables();
@@ -624,6 +645,7 @@ void Context::pushToParent()
                 copyValue(o, p, property);
         parent.registerObject(p);
         parent.m_inserted.push_back(p);
+        parent.noteInserted(p);
         parent.addToIndexes(p);
     }
     // Changed attributes, through the parent's setters (observers, indexes, change marks).
@@ -739,6 +761,7 @@ BatchDeleteResult Context::batchDeleteObjects(const FetchSpec &spec)
         result.error = std::move(error);
         return result;
     }
+    closeCheckpoints(); // the store has changed: nothing before this can be taken back
 
     // The store has changed; now the graph follows, without leaving pending changes behind
     // for what the store already holds.

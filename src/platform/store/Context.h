@@ -116,6 +116,39 @@ public:
     // Child context only: forgets every object and change; the parent is untouched.
     void reset();
 
+    // A point to come back to in a main context whose save may fail. From its making on, the
+    // context keeps each object as it was before its first change (attributes, relationships,
+    // whether it was inserted, changed or deleted) and the objects inserted since. rollback()
+    // puts those objects back as they were, deletions included, and takes the inserted ones
+    // out; observers of the objects hear of every key that changes back. A save that succeeds
+    // (or a batch delete, which writes at once) closes every checkpoint of its context: the
+    // store holds the changes then and there is nothing left to take back.
+    //
+    // A rollback takes back every change made since the checkpoint, whoever made it. Keep one
+    // open only around work whose save can still fail, and end it once that is decided.
+    class Checkpoint
+    {
+    public:
+        explicit Checkpoint(Context &context); // a main context
+        ~Checkpoint();
+        Checkpoint(const Checkpoint &) = delete;
+        Checkpoint &operator=(const Checkpoint &) = delete;
+
+        // Still able to take changes back: not saved, not rolled back, its context alive.
+        bool isOpen() const { return m_context != nullptr; }
+        // Puts the context back as it was when the checkpoint was made and closes it. Does
+        // nothing once closed.
+        void rollback();
+
+    private:
+        friend class Context;
+        struct State;
+        void close();
+
+        Context *m_context;
+        std::unique_ptr<State> m_state;
+    };
+
     Subscription onDidSave(std::function<void(const SaveNotice &)> callback);
     Subscription
     onDidBatchDelete(std::function<void(const std::vector<ManagedObject *> &)> callback);
@@ -151,6 +184,22 @@ private:
     ManagedObject *materialize(const ManagedObject *parentObject);
     void noteChanged(ManagedObject *object, int property);
     void destroyAll();
+    // Checkpoints: before an object's first change since a checkpoint, and after an insert.
+    void willModify(ManagedObject *object)
+    {
+        if (!m_checkpoints.empty())
+            rememberForCheckpoints(object);
+    }
+    void noteInserted(ManagedObject *object)
+    {
+        if (!m_checkpoints.empty())
+            rememberInsertForCheckpoints(object);
+    }
+    void rememberForCheckpoints(ManagedObject *object);
+    void rememberInsertForCheckpoints(ManagedObject *object);
+    void closeCheckpoints();
+    std::vector<std::size_t> tombstoneCounts() const;
+    void setTombstoneCounts(const std::vector<std::size_t> &counts);
 
     // Relationship maintenance
     void fill(const ManagedObject *owner, const PropertyDescription &p);
@@ -192,6 +241,7 @@ private:
     std::vector<ManagedObject *> m_graveyard; // dropped from the tables, alive until the end
     bool m_deferInverseRemoval = false;       // batch deletes compact to-many lists at the end
     std::vector<std::pair<ManagedObject *, int>> m_pendingCompaction;
+    std::vector<Checkpoint *> m_checkpoints;
     CallbackList<const SaveNotice &> m_didSave;
     CallbackList<const std::vector<ManagedObject *> &> m_didBatchDelete;
 };

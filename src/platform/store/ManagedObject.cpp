@@ -40,6 +40,8 @@ int ManagedObject::propertyIndexOf(const void *member) const
 void ManagedObject::willSet(int index)
 {
     const PropertyDescription &p = m_entity->property(index);
+    if (m_context)
+        m_context->willModify(this);
     willChangeValueForKey(p.name);
     if ((p.indexed || p.endsInterval) && m_context)
         m_context->indexWillChange(this, index);
@@ -88,6 +90,11 @@ void ManagedObject::setRelationship(int index, ManagedObject *target)
         displaced = toOneMember(target, inverse).m_object;
         if (displaced == this)
             displaced = nullptr;
+    }
+    if (m_context) {
+        m_context->willModify(this);
+        if (displaced)
+            m_context->willModify(displaced);
     }
     willChangeValueForKey(p.name);
     slot.m_object = target;

@@ -479,6 +479,67 @@ TEST_F(RulesEditor, ARefusedSaveKeepsTheWindowAndItsEdits)
     EXPECT_EQ(task->ruleSet()->rules().size(), 1u);
 }
 
+// A rule deleted in the editor, the save refused, the editor cancelled: the rule is still there,
+// in memory and after the next save, and so is every other edit's old value.
+TEST_F(RulesEditor, ACancelAfterARefusedSaveBringsDeletedRulesBack)
+{
+    storetest::FailingVfs::setDefault(true);
+    closeStore();
+    openStore();
+    Task *task = trackedTask("Report", "Quarterly report");
+    RuleSet *set = task->ruleSet();
+    ASSERT_TRUE(set);
+    auto *other = context().insert<Rule>();
+    titleRule(other, "Invoice");
+    other->setOrder(1);
+    other->setSet(set);
+    save();
+    prefs().setAutoTrackingEnabled(true);
+
+    window = std::make_unique<ATRulesWindowController>();
+    window->setTask(task);
+    window->showWindow();
+    ATRulesViewController *e = window->ruleSetViewController();
+    ASSERT_TRUE(e);
+    ASSERT_EQ(e->topLevelElements().size(), 2u);
+    for (RuleBase *element : e->topLevelElements()) {
+        auto *rule = static_cast<Rule *>(element);
+        if (rule->text() == u"Quarterly report"_s)
+            e->removeRuleBase(rule);
+        else
+            rule->setText(u"Changed"_s);
+    }
+    e->newRule();
+
+    storetest::FailingVfs::failWrites = true;
+    e->_saveButton->click();
+    storetest::FailingVfs::failWrites = false;
+    ASSERT_EQ(presented.size(), 1);
+    e->_cancelButton->click();
+
+    const auto texts = [](RuleSet *ruleSet) {
+        QStringList result;
+        for (RuleBase *element : ruleSet->rules())
+            result << static_cast<Rule *>(element)->text();
+        result.sort();
+        return result;
+    };
+    const QStringList before{u"Invoice"_s, u"Quarterly report"_s};
+    EXPECT_EQ(task->ruleSet(), set);
+    EXPECT_EQ(texts(set), before);
+    EXPECT_FALSE(context().hasChanges());
+
+    // The next save of something else leaves the rules alone.
+    makeTask("Later");
+    save();
+    const QString uri = task->uriRepresentation();
+    window.reset();
+    relaunch();
+    task = static_cast<Task *>(context().objectForURI(uri));
+    ASSERT_TRUE(task && task->ruleSet());
+    EXPECT_EQ(texts(task->ruleSet()), before);
+}
+
 TEST_F(RulesEditor, TheWindowSwapsEditorAndBlockingViewWithThePreference)
 {
     Task *task = makeTask("Report");

@@ -1,0 +1,246 @@
+#include "FailingVfs.h"
+#include "StoreTestSupport.h"
+
+#include "platform/Observation.h"
+
+#include <QDir>
+
+#include <algorithm>
+#include <functional>
+
+using namespace storetest;
+
+namespace {
+
+// A folder with two tasks, three sessions and a rule set with two rules, saved.
+class CheckpointTest : public StoreFixture
+{
+protected:
+    void SetUp() override
+    {
+        FailingVfs::install();
+        Store::Options failing;
+        failing.vfs = FailingVfs::name();
+        m_options = failing;
+        Context &c = open(wendroModel(), m_options).mainContext();
+        work = folder(c, u"Work"_qs);
+        a = task(c, u"A"_qs, work);
+        b = task(c, u"B"_qs, work);
+        s1 = session(c, a, 1000);
+        s2 = session(c, a, 2000);
+        s3 = session(c, b, 5000);
+        ruleSet = c.insert<RuleSet>();
+        ruleSet->setTask(a);
+        for (const QString &text : {u"first"_qs, u"second"_qs}) {
+            auto *rule = c.insert<Rule>();
+            rule->setText(text);
+            rule->setSet(ruleSet);
+        }
+        ASSERT_FALSE(c.save());
+    }
+    void TearDown() override { FailingVfs::failWrites = false; }
+
+    Store &reopen() { return open(wendroModel(), m_options); }
+
+    // Everything the context shows, relationships included, one line per object; sessions also
+    // through the begin index.
+    QStringList picture(Context &c)
+    {
+        QStringList lines;
+        for (Node *n : all<Node>(c)) {
+            QStringList children;
+            for (Node *child : n->children())
+                children << child->name();
+            children.sort();
+            QString line = u"node %1 parent=%2 archived=%3 children=[%4]"_qs.arg(
+                    n->name(), n->parent() ? n->parent()->name() : u"-"_qs,
+                    n->archived() ? u"1"_qs : u"0"_qs, children.join(u','));
+            if (!n->isFolder()) {
+                auto *t = static_cast<Task *>(n);
+                QStringList begins;
+                for (Session *s : t->sessions())
+                    begins << QString::number(s->begin()->secondsSince1970());
+                begins.sort();
+                line += u" sessions=[%1] ruleSet=%2"_qs.arg(
+                        begins.join(u','),
+                        t->ruleSet() ? QString::number(t->ruleSet()->primaryKey()) : u"-"_qs);
+            }
+            lines << line;
+        }
+        for (Session *s : all<Session>(c))
+            lines << u"session %1 task=%2"_qs.arg(
+                    QString::number(s->begin()->secondsSince1970()),
+                    s->task() ? s->task()->name() : u"-"_qs);
+        for (RuleSet *r : all<RuleSet>(c)) {
+            QStringList texts;
+            for (RuleBase *rule : r->rules())
+                texts << static_cast<Rule *>(rule)->text();
+            texts.sort();
+            lines << u"ruleSet %1 task=%2 rules=[%3]"_qs.arg(
+                    QString::number(r->primaryKey()), r->task() ? r->task()->name() : u"-"_qs,
+                    texts.join(u','));
+        }
+        FetchRequest<Session> range;
+        range.range = KeyRange::dates("begin", Date(0), Date(100000));
+        QStringList indexed;
+        for (Session *s : c.fetch(range))
+            indexed << QString::number(s->begin()->secondsSince1970());
+        indexed.sort();
+        lines << u"indexed "_qs + indexed.join(u',');
+        return lines;
+    }
+
+    Store::Options m_options;
+    Folder *work = nullptr;
+    Task *a = nullptr;
+    Task *b = nullptr;
+    Session *s1 = nullptr;
+    Session *s2 = nullptr;
+    Session *s3 = nullptr;
+    RuleSet *ruleSet = nullptr;
+};
+
+} // namespace
+
+// Whatever happened since the checkpoint, and whether or not a save failed in between, a
+// rollback shows exactly what the store holds; later saves write only later changes.
+TEST_F(CheckpointTest, RollbackPutsTheGraphBackAsTheStoreHoldsIt)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void()> change;
+    };
+    const std::vector<Case> cases = {
+            {"the folder deleted, cascading to tasks, sessions and rules",
+             [this] { context().deleteObject(work); }},
+            {"attributes and relationships changed, an indexed date moved",
+             [this] {
+                 a->setName(u"Renamed"_qs);
+                 b->setArchived(true);
+                 s1->setBegin(Date(90000));
+                 s2->setTask(b);
+                 b->setParent(nullptr);
+             }},
+            {"objects inserted and linked to stored ones",
+             [this] {
+                 Context &c = context();
+                 Task *fresh = task(c, u"Fresh"_qs, work);
+                 session(c, fresh, 7000);
+                 session(c, a, 8000);
+             }},
+            {"a new rule set takes the task's old one's place",
+             [this] {
+                 Context &c = context();
+                 auto *replacement = c.insert<RuleSet>();
+                 replacement->setTask(a);
+                 auto *rule = c.insert<Rule>();
+                 rule->setText(u"new"_qs);
+                 rule->setSet(replacement);
+             }},
+            {"everything deleted, then a new tree (a replace)",
+             [this] {
+                 Context &c = context();
+                 for (Node *n : all<Node>(c))
+                     if (!n->parent())
+                         c.deleteObject(n);
+                 Folder *other = folder(c, u"Work"_qs);
+                 Task *same = task(c, u"A"_qs, other);
+                 session(c, same, 1000);
+             }},
+    };
+    for (const Case &test : cases) {
+        for (const bool failedSave : {false, true}) {
+            SCOPED_TRACE(std::string(test.name) + (failedSave ? ", save failed" : ""));
+            close();
+            QDir(m_dir.path()).removeRecursively();
+            QDir().mkpath(m_dir.path());
+            SetUp();
+            Context &c = context();
+            const QStringList before = picture(c);
+            {
+                Context::Checkpoint checkpoint(c);
+                test.change();
+                ASSERT_NE(picture(c), before);
+                if (failedSave) {
+                    FailingVfs::failWrites = true;
+                    ASSERT_TRUE(c.save());
+                    FailingVfs::failWrites = false;
+                }
+                ASSERT_TRUE(checkpoint.isOpen());
+                checkpoint.rollback();
+                EXPECT_FALSE(checkpoint.isOpen());
+            }
+            EXPECT_EQ(picture(c), before);
+            EXPECT_FALSE(c.hasChanges());
+
+            // The objects brought back are stored ones again: a later change is saved as usual.
+            c.deleteObject(s3);
+            a->setName(u"Later"_qs);
+            ASSERT_FALSE(c.save());
+            const QStringList saved = picture(c);
+            reopen();
+            EXPECT_EQ(picture(context()), saved);
+            close();
+        }
+    }
+}
+
+TEST_F(CheckpointTest, ObserversHearTheValuesComeBack)
+{
+    Context &c = context();
+    QStringList heard;
+    auto name = platform::observe(*a, "name", [&](const platform::ObservedChange &) {
+        heard << u"name="_qs + a->name();
+    });
+    auto sessions = platform::observe(*a, "sessions", [&](const platform::ObservedChange &) {
+        heard << u"sessions="_qs + QString::number(a->sessions().size());
+    });
+    Context::Checkpoint checkpoint(c);
+    a->setName(u"Renamed"_qs);
+    c.deleteObject(s1);
+    heard.clear();
+    checkpoint.rollback();
+    heard.sort();
+    EXPECT_EQ(heard, (QStringList{u"name=A"_qs, u"sessions=2"_qs}));
+}
+
+// A checkpoint keeps only what the store does not hold yet.
+TEST_F(CheckpointTest, ASavedChangeIsNotTakenBack)
+{
+    Context &c = context();
+    Context::Checkpoint checkpoint(c);
+    a->setName(u"Saved"_qs);
+    ASSERT_FALSE(c.save());
+    EXPECT_FALSE(checkpoint.isOpen());
+    checkpoint.rollback();
+    EXPECT_EQ(a->name(), u"Saved"_qs);
+
+    Context::Checkpoint beforeBatch(c);
+    b->setName(u"Pending"_qs);
+    FetchRequest<Session> request;
+    request.predicate = [this](const Session &s) { return &s == s3; };
+    ASSERT_FALSE(c.batchDelete(request).error);
+    EXPECT_FALSE(beforeBatch.isOpen());
+}
+
+// A checkpoint made inside another: rolling back the outer one closes the inner one and still
+// goes all the way back.
+TEST_F(CheckpointTest, NestedCheckpoints)
+{
+    Context &c = context();
+    const QStringList before = picture(c);
+    Context::Checkpoint outer(c);
+    a->setName(u"One"_qs);
+    Context::Checkpoint inner(c);
+    a->setName(u"Two"_qs);
+    c.deleteObject(s2);
+    inner.rollback();
+    EXPECT_EQ(a->name(), u"One"_qs);
+    EXPECT_FALSE(s2->isDeleted());
+    c.deleteObject(b);
+    Context::Checkpoint third(c);
+    outer.rollback();
+    EXPECT_FALSE(third.isOpen());
+    EXPECT_EQ(picture(c), before);
+}
