@@ -92,18 +92,35 @@ void CustomBarChartRenderer::drawBars(QPainter &painter, const BarChartData &dat
         for (const RendererRectEntry &segment : column.entries)
             outline = outline.isNull() ? snapped(segment.rect)
                                        : outline.united(snapped(segment.rect));
-        // In y-up terms the column's top is its min y: round the two corners there.
-        const QPainterPath clip = roundedRectWithCorners(
-                outline, {Corners::minXMinY, Corners::maxXMinY}, cornerRadius, YAxis::up);
+        // In y-up terms the column's top is its min y: round the two corners there. Only the
+        // segments that reach into the rounded band need the outline; the rest fill as they are.
+        // Radius 4, or less on a column too narrow or short for it: a radius past half a side
+        // would cross the curves into spikes above thin bars.
+        const double radius
+                = std::min({cornerRadius, outline.width() / 2.0, outline.height() / 2.0});
+        std::optional<QPainterPath> clip;
         for (std::size_t k = 0; k < column.entries.size(); ++k) {
             const RendererRectEntry &segment = column.entries[k];
             QRectF r = snapped(segment.rect);
             if (k + 1 < column.entries.size() && r.height() > segmentGap)
                 r.setTop(r.top() + segmentGap);
-            painter.save();
-            painter.setClipPath(clip);
-            painter.fillRect(r, segmentColor(segment.sessionGroup.get()));
-            painter.restore();
+            const QColor color = segmentColor(segment.sessionGroup.get());
+            if (r.top() == outline.top() && r.left() == outline.left()
+                && r.right() == outline.right()) {
+                // The top segment: its own outline is the column's top.
+                painter.fillPath(roundedRectWithCorners(r, {Corners::minXMinY, Corners::maxXMinY},
+                                                        radius, YAxis::up),
+                                 color);
+            } else if (r.top() < outline.top() + radius) {
+                QPainterPath part;
+                part.addRect(r);
+                if (!clip)
+                    clip = roundedRectWithCorners(outline, {Corners::minXMinY, Corners::maxXMinY},
+                                                  radius, YAxis::up);
+                painter.fillPath(clip->intersected(part), color);
+            } else {
+                painter.fillRect(r, color);
+            }
             if (data.borderWidth > 0.0) {
                 painter.setPen(QPen(data.borderColor, data.borderWidth));
                 painter.setBrush(Qt::NoBrush);

@@ -4,11 +4,10 @@
 #include "ui/Popover.h"
 
 #include <QApplication>
+#include <QBitmap>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
-#include <QRegion>
 #include <QScreen>
 
 namespace {
@@ -103,9 +102,14 @@ void TransientPopover::resizeEvent(QResizeEvent *event)
 {
     QFrame::resizeEvent(event);
     // Rounded corners without relying on a compositor.
-    QPainterPath outline;
-    outline.addRoundedRect(QRectF(rect()), radius, radius);
-    setMask(QRegion(outline.toFillPolygon().toPolygon()));
+    QBitmap shape(size());
+    shape.fill(Qt::color0);
+    QPainter painter(&shape);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::color1);
+    painter.drawRoundedRect(QRectF(rect()), radius, radius);
+    painter.end();
+    setMask(shape);
 }
 
 void TransientPopover::paintEvent(QPaintEvent *)

@@ -134,6 +134,26 @@ TEST_F(ChartRendererTest, FractionalRectanglesSnapOutwardUnlessAntialiased)
     EXPECT_TRUE(renderer.highlightRect({80.0, 0, 0}, data, transformer()).isNull());
 }
 
+// A bar narrower than its corners' radius is rounded less, never drawn beyond its top.
+TEST_F(ChartRendererTest, ThinBarsStayInsideTheirRectangles)
+{
+    BarChartData data = threeTasks();
+    data.barWidth = 3.0;
+    CustomBarChartRenderer renderer;
+    renderer.antialiaseBars = true;
+    QImage image(100, 220, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        renderer.drawBars(painter, data, transformer());
+    }
+    // The bar spans x 48.5 to 51.5 and y 30 to 210.
+    for (int y = 0; y < 29; ++y)
+        for (int x = 40; x < 60; ++x)
+            ASSERT_EQ(image.pixelColor(x, y).alpha(), 0) << x << "," << y;
+    EXPECT_GT(image.pixelColor(50, 31).alpha(), 0);
+}
+
 TEST_F(ChartRendererTest, TotalsShrinkForNarrowBarsAndVanishWhenNothingFits)
 {
     const QFont bold = Fonts::systemFont(13.0, QFont::Bold);

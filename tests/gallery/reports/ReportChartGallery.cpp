@@ -154,12 +154,17 @@ GalleryItem chartItem(bool withData, int granularity,
             }};
 }
 
-// Points at the middle segment of the week's fourth bar (Thursday), as a user would.
+// Points at the second segment of the week's fourth bar (Wednesday), as a user would.
 void pointAtSegment(ReportsWindowController &window)
 {
     ReportChartViewController *chart = loadedChart(window);
     if (!chart || !chart->chartView()->renderer())
         return;
+    // The window settles into its size first, as it has long done when a user points.
+    QElapsedTimer settled;
+    settled.start();
+    while (settled.elapsed() < 500)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     CustomBarChartView *view = chart->chartView();
     view->repaint(); // lays the segments out in pixels
     const auto &columns = view->renderer()->buffers().front().columns;
@@ -183,7 +188,8 @@ const GalleryX11Registration charts{
          }},
         {area, QStringLiteral("ReportChartViewController"), QStringLiteral("month"),
          QStringLiteral("February 2024: a bar per day, two-digit day labels (thinned where they "
-                        "do not fit), totals where they fit"),
+                        "do not fit), no totals: at this width not even 10 px fits "
+                        "\"77:77\" over a bar"),
          [] {
              return chartItem(true, 0, [](ReportsWindowController &c) {
                  c.gotoScopeType(ReportScopeType::monthly);
@@ -210,7 +216,7 @@ const GalleryX11Registration charts{
              });
          }},
         {area, QStringLiteral("ReportChartViewController"), QStringLiteral("hover"),
-         QStringLiteral("The pointer on Thursday's second segment: the popover at its right with "
+         QStringLiteral("The pointer on Wednesday's second segment: the popover at its right with "
                         "the folder in capitals, the task's name, and duration · amount"),
          [] {
              return chartItem(true, 0, [](ReportsWindowController &c) {
