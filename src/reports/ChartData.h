@@ -40,12 +40,12 @@ struct BarChartEntry
 struct BarChartData
 {
     std::vector<BarChartEntry> entries;
-    double barWidth = 0.85;                  // in date-axis units (seconds)
-    bool drawValues = true;                  // the totals above the bars
-    QFont valueFont;                         // of the totals
-    QColor valueTextColor = Qt::white;       // of the totals
+    double barWidth = 0.85;            // in date-axis units (seconds)
+    bool drawValues = true;            // the totals above the bars
+    QFont valueFont;                   // of the totals
+    QColor valueTextColor = Qt::white; // of the totals
     std::shared_ptr<ValueFormatter> valueFormatter;
-    QColor borderColor = Qt::black;          // of a segment's outline, drawn when wider than 0
+    QColor borderColor = Qt::black; // of a segment's outline, drawn when wider than 0
     double borderWidth = 0.0;
 };
 

@@ -14,8 +14,7 @@ QString bySkeleton(Date date, const QString &skeleton)
 {
     const platform::Locale locale = platform::Locale::current();
     const QString pattern = platform::DateFormatter::patternFromSkeleton(skeleton, locale);
-    return DateHelper::cachedFormatter(pattern, platform::TimeZone::current(), locale)
-            .format(date);
+    return DateHelper::cachedFormatter(pattern, platform::TimeZone::current(), locale).format(date);
 }
 
 QString byPattern(Date date, const QString &pattern)

@@ -80,9 +80,8 @@ void CustomBarChartRenderer::drawBars(QPainter &painter, const BarChartData &dat
         for (RendererRectEntry &segment : column.entries)
             segment.rect = transformer.rectToPixel(segment.rect);
 
-    const auto snapped = [this](const QRectF &rect) {
-        return antialiaseBars ? rect : integralRect(rect);
-    };
+    const auto snapped
+            = [this](const QRectF &rect) { return antialiaseBars ? rect : integralRect(rect); };
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     for (const RendererColumn &column : buffer.columns) {

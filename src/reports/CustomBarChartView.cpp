@@ -74,8 +74,8 @@ void CustomBarChartView::layoutChart()
     const double top = edge + valueRoom;
     const double bottom = height() - edge - xLabels - labelGap - m_extraBottomOffset;
     const QRectF content(left, top, plotWidth, std::max(0.0, bottom - top));
-    m_transformer = ChartTransformer(content, m_xAxis.minimum, m_xAxis.maximum,
-                                     m_leftAxis.minimum, m_leftAxis.maximum);
+    m_transformer = ChartTransformer(content, m_xAxis.minimum, m_xAxis.maximum, m_leftAxis.minimum,
+                                     m_leftAxis.maximum);
 }
 
 std::optional<ChartHighlight> CustomBarChartView::highlightAt(QPointF point) const

@@ -18,12 +18,14 @@ public:
     virtual ~CustomBarChartViewDelegate() = default;
     // The pointer is over a segment of `entry`.
     virtual void didHoverBar(CustomBarChartView &chart, const BarChartEntry &entry,
-                             const ChartHighlight &highlight) = 0;
+                             const ChartHighlight &highlight)
+            = 0;
     // The pointer is over no segment.
     virtual void didHoverNothing(CustomBarChartView &chart) = 0;
     // A segment was clicked.
     virtual void chartValueSelected(CustomBarChartView &chart, const BarChartEntry &entry,
-                                    const ChartHighlight &highlight) = 0;
+                                    const ChartHighlight &highlight)
+            = 0;
 };
 
 // The report's stacked bar chart, drawn with QPainter: a duration axis on the left with dashed

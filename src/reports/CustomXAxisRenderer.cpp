@@ -121,9 +121,10 @@ double CustomYAxisRenderer::labelWidth() const
     if (!m_axis.valueFormatter)
         return width;
     for (double value : m_axis.entries)
-        width = std::max(width, chartTextSize(m_axis.valueFormatter->stringForValue(value),
-                                              m_axis.labelFont)
-                                        .width());
+        width = std::max(
+                width,
+                chartTextSize(m_axis.valueFormatter->stringForValue(value), m_axis.labelFont)
+                        .width());
     return width;
 }
 

@@ -50,7 +50,6 @@ public:
     QString labelText(double value, const std::vector<double> &special) const;
 
 private:
-
     ChartAxis &m_axis;
 };
 

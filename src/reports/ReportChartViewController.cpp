@@ -15,12 +15,13 @@
 #include "ui/TransientPopover.h"
 
 #include <QApplication>
-#include <QShowEvent>
 #include <QLoggingCategory>
+#include <QShowEvent>
 #include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <set>
 
 using platform::Date;
@@ -48,8 +49,8 @@ ReportChartViewController::ReportChartViewController(ReportScopePtr scope, QWidg
     if (this->scope() && this->scope()->type() == ReportScopeType::yearly) {
         // Only 0 (daily) and 1 (monthly) are granularities; anything else reads as daily.
         const auto stored = platform::UserDefaults::standard().integerForKey(granularityKey);
-        m_granularity = stored == 1 ? ReportChartGranularity::monthly
-                                    : ReportChartGranularity::daily;
+        m_granularity
+                = stored == 1 ? ReportChartGranularity::monthly : ReportChartGranularity::daily;
     }
     _chartView = new CustomBarChartView(this);
     _chartView->setObjectName(QStringLiteral("ChartView"));
@@ -118,8 +119,8 @@ void ReportChartViewController::reload()
         return;
     const std::uint64_t generation = beginLoad();
     // The store is read here, on the main thread; the buckets are cut from plain values.
-    auto snapshot = std::make_shared<const ReportSnapshot>(
-            ReportSnapshot::take(*current, m_granularity));
+    auto snapshot
+            = std::make_shared<const ReportSnapshot>(ReportSnapshot::take(*current, m_granularity));
     QThreadPool::globalInstance()->start(
             [snapshot, generation, self = QPointer(this)] {
                 std::vector<SessionSet> sets = snapshot->sessionSets(true);
@@ -236,8 +237,8 @@ std::vector<double> ReportChartViewController::specialValues(const std::vector<d
     std::vector<double> firsts;
     std::set<double> months;
     for (double value : values) {
-        const double month
-                = DateHelper::dateForType(Date(value), DateForType::startOfMonth).secondsSince1970();
+        const double month = DateHelper::dateForType(Date(value), DateForType::startOfMonth)
+                                     .secondsSince1970();
         if (months.insert(month).second)
             firsts.push_back(value);
     }
@@ -291,8 +292,8 @@ void ReportChartViewController::updateChart()
         xAxis.valueFormatter
                 = std::make_shared<TimestampAxisValueFormatter>(TimestampAxisValueFormat::days);
     } else if (current.type() == ReportScopeType::weekly) {
-        xAxis.valueFormatter = std::make_shared<TimestampAxisValueFormatter>(
-                TimestampAxisValueFormat::weekdays);
+        xAxis.valueFormatter
+                = std::make_shared<TimestampAxisValueFormatter>(TimestampAxisValueFormat::weekdays);
     } else if (m_granularity == ReportChartGranularity::monthly) {
         xAxis.valueFormatter
                 = std::make_shared<TimestampAxisValueFormatter>(TimestampAxisValueFormat::months);
@@ -305,9 +306,9 @@ void ReportChartViewController::updateChart()
         xRenderer->labelAnchor = QPointF(0.0, 0.0);
         xRenderer->delegate = this;
         _chartView->setExtraBottomOffset(10.0);
-        labelSize = xs.empty() ? 10.0
-                               : std::clamp(double(_chartView->width()) / double(xs.size()) / 2.5,
-                                            7.0, 10.0);
+        labelSize = xs.empty()
+                ? 10.0
+                : std::clamp(double(_chartView->width()) / double(xs.size()) / 2.5, 7.0, 10.0);
     }
     xAxis.labelColor = Palette::paletteSecondaryLabel();
     xAxis.labelFont = Fonts::systemFont(labelSize, QFont::Bold);
@@ -342,7 +343,7 @@ void ReportChartViewController::showSessionGroupPopover(const BarChartEntry &ent
     if (index >= entry.groups.size() || !_chartView->renderer() || !_chartView->data())
         return;
     const QRectF anchor = _chartView->renderer()->highlightRect(highlight, *_chartView->data(),
-                                                               _chartView->transformer());
+                                                                _chartView->transformer());
     if (m_popover)
         m_popover->close();
     else

@@ -7,8 +7,8 @@
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 
-#include <QFontMetricsF>
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>

@@ -5,8 +5,8 @@
 
 #include "model/Currency.h"
 #include "model/ManagedObjectContextChanges.h"
-#include "platform/NotificationCenter.h"
 #include "model/TimeInterval.h"
+#include "platform/NotificationCenter.h"
 #include "sessions/SessionGroupViewController.h"
 #include "ui/LumoFlatButton.h"
 
@@ -80,7 +80,7 @@ protected:
 TEST_F(ReportChartTest, BarsPerDayOrMonthByScopeAndStoredGranularity)
 {
     Task *task = makeTask("Write");
-    finished(task, at(4, 9), at(4, 11));   // Monday 4 March, 2 h (weeks start on Sunday)
+    finished(task, at(4, 9), at(4, 11)); // Monday 4 March, 2 h (weeks start on Sunday)
     finished(task, wall(2024, 1, 10, 9), wall(2024, 1, 10, 10)); // 1 h in January
     struct Case
     {
@@ -117,8 +117,7 @@ TEST_F(ReportChartTest, BarsPerDayOrMonthByScopeAndStoredGranularity)
         const double period = c.bars == 12 ? 2635200.0 : 86400.0;
         EXPECT_DOUBLE_EQ(view->data()->barWidth, 0.75 * period) << c.what;
         ASSERT_FALSE(view->xAxis().entries.empty()) << c.what;
-        EXPECT_EQ(view->xAxisRenderer()->labelText(view->xAxis().entries.front(), {}),
-                  c.firstLabel)
+        EXPECT_EQ(view->xAxisRenderer()->labelText(view->xAxis().entries.front(), {}), c.firstLabel)
                 << c.what;
         if (c.bars > 300) {
             // Day labels of a year: small, and the month's name under each month's first.
@@ -173,8 +172,7 @@ TEST_F(ReportChartTest, TheHourScaleFitsTheTallestBar)
         auto chart = openChart(ReportScope::period(at(5, 12), Type::weekly));
         EXPECT_NEAR(chart->chartView()->leftAxis().maximum, c.top, 1e-6) << c.what;
         // Nothing tracked: the chart is still there under the no-entries view.
-        EXPECT_EQ(chart->_noEntiesContainer()->isVisibleTo(chart.get()), c.seconds == 0)
-                << c.what;
+        EXPECT_EQ(chart->_noEntiesContainer()->isVisibleTo(chart.get()), c.seconds == 0) << c.what;
         EXPECT_TRUE(chart->chartView()->isVisibleTo(chart.get())) << c.what;
     }
 }
@@ -284,10 +282,9 @@ TEST_F(ReportChartTest, PointingAtASegmentOpensItsPopoverOnce)
     const auto &monday = view->renderer()->buffers().front().columns.at(1).entries;
     ASSERT_EQ(monday.size(), 2u);
     const auto shownGroup = [&]() -> const SessionGroup * {
-        auto *content = chart->popover()
-                ? qobject_cast<SessionGroupViewController *>(
-                          chart->popover()->contentViewController())
-                : nullptr;
+        auto *content = chart->popover() ? qobject_cast<SessionGroupViewController *>(
+                                chart->popover()->contentViewController())
+                                         : nullptr;
         return content && chart->popover()->isVisible() ? content->sessionGroup().get() : nullptr;
     };
 
@@ -355,8 +352,8 @@ TEST_F(ReportChartTest, TheSegmentPopoverNamesTaskFolderDurationAndAmount)
         EXPECT_EQ(popover.contentSize().height(), c.height) << c.what;
         // At least 50 points of text plus 16, and never narrower than the duration line.
         EXPECT_GE(popover.contentSize().width(), 66) << c.what;
-        EXPECT_GE(popover.contentSize().width(),
-                  content._durationLabel()->geometry().right() + 1) << c.what;
+        EXPECT_GE(popover.contentSize().width(), content._durationLabel()->geometry().right() + 1)
+                << c.what;
     }
 }
 
@@ -375,8 +372,7 @@ TEST_F(ReportChartTest, TheReportsWindowShowsTheChart)
     ASSERT_NE(chart, nullptr);
     ASSERT_TRUE(waitLoaded(*chart));
     EXPECT_EQ(totals(*chart), (std::vector<double>{0, 7200, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(window.window()->findChild<QWidget *>(QStringLiteral("GranularityControl")),
-              nullptr);
+    EXPECT_EQ(window.window()->findChild<QWidget *>(QStringLiteral("GranularityControl")), nullptr);
 
     window.gotoScopeType(Type::yearly);
     chart = qobject_cast<ReportChartViewController *>(window.currentRepresentation());

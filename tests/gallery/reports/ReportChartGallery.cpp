@@ -82,8 +82,8 @@ public:
         for (QDate day = first; day <= last; day = day.addDays(1)) {
             if (day.dayOfWeek() > 5)
                 continue;
-            double start = platform::Date::fromQDateTime(QDateTime(day, QTime(9, 0)))
-                                   .secondsSince1970();
+            double start
+                    = platform::Date::fromQDateTime(QDateTime(day, QTime(9, 0))).secondsSince1970();
             for (Task *t : tasks) {
                 if (next(3) == 0)
                     continue;
