@@ -2,22 +2,28 @@
 // buckets of a year and of a month, computed on the object graph, beside SQLite asked for the
 // per-task clipped sums of the same period through its index on begin.
 //   build/release/bench/TikoraBench --benchmark_filter='BM_(Sqlite)?Report'
+// and the chart of a year by day: --benchmark_filter=BM_ChartYearDaily
 #include "BenchProfile.h"
 #include "SampleStoreGenerator.h"
 #include "model/DataProvider.h"
 #include "model/WendroModel.h"
 #include "platform/UserDefaults.h"
 #include "platform/store/Store.h"
+#include "reports/ReportChartViewController.h"
 #include "reports/ReportHelper.h"
+#include "reports/ReportSnapshot.h"
 #include "reports/ReportSummary.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QImage>
 #include <QFile>
 #include <QTimeZone>
 
+#include <chrono>
 #include <map>
 
 using namespace platform::store;
@@ -133,5 +139,57 @@ void BM_SqliteReportMonth(benchmark::State &state)
     runSqliteReport(state, ReportScopeType::monthly);
 }
 BENCHMARK(BM_SqliteReportMonth)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+namespace {
+
+// The chart of a year by day on the 1M-session store: the buckets cut as a load cuts them (the
+// snapshot on the main thread, the groups from it), and one paint of its 365 bars offscreen at
+// the reports window's size. Both are timed apart: the counters buckets_ms and paint_ms.
+void BM_ChartYearDaily(benchmark::State &state)
+{
+    bench::ensureApplication();
+    bench::ScratchProfile profile;
+    platform::UserDefaults::resetStandard();
+    platform::UserDefaults::standard().setValue(ReportChartViewController::granularityKey, 0);
+    Context &context = reportStore(shapeOf(state));
+    std::unique_ptr<DataProvider> previous
+            = DataProvider::setShared(std::make_unique<DataProvider>(context));
+    const ReportScopePtr scope = ReportScope::period(referenceDate(), ReportScopeType::yearly);
+
+    ReportChartViewController chart(scope);
+    chart.resize(765, 480);
+    chart.show();
+    while (chart.isLoading())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents();
+    QImage image(chart.chartView()->size(), QImage::Format_ARGB32_Premultiplied);
+
+    using Clock = std::chrono::steady_clock;
+    double bucketSeconds = 0.0, paintSeconds = 0.0;
+    std::size_t bars = 0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        const std::vector<SessionSet> sets
+                = ReportSnapshot::take(*scope, ReportChartGranularity::daily).sessionSets(true);
+        const Clock::time_point cut = Clock::now();
+        image.fill(Qt::transparent);
+        chart.chartView()->render(&image);
+        const Clock::time_point painted = Clock::now();
+        bucketSeconds += std::chrono::duration<double>(cut - start).count();
+        paintSeconds += std::chrono::duration<double>(painted - cut).count();
+        bars += sets.size();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    const double n = double(state.iterations());
+    state.counters["buckets_ms"] = bucketSeconds * 1000.0 / n;
+    state.counters["paint_ms"] = paintSeconds * 1000.0 / n;
+    state.counters["bars"] = double(bars) / n;
+    chart.hide();
+    DataProvider::setShared(std::move(previous));
+    platform::UserDefaults::resetStandard();
+}
+BENCHMARK(BM_ChartYearDaily)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "reports/ReportsWindowController.h"
 
+#include "reports/ReportChartViewController.h"
 #include "reports/ReportHelper.h"
 #include "reports/ReportRepresentationViewController.h"
 #include "reports/ReportTimelineViewController.h"
@@ -664,9 +665,10 @@ void ReportsWindowController::installRepresentation(RepresentationType type)
     }
     // The list and the chart are drawn by their own representations; until one is there for a
     // type, the base shows the period as having no entries.
-    auto *representation = type == RepresentationType::timeline
-            ? new ReportTimelineViewController(scope())
-            : new ReportRepresentationViewController(scope());
+    ReportRepresentationViewController *representation
+            = type == RepresentationType::timeline ? new ReportTimelineViewController(scope())
+            : type == RepresentationType::chart    ? new ReportChartViewController(scope())
+                                                   : new ReportRepresentationViewController(scope());
     representation->setObjectName(type == RepresentationType::chart ? QStringLiteral("Chart")
                                           : type == RepresentationType::list
                                           ? QStringLiteral("List")

@@ -197,6 +197,30 @@ TEST_F(TikoraProcessTest, AFreshProfileGetsItsStoreAndATrayItemWithItsMenu)
     EXPECT_TRUE(sessions[0].end.has_value());
 }
 
+// The reports window opens on the representation and period kept from before: here a year's
+// chart by month, drawn by the running application.
+TEST_F(TikoraProcessTest, TheReportsWindowShowsTheKeptChartOfAYearByMonth)
+{
+    {
+        platform::UserDefaults defaults(
+                applicationName,
+                session.configHome() + QStringLiteral("/com.tikora.macos/com.tikora.macos.plist"));
+        defaults.setValue(QStringLiteral("WDReportRepresentationType"), 2);
+        defaults.setValue(QStringLiteral("WDReportScopeType"), 4);
+        defaults.setValue(QStringLiteral("WDChartViewYearlyGranularity"), 1);
+        defaults.synchronize();
+    }
+    ASSERT_TRUE(startWatcher());
+    auto app = session.startTikora();
+    ASSERT_NE(app, nullptr);
+    ASSERT_TRUE(itemRegistered()) << app->log.constData();
+    ASSERT_TRUE(clickMenuItem(QStringLiteral("Reports…")));
+    EXPECT_TRUE(app->says("reports window shown: yearly")) << app->log.constData();
+    EXPECT_TRUE(app->says("chart shown: 12 bars")) << app->log.constData();
+    ::kill(pid_t(app->process->processId()), SIGTERM);
+    ASSERT_TRUE(app->ends()) << app->log.constData();
+}
+
 // Automatic backups are on in a fresh profile: the launch writes the first one, and the File
 // menu offers backups on demand.
 TEST_F(TikoraProcessTest, ALaunchWritesTheFirstBackupAndTheMenuOffersBackups)
