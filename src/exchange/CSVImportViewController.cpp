@@ -153,8 +153,10 @@ CSVImportViewController::CSVImportViewController() = default;
 
 CSVImportViewController::~CSVImportViewController()
 {
+    // The window and its table go first: they read the mapping while they are taken down.
     if (auto *shown = static_cast<ImportWindow *>(m_window.get()))
         shown->onClose = nullptr;
+    m_window.reset();
 }
 
 const QList<QChar> &CSVImportViewController::delimiterValues()

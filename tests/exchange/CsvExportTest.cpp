@@ -189,7 +189,7 @@ TEST_F(CsvExportTest, NothingToExportCancelAndUnwritableFileEachEndTheExport)
     old.close();
     panelAnswer = path;
     exporter.exportSessions(nullptr);
-    EXPECT_FALSE(read(path).contains('x'));
+    EXPECT_FALSE(read(path).contains("xxxx"));
     EXPECT_TRUE(read(path).startsWith("unix_begin;"));
 }
 

@@ -220,7 +220,7 @@ TEST_F(CsvImportTest, WindowPresetsARecognisedHeaderAndCountsInvalidCells)
 TEST_F(CsvImportTest, WindowMappingMenuDelimiterAndExclusions)
 {
     CSVImportViewController &window
-            = open("a;b;c;d\n5;9;x;maybe\n1;2;y;no\nshort\n");
+            = open("a;b;c;d\n9;5;x;maybe\n1;2;y;no\nshort\n");
     // Unrecognised: every column ignored, grey tags, no message, Import disabled.
     EXPECT_EQ(window.mapping(), QList<T>(4, T::ignore));
     EXPECT_FALSE(isOn(window.beginTagButton()) || isOn(window.endDurationTagButton())
@@ -264,7 +264,7 @@ TEST_F(CsvImportTest, WindowMappingMenuDelimiterAndExclusions)
     // An archived flag that reads "maybe" in an included row.
     choose(4, T::isArchived);
     window.checkboxCellDidClick(1, true);
-    // Row 1 is included again: its reversed times and its flag count.
+    // Row 1 is included again and checked cell by cell: its flag cannot be read.
     EXPECT_TRUE(window.isInvalid(3, 1));
     EXPECT_FALSE(window.importButton()->isEnabled());
 

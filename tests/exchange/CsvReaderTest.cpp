@@ -119,7 +119,7 @@ TEST(CsvReaderTest, GeneratedFilesRoundTripAndRandomBytesNeverCrash)
         ASSERT_EQ(describe(result.rows), describe(rows)) << buffer.data().toStdString();
     }
 
-    const QByteArray alphabet("ab;,\"\n\r\t \xC3\xA9\xFF\x80", 15);
+    const QByteArray alphabet("ab;,\"\n\r\t \xC3\xA9\xFF\x80", 13);
     for (int round = 0; round < 2000; ++round) {
         QByteArray bytes;
         for (int n = int(random() % 64); n > 0; --n)
