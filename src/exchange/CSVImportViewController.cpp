@@ -233,12 +233,15 @@ void CSVImportViewController::loadWindow()
     _delimiterPopup->addItems({tr("Semicolon ( ; )"), tr("Comma ( , )"), tr("Colon ( : )"),
                                tr("Tab")});
     _delimiterPopup->setFocusPolicy(Qt::NoFocus);
+    _delimiterPopup->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     top->addWidget(_delimiterPopup);
     top->addSpacing(8);
     _mergePopup = new QComboBox(window.get());
     _mergePopup->setObjectName(QStringLiteral("MergePopup"));
     _mergePopup->addItems({tr("Merge with existing data"), tr("Replace all data")});
     _mergePopup->setFocusPolicy(Qt::NoFocus);
+    _mergePopup->setMinimumContentsLength(22);
+    _mergePopup->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     top->addWidget(_mergePopup);
     layout->addLayout(top);
 
@@ -584,7 +587,11 @@ void CSVImportViewController::updateState()
     tag(_beginTagButton, !m.contains(ImporterRequiredField::begin));
     tag(_endDurationTagButton, !m.contains(ImporterRequiredField::endOrDuration));
     tag(_taskTagButton, !m.contains(ImporterRequiredField::task));
-    _importButton->setEnabled(m.isEmpty() && n == 0 && !m_importing);
+    const bool enabled = m.isEmpty() && n == 0 && !m_importing;
+    _importButton->setEnabled(enabled);
+    // The dark button draws no disabled look of its own: an enabled Import wears the accent.
+    _importButton->setState(enabled ? LumoFlatButton::StateValue::on
+                                    : LumoFlatButton::StateValue::off);
     if (m.isEmpty() && n >= 1) {
         _errorLabel->setText(n == 1 ? tr("One invalid cell found")
                                     : tr("%1 invalid cells found").arg(n));
