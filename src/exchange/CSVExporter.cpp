@@ -70,16 +70,24 @@ const QString &CSVExporter::folderPath(Task *task)
     return m_folderPaths.emplace(task, names.join(QStringLiteral(" / "))).first->second;
 }
 
-QStringList CSVExporter::rowFields(const Session &session, platform::Date now)
+void CSVExporter::prepare()
 {
     const platform::TimeZone zone = platform::TimeZone::current();
     const platform::Locale locale = platform::Locale::current();
     auto &cache = DateFormatterCache::shared();
-    const platform::DateFormatter &dayFormatter
-            = cache.formatter(QStringLiteral("yyyy-MM-dd"), zone, locale);
-    const platform::DateFormatter &timeFormatter
-            = cache.styleFormatter(platform::DateFormatter::Style::None,
-                                   platform::DateFormatter::Style::Short, false, zone, locale);
+    m_dayFormatter = &cache.formatter(QStringLiteral("yyyy-MM-dd"), zone, locale);
+    m_timeFormatter = &cache.styleFormatter(platform::DateFormatter::Style::None,
+                                            platform::DateFormatter::Style::Short, false, zone,
+                                            locale);
+    m_methodLabels = PrefsManager::shared()._roundingMethodLabels;
+}
+
+QStringList CSVExporter::rowFields(const Session &session, platform::Date now)
+{
+    if (!m_dayFormatter || !m_timeFormatter)
+        prepare();
+    const platform::DateFormatter &dayFormatter = *m_dayFormatter;
+    const platform::DateFormatter &timeFormatter = *m_timeFormatter;
     static const QString running = QStringLiteral("Running");
 
     const platform::Date begin = session.begin().value_or(now);
@@ -91,7 +99,7 @@ QStringList CSVExporter::rowFields(const Session &session, platform::Date now)
     Task *task = session.task();
     const double duration = session.effectiveDuration();
     const std::optional<float> rate = session.hourlyRate();
-    const QStringList &methods = PrefsManager::shared()._roundingMethodLabels;
+    const QStringList &methods = m_methodLabels;
     const int method = session.roundingMethod();
 
     return {unixSeconds(begin),
@@ -115,6 +123,7 @@ CSVExporter::WriteResult CSVExporter::write(const std::vector<Session *> &sessio
                                             QIODevice &device, platform::Date now)
 {
     m_folderPaths.clear();
+    prepare();
     CsvWriter writer(device, QLatin1Char(';'));
     if (!writer.writeRow(header))
         return WriteResult::cannotWrite;

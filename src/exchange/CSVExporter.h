@@ -2,6 +2,8 @@
 
 #include "exchange/BaseExporter.h"
 
+#include "platform/DateFormatter.h"
+
 #include <QStringList>
 
 #include <unordered_map>
@@ -37,6 +39,11 @@ public:
 
 private:
     const QString &folderPath(Task *task);
+    // The formatters and labels of one export, taken once for all its rows.
+    void prepare();
 
     std::unordered_map<const Task *, QString> m_folderPaths;
+    const platform::DateFormatter *m_dayFormatter = nullptr;
+    const platform::DateFormatter *m_timeFormatter = nullptr;
+    QStringList m_methodLabels;
 };

@@ -2,7 +2,8 @@
 
 #include <QIODevice>
 
-CsvWriter::CsvWriter(QIODevice &device, QChar delimiter) : m_device(device), m_delimiter(delimiter)
+CsvWriter::CsvWriter(QIODevice &device, QChar delimiter)
+    : m_device(device), m_delimiter(delimiter), m_delimiterBytes(QString(delimiter).toUtf8())
 {
 }
 
@@ -39,7 +40,7 @@ bool CsvWriter::writeRow(const QStringList &fields, const std::vector<bool> &quo
         m_line.append('\n');
     for (qsizetype i = 0; i < fields.size(); ++i) {
         if (i > 0)
-            m_line.append(QString(m_delimiter).toUtf8());
+            m_line.append(m_delimiterBytes);
         const bool force = static_cast<size_t>(i) < quoted.size() && quoted[size_t(i)];
         m_line.append(encodeField(fields[i], m_delimiter, force));
     }

@@ -27,5 +27,6 @@ private:
     QIODevice &m_device;
     QChar m_delimiter;
     bool m_firstRow = true;
+    QByteArray m_delimiterBytes;
     QByteArray m_line;
 };
