@@ -8,8 +8,8 @@
 #include "exchange/ColumnMappingRecognizer.h"
 #include "exchange/CsvReader.h"
 #include "exchange/NodesImporter.h"
-#include "model/NodeVO.h"
 #include "model/DataProvider.h"
+#include "model/NodeVO.h"
 #include "platform/Clock.h"
 
 #include <benchmark/benchmark.h>
@@ -80,9 +80,9 @@ void BM_CsvImport(benchmark::State &state)
             state.SkipWithError("the file was not read");
             break;
         }
-        const QList<DataMappingType> mapping
-                = ColumnMappingRecognizer().recognize(read.rows.front()).value_or(
-                        QList<DataMappingType>{});
+        const QList<DataMappingType> mapping = ColumnMappingRecognizer()
+                                                       .recognize(read.rows.front())
+                                                       .value_or(QList<DataMappingType>{});
         CSVImporter importer;
         int invalid = 0;
         for (qsizetype c = 0; c < mapping.size(); ++c) {
@@ -115,9 +115,9 @@ void BM_CsvImportMerge(benchmark::State &state)
     const QString store = sample::copySampleStore(shapeOf(state), QStringLiteral("csv-merge"));
     bench::SharedModel model(QFileInfo(store).path(), QFileInfo(store).fileName());
     CsvReader::Result read = CsvReader::readFile(path, QLatin1Char(';'));
-    const QList<DataMappingType> mapping
-            = ColumnMappingRecognizer().recognize(read.rows.front()).value_or(
-                    QList<DataMappingType>{});
+    const QList<DataMappingType> mapping = ColumnMappingRecognizer()
+                                                   .recognize(read.rows.front())
+                                                   .value_or(QList<DataMappingType>{});
     for (auto _ : state) {
         state.PauseTiming();
         CSVImporter importer;

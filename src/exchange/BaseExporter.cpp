@@ -83,12 +83,11 @@ QString BaseExporter::proposedFileName(platform::Date now)
                       .format(now);
 }
 
-std::unique_ptr<QFileDialog> BaseExporter::makeSaveDialog(QWidget *parent,
-                                                          const QString &proposedName,
-                                                          const QString &fileType)
+std::unique_ptr<QFileDialog>
+BaseExporter::makeSaveDialog(QWidget *parent, const QString &proposedName, const QString &fileType)
 {
-    auto dialog = std::make_unique<QFileDialog>(parent, tr("Export"),
-                                                platform::paths::homeDirectory());
+    auto dialog
+            = std::make_unique<QFileDialog>(parent, tr("Export"), platform::paths::homeDirectory());
     dialog->setObjectName(QStringLiteral("ExportSavePanel"));
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setAcceptMode(QFileDialog::AcceptSave);

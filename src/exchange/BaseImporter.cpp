@@ -20,9 +20,9 @@ std::optional<QString> runOpenDialog(QWidget *parent, const QStringList &extensi
         QStringList patterns;
         for (const QString &extension : extensions)
             patterns << QStringLiteral("*.") + extension;
-        dialog.setNameFilters({BaseImporter::tr("CSV files (%1)")
-                                       .arg(patterns.join(QLatin1Char(' '))),
-                               BaseImporter::tr("All files (*)")});
+        dialog.setNameFilters(
+                {BaseImporter::tr("CSV files (%1)").arg(patterns.join(QLatin1Char(' '))),
+                 BaseImporter::tr("All files (*)")});
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
@@ -35,7 +35,7 @@ BaseImporter::OpenPanel &openPanel()
     return panel;
 }
 
-template <typename VO>
+template<typename VO>
 VO *findOrAdd(std::vector<std::unique_ptr<NodeVO>> &list, const QString &name, FolderVO *parent)
 {
     for (const std::unique_ptr<NodeVO> &node : list) {

@@ -42,18 +42,24 @@ float amountOf(double duration, float rate)
 
 } // namespace
 
-const QStringList CSVExporter::header
-        = {QStringLiteral("unix_begin"),       QStringLiteral("unix_end"),
-           QStringLiteral("date"),             QStringLiteral("begin"),
-           QStringLiteral("end"),              QStringLiteral("folder"),
-           QStringLiteral("task"),             QStringLiteral("duration"),
-           QStringLiteral("duration_decimal"), QStringLiteral("rounding_to"),
-           QStringLiteral("rounding_method"),  QStringLiteral("original_end"),
-           QStringLiteral("notes"),            QStringLiteral("rate"),
-           QStringLiteral("sum")};
+const QStringList CSVExporter::header = {QStringLiteral("unix_begin"),
+                                         QStringLiteral("unix_end"),
+                                         QStringLiteral("date"),
+                                         QStringLiteral("begin"),
+                                         QStringLiteral("end"),
+                                         QStringLiteral("folder"),
+                                         QStringLiteral("task"),
+                                         QStringLiteral("duration"),
+                                         QStringLiteral("duration_decimal"),
+                                         QStringLiteral("rounding_to"),
+                                         QStringLiteral("rounding_method"),
+                                         QStringLiteral("original_end"),
+                                         QStringLiteral("notes"),
+                                         QStringLiteral("rate"),
+                                         QStringLiteral("sum")};
 
 const std::vector<bool> CSVExporter::quotedColumns
-        = {false, false, false, false, false, true, true, false,
+        = {false, false, false, false, false, true,  true, false,
            false, false, false, false, true,  false, false};
 
 CSVExporter::CSVExporter() : BaseExporter(QStringLiteral("csv")) { }
@@ -76,9 +82,9 @@ void CSVExporter::prepare()
     const platform::Locale locale = platform::Locale::current();
     auto &cache = DateFormatterCache::shared();
     m_dayFormatter = &cache.formatter(QStringLiteral("yyyy-MM-dd"), zone, locale);
-    m_timeFormatter = &cache.styleFormatter(platform::DateFormatter::Style::None,
-                                            platform::DateFormatter::Style::Short, false, zone,
-                                            locale);
+    m_timeFormatter
+            = &cache.styleFormatter(platform::DateFormatter::Style::None,
+                                    platform::DateFormatter::Style::Short, false, zone, locale);
     m_methodLabels = PrefsManager::shared()._roundingMethodLabels;
 }
 

@@ -43,18 +43,14 @@ public:
     explicit CsvImportTableModel(CSVImportViewController &controller)
         : m_controller(controller),
           m_invalidColour(ValidatableTableViewCell().invalidBackgroundColor())
-    {
-    }
+    { }
 
     void reload()
     {
         beginResetModel();
         endResetModel();
     }
-    void columnChanged(int k)
-    {
-        emit dataChanged(index(0, k), index(rowCount() - 1, k));
-    }
+    void columnChanged(int k) { emit dataChanged(index(0, k), index(rowCount() - 1, k)); }
     void rowChanged(int r) { emit dataChanged(index(r, 0), index(r, columnCount() - 1)); }
     void headerChanged() { emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1); }
 
@@ -63,8 +59,8 @@ public:
         CSVImporter *importer = m_controller.importer.data();
         if (parent.isValid() || !importer)
             return 0;
-        return int(std::min<size_t>(importer->rows().size(),
-                                    CSVImportViewController::shownRowLimit));
+        return int(
+                std::min<size_t>(importer->rows().size(), CSVImportViewController::shownRowLimit));
     }
     int columnCount(const QModelIndex &parent = {}) const override
     {
@@ -95,8 +91,8 @@ public:
         case Qt::BackgroundRole:
             return m_controller.isInvalid(k - 1, r) ? QVariant(m_invalidColour) : QVariant();
         case Qt::ForegroundRole: {
-            const bool dim = excluded
-                    || m_controller.mapping().value(k - 1) == DataMappingType::ignore;
+            const bool dim
+                    = excluded || m_controller.mapping().value(k - 1) == DataMappingType::ignore;
             return Palette::withAlpha(Palette::paletteLabel(), dim ? 0.5 : 1.0);
         }
         default:
@@ -115,8 +111,7 @@ public:
     {
         if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section == 0)
             return {};
-        const std::optional<DataMappingType> type
-                = m_controller.mapping().size() > section - 1
+        const std::optional<DataMappingType> type = m_controller.mapping().size() > section - 1
                 ? std::optional(m_controller.mapping()[section - 1])
                 : std::nullopt;
         return type ? dataMappingType::title(*type) : QString();
@@ -230,8 +225,8 @@ void CSVImportViewController::loadWindow()
     top->addWidget(delimiterLabel);
     _delimiterPopup = new QComboBox(window.get());
     _delimiterPopup->setObjectName(QStringLiteral("DelimiterPopup"));
-    _delimiterPopup->addItems({tr("Semicolon ( ; )"), tr("Comma ( , )"), tr("Colon ( : )"),
-                               tr("Tab")});
+    _delimiterPopup->addItems(
+            {tr("Semicolon ( ; )"), tr("Comma ( , )"), tr("Colon ( : )"), tr("Tab")});
     _delimiterPopup->setFocusPolicy(Qt::NoFocus);
     _delimiterPopup->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     top->addWidget(_delimiterPopup);
@@ -275,14 +270,13 @@ void CSVImportViewController::loadWindow()
 
     _mappingMenu = new QMenu(_tableView);
     _mappingMenu->setObjectName(QStringLiteral("MappingMenu"));
-    const DataMappingType order[]
-            = {DataMappingType::ignore,        DataMappingType::beginDate,
-               DataMappingType::beginTime,     DataMappingType::beginTimestamp,
-               DataMappingType::endDate,       DataMappingType::endTime,
-               DataMappingType::endTimestamp,  DataMappingType::duration,
-               DataMappingType::task,          DataMappingType::folder,
-               DataMappingType::notes,         DataMappingType::rate,
-               DataMappingType::sum,           DataMappingType::isArchived};
+    const DataMappingType order[] = {DataMappingType::ignore,       DataMappingType::beginDate,
+                                     DataMappingType::beginTime,    DataMappingType::beginTimestamp,
+                                     DataMappingType::endDate,      DataMappingType::endTime,
+                                     DataMappingType::endTimestamp, DataMappingType::duration,
+                                     DataMappingType::task,         DataMappingType::folder,
+                                     DataMappingType::notes,        DataMappingType::rate,
+                                     DataMappingType::sum,          DataMappingType::isArchived};
     for (const DataMappingType type : order) {
         QAction *item = _mappingMenu->addAction(dataMappingType::title(type));
         item->setData(int(type));
@@ -302,10 +296,11 @@ void CSVImportViewController::loadWindow()
     _errorContainer->setObjectName(QStringLiteral("ErrorContainer"));
     _errorContainer->setAutoFillBackground(true);
     QPalette errorPalette = _errorContainer->palette();
-    errorPalette.setColor(QPalette::Window,
-                          Palette::withAlpha(ColorManipulation::fromHex(QStringLiteral("#ff9c9a")),
-                                             0.18));
-    errorPalette.setColor(QPalette::WindowText, ColorManipulation::fromHex(QStringLiteral("#ff9c9a")));
+    errorPalette.setColor(
+            QPalette::Window,
+            Palette::withAlpha(ColorManipulation::fromHex(QStringLiteral("#ff9c9a")), 0.18));
+    errorPalette.setColor(QPalette::WindowText,
+                          ColorManipulation::fromHex(QStringLiteral("#ff9c9a")));
     _errorContainer->setPalette(errorPalette);
     auto *errorLayout = new QHBoxLayout(_errorContainer);
     errorLayout->setContentsMargins(10, 5, 10, 5);
@@ -371,8 +366,8 @@ void CSVImportViewController::reloadTable()
     const qsizetype rest = owner ? qsizetype(owner->rows().size()) - shownRowLimit : 0;
     _moreRowsLabel->setVisible(rest > 0);
     if (rest > 0)
-        _moreRowsLabel->setText(tr("%n more rows are not shown; they are imported as well.",
-                                   nullptr, int(rest)));
+        _moreRowsLabel->setText(
+                tr("%n more rows are not shown; they are imported as well.", nullptr, int(rest)));
 }
 
 void CSVImportViewController::reloadColumns()

@@ -27,11 +27,11 @@ locale_t cLocale()
 
 platform::ErrorReport rowError(int code)
 {
-    static const char *const texts[] = {
-            QT_TRANSLATE_NOOP("CSVImporter", "The data for begin field couldn't be found"),
-            QT_TRANSLATE_NOOP("CSVImporter",
-                              "The data for end field or duration couldn't be found"),
-            QT_TRANSLATE_NOOP("CSVImporter", "The column for task name is not assigned")};
+    static const char *const texts[]
+            = {QT_TRANSLATE_NOOP("CSVImporter", "The data for begin field couldn't be found"),
+               QT_TRANSLATE_NOOP("CSVImporter",
+                                 "The data for end field or duration couldn't be found"),
+               QT_TRANSLATE_NOOP("CSVImporter", "The column for task name is not assigned")};
     return {CSVImporter::errorDomain, code, CSVImporter::tr(texts[code]), {}};
 }
 
@@ -91,9 +91,11 @@ float CSVImporter::leadingNumber(const QString &text)
 std::optional<bool> CSVImporter::boolFromText(const QString &text)
 {
     const QString lower = text.toLower();
-    if (lower == QLatin1String("true") || lower == QLatin1String("yes") || lower == QLatin1String("1"))
+    if (lower == QLatin1String("true") || lower == QLatin1String("yes")
+        || lower == QLatin1String("1"))
         return true;
-    if (lower == QLatin1String("false") || lower == QLatin1String("no") || lower == QLatin1String("0"))
+    if (lower == QLatin1String("false") || lower == QLatin1String("no")
+        || lower == QLatin1String("0"))
         return false;
     return std::nullopt;
 }
@@ -164,7 +166,8 @@ std::optional<platform::Date> CSVImporter::dateWithTime(DataMappingType dateType
 std::optional<platform::Date> CSVImporter::beginDate(const QStringList &row,
                                                      const QList<DataMappingType> &mapping)
 {
-    if (const std::optional<QString> text = cellText(DataMappingType::beginTimestamp, mapping, row)) {
+    if (const std::optional<QString> text
+        = cellText(DataMappingType::beginTimestamp, mapping, row)) {
         const std::optional<double> seconds = number(*text);
         return seconds ? std::optional(platform::Date(*seconds)) : std::nullopt;
     }
@@ -299,9 +302,8 @@ bool CSVImporter::runImport(const QList<DataMappingType> &mapping, const QSet<in
     const qsizetype count = qsizetype(m_rows.size());
     std::unique_ptr<ImportProgressWindow> progress;
     if (count >= progressRowCount) {
-        progress = std::make_unique<ImportProgressWindow>(tr("Importing %n rows…", nullptr,
-                                                             int(count)),
-                                                          window());
+        progress = std::make_unique<ImportProgressWindow>(
+                tr("Importing %n rows…", nullptr, int(count)), window());
         progress->show();
         if (ImportProgressWindow::onShown())
             ImportProgressWindow::onShown()(*progress);
@@ -309,7 +311,8 @@ bool CSVImporter::runImport(const QList<DataMappingType> &mapping, const QSet<in
     for (qsizetype r = 0; r < count; ++r) {
         if (disabledRows.contains(int(r)))
             continue;
-        if (const std::optional<platform::ErrorReport> error = importRow(m_rows[size_t(r)], mapping)) {
+        if (const std::optional<platform::ErrorReport> error
+            = importRow(m_rows[size_t(r)], mapping)) {
             nodes.clear();
             progress.reset();
             showImportFailed(tr("Row %1: %2").arg(r + 1).arg(error->localizedDescription));
@@ -328,7 +331,8 @@ bool CSVImporter::runImport(const QList<DataMappingType> &mapping, const QSet<in
     // The node-tree importer writes the backup first; success is told only once the store has
     // saved the data. A failed save has been shown by the store and leaves the data as it was.
     NodesImporter importer;
-    const std::optional<platform::ErrorReport> failed = importer.importNodes(nodes, replaceAll, true);
+    const std::optional<platform::ErrorReport> failed
+            = importer.importNodes(nodes, replaceAll, true);
     nodes.clear();
     progress.reset();
     if (failed) {

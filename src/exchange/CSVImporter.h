@@ -78,9 +78,8 @@ public:
     QWidget *window() const;
 
     // The text of the first column of `type`, or none; the texts of all such columns.
-    static std::optional<QString> cellText(DataMappingType type,
-                                           const QList<DataMappingType> &mapping,
-                                           const QStringList &row);
+    static std::optional<QString>
+    cellText(DataMappingType type, const QList<DataMappingType> &mapping, const QStringList &row);
     static QStringList cellTexts(DataMappingType type, const QList<DataMappingType> &mapping,
                                  const QStringList &row);
     // A whole text as a finite number under the C locale.

@@ -4,8 +4,7 @@
 
 CsvWriter::CsvWriter(QIODevice &device, QChar delimiter)
     : m_device(device), m_delimiter(delimiter), m_delimiterBytes(QString(delimiter).toUtf8())
-{
-}
+{ }
 
 QByteArray CsvWriter::encodeField(const QString &field, QChar delimiter, bool forceQuotes)
 {

@@ -26,8 +26,9 @@ public:
     // Runs `work` on a worker thread while the window shows; its progress reports (any thread)
     // move the bar. Returns once the work is done; events keep being handled meanwhile, input
     // to other windows included, so callers disable what must not be touched.
-    static void runInBackground(const QString &text, QWidget *parent,
-                                const std::function<void(const std::function<void(double)> &)> &work);
+    static void
+    runInBackground(const QString &text, QWidget *parent,
+                    const std::function<void(const std::function<void(double)> &)> &work);
 
     // Where the last progress window was shown (tests and the gallery look at it).
     static std::function<void(ImportProgressWindow &)> &onShown();

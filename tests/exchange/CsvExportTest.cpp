@@ -112,12 +112,15 @@ TEST_F(CsvExportTest, WritesTheHeaderAndOneRowPerSessionWithItsValues)
               "1700000001;1700005401;2023-11-14;22:13;23:43;\"Clients / Acme\";"
               "\"Design; \"\"v2\"\"\";01:30:00;1.50;300;up;23:41;\"first line\nsecond "
               "\"\"quoted\"\"; line\";40.00;60.00");
-    EXPECT_EQ(lines[3], "1700100000;1700190000;2023-11-16;02:00;03:00;\"\";\"Solo\";25:00:00;"
-                        "25.00;0;nearest;03:00;\"\";0.00;0.00");
-    EXPECT_EQ(lines[4], "1709640000;0;2024-03-05;12:00;Running;\"\";\"Solo\";01:00:00;1.00;0;"
-                        "nearest;Running;\"\";0.00;0.00");
-    EXPECT_EQ(lines[5], "1700200000;1700200060;2023-11-17;05:46;05:47;\"\";\"\";00:01:00;0.02;"
-                        "0;down;05:47;\"\";12.00;0.20");
+    EXPECT_EQ(lines[3],
+              "1700100000;1700190000;2023-11-16;02:00;03:00;\"\";\"Solo\";25:00:00;"
+              "25.00;0;nearest;03:00;\"\";0.00;0.00");
+    EXPECT_EQ(lines[4],
+              "1709640000;0;2024-03-05;12:00;Running;\"\";\"Solo\";01:00:00;1.00;0;"
+              "nearest;Running;\"\";0.00;0.00");
+    EXPECT_EQ(lines[5],
+              "1700200000;1700200060;2023-11-17;05:46;05:47;\"\";\"\";00:01:00;0.02;"
+              "0;down;05:47;\"\";12.00;0.20");
 }
 
 TEST_F(CsvExportTest, SumCountsHoursMinutesAndSecondsAtTheRate)
@@ -129,8 +132,8 @@ TEST_F(CsvExportTest, SumCountsHoursMinutesAndSecondsAtTheRate)
         float rate;
         const char *sum;
     } const cases[] = {
-            {5400, 40.0F, "60.00"},  {59, 3600.0F, "59.00"}, {3600 * 3 + 61, 10.0F, "30.17"},
-            {1800, 0.5F, "0.25"},    {0, 99.0F, "0.00"},
+            {5400, 40.0F, "60.00"}, {59, 3600.0F, "59.00"}, {3600 * 3 + 61, 10.0F, "30.17"},
+            {1800, 0.5F, "0.25"},   {0, 99.0F, "0.00"},
     };
     for (const Case &c : cases) {
         Session *session = makeSession(task, 1700000000, 1700000000 + c.seconds);
@@ -196,7 +199,7 @@ TEST_F(CsvExportTest, NothingToExportCancelAndUnwritableFileEachEndTheExport)
 TEST_F(CsvExportTest, ReportsWindowExportButtonWritesTheSessionsOfItsScope)
 {
     Task *task = makeTask("Shown");
-    makeSession(task, start - 600, start - 300);        // this week
+    makeSession(task, start - 600, start - 300);                    // this week
     makeSession(task, start - 40 * 86400, start - 40 * 86400 + 60); // outside it
     save();
     window = std::make_unique<ReportsWindowController>();

@@ -103,11 +103,12 @@ TEST_F(CsvImportTest, ConvertsRowsIntoSessionsOfTasksUnderTheirFolderPaths)
     };
     for (const Row &row : rows)
         EXPECT_FALSE(importer->importRow(strings(row.cells), row.mapping));
-    EXPECT_EQ(importedTrees(), strings({"Clients/Acme/> Design: 2", "Other/> Design: 1",
-                                        "> Root task: 1", "A/B/C/> Deep: 1"}));
+    EXPECT_EQ(importedTrees(),
+              strings({"Clients/Acme/> Design: 2", "Other/> Design: 1", "> Root task: 1",
+                       "A/B/C/> Deep: 1"}));
 
-    const auto &acme = dynamic_cast<FolderVO &>(
-            *dynamic_cast<FolderVO &>(*importer->nodes[0]).children[0]);
+    const auto &acme
+            = dynamic_cast<FolderVO &>(*dynamic_cast<FolderVO &>(*importer->nodes[0]).children[0]);
     const auto &design = dynamic_cast<TaskVO &>(*acme.children[0]);
     EXPECT_EQ(design.sessions[0].begin, Date(100));
     EXPECT_EQ(design.sessions[0].end, Date(200));
@@ -133,23 +134,54 @@ TEST_F(CsvImportTest, BeginAndEndComeFromDatesTimesAndDurations)
         std::optional<Date> end;
         std::optional<int> error;
     } const cases[] = {
-            {"date and time", {T::beginDate, T::beginTime, T::duration, T::task},
-             {"2021-03-04", "09:15", "1.5", "t"}, day.addingTimeInterval(33300),
-             day.addingTimeInterval(33300 + 5400), {}},
-            {"date alone", {T::beginDate, T::endDate, T::task}, {"2021-03-04", "2021-03-05", "t"},
-             day, day.addingTimeInterval(86400), {}},
-            {"end date wins over the duration", {T::beginDate, T::endDate, T::duration, T::task},
-             {"2021-03-04", "2021-03-05", "3", "t"}, day, day.addingTimeInterval(86400), {}},
-            {"end time alone", {T::beginDate, T::endTime, T::task}, {"2021-03-04", "10:00", "t"},
-             day, {}, 1},
-            {"unreadable begin", {T::beginDate, T::duration, T::task}, {"soon", "x", "t"}, {}, {},
+            {"date and time",
+             {T::beginDate, T::beginTime, T::duration, T::task},
+             {"2021-03-04", "09:15", "1.5", "t"},
+             day.addingTimeInterval(33300),
+             day.addingTimeInterval(33300 + 5400),
+             {}},
+            {"date alone",
+             {T::beginDate, T::endDate, T::task},
+             {"2021-03-04", "2021-03-05", "t"},
+             day,
+             day.addingTimeInterval(86400),
+             {}},
+            {"end date wins over the duration",
+             {T::beginDate, T::endDate, T::duration, T::task},
+             {"2021-03-04", "2021-03-05", "3", "t"},
+             day,
+             day.addingTimeInterval(86400),
+             {}},
+            {"end time alone",
+             {T::beginDate, T::endTime, T::task},
+             {"2021-03-04", "10:00", "t"},
+             day,
+             {},
+             1},
+            {"unreadable begin",
+             {T::beginDate, T::duration, T::task},
+             {"soon", "x", "t"},
+             {},
+             {},
              0},
-            {"unreadable duration", {T::beginTimestamp, T::duration, T::task}, {"5", "x", "t"},
-             Date(5), {}, 1},
-            {"no task column", {T::beginTimestamp, T::endTimestamp, T::folder}, {"5", "6", "F"},
-             Date(5), Date(6), 2},
-            {"reversed rows import as they are", {T::beginTimestamp, T::endTimestamp, T::task},
-             {"9", "1", "t"}, Date(9), Date(1), {}},
+            {"unreadable duration",
+             {T::beginTimestamp, T::duration, T::task},
+             {"5", "x", "t"},
+             Date(5),
+             {},
+             1},
+            {"no task column",
+             {T::beginTimestamp, T::endTimestamp, T::folder},
+             {"5", "6", "F"},
+             Date(5),
+             Date(6),
+             2},
+            {"reversed rows import as they are",
+             {T::beginTimestamp, T::endTimestamp, T::task},
+             {"9", "1", "t"},
+             Date(9),
+             Date(1),
+             {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -176,14 +208,22 @@ TEST_F(CsvImportTest, CellsAreCheckedByTheirColumnsMeaning)
         const char *text;
         bool valid;
     } const cases[] = {
-            {T::beginTimestamp, "1700000000.5", true}, {T::beginTimestamp, "17e2", true},
-            {T::beginTimestamp, "unix_begin", false},  {T::beginTimestamp, "", false},
-            {T::endTimestamp, "nan", false},           {T::endTimestamp, "12 ", false},
-            {T::beginDate, "2021-03-04", true},        {T::endDate, "logged", false},
-            {T::duration, "1,5", true},                {T::beginTime, "25:00", false},
-            {T::isArchived, "YES", true},              {T::isArchived, "maybe", false},
-            {T::task, "", true},                       {T::rate, "lots", true},
-            {T::sum, "?", true},                       {T::ignore, "", true},
+            {T::beginTimestamp, "1700000000.5", true},
+            {T::beginTimestamp, "17e2", true},
+            {T::beginTimestamp, "unix_begin", false},
+            {T::beginTimestamp, "", false},
+            {T::endTimestamp, "nan", false},
+            {T::endTimestamp, "12 ", false},
+            {T::beginDate, "2021-03-04", true},
+            {T::endDate, "logged", false},
+            {T::duration, "1,5", true},
+            {T::beginTime, "25:00", false},
+            {T::isArchived, "YES", true},
+            {T::isArchived, "maybe", false},
+            {T::task, "", true},
+            {T::rate, "lots", true},
+            {T::sum, "?", true},
+            {T::ignore, "", true},
     };
     for (const Case &c : cases)
         EXPECT_EQ(importer->isValid(QString::fromUtf8(c.text), c.type), c.valid)
@@ -194,7 +234,8 @@ TEST_F(CsvImportTest, WindowPresetsARecognisedHeaderAndCountsInvalidCells)
 {
     CSVImportViewController &window
             = open("date;logged;project;client;note\n2021-03-04;1.5;Design;Acme;first\n");
-    EXPECT_EQ(window.mapping(), (QList<T>{T::beginDate, T::duration, T::task, T::folder, T::notes}));
+    EXPECT_EQ(window.mapping(),
+              (QList<T>{T::beginDate, T::duration, T::task, T::folder, T::notes}));
     EXPECT_TRUE(isOn(window.beginTagButton()));
     EXPECT_TRUE(isOn(window.endDurationTagButton()));
     EXPECT_TRUE(isOn(window.taskTagButton()));
@@ -219,8 +260,7 @@ TEST_F(CsvImportTest, WindowPresetsARecognisedHeaderAndCountsInvalidCells)
 
 TEST_F(CsvImportTest, WindowMappingMenuDelimiterAndExclusions)
 {
-    CSVImportViewController &window
-            = open("a;b;c;d\n9;5;x;maybe\n1;2;y;no\nshort\n");
+    CSVImportViewController &window = open("a;b;c;d\n9;5;x;maybe\n1;2;y;no\nshort\n");
     // Unrecognised: every column ignored, grey tags, no message, Import disabled.
     EXPECT_EQ(window.mapping(), QList<T>(4, T::ignore));
     EXPECT_FALSE(isOn(window.beginTagButton()) || isOn(window.endDurationTagButton())
@@ -317,7 +357,8 @@ TEST_F(CsvImportTest, HostileFilesAreRefusedOrImportedWithAClearMessage)
         if (*c.message) {
             ASSERT_EQ(alerts.size(), 1);
             EXPECT_TRUE(alerts[0].startsWith(QStringLiteral("Import failed|")));
-            EXPECT_TRUE(alerts[0].contains(QString::fromUtf8(c.message))) << alerts[0].toStdString();
+            EXPECT_TRUE(alerts[0].contains(QString::fromUtf8(c.message)))
+                    << alerts[0].toStdString();
             EXPECT_EQ(importer->viewController(), nullptr);
             EXPECT_TRUE(importer->rows().empty());
         } else {
@@ -342,9 +383,8 @@ TEST_F(CsvImportTest, LargeFilesShowProgressAndTheirFirstRows)
         bytes += QByteArray::number(1000 + r) + ';' + QByteArray::number(1010 + r) + ";Bulk\n";
     ASSERT_LT(bytes.size(), CSVImporter::progressFileSize); // read at once, imported in steps
     QStringList progressTexts;
-    ImportProgressWindow::onShown() = [&](ImportProgressWindow &shown) {
-        progressTexts << shown.text();
-    };
+    ImportProgressWindow::onShown()
+            = [&](ImportProgressWindow &shown) { progressTexts << shown.text(); };
     CSVImportViewController &window = open(bytes);
     EXPECT_EQ(window.tableView()->model()->rowCount(), CSVImportViewController::shownRowLimit);
     EXPECT_TRUE(window.moreRowsLabel()->isVisibleTo(window.window()));
@@ -395,11 +435,11 @@ TEST_F(CsvImportTest, AnExportImportsBackIntoAnEmptyStore)
             for (Folder *folder : s->task()->ancestors())
                 folders.prepend(folder->name());
             out << QStringLiteral("%1 > %2 %3-%4 [%5] %6")
-                           .arg(folders.join(QLatin1Char('/')), s->task()->name())
-                           .arg(s->begin()->secondsSince1970())
-                           .arg(s->end()->secondsSince1970())
-                           .arg(s->notes())
-                           .arg(double(s->hourlyRate().value_or(0)));
+                            .arg(folders.join(QLatin1Char('/')), s->task()->name())
+                            .arg(s->begin()->secondsSince1970())
+                            .arg(s->end()->secondsSince1970())
+                            .arg(s->notes())
+                            .arg(double(s->hourlyRate().value_or(0)));
         }
         return out;
     };

@@ -34,8 +34,7 @@ TEST(CsvReaderTest, ReadsQuotingLineEndsAndBom)
             {"lone cr", "a\rb", ';', "[a] [b]"},
             {"bom removed", "\xEF\xBB\xBFunix_begin;x", ';', "[unix_begin|x]"},
             {"quoted delimiter, doubled quote, line break",
-             "\"a;b\";\"say \"\"hi\"\"\";\"one\r\ntwo\"\nz",
-             ';',
+             "\"a;b\";\"say \"\"hi\"\"\";\"one\r\ntwo\"\nz", ';',
              "[a;b|say \"hi\"|one\r\ntwo] [z]"},
             {"empty fields", ";;\n\"\"", ';', "[||] []"},
             {"blank lines skipped", "\n\na\n\r\n\nb\n", ';', "[a] [b]"},
@@ -89,10 +88,10 @@ TEST(CsvReaderTest, RefusesWhatIsNoTextNamingTheLine)
 TEST(CsvReaderTest, GeneratedFilesRoundTripAndRandomBytesNeverCrash)
 {
     std::mt19937 random(20261215);
-    const QStringList pieces{QStringLiteral("a"),  QStringLiteral(";"), QStringLiteral(","),
+    const QStringList pieces{QStringLiteral("a"),  QStringLiteral(";"),  QStringLiteral(","),
                              QStringLiteral("\""), QStringLiteral("\n"), QStringLiteral("\r\n"),
-                             QStringLiteral("\r"), QStringLiteral(" "), QStringLiteral("é"),
-                             QStringLiteral("\t"), QStringLiteral("😀"), QStringLiteral("")};
+                             QStringLiteral("\r"), QStringLiteral(" "),  QStringLiteral("é"),
+                             QStringLiteral("\t"), QStringLiteral("😀"),  QStringLiteral("")};
     for (int round = 0; round < 400; ++round) {
         const QChar delimiter = QStringLiteral(";,:\t")[int(random() % 4)];
         Rows rows(1 + random() % 6);

@@ -69,7 +69,8 @@ CSVImportViewController &windowOf(const QByteArray &bytes, bool excludeHeader)
 }
 
 // The window taken out of the importer's hands for the picture (the importer keeps the rows).
-GalleryItem windowItem(CSVImportViewController &controller, std::function<void(QWidget &)> after = {})
+GalleryItem windowItem(CSVImportViewController &controller,
+                       std::function<void(QWidget &)> after = {})
 {
     QWidget *window = controller.window();
     window->hide();
@@ -123,9 +124,8 @@ const GalleryRegistration registration{
                         "meaning (Duration) under the pointer"),
          [] {
              CSVImportViewController &controller = windowOf(foreign, true);
-             return windowItem(controller, [&controller](QWidget &) {
-                 controller.showMappingMenu(2);
-             });
+             return windowItem(controller,
+                               [&controller](QWidget &) { controller.showMappingMenu(2); });
          }},
         {QStringLiteral("exchange"), QStringLiteral("ImportProgressWindow"),
          QStringLiteral("reading"),
@@ -133,7 +133,8 @@ const GalleryRegistration registration{
                         "at 40 %"),
          [] {
              auto window = std::make_unique<ImportProgressWindow>(
-                     ImportProgressWindow::tr("Reading “%1”…").arg(QStringLiteral("timesheet.csv")));
+                     ImportProgressWindow::tr("Reading “%1”…")
+                             .arg(QStringLiteral("timesheet.csv")));
              window->setWindowFlags(Qt::Widget);
              return GalleryItem{std::move(window), {}, [](QWidget &shown) {
                                     static_cast<ImportProgressWindow &>(shown).setProgress(0.4);
