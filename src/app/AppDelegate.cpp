@@ -35,6 +35,7 @@
 #include "autotracking/MonitorIndicatorSource.h"
 #include "autotracking/RuleSetBlockingViewController.h"
 #include "exchange/BackupManager.h"
+#include "exchange/CSVImporter.h"
 #include "model/CoreDataManager.h"
 #include "model/DataProvider.h"
 #include "model/Session.h"
@@ -263,14 +264,13 @@ void AppDelegate::applicationDidFinishLaunching()
     m_popupController = std::make_unique<TimerWindowController>(m_options.bus,
                                                                 m_autoTrackingIndicators.get());
     buildMainMenu();
-    // The timer window's menus run the application's commands; the CSV import is not part of
-    // this version, so the window does not offer it.
+    // The timer window's menus run the application's commands.
     m_popupController->setCommands({[this] { openPreferencesWindow(); },
                                     [this] { checkForUpdates(); },
                                     [this] { showAboutWindow(); },
                                     [this] { terminate(); },
                                     [this] { openReportsWindow(); },
-                                    {},
+                                    [this] { performCSVImport(); },
                                     [this](Task *task) { showRulesWindow(task); }});
     m_popupController->setShowInReports(
             [this](const std::vector<Node *> &nodes) { showInReports(nodes); });
@@ -523,12 +523,12 @@ void AppDelegate::buildMainMenu()
     });
     m_mainMenu->addAction(tr("Show Timer Window"), this, &AppDelegate::showTimerWindow);
     m_mainMenu->addAction(tr("Reports…"), this, [this] { openReportsWindow(); });
-    // The CSV import is not part of this version: its command is shown, and waits for it.
     m_mainMenu->addSeparator();
 
     QMenu *file = m_mainMenu->addMenu(tr("File"));
     file->setObjectName(QStringLiteral("FileMenu"));
-    file->addAction(tr("Import CSV…"))->setEnabled(false);
+    file->addAction(tr("Import CSV…"), this, &AppDelegate::performCSVImport)
+            ->setObjectName(QStringLiteral("ImportCSVMenuItem"));
     file->addSeparator();
     file->addAction(tr("Create Backup…"), this, &AppDelegate::createBackup);
     file->addAction(tr("Restore Backup…"), this, &AppDelegate::restoreBackup);
@@ -591,6 +591,18 @@ void AppDelegate::setStatusBarItemEnabled(bool enabled)
 void AppDelegate::createBackup()
 {
     BackupManager::shared().exportBackup();
+}
+
+void AppDelegate::performCSVImport()
+{
+    csvImporter().openFileAndImport();
+}
+
+CSVImporter &AppDelegate::csvImporter()
+{
+    if (!_csvImporter)
+        _csvImporter = std::make_unique<CSVImporter>();
+    return *_csvImporter;
 }
 
 void AppDelegate::restoreBackup()

@@ -21,6 +21,7 @@ class DeveloperTools;
 class ATRulesWindowController;
 class AboutWindowController;
 class ApplicationActivation;
+class CSVImporter;
 class CoreDataManager;
 class DataProvider;
 class DesktopEntryOffer;
@@ -168,6 +169,10 @@ public:
     // backup file the user picks replaces all data, after a confirmation.
     void createBackup();
     void restoreBackup();
+    // File → Import CSV… (also the task lists' import item): a CSV file the user picks opens
+    // in the import window. One importer for the whole run.
+    void performCSVImport();
+    CSVImporter &csvImporter();
     void checkForUpdates();
     void showHelp();
     void showWebsite();
@@ -228,6 +233,7 @@ private:
     std::unique_ptr<WindowController> m_windowController;
     std::unique_ptr<AboutWindowController> m_aboutWindowController;
     std::unique_ptr<ReportsWindowController> m_reportsWindowController;
+    std::unique_ptr<CSVImporter> _csvImporter;
     platform::Timer m_reportsScopeTimer;
     ReportsWindowController &ensureReportsWindowController();
     std::unique_ptr<HUDWindowController> m_hudWindowController;

@@ -5,6 +5,8 @@
 #include "reports/ReportRepresentationViewController.h"
 #include "reports/ReportTimelineViewController.h"
 
+#include "exchange/CSVExporter.h"
+
 #include "app/WDTimer.h"
 #include "model/Currency.h"
 #include "model/CurrentSessionSource.h"
@@ -22,6 +24,7 @@
 #include "ui/DraggableSplitView.h"
 #include "ui/Fonts.h"
 #include "ui/LumoContainerButton.h"
+#include "ui/LumoDarkButton.h"
 #include "ui/LumoDarkButtonInPopover.h"
 #include "ui/LumoDarkSegmentedControl.h"
 #include "ui/LumoFlatButton.h"
@@ -244,6 +247,15 @@ std::unique_ptr<QWidget> ReportsWindowController::loadWindow()
     _todayButton->setTitle(tr("Today"));
     _todayButton->setFocusPolicy(Qt::NoFocus);
     top->addWidget(_todayButton);
+    top->addSpacing(8);
+    auto *exportButton = new LumoDarkButton(_detailsContainer);
+    exportButton->awakeFromNib();
+    _exportButton = exportButton;
+    _exportButton->setObjectName(QStringLiteral("ExportButton"));
+    _exportButton->setTitle(tr("Export"));
+    _exportButton->setPadding({0, 3, 3, 0});
+    _exportButton->setFocusPolicy(Qt::NoFocus);
+    top->addWidget(_exportButton);
     details->addLayout(top);
 
     // Second row: the filters and representations, then the totals.
@@ -346,6 +358,7 @@ void ReportsWindowController::windowDidLoad()
     connect(_previousButton, &QAbstractButton::clicked, this, [this] { gotoPreviousTimeRange(); });
     connect(_nextButton, &QAbstractButton::clicked, this, [this] { gotoNextTimeRange(); });
     connect(_todayButton, &QAbstractButton::clicked, this, [this] { gotoToday(); });
+    connect(_exportButton, &QAbstractButton::clicked, this, [this] { exportCurrentDataToCSV(); });
     connect(_billableFilter, &QAbstractButton::clicked, this, [this] {
         _billableFilterMenu->popup(
                 _billableFilter->mapToGlobal(QPoint(0, _billableFilter->height())));
@@ -837,4 +850,10 @@ std::optional<Date> ReportsWindowController::nextDayChange() const
     if (!m_dayTimer.isActive())
         return std::nullopt;
     return DateHelper::dateForType(Date::now(), DateForType::endOfDay).addingTimeInterval(1.0);
+}
+
+void ReportsWindowController::exportCurrentDataToCSV()
+{
+    CSVExporter exporter;
+    exporter.exportSessions(scope().get(), window());
 }

@@ -78,6 +78,9 @@ public:
     void selectBillableFilter(int tag);
     void showRepresentation(RepresentationType type);
     void showTimeRangePicker();
+    // CSV export of the current scope: the file's name is asked for, or there is nothing to
+    // export.
+    void exportCurrentDataToCSV();
     // After midnight and after a change of the locale.
     void handleDayOrLocaleChange();
 
@@ -97,6 +100,7 @@ public:
     QLabel *timeRangeLabel() const { return _timeRangeLabel; }
     LumoContainerButton *timeRangeButton() const { return _timeRangeButton; }
     LumoFlatButton *todayButton() const { return _todayButton; }
+    LumoFlatButton *exportButton() const { return _exportButton; }
     // The today button's opacity: 0.15 while the period holds now, else 1.
     double todayButtonAlpha() const;
     LumoSegmentedControl *scopeTypeSegmentedControl() const { return _scopeTypeSegmentedControl; }
@@ -156,6 +160,7 @@ private:
     LumoFlatButton *_previousButton = nullptr;
     LumoFlatButton *_nextButton = nullptr;
     LumoFlatButton *_todayButton = nullptr;
+    LumoFlatButton *_exportButton = nullptr;
     LumoSegmentedControl *_representationTypeSegmentedControl = nullptr;
     QWidget *_representationViewContainer = nullptr;
     QWidget *_representationCustomViewContainer = nullptr;

@@ -18,6 +18,9 @@
 #include "autotracking/ATRulesViewController.h"
 #include "autotracking/ATRulesWindowController.h"
 #include "autotracking/RuleSetBlockingViewController.h"
+#include "exchange/BaseExporter.h"
+#include "exchange/CSVImportViewController.h"
+#include "exchange/CSVImporter.h"
 #include "model/CoreDataManager.h"
 #include "model/DataProvider.h"
 #include "model/Session.h"
@@ -38,6 +41,7 @@
 #include "timerwindow/TaskListOutlineView.h"
 #include "timerwindow/TimerWindowController.h"
 #include "timerwindow/TimerWindowToolbarViewController.h"
+#include "ui/Alert.h"
 #include "ui/LumoDarkButton.h"
 #include "ui/Popover.h"
 #include "ui/LumoFlatButton.h"
@@ -675,3 +679,65 @@ TEST_F(AppDelegateTest, TheActivityMonitorOpensWhereTheDeveloperToolsAreEnabled)
 }
 
 } // namespace
+// What the reports window's Export writes, the File menu's Import CSV… brings back into an
+// emptied store: the same task and session, after the success is told.
+TEST_F(AppDelegateTest, AnExportedFileImportsBackThroughTheFileMenu)
+{
+    launch();
+    Task *task = makeTask("Exported task");
+    auto *session = delegate->coreDataManager()->mainManagedObjectContext().insert<Session>();
+    session->setBegin(Date(1709643600.0 - 3600));
+    session->setEnd(Date(1709643600.0 - 600));
+    session->setTask(task);
+    delegate->coreDataManager()->saveChanges();
+
+    const QString file = folder.filePath(QStringLiteral("round trip.csv"));
+    const BaseExporter::SavePanel previousSave = BaseExporter::setSavePanel(
+            [&](QWidget *, const QString &, const QString &) { return std::optional(file); });
+    delegate->openReportsWindow();
+    ASSERT_NE(delegate->reportsWindowController(), nullptr);
+    delegate->reportsWindowController()->exportButton()->click();
+    BaseExporter::setSavePanel(previousSave);
+    ASSERT_TRUE(QFile::exists(file));
+
+    DataProvider::shared()->deleteAllNodes();
+    ASSERT_TRUE(DataProvider::shared()->allSessions().empty());
+
+    QStringList alerts;
+    const Alert::Runner previousRunner = Alert::setRunner([&](Alert &alert) {
+        alerts << alert.messageText;
+        return Alert::firstButtonReturn;
+    });
+    const BaseImporter::OpenPanel previousOpen
+            = BaseImporter::setOpenPanel([&](QWidget *, const QStringList &extensions) {
+                  EXPECT_EQ(extensions, QStringList{QStringLiteral("csv")});
+                  return std::optional(file);
+              });
+    QAction *importItem = nullptr;
+    for (QAction *action : delegate->mainMenu()->actions()) {
+        if (QMenu *submenu = action->menu()) {
+            for (QAction *item : submenu->actions()) {
+                if (item->text() == QStringLiteral("Import CSV…"))
+                    importItem = item;
+            }
+        }
+    }
+    ASSERT_NE(importItem, nullptr);
+    EXPECT_TRUE(importItem->isEnabled());
+    importItem->trigger();
+    CSVImportViewController *window = delegate->csvImporter().viewController();
+    ASSERT_NE(window, nullptr);
+    window->checkboxCellDidClick(0, false); // the header row
+    ASSERT_TRUE(window->importButton()->isEnabled());
+    window->importButton()->click();
+    BaseImporter::setOpenPanel(previousOpen);
+    Alert::setRunner(previousRunner);
+
+    EXPECT_EQ(alerts, QStringList{QStringLiteral("Import succeeded!")});
+    const std::vector<Session *> sessions = DataProvider::shared()->allSessions();
+    ASSERT_EQ(sessions.size(), 1u);
+    ASSERT_NE(sessions[0]->task(), nullptr);
+    EXPECT_EQ(sessions[0]->task()->name(), QStringLiteral("Exported task"));
+    EXPECT_EQ(sessions[0]->begin(), std::optional(Date(1709643600.0 - 3600)));
+    EXPECT_EQ(sessions[0]->end(), std::optional(Date(1709643600.0 - 600)));
+}

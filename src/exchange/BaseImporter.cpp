@@ -1,0 +1,88 @@
+#include "exchange/BaseImporter.h"
+
+#include "model/FolderVO.h"
+#include "model/TaskVO.h"
+#include "platform/Paths.h"
+#include "timerwindow/ColorSetManager.h"
+
+#include <QFileDialog>
+
+namespace {
+
+std::optional<QString> runOpenDialog(QWidget *parent, const QStringList &extensions)
+{
+    QFileDialog dialog(parent, BaseImporter::tr("Import"), platform::paths::homeDirectory());
+    dialog.setObjectName(QStringLiteral("ImportOpenPanel"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (!extensions.isEmpty()) {
+        QStringList patterns;
+        for (const QString &extension : extensions)
+            patterns << QStringLiteral("*.") + extension;
+        dialog.setNameFilters(
+                {BaseImporter::tr("CSV files (%1)").arg(patterns.join(QLatin1Char(' '))),
+                 BaseImporter::tr("All files (*)")});
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
+BaseImporter::OpenPanel &openPanel()
+{
+    static BaseImporter::OpenPanel panel = runOpenDialog;
+    return panel;
+}
+
+template<typename VO>
+VO *findOrAdd(std::vector<std::unique_ptr<NodeVO>> &list, const QString &name, FolderVO *parent)
+{
+    for (const std::unique_ptr<NodeVO> &node : list) {
+        if (auto *match = dynamic_cast<VO *>(node.get()); match && match->name == name)
+            return match;
+    }
+    auto made = std::make_unique<VO>();
+    made->name = name;
+    made->colorId = parent ? parent->colorId : ColorSetManager::shared().nextColorSet().second;
+    VO *result = made.get();
+    list.push_back(std::move(made));
+    return result;
+}
+
+} // namespace
+
+BaseImporter::BaseImporter() = default;
+
+BaseImporter::~BaseImporter() = default;
+
+void BaseImporter::openFileAndImport(QWidget *parent)
+{
+    const std::optional<QString> path = openPanel()(parent, allowedFileTypes());
+    if (path && !path->isEmpty())
+        importFile(*path);
+}
+
+void BaseImporter::importFile(const QString &) { }
+
+std::vector<std::unique_ptr<NodeVO>> &BaseImporter::childrenOf(FolderVO *parent)
+{
+    return parent ? parent->children : nodes;
+}
+
+FolderVO *BaseImporter::addFolder(const QString &name, FolderVO *parent)
+{
+    return findOrAdd<FolderVO>(childrenOf(parent), name, parent);
+}
+
+TaskVO *BaseImporter::addTask(const QString &name, FolderVO *parent)
+{
+    return findOrAdd<TaskVO>(childrenOf(parent), name, parent);
+}
+
+BaseImporter::OpenPanel BaseImporter::setOpenPanel(OpenPanel panel)
+{
+    OpenPanel previous = openPanel();
+    openPanel() = panel ? std::move(panel) : OpenPanel(runOpenDialog);
+    return previous;
+}

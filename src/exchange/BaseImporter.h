@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class FolderVO;
+class NodeVO;
+class QWidget;
+class TaskVO;
+
+// The base of file importers: it asks for the file and builds trees of value objects (folders
+// holding folders and tasks, tasks holding sessions) that the node-tree importer merges into
+// the data.
+class BaseImporter
+{
+    Q_DECLARE_TR_FUNCTIONS(BaseImporter)
+public:
+    BaseImporter();
+    virtual ~BaseImporter();
+    BaseImporter(const BaseImporter &) = delete;
+    BaseImporter &operator=(const BaseImporter &) = delete;
+
+    // The root value objects of the current import (each a FolderVO or a TaskVO).
+    std::vector<std::unique_ptr<NodeVO>> nodes;
+
+    // The extensions the open panel offers; none: any file.
+    virtual QStringList allowedFileTypes() const { return {}; }
+    // Shows the open panel; a chosen file goes to importFile().
+    void openFileAndImport(QWidget *parent = nullptr);
+    virtual void importFile(const QString &path);
+
+    // The first folder (or task) of that exact name among `parent`'s children (the roots without
+    // one), else a new one appended there: a new child takes its parent's colour, a new root
+    // the next colour of the shared rotation.
+    FolderVO *addFolder(const QString &name, FolderVO *parent);
+    TaskVO *addTask(const QString &name, FolderVO *parent);
+
+    // The open panel, replaceable where no user can answer it (tests): it gets the accepted
+    // extensions and answers a path, or none for a cancel. Returns the previous one; an empty
+    // function puts the real panel back.
+    using OpenPanel = std::function<std::optional<QString>(QWidget *, const QStringList &)>;
+    static OpenPanel setOpenPanel(OpenPanel panel);
+
+private:
+    std::vector<std::unique_ptr<NodeVO>> &childrenOf(FolderVO *parent);
+};

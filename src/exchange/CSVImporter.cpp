@@ -1,0 +1,383 @@
+#include "exchange/CSVImporter.h"
+
+#include "exchange/CSVImportViewController.h"
+#include "exchange/CsvReader.h"
+#include "exchange/ImportProgressWindow.h"
+#include "exchange/NodesImporter.h"
+#include "model/FolderVO.h"
+#include "model/SessionVO.h"
+#include "model/TaskVO.h"
+#include "ui/Alert.h"
+
+#include <QApplication>
+#include <QFileInfo>
+
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <locale.h>
+
+namespace {
+
+locale_t cLocale()
+{
+    static const locale_t locale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    return locale;
+}
+
+platform::ErrorReport rowError(int code)
+{
+    static const char *const texts[]
+            = {QT_TRANSLATE_NOOP("CSVImporter", "The data for begin field couldn't be found"),
+               QT_TRANSLATE_NOOP("CSVImporter",
+                                 "The data for end field or duration couldn't be found"),
+               QT_TRANSLATE_NOOP("CSVImporter", "The column for task name is not assigned")};
+    return {CSVImporter::errorDomain, code, CSVImporter::tr(texts[code]), {}};
+}
+
+} // namespace
+
+CSVImporter::CSVImporter() = default;
+
+CSVImporter::~CSVImporter()
+{
+    m_closing = true;
+    if (CSVImportViewController *controller = _viewController.data())
+        delete controller;
+}
+
+CSVImportViewController *CSVImporter::viewController() const
+{
+    return _viewController.data();
+}
+
+QWidget *CSVImporter::window() const
+{
+    CSVImportViewController *controller = _viewController.data();
+    return controller ? controller->window() : nullptr;
+}
+
+std::optional<double> CSVImporter::number(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    if (bytes.isEmpty())
+        return std::nullopt;
+    char *end = nullptr;
+    const double value = strtod_l(bytes.constData(), &end, cLocale());
+    if (end != bytes.constData() + bytes.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+float CSVImporter::leadingNumber(const QString &text)
+{
+    // Only a decimal number counts: no hexadecimal, no infinity, no NaN.
+    const QByteArray bytes = text.trimmed().toUtf8();
+    qsizetype length = 0;
+    if (length < bytes.size() && (bytes[length] == '+' || bytes[length] == '-'))
+        ++length;
+    bool digits = false;
+    while (length < bytes.size() && (std::isdigit(uchar(bytes[length])) || bytes[length] == '.')) {
+        digits = digits || bytes[length] != '.';
+        ++length;
+    }
+    if (!digits)
+        return 0.0F;
+    const QByteArray prefix = bytes.left(length);
+    const double value = strtod_l(prefix.constData(), nullptr, cLocale());
+    return std::isfinite(value) ? float(value) : 0.0F;
+}
+
+std::optional<bool> CSVImporter::boolFromText(const QString &text)
+{
+    const QString lower = text.toLower();
+    if (lower == QLatin1String("true") || lower == QLatin1String("yes")
+        || lower == QLatin1String("1"))
+        return true;
+    if (lower == QLatin1String("false") || lower == QLatin1String("no")
+        || lower == QLatin1String("0"))
+        return false;
+    return std::nullopt;
+}
+
+std::optional<QString> CSVImporter::cellText(DataMappingType type,
+                                             const QList<DataMappingType> &mapping,
+                                             const QStringList &row)
+{
+    const qsizetype column = mapping.indexOf(type);
+    if (column < 0)
+        return std::nullopt;
+    return row.value(column);
+}
+
+QStringList CSVImporter::cellTexts(DataMappingType type, const QList<DataMappingType> &mapping,
+                                   const QStringList &row)
+{
+    QStringList texts;
+    for (qsizetype column = 0; column < mapping.size(); ++column) {
+        if (mapping[column] == type)
+            texts << row.value(column);
+    }
+    return texts;
+}
+
+bool CSVImporter::isValid(const QString &text, DataMappingType type)
+{
+    const platform::TimeZone zone = platform::TimeZone::current();
+    const platform::Locale locale = platform::Locale::current();
+    if (dataMappingType::isDateType(type))
+        return _string2DateParser.dateFromString(text, zone, locale).has_value();
+    if (dataMappingType::isTimestampType(type))
+        return number(text).has_value();
+    if (dataMappingType::isTimeType(type))
+        return _string2DateParser.timeIntervalFromString(text, zone, locale).has_value();
+    if (type == DataMappingType::isArchived)
+        return boolFromText(text).has_value();
+    return true;
+}
+
+QStringList CSVImporter::columnValues(int column) const
+{
+    QStringList values;
+    values.reserve(qsizetype(m_rows.size()));
+    for (const QStringList &row : m_rows)
+        values << row.value(column);
+    return values;
+}
+
+std::optional<platform::Date> CSVImporter::dateWithTime(DataMappingType dateType,
+                                                        DataMappingType timeType,
+                                                        const QList<DataMappingType> &mapping,
+                                                        const QStringList &row)
+{
+    const platform::TimeZone zone = platform::TimeZone::current();
+    const platform::Locale locale = platform::Locale::current();
+    const std::optional<platform::Date> day
+            = _string2DateParser.dateFromString(*cellText(dateType, mapping, row), zone, locale);
+    if (const std::optional<QString> time = cellText(timeType, mapping, row)) {
+        if (const std::optional<double> seconds
+            = _string2DateParser.timeIntervalFromString(*time, zone, locale)) {
+            return day ? std::optional(day->addingTimeInterval(*seconds)) : std::nullopt;
+        }
+    }
+    return day;
+}
+
+std::optional<platform::Date> CSVImporter::beginDate(const QStringList &row,
+                                                     const QList<DataMappingType> &mapping)
+{
+    if (const std::optional<QString> text
+        = cellText(DataMappingType::beginTimestamp, mapping, row)) {
+        const std::optional<double> seconds = number(*text);
+        return seconds ? std::optional(platform::Date(*seconds)) : std::nullopt;
+    }
+    if (mapping.contains(DataMappingType::beginDate))
+        return dateWithTime(DataMappingType::beginDate, DataMappingType::beginTime, mapping, row);
+    return std::nullopt;
+}
+
+std::optional<platform::Date> CSVImporter::endDate(const QStringList &row,
+                                                   const QList<DataMappingType> &mapping,
+                                                   std::optional<platform::Date> begin)
+{
+    if (const std::optional<QString> text = cellText(DataMappingType::endTimestamp, mapping, row)) {
+        const std::optional<double> seconds = number(*text);
+        return seconds ? std::optional(platform::Date(*seconds)) : std::nullopt;
+    }
+    if (mapping.contains(DataMappingType::endDate))
+        return dateWithTime(DataMappingType::endDate, DataMappingType::endTime, mapping, row);
+    if (const std::optional<QString> text = cellText(DataMappingType::duration, mapping, row)) {
+        if (!begin)
+            return std::nullopt;
+        const std::optional<double> seconds = _string2DateParser.timeIntervalFromString(
+                *text, platform::TimeZone::current(), platform::Locale::current());
+        return seconds ? std::optional(begin->addingTimeInterval(*seconds)) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<platform::ErrorReport> CSVImporter::importRow(const QStringList &row,
+                                                            const QList<DataMappingType> &mapping)
+{
+    SessionVO session;
+    const std::optional<platform::Date> begin = beginDate(row, mapping);
+    if (!begin)
+        return rowError(noBegin);
+    session.begin = *begin;
+    const std::optional<platform::Date> end = endDate(row, mapping, begin);
+    if (!end)
+        return rowError(noEnd);
+    session.end = *end;
+    session.notes = cellText(DataMappingType::notes, mapping, row);
+    if (const std::optional<QString> rate = cellText(DataMappingType::rate, mapping, row)) {
+        const float value = leadingNumber(*rate);
+        if (value > 0.0F) {
+            session.hourlyRate = value;
+            session.billableState = 3;
+        }
+    }
+
+    const QStringList folderTexts = cellTexts(DataMappingType::folder, mapping, row);
+    QStringList parts = folderTexts.size() == 1 ? folderTexts.constFirst().split(QLatin1Char('/'))
+                                                : folderTexts;
+    FolderVO *parent = nullptr;
+    for (const QString &part : parts) {
+        const QString name = part.trimmed();
+        if (!name.isEmpty())
+            parent = addFolder(name, parent);
+    }
+    const std::optional<QString> taskName = cellText(DataMappingType::task, mapping, row);
+    if (!taskName)
+        return rowError(noTaskColumn);
+    addTask(*taskName, parent)->sessions.push_back(session);
+    return std::nullopt;
+}
+
+bool CSVImporter::readRows(bool reportInWindow)
+{
+    const QString path = m_fileUrl.value_or(QString());
+    const QChar delimiter = m_delimeter;
+    CsvReader::Result result;
+    if (QFileInfo(path).size() >= progressFileSize) {
+        ImportProgressWindow::runInBackground(
+                tr("Reading “%1”…").arg(QFileInfo(path).fileName()), window(),
+                [&](const std::function<void(double)> &report) {
+                    result = CsvReader::readFile(path, delimiter, [&](double share) {
+                        report(share);
+                        return true;
+                    });
+                });
+    } else {
+        result = CsvReader::readFile(path, delimiter);
+    }
+    if (result.error) {
+        if (!reportInWindow)
+            _viewController.clear();
+        showImportFailed(result.error->description);
+        return false;
+    }
+    m_rows = std::move(result.rows);
+    return true;
+}
+
+void CSVImporter::importFile(const QString &path)
+{
+    if (CSVImportViewController *open = _viewController.data())
+        open->closeWindow(); // resets
+    reset();
+    m_fileUrl = path;
+    if (!readRows(false)) {
+        reset();
+        return;
+    }
+    auto *controller = new CSVImportViewController;
+    _viewController = controller;
+    controller->importer = this;
+    controller->onClose = [this] {
+        if (!m_closing)
+            reset();
+    };
+    controller->reloadColumns();
+    controller->updateState();
+    controller->showWindow();
+}
+
+void CSVImporter::setDelimeter(QChar delimeter)
+{
+    m_delimeter = delimeter;
+    if (!m_fileUrl)
+        return;
+    readRows(true); // on failure the rows stay as they were
+    if (CSVImportViewController *controller = _viewController.data()) {
+        controller->reloadColumns();
+        controller->updateState();
+    }
+}
+
+bool CSVImporter::runImport(const QList<DataMappingType> &mapping, const QSet<int> &disabledRows,
+                            int mergeIndex)
+{
+    const bool replaceAll = mergeIndex == 1;
+    nodes.clear();
+    const qsizetype count = qsizetype(m_rows.size());
+    std::unique_ptr<ImportProgressWindow> progress;
+    if (count >= progressRowCount) {
+        progress = std::make_unique<ImportProgressWindow>(
+                tr("Importing %n rows…", nullptr, int(count)), window());
+        progress->show();
+        if (ImportProgressWindow::onShown())
+            ImportProgressWindow::onShown()(*progress);
+    }
+    for (qsizetype r = 0; r < count; ++r) {
+        if (disabledRows.contains(int(r)))
+            continue;
+        if (const std::optional<platform::ErrorReport> error
+            = importRow(m_rows[size_t(r)], mapping)) {
+            nodes.clear();
+            progress.reset();
+            showImportFailed(tr("Row %1: %2").arg(r + 1).arg(error->localizedDescription));
+            return false;
+        }
+        if (progress && r % 5000 == 0) {
+            progress->setProgress(0.8 * double(r) / double(count));
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }
+    }
+    if (progress) {
+        progress->setText(tr("Saving…"));
+        progress->setProgress(0.8);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    // The node-tree importer writes the backup first; success is told only once the store has
+    // saved the data. A failed save has been shown by the store and leaves the data as it was.
+    NodesImporter importer;
+    const std::optional<platform::ErrorReport> failed
+            = importer.importNodes(nodes, replaceAll, true);
+    nodes.clear();
+    progress.reset();
+    if (failed) {
+        showImportFailed(failed->localizedDescription);
+        return false;
+    }
+    showImportSucceeded();
+    return true;
+}
+
+void CSVImporter::showImportSucceeded()
+{
+    if (CSVImportViewController *controller = _viewController.data())
+        controller->closeWindow();
+    Alert alert;
+    alert.alertStyle = Alert::Style::informational;
+    alert.messageText = tr("Import succeeded!");
+    alert.informativeText = tr("All data has been successfully imported. An automatic backup of "
+                               "the previous data has been created.");
+    alert.addButton(tr("OK"));
+    alert.runModal();
+}
+
+void CSVImporter::showImportFailed(const QString &description)
+{
+    auto alert = std::make_shared<Alert>();
+    alert->alertStyle = Alert::Style::warning;
+    alert->messageText = tr("Import failed");
+    alert->informativeText = description;
+    alert->addButton(tr("Close"));
+    if (QWidget *shown = window(); shown && shown->isVisible())
+        alert->beginSheetModal(shown, [alert](int) {});
+    else
+        alert->runModal();
+}
+
+void CSVImporter::reset()
+{
+    if (CSVImportViewController *controller = _viewController.data()) {
+        _viewController.clear();
+        controller->importer = nullptr;
+        controller->deleteLater();
+    }
+    nodes.clear();
+    m_rows.clear();
+    m_fileUrl.reset();
+    m_delimeter = QLatin1Char(';');
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "exchange/BaseImporter.h"
+#include "exchange/ColumnMappingRecognizer.h"
+#include "exchange/DataMappingType.h"
+#include "exchange/StringToDateParser.h"
+
+#include "platform/Date.h"
+#include "platform/ErrorPresentation.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class CSVImportViewController;
+class ImportProgressWindow;
+
+// The CSV import: reads a file into rows of texts with the chosen delimiter, shows them in the
+// import window, checks single cells by the meaning of their column, converts the included rows
+// into sessions of tasks under folder paths and hands those trees to the node-tree importer,
+// after a backup of the present data.
+//
+// One importer for the whole run of the application; main thread. Reading a large file shows a
+// progress window while a worker thread reads it.
+class CSVImporter : public QObject, public BaseImporter
+{
+    Q_OBJECT
+public:
+    static inline const QString errorDomain = QStringLiteral("WDCSVImporterErrorDomain");
+    enum ErrorCode { noBegin = 0, noEnd = 1, noTaskColumn = 2 };
+    // Files from this size on are read by a worker thread under a progress window.
+    static constexpr qint64 progressFileSize = 4 * 1024 * 1024;
+    // Row counts from this size on are imported under a progress window.
+    static constexpr qsizetype progressRowCount = 20000;
+
+    CSVImporter();
+    ~CSVImporter() override;
+
+    QStringList allowedFileTypes() const override { return {QStringLiteral("csv")}; }
+    // Reads the file and opens the import window (a window still open is closed first); a file
+    // that cannot be read is reported and no window opens.
+    void importFile(const QString &path) override;
+
+    const std::optional<QString> &fileUrl() const { return m_fileUrl; }
+    QChar delimeter() const { return m_delimeter; }
+    // Reads the file again with the new delimiter; the window rebuilds its columns.
+    void setDelimeter(QChar delimeter);
+    const std::vector<QStringList> &rows() const { return m_rows; }
+
+    // Whether a cell's text can be read as its column's type.
+    bool isValid(const QString &text, DataMappingType type);
+    // Cell `column` of every row; the empty text for short rows.
+    QStringList columnValues(int column) const;
+    std::optional<platform::Date> beginDate(const QStringList &row,
+                                            const QList<DataMappingType> &mapping);
+    std::optional<platform::Date> endDate(const QStringList &row,
+                                          const QList<DataMappingType> &mapping,
+                                          std::optional<platform::Date> begin);
+    // Adds the row's session under its task and folders in `nodes`; the row's error otherwise.
+    std::optional<platform::ErrorReport> importRow(const QStringList &row,
+                                                   const QList<DataMappingType> &mapping);
+
+    // The import run of the window's Import button: every row but `disabledRows`, merged
+    // (mergeIndex 0) or replacing all data (1). True when the data was saved.
+    bool runImport(const QList<DataMappingType> &mapping, const QSet<int> &disabledRows,
+                   int mergeIndex);
+
+    void showImportSucceeded();
+    void showImportFailed(const QString &description);
+    // Forgets the window, the rows and the file; the delimiter goes back to ";".
+    void reset();
+
+    CSVImportViewController *viewController() const;
+    QWidget *window() const;
+
+    // The text of the first column of `type`, or none; the texts of all such columns.
+    static std::optional<QString>
+    cellText(DataMappingType type, const QList<DataMappingType> &mapping, const QStringList &row);
+    static QStringList cellTexts(DataMappingType type, const QList<DataMappingType> &mapping,
+                                 const QStringList &row);
+    // A whole text as a finite number under the C locale.
+    static std::optional<double> number(const QString &text);
+    // The leading number of a text, 0 when there is none (as a rate is read).
+    static float leadingNumber(const QString &text);
+    // "true", "yes", "1" / "false", "no", "0", in any case.
+    static std::optional<bool> boolFromText(const QString &text);
+
+private:
+    // Reads the file into rows; false (reported) when it cannot be read.
+    bool readRows(bool reportInWindow);
+    std::optional<platform::Date> dateWithTime(DataMappingType dateType, DataMappingType timeType,
+                                               const QList<DataMappingType> &mapping,
+                                               const QStringList &row);
+
+    std::optional<QString> m_fileUrl;
+    QChar m_delimeter = QLatin1Char(';');
+    std::vector<QStringList> m_rows;
+    QPointer<CSVImportViewController> _viewController;
+    StringToDateParser _string2DateParser;
+    bool m_closing = false;
+};

@@ -1,0 +1,504 @@
+// The CSV import: converting rows into value-object trees, the import window's checks, hostile
+// files, a round trip through the export, and a refused save.
+#include "BackupFixture.h"
+
+#include "exchange/CSVExporter.h"
+#include "exchange/CSVImportViewController.h"
+#include "exchange/CSVImporter.h"
+#include "exchange/ImportProgressWindow.h"
+#include "model/Folder.h"
+#include "model/FolderVO.h"
+#include "model/Session.h"
+#include "model/Task.h"
+#include "model/TaskVO.h"
+#include "platform/store/FailingVfs.h"
+#include "support/TestEnvironment.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QTableView>
+#include <QTemporaryDir>
+
+using platform::Date;
+using tikora::test::BackupFixture;
+using tikora::test::ScopedEnvironment;
+using T = DataMappingType;
+
+namespace {
+
+QStringList strings(const std::vector<const char *> &texts)
+{
+    QStringList list;
+    for (const char *text : texts)
+        list << QString::fromUtf8(text);
+    return list;
+}
+
+class CsvImportTest : public BackupFixture
+{
+protected:
+    void TearDown() override
+    {
+        importer.reset();
+        BackupFixture::TearDown();
+    }
+
+    QString writeFile(const QByteArray &bytes, const char *name = "in.csv")
+    {
+        const QString path = out.filePath(QString::fromUtf8(name));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
+    CSVImportViewController &open(const QByteArray &bytes)
+    {
+        importer->importFile(writeFile(bytes));
+        CSVImportViewController *controller = importer->viewController();
+        EXPECT_NE(controller, nullptr);
+        return *controller;
+    }
+
+    // "Folder/Sub > Task: n sessions" for every task of the import's trees.
+    static void describe(const NodeVO &node, const QString &path, QStringList &out)
+    {
+        if (const auto *folder = dynamic_cast<const FolderVO *>(&node)) {
+            for (const auto &child : folder->children)
+                describe(*child, path + folder->name + QLatin1Char('/'), out);
+        } else if (const auto *task = dynamic_cast<const TaskVO *>(&node)) {
+            out << QStringLiteral("%1> %2: %3").arg(path, task->name).arg(task->sessions.size());
+        }
+    }
+    QStringList importedTrees() const
+    {
+        QStringList out;
+        for (const auto &node : importer->nodes)
+            describe(*node, QString(), out);
+        return out;
+    }
+
+    static bool isOn(LumoFlatButton *tag) { return tag->state() == LumoFlatButton::StateValue::on; }
+
+    ScopedEnvironment language{"LC_ALL", "en_US.UTF-8"};
+    QTemporaryDir out;
+    std::unique_ptr<CSVImporter> importer = std::make_unique<CSVImporter>();
+};
+
+TEST_F(CsvImportTest, ConvertsRowsIntoSessionsOfTasksUnderTheirFolderPaths)
+{
+    const QList<T> oneFolder{T::beginTimestamp, T::endTimestamp, T::folder, T::task, T::rate};
+    const QList<T> twoFolders{T::beginTimestamp, T::endTimestamp, T::folder, T::folder, T::task};
+    struct Row
+    {
+        QList<T> mapping;
+        std::vector<const char *> cells;
+    } const rows[] = {
+            {oneFolder, {"100", "200", "Clients/ /Acme//", "Design", "12.5"}},
+            {oneFolder, {"300", "400", " Clients / Acme ", "Design", "0"}},
+            {oneFolder, {"500", "600", "Other", "Design", "abc"}},
+            {oneFolder, {"700", "800", "", "Root task", ""}},
+            {twoFolders, {"900", "1000", "A/B", "C", "Deep"}},
+    };
+    for (const Row &row : rows)
+        EXPECT_FALSE(importer->importRow(strings(row.cells), row.mapping));
+    EXPECT_EQ(importedTrees(),
+              strings({"Clients/Acme/> Design: 2", "Other/> Design: 1", "> Root task: 1",
+                       "A/B/C/> Deep: 1"}));
+
+    const auto &acme
+            = dynamic_cast<FolderVO &>(*dynamic_cast<FolderVO &>(*importer->nodes[0]).children[0]);
+    const auto &design = dynamic_cast<TaskVO &>(*acme.children[0]);
+    EXPECT_EQ(design.sessions[0].begin, Date(100));
+    EXPECT_EQ(design.sessions[0].end, Date(200));
+    EXPECT_EQ(design.sessions[0].hourlyRate, std::optional(12.5F));
+    EXPECT_EQ(design.sessions[0].billableState, 3);
+    EXPECT_EQ(design.sessions[1].hourlyRate, std::nullopt);
+    EXPECT_EQ(design.sessions[1].billableState, 0);
+    EXPECT_EQ(design.sessions[0].notes, std::nullopt); // no notes column
+    // A child takes its parent's colour.
+    EXPECT_EQ(acme.colorId, importer->nodes[0]->colorId);
+}
+
+TEST_F(CsvImportTest, BeginAndEndComeFromDatesTimesAndDurations)
+{
+    ScopedEnvironment zone{"TZ", "UTC"};
+    const Date day(1614816000); // 2021-03-04 00:00 UTC
+    struct Case
+    {
+        const char *name;
+        QList<T> mapping;
+        std::vector<const char *> cells;
+        std::optional<Date> begin;
+        std::optional<Date> end;
+        std::optional<int> error;
+    } const cases[] = {
+            {"date and time",
+             {T::beginDate, T::beginTime, T::duration, T::task},
+             {"2021-03-04", "09:15", "1.5", "t"},
+             day.addingTimeInterval(33300),
+             day.addingTimeInterval(33300 + 5400),
+             {}},
+            {"date alone",
+             {T::beginDate, T::endDate, T::task},
+             {"2021-03-04", "2021-03-05", "t"},
+             day,
+             day.addingTimeInterval(86400),
+             {}},
+            {"end date wins over the duration",
+             {T::beginDate, T::endDate, T::duration, T::task},
+             {"2021-03-04", "2021-03-05", "3", "t"},
+             day,
+             day.addingTimeInterval(86400),
+             {}},
+            {"end time alone",
+             {T::beginDate, T::endTime, T::task},
+             {"2021-03-04", "10:00", "t"},
+             day,
+             {},
+             1},
+            {"unreadable begin",
+             {T::beginDate, T::duration, T::task},
+             {"soon", "x", "t"},
+             {},
+             {},
+             0},
+            {"unreadable duration",
+             {T::beginTimestamp, T::duration, T::task},
+             {"5", "x", "t"},
+             Date(5),
+             {},
+             1},
+            {"no task column",
+             {T::beginTimestamp, T::endTimestamp, T::folder},
+             {"5", "6", "F"},
+             Date(5),
+             Date(6),
+             2},
+            {"reversed rows import as they are",
+             {T::beginTimestamp, T::endTimestamp, T::task},
+             {"9", "1", "t"},
+             Date(9),
+             Date(1),
+             {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList cells = strings(c.cells);
+        EXPECT_EQ(importer->beginDate(cells, c.mapping), c.begin);
+        if (c.begin && (!c.error || *c.error != 1)) {
+            EXPECT_EQ(importer->endDate(cells, c.mapping, c.begin), c.end);
+        }
+        const std::optional<platform::ErrorReport> error = importer->importRow(cells, c.mapping);
+        EXPECT_EQ(error ? std::optional(error->code) : std::nullopt, c.error);
+        if (error) {
+            EXPECT_EQ(error->domain, CSVImporter::errorDomain);
+        }
+    }
+    // The folders of a row without a task column were added all the same.
+    EXPECT_TRUE(importedTrees().contains(QStringLiteral("> t: 4")));
+}
+
+TEST_F(CsvImportTest, CellsAreCheckedByTheirColumnsMeaning)
+{
+    struct Case
+    {
+        T type;
+        const char *text;
+        bool valid;
+    } const cases[] = {
+            {T::beginTimestamp, "1700000000.5", true},
+            {T::beginTimestamp, "17e2", true},
+            {T::beginTimestamp, "unix_begin", false},
+            {T::beginTimestamp, "", false},
+            {T::endTimestamp, "nan", false},
+            {T::endTimestamp, "12 ", false},
+            {T::beginDate, "2021-03-04", true},
+            {T::endDate, "logged", false},
+            {T::duration, "1,5", true},
+            {T::beginTime, "25:00", false},
+            {T::isArchived, "YES", true},
+            {T::isArchived, "maybe", false},
+            {T::task, "", true},
+            {T::rate, "lots", true},
+            {T::sum, "?", true},
+            {T::ignore, "", true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(importer->isValid(QString::fromUtf8(c.text), c.type), c.valid)
+                << int(c.type) << " " << c.text;
+}
+
+TEST_F(CsvImportTest, WindowPresetsARecognisedHeaderAndCountsInvalidCells)
+{
+    CSVImportViewController &window
+            = open("date;logged;project;client;note\n2021-03-04;1.5;Design;Acme;first\n");
+    EXPECT_EQ(window.mapping(),
+              (QList<T>{T::beginDate, T::duration, T::task, T::folder, T::notes}));
+    EXPECT_TRUE(isOn(window.beginTagButton()));
+    EXPECT_TRUE(isOn(window.endDurationTagButton()));
+    EXPECT_TRUE(isOn(window.taskTagButton()));
+    EXPECT_TRUE(window.isInvalid(0, 0));
+    EXPECT_TRUE(window.isInvalid(1, 0));
+    EXPECT_FALSE(window.isInvalid(0, 1));
+    EXPECT_TRUE(window.errorContainer()->isVisibleTo(window.window()));
+    EXPECT_EQ(window.errorLabel()->text(), QStringLiteral("2 invalid cells found"));
+    EXPECT_FALSE(window.importButton()->isEnabled());
+    EXPECT_EQ(window.tableView()->model()->headerData(2, Qt::Horizontal).toString(),
+              QStringLiteral("Duration"));
+
+    // Excluding the header row clears its marks at once; including it again checks it anew.
+    window.checkboxCellDidClick(0, false);
+    EXPECT_EQ(window.invalidCount(), 0);
+    EXPECT_FALSE(window.errorContainer()->isVisibleTo(window.window()));
+    EXPECT_TRUE(window.importButton()->isEnabled());
+    window.checkboxCellDidClick(0, true);
+    EXPECT_EQ(window.invalidCount(), 2);
+    EXPECT_FALSE(window.importButton()->isEnabled());
+}
+
+TEST_F(CsvImportTest, WindowMappingMenuDelimiterAndExclusions)
+{
+    CSVImportViewController &window = open("a;b;c;d\n9;5;x;maybe\n1;2;y;no\nshort\n");
+    // Unrecognised: every column ignored, grey tags, no message, Import disabled.
+    EXPECT_EQ(window.mapping(), QList<T>(4, T::ignore));
+    EXPECT_FALSE(isOn(window.beginTagButton()) || isOn(window.endDurationTagButton())
+                 || isOn(window.taskTagButton()));
+    EXPECT_FALSE(window.errorContainer()->isVisibleTo(window.window()));
+    EXPECT_FALSE(window.importButton()->isEnabled());
+    // A short row shows empty cells.
+    EXPECT_EQ(window.tableView()->model()->index(3, 2).data().toString(), QString());
+
+    const auto choose = [&](int k, T type) {
+        window.showMappingMenu(k);
+        for (QAction *item : window.mappingMenu()->actions()) {
+            if (!item->isSeparator() && item->data().toInt() == int(type)) {
+                item->trigger();
+                break;
+            }
+        }
+        window.mappingMenu()->hide();
+    };
+    choose(0, T::task); // the include column's header changes nothing
+    EXPECT_EQ(window.mapping(), QList<T>(4, T::ignore));
+
+    window.checkboxCellDidClick(0, false);
+    choose(1, T::beginTimestamp);
+    choose(3, T::task);
+    EXPECT_FALSE(isOn(window.endDurationTagButton()));
+    EXPECT_FALSE(window.errorContainer()->isVisibleTo(window.window())); // nothing while missing
+    // The end chosen: row 1 ends before it begins, so both its cells are marked; the short row's
+    // empty cells cannot be read.
+    choose(2, T::endTimestamp);
+    EXPECT_TRUE(window.isInvalid(0, 1));
+    EXPECT_TRUE(window.isInvalid(1, 1));
+    EXPECT_FALSE(window.isInvalid(0, 2));
+    EXPECT_TRUE(window.isInvalid(0, 3));
+    EXPECT_EQ(window.errorLabel()->text(), QStringLiteral("4 invalid cells found"));
+    window.checkboxCellDidClick(1, false);
+    window.checkboxCellDidClick(3, false);
+    EXPECT_EQ(window.invalidCount(), 0);
+    EXPECT_TRUE(window.importButton()->isEnabled());
+
+    // An archived flag that reads "maybe" in an included row.
+    choose(4, T::isArchived);
+    window.checkboxCellDidClick(1, true);
+    // Row 1 is included again and checked cell by cell: its flag cannot be read.
+    EXPECT_TRUE(window.isInvalid(3, 1));
+    EXPECT_FALSE(window.importButton()->isEnabled());
+
+    // Another delimiter re-reads the file and starts afresh.
+    window.setDelimiterIndex(1);
+    CSVImportViewController *again = importer->viewController();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(importer->delimeter(), QLatin1Char(','));
+    EXPECT_TRUE(again->disabledRows().isEmpty());
+    EXPECT_EQ(again->mapping(), QList<T>{T::ignore});
+}
+
+TEST_F(CsvImportTest, OneInvalidCellIsSaidInTheSingular)
+{
+    CSVImportViewController &window = open("unix_begin;unix_end;task\n1;2;t\n");
+    window.checkboxCellDidClick(0, false);
+    EXPECT_TRUE(window.importButton()->isEnabled());
+    window.checkboxCellDidClick(0, true);
+    window.checkboxCellDidClick(1, false);
+    // Row 0's two timestamps are unreadable: two cells.
+    EXPECT_EQ(window.errorLabel()->text(), QStringLiteral("2 invalid cells found"));
+    CSVImportViewController &other = open("unix_begin;unix_end;task\n1;x;t\n");
+    other.checkboxCellDidClick(0, false);
+    EXPECT_EQ(other.errorLabel()->text(), QStringLiteral("One invalid cell found"));
+}
+
+TEST_F(CsvImportTest, HostileFilesAreRefusedOrImportedWithAClearMessage)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        const char *message; // empty: the window opens
+    } const cases[] = {
+            {"quotes never closed", "a;b\n\"never closed;x\n", "line 2"},
+            {"invalid utf-8", "a;b\nc;d\n\xFF\xFE", "line 3"},
+            {"nul bytes", QByteArray("a;b\n\0\0\0", 7), "NUL"},
+            {"a million empty lines", QByteArray(1000000, '\n'), ""},
+            {"a 10 MB field", "\"" + QByteArray(10 << 20, 'x') + "\";b", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        alerts.clear();
+        Alert::Runner previous = Alert::setRunner([&](Alert &alert) {
+            alerts << alert.messageText + QLatin1Char('|') + alert.informativeText;
+            return Alert::firstButtonReturn;
+        });
+        importer->importFile(writeFile(c.bytes));
+        Alert::setRunner(previous);
+        if (*c.message) {
+            ASSERT_EQ(alerts.size(), 1);
+            EXPECT_TRUE(alerts[0].startsWith(QStringLiteral("Import failed|")));
+            EXPECT_TRUE(alerts[0].contains(QString::fromUtf8(c.message)))
+                    << alerts[0].toStdString();
+            EXPECT_EQ(importer->viewController(), nullptr);
+            EXPECT_TRUE(importer->rows().empty());
+        } else {
+            EXPECT_TRUE(alerts.isEmpty()) << alerts.join(QLatin1Char('\n')).toStdString();
+            EXPECT_NE(importer->viewController(), nullptr);
+        }
+    }
+
+    // 1,000 columns.
+    QByteArray wide;
+    for (int i = 0; i < 1000; ++i)
+        wide += (i ? ";" : "") + QByteArray::number(i);
+    CSVImportViewController &window = open(wide + '\n' + wide);
+    EXPECT_EQ(window.tableView()->model()->columnCount(), 1001);
+}
+
+TEST_F(CsvImportTest, LargeFilesShowProgressAndTheirFirstRows)
+{
+    QByteArray bytes = "unix_begin;unix_end;task\n";
+    const int rows = 150000;
+    for (int r = 0; r < rows; ++r)
+        bytes += QByteArray::number(1000 + r) + ';' + QByteArray::number(1010 + r) + ";Bulk\n";
+    ASSERT_LT(bytes.size(), CSVImporter::progressFileSize); // read at once, imported in steps
+    QStringList progressTexts;
+    ImportProgressWindow::onShown()
+            = [&](ImportProgressWindow &shown) { progressTexts << shown.text(); };
+    CSVImportViewController &window = open(bytes);
+    EXPECT_EQ(window.tableView()->model()->rowCount(), CSVImportViewController::shownRowLimit);
+    EXPECT_TRUE(window.moreRowsLabel()->isVisibleTo(window.window()));
+    EXPECT_TRUE(window.moreRowsLabel()->text().contains(QStringLiteral("50001")))
+            << window.moreRowsLabel()->text().toStdString();
+
+    window.checkboxCellDidClick(0, false);
+    ASSERT_TRUE(window.importButton()->isEnabled());
+    window.startImport();
+    ImportProgressWindow::onShown() = nullptr;
+    EXPECT_EQ(progressTexts, QStringList{QStringLiteral("Importing 150001 rows…")});
+    EXPECT_EQ(alerts, QStringList{QStringLiteral("Import succeeded!")});
+    EXPECT_EQ(DataProvider::shared()->allSessions().size(), size_t(rows));
+}
+
+// What Tikora exports, imported into an empty store with the header row excluded, gives the same
+// folders, tasks and sessions.
+TEST_F(CsvImportTest, AnExportImportsBackIntoAnEmptyStore)
+{
+    Folder *clients = makeFolder("Clients");
+    Task *design = makeTask("Design; \"v2\"", makeFolder("Acme", clients));
+    Task *solo = makeTask("Solo");
+    const auto session = [&](Task *task, double begin, double end, const char *notes, float rate) {
+        auto *s = context().insert<Session>();
+        s->setBegin(Date(begin));
+        s->setEnd(Date(end));
+        s->setTask(task);
+        s->setNotes(QString::fromUtf8(notes));
+        if (rate > 0)
+            s->setHourlyRate(rate);
+        return s;
+    };
+    std::vector<Session *> sessions{session(design, 1700000000, 1700005400, "a;\"b\"\nc", 40),
+                                    session(design, 1700010000, 1700010060, "", 0),
+                                    session(solo, 1700020000, 1700110000, "x", 0)};
+    save();
+    const QString path = out.filePath(QStringLiteral("export.csv"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        CSVExporter exporter;
+        ASSERT_EQ(exporter.write(sessions, file, now()), CSVExporter::WriteResult::written);
+    }
+    const auto describeStore = [] {
+        QStringList out;
+        for (Session *s : DataProvider::shared()->allSessions()) {
+            QStringList folders;
+            for (Folder *folder : s->task()->ancestors())
+                folders.prepend(folder->name());
+            out << QStringLiteral("%1 > %2 %3-%4 [%5] %6")
+                            .arg(folders.join(QLatin1Char('/')), s->task()->name())
+                            .arg(s->begin()->secondsSince1970())
+                            .arg(s->end()->secondsSince1970())
+                            .arg(s->notes())
+                            .arg(double(s->hourlyRate().value_or(0)));
+        }
+        return out;
+    };
+    const QStringList before = describeStore();
+    DataProvider::shared()->deleteAllNodes();
+    ASSERT_TRUE(DataProvider::shared()->allSessions().empty());
+
+    importer->importFile(path);
+    CSVImportViewController *window = importer->viewController();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->invalidCount(), 2); // the header's timestamps
+    window->checkboxCellDidClick(0, false);
+    ASSERT_TRUE(window->importButton()->isEnabled());
+    window->startImport();
+
+    EXPECT_EQ(alerts, QStringList{QStringLiteral("Import succeeded!")});
+    EXPECT_EQ(describeStore(), before);
+    EXPECT_EQ(importer->viewController(), nullptr); // closed, and the importer reset
+    EXPECT_TRUE(importer->rows().empty());
+    // The backup of the data before the import was written first.
+    EXPECT_EQ(QDir(backupFolder()).entryList({QStringLiteral("*.tikbak")}).size(), 1);
+}
+
+class CsvImportFailingSaveTest : public CsvImportTest
+{
+protected:
+    void SetUp() override
+    {
+        storetest::FailingVfs::setDefault(true);
+        CsvImportTest::SetUp();
+    }
+    void TearDown() override
+    {
+        storetest::FailingVfs::failWrites = false;
+        CsvImportTest::TearDown();
+        storetest::FailingVfs::setDefault(false);
+    }
+};
+
+TEST_F(CsvImportFailingSaveTest, ARefusedSaveLeavesTheStoreAsItWasAndTheWindowOpen)
+{
+    makeTask("Kept");
+    save();
+    CSVImportViewController &window = open("unix_begin;unix_end;task\n1;2;New\n");
+    window.checkboxCellDidClick(0, false);
+    storetest::FailingVfs::failWrites = true;
+    window.startImport();
+    storetest::FailingVfs::failWrites = false;
+
+    EXPECT_FALSE(alerts.contains(QStringLiteral("Import succeeded!")));
+    EXPECT_TRUE(alerts.contains(QStringLiteral("Import failed")));
+    EXPECT_EQ(importer->viewController(), &window); // still open with its rows
+    QStringList names;
+    for (Node *node : DataProvider::shared()->childNodes(nullptr))
+        names << node->name();
+    EXPECT_EQ(names, QStringList{QStringLiteral("Kept")});
+    EXPECT_TRUE(DataProvider::shared()->allSessions().empty());
+    relaunch();
+    EXPECT_TRUE(DataProvider::shared()->allSessions().empty());
+}
+
+} // namespace
