@@ -38,6 +38,8 @@ constexpr int notesHeight = 58;
 // How far each level of the task popup is indented.
 constexpr int indentPerLevel = 10;
 constexpr int iconWidth = 13;
+// Where the pickers' text begins inside them.
+constexpr int durationIndent = 9;
 
 // The icon of a popup row: the node's dot (a folder's ringed dot, a task's plain disc in its
 // colour), indented by its level; none at all for `node` none, at the same width.
@@ -201,6 +203,8 @@ void SessionEditViewController::buildForm()
         label->setPalette(palette);
     }
     m_durationLabel->setFont(Fonts::timerFont(Fonts::systemFontSize));
+    // In line with the pickers' text.
+    m_durationLabel->setIndent(durationIndent);
     m_notesField->setPlaceholderText(tr("Notes"));
     m_notesField->setTabChangesFocus(true);
     m_notesField->installEventFilter(this);
@@ -234,6 +238,7 @@ void SessionEditViewController::viewDidLoad()
     {
         const QSignalBlocker quiet(m_notesField);
         m_notesField->setPlainText(values()->notes());
+        m_notesField->moveCursor(QTextCursor::End);
     }
     showValues();
     m_endDatePicker->setEnabled(!isRunningSession());

@@ -67,6 +67,8 @@ void SessionNotesEditViewController::viewDidLoad()
     const QSignalBlocker quiet(m_notesField);
     if (const Session *s = session())
         m_notesField->setPlainText(s->notes());
+    // Whoever types goes on after what is there.
+    m_notesField->moveCursor(QTextCursor::End);
 }
 
 void SessionNotesEditViewController::viewDidAppear()
