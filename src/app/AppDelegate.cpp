@@ -50,12 +50,12 @@
 #include "platform/desktop/UserNotifications.h"
 #include "platform/store/Context.h"
 #include "platform/store/StoreLock.h"
+#include "sessions/SessionEditorHooks.h"
 #include "timerwindow/StatusBarStartPauseButton.h"
 #include "timerwindow/StatusBarView.h"
 #include "timerwindow/StatusBarViewController.h"
 #include "timerwindow/StatusItemIcon.h"
 #include "timerwindow/TimerWindowController.h"
-#include "sessions/SessionEditorHooks.h"
 #include "ui/Palette.h"
 
 #include <QApplication>

@@ -7,8 +7,7 @@
 SessionEditValues::SessionEditValues(const Session &session)
     : m_task(session.task()), m_begin(session.begin().value_or(platform::Date::now())),
       m_end(session.end().value_or(platform::Date::now())), m_notes(session.notes())
-{
-}
+{ }
 
 void SessionEditValues::setTask(Task *task)
 {

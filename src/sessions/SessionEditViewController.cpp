@@ -94,13 +94,10 @@ SessionEditViewController::~SessionEditViewController() = default;
 
 // --- Opening ----------------------------------------------------------------------------------
 
-Popover *SessionEditViewController::presentPopover(Session *session, Task *task,
-                                                   std::optional<Date> begin,
-                                                   std::optional<Date> end, QWidget *view,
-                                                   Qt::Edge edge,
-                                                   ManagedObjectEditViewControllerDelegate *delegate,
-                                                   PopoverDelegate *popoverDelegate, QRect rect,
-                                                   bool focusOnNotes)
+Popover *SessionEditViewController::presentPopover(
+        Session *session, Task *task, std::optional<Date> begin, std::optional<Date> end,
+        QWidget *view, Qt::Edge edge, ManagedObjectEditViewControllerDelegate *delegate,
+        PopoverDelegate *popoverDelegate, QRect rect, bool focusOnNotes)
 {
     auto *popover = new Popover(view ? view->window() : nullptr);
     SessionEditViewController *editor = nullptr;
@@ -146,8 +143,7 @@ Popover *SessionEditViewController::presentNewSessionOnDay(Date day, QWidget *vi
                                                            PopoverDelegate *popoverDelegate)
 {
     const Date nine = nineOClockOf(day);
-    return presentPopover(nullptr, nullptr, nine, nine, view, edge, nullptr, popoverDelegate,
-                          rect);
+    return presentPopover(nullptr, nullptr, nine, nine, view, edge, nullptr, popoverDelegate, rect);
 }
 
 Date SessionEditViewController::nineOClockOf(Date day)
@@ -285,8 +281,8 @@ void SessionEditViewController::reloadTaskPopup()
 {
     m_taskPopupButton->clear();
     Task *current = values()->task();
-    m_flatNodeStructure = dataProvider().flatNodeStructure(nullptr, 0, true,
-                                                           current && current->archived());
+    m_flatNodeStructure
+            = dataProvider().flatNodeStructure(nullptr, 0, true, current && current->archived());
     m_popupFilled = true;
     int maxLevel = 0;
     int selected = -1;

@@ -61,8 +61,7 @@ public:
     // begin when no end is given), or now to now without a begin; of `task` when given.
     static Popover *presentPopover(Session *session, Task *task,
                                    std::optional<platform::Date> begin,
-                                   std::optional<platform::Date> end, QWidget *view,
-                                   Qt::Edge edge,
+                                   std::optional<platform::Date> end, QWidget *view, Qt::Edge edge,
                                    ManagedObjectEditViewControllerDelegate *delegate = nullptr,
                                    PopoverDelegate *popoverDelegate = nullptr, QRect rect = {},
                                    bool focusOnNotes = false);

@@ -37,10 +37,10 @@ SessionNotesEditViewController::SessionNotesEditViewController(Session *session,
     setFixedHeight(buttonTop + m_doneButton->sizeHint().height() + margin);
 }
 
-Popover *SessionNotesEditViewController::presentPopover(
-        Session *session, QWidget *view, Qt::Edge edge,
-        ManagedObjectEditViewControllerDelegate *delegate, PopoverDelegate *popoverDelegate,
-        QRect rect)
+Popover *
+SessionNotesEditViewController::presentPopover(Session *session, QWidget *view, Qt::Edge edge,
+                                               ManagedObjectEditViewControllerDelegate *delegate,
+                                               PopoverDelegate *popoverDelegate, QRect rect)
 {
     if (!session)
         return nullptr;

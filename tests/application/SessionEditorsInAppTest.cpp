@@ -163,8 +163,7 @@ TEST_F(SessionEditorsInApp, TheNotesButtonEditsTheCurrentSessionsNotes)
     panel->_infoButton->click();
     auto *popover = qobject_cast<Popover *>(panel->lastOpenedPopover.data());
     ASSERT_NE(popover, nullptr);
-    auto *editor
-            = qobject_cast<SessionNotesEditViewController *>(popover->contentViewController());
+    auto *editor = qobject_cast<SessionNotesEditViewController *>(popover->contentViewController());
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(popover->positioningView(), panel->_infoButton);
     QTest::keyClicks(editor->notesField(), u"Draft the offer"_s);

@@ -19,8 +19,7 @@ protected:
     {
         context().save();
         activate(anchor);
-        popover = SessionNotesEditViewController::presentPopover(session, &anchor,
-                                                                 Qt::BottomEdge);
+        popover = SessionNotesEditViewController::presentPopover(session, &anchor, Qt::BottomEdge);
         return *static_cast<SessionNotesEditViewController *>(popover->contentViewController());
     }
 };

@@ -263,12 +263,10 @@ TEST_F(SessionEditor, BillingFollowsOnlyANewTask)
         std::int16_t state;
     } cases[] = {
             {"new, own rate", nullptr, ownRate, false, 40.0f, Session::billable},
-            {"new, rate of the grandparent", nullptr, inherits, false, 60.0f,
-             Session::billable},
+            {"new, rate of the grandparent", nullptr, inherits, false, 60.0f, Session::billable},
             {"new, billable without a rate", nullptr, noRate, false, std::nullopt,
              Session::notBillable},
-            {"new, not billable", nullptr, notBillable, false, std::nullopt,
-             Session::notBillable},
+            {"new, not billable", nullptr, notBillable, false, std::nullopt, Session::notBillable},
             {"paid, opened and closed", ownRate, ownRate, false, 25.0f, Session::paid},
             {"paid, notes changed", ownRate, ownRate, true, 25.0f, Session::paid},
             {"paid, moved to a task with a rate", notBillable, ownRate, false, 40.0f,
@@ -287,9 +285,10 @@ TEST_F(SessionEditor, BillingFollowsOnlyANewTask)
             if (c.changeNotes)
                 form.notesField()->setPlainText(u"Invoice 12"_s);
             int notices = 0;
-            const platform::ObservationToken token = platform::NotificationCenter::defaultCenter()
-                    .addObserver(u"WDManagedObjectContextDidChange"_s, nullptr,
-                                 [&](const platform::Notification &) { ++notices; });
+            const platform::ObservationToken token
+                    = platform::NotificationCenter::defaultCenter().addObserver(
+                            u"WDManagedObjectContextDidChange"_s, nullptr,
+                            [&](const platform::Notification &) { ++notices; });
             // A click outside: the close of an editor opened by mistake.
             popover->close();
             EXPECT_EQ(notices > 0, c.to != c.from || c.changeNotes) << "saved only with a change";
@@ -330,9 +329,9 @@ TEST_F(SessionEditor, TheTaskPopupIndentsCutsAndMapsItsRows)
     for (int i = 0; i < popup->count(); ++i)
         titles << popup->itemText(i);
     // "Select task...", a separator, then the folder with its tasks below it.
-    EXPECT_EQ(titles, (QStringList{u"Select task..."_s, QString(), u"Clients"_s,
-                                   u"Twenty-five characters ok"_s,
-                                   u"A task with thirty charac..."_s}));
+    EXPECT_EQ(titles,
+              (QStringList{u"Select task..."_s, QString(), u"Clients"_s,
+                           u"Twenty-five characters ok"_s, u"A task with thirty charac..."_s}));
     EXPECT_FALSE(model->item(0)->isEnabled());
     EXPECT_FALSE(model->item(2)->isEnabled()) << "a folder is no choice";
     EXPECT_TRUE(model->item(4)->isEnabled());
