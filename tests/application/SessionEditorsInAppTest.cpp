@@ -30,6 +30,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -62,10 +63,15 @@ protected:
 
     void TearDown() override
     {
+        // The editors' child contexts go before the store; deleting one window may take
+        // others with it.
+        std::vector<QPointer<Popover>> popovers;
         for (QWidget *window : QApplication::topLevelWidgets()) {
-            if (qobject_cast<Popover *>(window))
-                delete window;
+            if (auto *popover = qobject_cast<Popover *>(window))
+                popovers.emplace_back(popover);
         }
+        for (const QPointer<Popover> &popover : popovers)
+            delete popover.data();
         delegate.reset();
         AutoTrackingSwitch::installMonitor({});
         AutoTrackingSwitch::installTrustCheck({});
