@@ -53,6 +53,7 @@
 #include "platform/desktop/UserNotifications.h"
 #include "platform/store/Context.h"
 #include "platform/store/StoreLock.h"
+#include "sessions/SessionEditorHooks.h"
 #include "timerwindow/StatusBarStartPauseButton.h"
 #include "timerwindow/StatusBarView.h"
 #include "timerwindow/StatusBarViewController.h"
@@ -274,6 +275,8 @@ void AppDelegate::applicationDidFinishLaunching()
                                     [this](Task *task) { showRulesWindow(task); }});
     m_popupController->setShowInReports(
             [this](const std::vector<Node *> &nodes) { showInReports(nodes); });
+    // New sessions from the task lists, and the timer panel's notes.
+    installSessionEditors(*m_popupController);
     StatusBarViewController *statusBar = m_popupController->_statusBarViewController;
     statusBar->setMenu(m_mainMenu.get());
     // The abort command follows the countdown as the item's button does.
