@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int paneWidth = 780;
+constexpr int integrationsWidth = 780;
 constexpr int paneHeight = 470;
 constexpr int listWidth = 190;
 
@@ -82,13 +82,14 @@ IntegrationsViewController::IntegrationsViewController(QWidget *parent, JiraClou
     m_tableView = new QListWidget(this);
     m_tableView->setFixedWidth(listWidth);
     m_tableView->setFocusPolicy(Qt::NoFocus);
+    m_tableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_serviceBox = new QStackedWidget(this);
     m_services = {new JiraCloudController(&m_cloud, m_serviceBox),
                   new JiraController(&m_server, m_serviceBox)};
     for (int row = 0; row < 2; ++row) {
         m_serviceBox->addWidget(m_services[std::size_t(row)]);
         auto *item = new QListWidgetItem(m_tableView);
-        item->setSizeHint(QSize(listWidth, 44));
+        item->setSizeHint(QSize(listWidth - 4, 44));
         auto *cell = new IntegrationServiceCellView(row, titles[row], m_tableView);
         m_cells[std::size_t(row)] = cell;
         m_tableView->setItemWidget(item, cell);
@@ -119,7 +120,7 @@ IntegrationsViewController::IntegrationsViewController(QWidget *parent, JiraClou
         if (self)
             self->updateDisconnectButton(1);
     });
-    setFixedSize(paneWidth, paneHeight);
+    setFixedSize(integrationsWidth, paneHeight);
 }
 
 IntegrationsViewController::~IntegrationsViewController() = default;

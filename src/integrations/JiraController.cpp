@@ -171,8 +171,11 @@ void JiraController::loadIssues()
 
 void JiraController::handleLoadResult(const JiraResult &result)
 {
+    // A connection check still waiting for the keyring is older than this answer.
+    ++m_generation;
     stopLoading();
     if (!result.success) {
+        m_authBox->hide();
         m_errorBox->show();
         jiraDataBox()->hide();
         sendAnalyticsEvent(QStringLiteral("Error load Jira tasks"),

@@ -23,6 +23,7 @@ JiraPane::JiraPane(const QString &className, JiraIssueSync sync, QWidget *parent
     m_indicator->setDisplayedWhenStopped(false);
     m_indicator->setFixedSize(24, 24);
     m_layout->addWidget(m_indicator, 0, Qt::AlignHCenter);
+    m_indicator->hide();
 
     m_dataBox = new QWidget(this);
     auto *data = new QVBoxLayout(m_dataBox);
@@ -67,6 +68,7 @@ Folder *JiraPane::integrationFolder() const
 void JiraPane::startLoading()
 {
     m_loading = true;
+    m_indicator->show();
     m_indicator->startAnimation();
 }
 
@@ -74,6 +76,7 @@ void JiraPane::stopLoading()
 {
     m_loading = false;
     m_indicator->stopAnimation();
+    m_indicator->hide();
 }
 
 bool JiraPane::showLoadedIssues(const std::vector<std::shared_ptr<JiraIssue>> &issues,

@@ -1,7 +1,9 @@
 #include "Gallery.h"
 
 #include "app/IntegrationsViewController.h"
+#include "integrations/JiraClient.h"
 #include "integrations/JiraCloudClient.h"
+#include "integrations/SecretStore.h"
 #include "integrations/JiraCloudController.h"
 #include "integrations/JiraController.h"
 #include "integrations/JiraIssueOutline.h"
@@ -25,7 +27,6 @@ JiraResult assignedIssues()
             R"({"id":"2","key":"WEB-15","fields":{"summary":"Coupon field accepts spaces","project":{"name":"Web shop"}}},)"
             R"({"id":"3","key":"APP-3","fields":{"summary":"Dark mode for settings","project":{"name":"Mobile app"}}},)"
             R"({"id":"4","key":"APP-7","fields":{"summary":"Crash on sign-out","project":{"name":"Mobile app"}}}]})");
-    list->issues[0]->synced = true;
     return JiraResult::succeeded(list);
 }
 
@@ -37,11 +38,21 @@ GalleryItem pane(std::function<void(Pane &)> setUp)
             Alert::setRunner([](Alert &) { return Alert::firstButtonReturn; }));
     auto widget = std::make_unique<Pane>();
     widget->resize(paneSize);
+    // The keyring's first answer comes before anything else happens to the pane.
+    for (int turn = 0; turn < 200 && !JiraClient::shared().secrets().isLoaded(); ++turn)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCoreApplication::processEvents();
     setUp(*widget);
     return GalleryItem{std::move(widget), {}, [previous](QWidget &shown) {
                            auto &jiraPane = static_cast<Pane &>(shown);
                            if constexpr (requires { jiraPane.outlineView(); }) {
-                               // The second project closed, the first one's issue ticked.
+                               // WEB-15 ticked, so its project shows mixed and Sync is enabled.
+                               // WEB-12 is a task already (the gallery has no tasks to find).
+                               for (const auto &group : jiraPane.dataIssues().groups()) {
+                                   for (const auto &issue : group.issues)
+                                       issue->synced = issue->key == QStringLiteral("WEB-12");
+                               }
+                               jiraPane.outlineView()->reloadData();
                                if (auto *item = jiraPane.outlineView()->issueItem(
                                            QStringLiteral("WEB-15")))
                                    item->setCheckState(0, Qt::Checked);
