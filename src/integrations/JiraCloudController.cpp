@@ -87,7 +87,12 @@ JiraCloudController::JiraCloudController(JiraCloudClient *client, QWidget *paren
             return;
         m_client.setClientSecret(m_clientSecret->text());
         m_clientSecret->clear();
-        updateConnectButton();
+        // The secret is in place once the keyring's first answer has come.
+        QPointer<JiraCloudController> self(this);
+        m_client.secrets().whenLoaded([self] {
+            if (self)
+                self->updateConnectButton();
+        });
     });
     connect(m_redirect, &QLineEdit::textChanged, this, [this](const QString &text) {
         defaults().setValue(JiraCloudClient::redirectUriKey, text.trimmed());
