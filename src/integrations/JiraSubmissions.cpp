@@ -102,7 +102,9 @@ bool JiraSubmissions::submit(Folder *folder)
         if (self)
             self->end(marker, generation, ok, message.value_or(QString()));
     };
-    if (marker == cloudMarker)
+    if (m_sender)
+        m_sender(marker, folder, completion);
+    else if (marker == cloudMarker)
         (m_cloud ? *m_cloud : JiraCloudClient::shared()).submitWorklogs(folder, completion);
     else
         (m_server ? *m_server : JiraClient::shared()).submitWorklogs(folder, completion);

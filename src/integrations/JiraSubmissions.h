@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 #include <map>
 #include <memory>
 #include <optional>
@@ -36,6 +38,11 @@ public:
         std::optional<QString> error;
     };
 
+    // What sends a folder's work logs: the client the marker names (Jira itself lies outside;
+    // the gallery puts a stand-in here).
+    using Completion = std::function<void(bool, const std::optional<QString> &)>;
+    using Sender = std::function<void(const QString &marker, Folder *folder, Completion)>;
+
     static JiraSubmissions &shared();
     // Forgets every submission and uses these clients from now on (the shared ones when none).
     static void resetShared(JiraCloudClient *cloud = nullptr, JiraClient *server = nullptr);
@@ -53,6 +60,7 @@ public:
     // Sends the folder's unsent time as work logs through the client its marker names. False
     // when the folder is not an integration folder or a submission of it already runs.
     bool submit(Folder *folder);
+    void setSender(Sender sender) { m_sender = std::move(sender); }
 
 signals:
     void changed(const QString &marker);
@@ -71,6 +79,7 @@ private:
 
     JiraCloudClient *m_cloud;
     JiraClient *m_server;
+    Sender m_sender;
     std::map<QString, Run> m_runs;
     std::map<QString, Entry> m_last;
     quint64 m_generation = 0;
