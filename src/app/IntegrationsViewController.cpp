@@ -117,8 +117,8 @@ IntegrationsViewController::IntegrationsViewController(QWidget *parent, JiraClou
     // The server's sign-in state is known once the keyring has answered.
     QPointer<IntegrationsViewController> self(this);
     m_server.secrets().whenLoaded([self] {
-        if (self)
-            self->updateDisconnectButton(1);
+        if (auto *const pane = self.data())
+            pane->updateDisconnectButton(1);
     });
     setFixedSize(integrationsWidth, paneHeight);
 }

@@ -87,12 +87,7 @@ JiraCloudController::JiraCloudController(JiraCloudClient *client, QWidget *paren
             return;
         m_client.setClientSecret(m_clientSecret->text());
         m_clientSecret->clear();
-        // The secret is in place once the keyring's first answer has come.
-        QPointer<JiraCloudController> self(this);
-        m_client.secrets().whenLoaded([self] {
-            if (self)
-                self->updateConnectButton();
-        });
+        updateConnectButtonWhenLoaded();
     });
     connect(m_redirect, &QLineEdit::textChanged, this, [this](const QString &text) {
         defaults().setValue(JiraCloudClient::redirectUriKey, text.trimmed());
@@ -108,11 +103,7 @@ JiraCloudController::JiraCloudController(JiraCloudClient *client, QWidget *paren
                            QStringLiteral("error auth"), 0);
     });
 
-    QPointer<JiraCloudController> self(this);
-    m_client.secrets().whenLoaded([self] {
-        if (self)
-            self->updateConnectButton();
-    });
+    updateConnectButtonWhenLoaded();
     m_disconnectObservation = platform::NotificationCenter::defaultCenter().addObserver(
             disconnectNotification, nullptr, [this](const auto &) { updateConnectionState(); });
     updateConnectButton();
@@ -120,6 +111,16 @@ JiraCloudController::JiraCloudController(JiraCloudClient *client, QWidget *paren
 }
 
 JiraCloudController::~JiraCloudController() = default;
+
+void JiraCloudController::updateConnectButtonWhenLoaded()
+{
+    // The stored secret is known (and a new one in place) once the keyring's first answer came.
+    QPointer<JiraCloudController> self(this);
+    m_client.secrets().whenLoaded([self] {
+        if (auto *const pane = self.data())
+            pane->updateConnectButton();
+    });
+}
 
 void JiraCloudController::updateConnectButton()
 {
@@ -178,36 +179,40 @@ void JiraCloudController::onCode(const QString &code)
     setWaiting(true, tr("Connecting…"));
     QPointer<JiraCloudController> self(this);
     const auto fail = [self](const QString &action, bool forceSignedOut) {
-        if (!self)
+        auto *const pane = self.data();
+        if (!pane)
             return;
-        self->setWaiting(false);
+        pane->setWaiting(false);
         if (forceSignedOut) {
-            self->m_connectionBox->show();
-            self->jiraDataBox()->hide();
+            pane->m_connectionBox->show();
+            pane->jiraDataBox()->hide();
         }
-        self->showAlert(tr(dataIncorrect.toUtf8().constData()));
-        self->sendAnalyticsEvent(QStringLiteral("Error auth Jira Cloud Client"), action, 0);
+        pane->showAlert(tr(dataIncorrect.toUtf8().constData()));
+        pane->sendAnalyticsEvent(QStringLiteral("Error auth Jira Cloud Client"), action, 0);
     };
     m_client.requestAccessToken(code, [self, fail](const JiraResult &token) {
-        if (!self)
+        auto *const pane = self.data();
+        if (!pane)
             return;
         if (!token.success)
             return fail(QStringLiteral("error auth"), false);
-        self->m_client.requestCloudId([self, fail](const JiraResult &site) {
-            if (!self)
+        pane->m_client.requestCloudId([self, fail](const JiraResult &site) {
+            auto *const sitePane = self.data();
+            if (!sitePane)
                 return;
             if (!site.success)
                 return fail(QStringLiteral("error get cloud id"), false);
-            self->m_client.requestMe([self, fail](const JiraResult &me) {
-                if (!self)
+            sitePane->m_client.requestMe([self, fail](const JiraResult &me) {
+                auto *const mePane = self.data();
+                if (!mePane)
                     return;
                 if (!me.success)
                     return fail(QStringLiteral("error me"), true);
-                self->setWaiting(false);
-                self->m_connectionBox->hide();
-                self->jiraDataBox()->hide();
+                mePane->setWaiting(false);
+                mePane->m_connectionBox->hide();
+                mePane->jiraDataBox()->hide();
                 platform::NotificationCenter::defaultCenter().post(reloadNotification);
-                self->loadIssues();
+                mePane->loadIssues();
             });
         });
     });
@@ -218,8 +223,8 @@ void JiraCloudController::loadIssues()
     startLoading();
     QPointer<JiraCloudController> self(this);
     m_client.loadIssues(maxResults, 0, [self](const JiraResult &result) {
-        if (self)
-            self->handleLoadResult(result);
+        if (auto *const pane = self.data())
+            pane->handleLoadResult(result);
     });
 }
 

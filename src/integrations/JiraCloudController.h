@@ -45,6 +45,7 @@ private:
     void loadIssues();
     void setWaiting(bool waiting, const QString &status = {});
     void updateConnectButton();
+    void updateConnectButtonWhenLoaded();
 
     JiraCloudClient &m_client;
     JiraSignIn *m_signIn = nullptr;

@@ -93,16 +93,17 @@ void JiraController::updateConnectionState()
     const quint64 generation = ++m_generation;
     QPointer<JiraController> self(this);
     m_client.secrets().whenLoaded([self, generation] {
-        if (!self || generation != self->m_generation)
+        auto *const pane = self.data();
+        if (!pane || generation != pane->m_generation)
             return;
-        if (!self->m_client.hasStoredAuthorization()) {
-            self->m_authBox->show();
-            self->jiraDataBox()->hide();
+        if (!pane->m_client.hasStoredAuthorization()) {
+            pane->m_authBox->show();
+            pane->jiraDataBox()->hide();
             return;
         }
-        self->m_authBox->hide();
-        self->jiraDataBox()->hide();
-        self->loadIssues();
+        pane->m_authBox->hide();
+        pane->jiraDataBox()->hide();
+        pane->loadIssues();
     });
 }
 
@@ -132,24 +133,25 @@ void JiraController::signIn()
     }
     QPointer<JiraController> self(this);
     m_client.authorize(link, m_email->text(), m_pass->text(), [self](const JiraResult &result) {
-        if (!self)
+        auto *const pane = self.data();
+        if (!pane)
             return;
         if (!result.success) {
-            self->m_connectButton->setEnabled(false);
+            pane->m_connectButton->setEnabled(false);
             const QString message = result.message.value_or(dataIncorrect);
-            self->sendAnalyticsEvent(QStringLiteral("Error auth Jira Client"),
+            pane->sendAnalyticsEvent(QStringLiteral("Error auth Jira Client"),
                                      QString::number(result.code.value_or(0)) + QLatin1Char(' ')
                                              + message,
                                      0);
-            self->showAlert(result.message ? message : tr(dataIncorrect.toUtf8().constData()));
+            pane->showAlert(result.message ? message : tr(dataIncorrect.toUtf8().constData()));
             return;
         }
         // The password is in the keyring now; the field lets go of it.
-        self->m_pass->clear();
-        self->m_authBox->hide();
-        self->jiraDataBox()->hide();
+        pane->m_pass->clear();
+        pane->m_authBox->hide();
+        pane->jiraDataBox()->hide();
         platform::NotificationCenter::defaultCenter().post(reloadNotification);
-        self->loadIssues();
+        pane->loadIssues();
     });
 }
 
@@ -164,8 +166,8 @@ void JiraController::loadIssues()
     startLoading();
     QPointer<JiraController> self(this);
     m_client.loadIssues(maxResults, 0, [self](const JiraResult &result) {
-        if (self)
-            self->handleLoadResult(result);
+        if (auto *const pane = self.data())
+            pane->handleLoadResult(result);
     });
 }
 

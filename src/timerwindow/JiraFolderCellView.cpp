@@ -105,11 +105,11 @@ void JiraFolderCellView::showOutcome(bool accepted, const QString &error, int ta
 
 void JiraFolderCellView::showAlert(const QString &message)
 {
-    QPointer<JiraFolderCellView> self(this);
-    QTimer::singleShot(0, this, [self, message] {
-        if (!self || !self->isVisible())
+    // Later, on this row's turn of the event loop (the call ends with the row).
+    QTimer::singleShot(0, this, [this, message] {
+        if (!isVisible())
             return;
-        QPointer<QWidget> window = self->window();
+        QPointer<QWidget> window = this->window();
         auto *panel = qobject_cast<KeyPanel *>(window.data());
         if (panel)
             panel->setClosesOnKeyResign(false);
