@@ -1,19 +1,72 @@
 #pragma once
 
 #include "app/PrefsPaneViewController.h"
+#include "platform/ObservationToken.h"
 
+#include <QStringList>
+
+#include <array>
+
+class JiraCloudClient;
+class JiraClient;
+class JiraPane;
 class QLabel;
+class QListWidget;
+class QPushButton;
+class QStackedWidget;
 
-// The Integrations pane: where the connections to other services (Jira Cloud, Jira servers) are
-// made. Its place and tab are fixed here; the services fill it as they come.
+// One row of the services list: the service's image, its title and its disconnect button.
+class IntegrationServiceCellView : public QWidget
+{
+    Q_OBJECT
+public:
+    IntegrationServiceCellView(int row, const QString &title, QWidget *parent = nullptr);
+
+    int row() const { return m_row; }
+    QLabel *titleLabel() const { return m_title; }
+    QPushButton *disconnectButton() const { return m_disconnect; }
+
+signals:
+    // The disconnect button was pressed (it hides itself first).
+    void disconnectRequested(int row);
+
+private:
+    int m_row;
+    QLabel *m_title;
+    QPushButton *m_disconnect;
+};
+
+// The Integrations pane: the two Jira services, "Jira Cloud" (row 0) and "Jira" (row 1, a
+// self-hosted server), each with a disconnect button while it is connected, beside the pane of
+// the selected service. Disconnecting forgets the service's sign-in (tokens, secrets, site and
+// account) and tells both service panes ("onDisconnect"); a pane's sign-in ("reload") shows the
+// selected row's button again.
 class IntegrationsViewController : public PrefsPaneViewController
 {
     Q_OBJECT
 public:
-    explicit IntegrationsViewController(QWidget *parent = nullptr);
+    // The clients default to the shared ones.
+    explicit IntegrationsViewController(QWidget *parent = nullptr, JiraCloudClient *cloud = nullptr,
+                                        JiraClient *server = nullptr);
+    ~IntegrationsViewController() override;
 
-    QLabel *note() const { return m_note; }
+    QListWidget *tableView() const { return m_tableView; }
+    QStackedWidget *serviceBox() const { return m_serviceBox; }
+    JiraPane *service(int row) const { return m_services.at(std::size_t(row)); }
+    IntegrationServiceCellView *cell(int row) const { return m_cells.at(std::size_t(row)); }
+
+    // Shows the row's disconnect button by the service's sign-in state.
+    void reload();
+    void integrationServiceCellDidDisconnect(int row);
 
 private:
-    QLabel *m_note = nullptr;
+    void updateDisconnectButton(int row);
+
+    JiraCloudClient &m_cloud;
+    JiraClient &m_server;
+    QListWidget *m_tableView = nullptr;
+    QStackedWidget *m_serviceBox = nullptr;
+    std::array<JiraPane *, 2> m_services{};
+    std::array<IntegrationServiceCellView *, 2> m_cells{};
+    platform::ObservationToken m_reloadObservation;
 };

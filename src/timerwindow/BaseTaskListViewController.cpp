@@ -13,6 +13,8 @@
 #include "platform/store/Context.h"
 #include "timerwindow/ColorSetManager.h"
 #include "timerwindow/FolderCellView.h"
+#include "timerwindow/JiraFolderCellView.h"
+#include "timerwindow/JiraTaskCellView.h"
 #include "timerwindow/FolderEditViewController.h"
 #include "timerwindow/NodeDeletionKind.h"
 #include "timerwindow/TaskCellView.h"
@@ -118,6 +120,18 @@ QModelIndex BaseTaskListViewController::indexOf(Node *node) const
 
 // --- Rows -------------------------------------------------------------------------------------
 
+namespace {
+
+// The folders the Jira sync made for its issues (archived ones keep their ordinary row).
+bool isJiraIntegrationFolder(const Node *node)
+{
+    return !node->archived()
+            && (node->issueId() == QLatin1String("JiraCloudIntegrateFolder")
+                || node->issueId() == QLatin1String("JiraIntegrateFolder"));
+}
+
+} // namespace
+
 FolderCellView *BaseTaskListViewController::makeFolderCell() const
 {
     return new FolderCellView;
@@ -132,14 +146,25 @@ TaskOutlineRowView *BaseTaskListViewController::makeRow(const QModelIndex &index
     row->setObjectName(TaskOutlineRowView::reuseIdentifier);
     if (node->isTask()) {
         auto *task = static_cast<Task *>(node);
-        auto *cell = new TaskCellView;
-        cell->setObjectName(TaskCellView::identifierName);
+        const bool fromJira = !task->issueId().isEmpty();
+        auto *cell = fromJira ? new JiraTaskCellView : new TaskCellView;
+        cell->setObjectName(fromJira ? JiraTaskCellView::identifierName
+                                     : TaskCellView::identifierName);
         cell->setTask(task);
         cell->setMouseIsOver(false);
         cell->setDelegate(this);
         cell->setShowFolderName(showsFolderName());
         cell->updateFolderName();
         row->setTask(task);
+        row->setCellView(cell);
+    } else if (node->isFolder() && isJiraIntegrationFolder(node)) {
+        auto *cell = new JiraFolderCellView;
+        cell->setObjectName(JiraFolderCellView::identifierName);
+        cell->setDelegate(this);
+        cell->setJiraFolder(static_cast<Folder *>(node));
+        cell->setIsCollapsed(!m_outlineView->isExpanded(index));
+        cell->animateRunningState();
+        row->setTask(nullptr);
         row->setCellView(cell);
     } else if (node->isFolder()) {
         FolderCellView *cell = makeFolderCell();

@@ -167,7 +167,8 @@ const GalleryRegistration registration{
          [] { return pane<NotificationPrefsViewController>(); }},
         {QStringLiteral("app"), QStringLiteral("IntegrationsViewController"),
          QStringLiteral("nothing connected"),
-         QStringLiteral("No service connected yet, and a note on what the pane is for"),
+         QStringLiteral("Jira Cloud and Jira in the list with their images and no disconnect "
+                        "button, the Jira Cloud pane's connection box beside them"),
          [] { return pane<IntegrationsViewController>(); }},
         {QStringLiteral("app"), QStringLiteral("WindowController"),
          QStringLiteral("General selected"),

@@ -1,0 +1,146 @@
+#include "integrations/JiraPane.h"
+
+#include "app/AppAnalytics.h"
+#include "integrations/JiraIssueOutline.h"
+#include "model/DataProvider.h"
+#include "ui/Alert.h"
+#include "ui/LumoProgressIndicator.h"
+#include "ui/Palette.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+JiraPane::JiraPane(const QString &className, JiraIssueSync sync, QWidget *parent)
+    : QWidget(parent), m_className(className), m_sync(std::move(sync))
+{
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(10);
+
+    m_indicator = new LumoProgressIndicator(this);
+    m_indicator->setDisplayedWhenStopped(false);
+    m_indicator->setFixedSize(24, 24);
+    m_layout->addWidget(m_indicator, 0, Qt::AlignHCenter);
+    m_indicator->hide();
+
+    m_dataBox = new QWidget(this);
+    auto *data = new QVBoxLayout(m_dataBox);
+    data->setContentsMargins(0, 0, 0, 0);
+    m_outline = new JiraIssueOutline(m_groups, m_dataBox);
+    data->addWidget(m_outline, 1);
+    m_notFoundTitle = new QLabel(tr("No issues assigned to you"), m_dataBox);
+    m_notFoundTitle->setAlignment(Qt::AlignCenter);
+    QFont titleFont = m_notFoundTitle->font();
+    titleFont.setBold(true);
+    m_notFoundTitle->setFont(titleFont);
+    m_notFoundDescription = new QLabel(
+            tr("Issues assigned to you in Jira show up here, ready to be tracked as tasks."),
+            m_dataBox);
+    m_notFoundDescription->setAlignment(Qt::AlignCenter);
+    m_notFoundDescription->setWordWrap(true);
+    QPalette secondary = m_notFoundDescription->palette();
+    secondary.setColor(QPalette::WindowText, Palette::paletteSecondaryLabel());
+    m_notFoundDescription->setPalette(secondary);
+    data->addStretch();
+    data->addWidget(m_notFoundTitle);
+    data->addWidget(m_notFoundDescription);
+    data->addStretch();
+    m_syncButton = new QPushButton(tr("Sync"), m_dataBox);
+    m_syncButton->setEnabled(false);
+    data->addWidget(m_syncButton, 0, Qt::AlignRight);
+    m_layout->addWidget(m_dataBox, 1);
+    m_dataBox->hide();
+
+    connect(m_syncButton, &QPushButton::clicked, this, &JiraPane::syncSelectedIssues);
+    connect(m_outline, &JiraIssueOutline::selectionChanged, this, &JiraPane::updateSyncButton);
+}
+
+JiraPane::~JiraPane() = default;
+
+Folder *JiraPane::integrationFolder() const
+{
+    DataProvider *provider = DataProvider::shared();
+    return provider ? provider->folderWithIssueId(m_sync.marker) : nullptr;
+}
+
+void JiraPane::startLoading()
+{
+    m_loading = true;
+    m_indicator->show();
+    m_indicator->startAnimation();
+}
+
+void JiraPane::stopLoading()
+{
+    m_loading = false;
+    m_indicator->stopAnimation();
+    m_indicator->hide();
+}
+
+bool JiraPane::showLoadedIssues(const std::vector<std::shared_ptr<JiraIssue>> &issues,
+                                Folder *folder, const QString &loadEvent)
+{
+    const bool none = issues.empty();
+    m_notFoundTitle->setVisible(none);
+    m_notFoundDescription->setVisible(none);
+    m_outline->setVisible(!none);
+    m_dataBox->show();
+    if (none) {
+        sendAnalyticsEvent(QStringLiteral("Load Jira tasks"), QStringLiteral("isEmpty"), 0);
+        return false;
+    }
+    m_groups = JiraIssueGroups::grouped(issues, folder);
+    m_outline->reloadData();
+    sendAnalyticsEvent(loadEvent, QStringLiteral("success load"), int(issues.size()));
+    return true;
+}
+
+void JiraPane::syncSelectedIssues()
+{
+    DataProvider *provider = DataProvider::shared();
+    if (!provider)
+        return;
+    m_sync.run(*provider, m_groups);
+    m_syncButton->setEnabled(false);
+    m_outline->reloadData();
+    sendAnalyticsEvent(m_sync.marker == QLatin1String("JiraCloudIntegrateFolder")
+                               ? QStringLiteral("Sync Jira Cloud tasks")
+                               : QStringLiteral("Sync Jira tasks"),
+                       QStringLiteral("success sync"), 0);
+}
+
+void JiraPane::updateSyncButton()
+{
+    m_syncButton->setEnabled(m_groups.anySelected());
+}
+
+void JiraPane::showAlert(const QString &message)
+{
+    QTimer::singleShot(0, this, [this, message] {
+        QWidget *window = this->window();
+        if (!isVisible() || !window)
+            return;
+        auto alert = std::make_shared<Alert>();
+        alert->alertStyle = Alert::Style::warning;
+        alert->messageText = message;
+        alert->addButton(tr("OK"));
+        alert->beginSheetModal(window, [alert](int) {});
+    });
+}
+
+void JiraPane::sendAnalyticsEvent(const QString &event, const QString &action, int count)
+{
+    AppAnalytics::trackEvent(event, {{QStringLiteral("class"), m_className},
+                                     {QStringLiteral("action"), action},
+                                     {QStringLiteral("count tasks"), QString::number(count)}});
+}
+
+void JiraPane::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The marks follow the tasks as they are now; nothing is fetched.
+    m_groups.refreshSynced(integrationFolder());
+    m_outline->reloadData();
+}

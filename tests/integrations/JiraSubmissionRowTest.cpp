@@ -1,0 +1,180 @@
+// The Jira folder row's submission against the loopback stand-in: the work logs sent, the
+// progress on the application's clock, "Synced" only when every work log was accepted, and the
+// client chosen by the folder's marker, not its name.
+#include "JiraFixture.h"
+
+#include "integrations/JiraSubmissions.h"
+#include "model/Folder.h"
+#include "model/Session.h"
+#include "model/Task.h"
+#include "timerwindow/JiraFolderCellView.h"
+#include "ui/Alert.h"
+#include "ui/ProgressImageView.h"
+#include "ui/WDDurationView.h"
+
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace tikora::test {
+namespace {
+
+class JiraSubmissionRowTest : public JiraFixture
+{
+protected:
+    void SetUp() override
+    {
+        JiraFixture::SetUp();
+        JiraSubmissions::resetShared(cloud.get(), jira.get());
+        previousRunner = Alert::setRunner([this](Alert &alert) {
+            alerts << alert.messageText;
+            return Alert::firstButtonReturn;
+        });
+        signInToCloud();
+        folder = jiraFolder("JiraCloudIntegrateFolder");
+        first = jiraTask("AL-1: First", "10001", folder);
+        second = jiraTask("AL-2: Second", "10002", folder);
+        worked(first, at(4, 9), 1800);
+        worked(first, at(4, 11), 1800);
+        worked(second, at(4, 13), 120);
+        manager->saveChanges();
+        row = std::make_unique<JiraFolderCellView>();
+        row->resize(320, 33);
+        row->setJiraFolder(folder);
+        row->show();
+    }
+    void TearDown() override
+    {
+        row.reset();
+        JiraSubmissions::resetShared();
+        Alert::setRunner(previousRunner);
+        JiraFixture::TearDown();
+    }
+
+    void finish()
+    {
+        EXPECT_TRUE(waitFor([&] { return !JiraSubmissions::shared().isRunning(folder->issueId()); }));
+        settle();
+        QCoreApplication::processEvents();
+    }
+    std::vector<int> sentSeconds(const QByteArray &issue) const
+    {
+        std::vector<int> seconds;
+        for (const auto &request : server.requestsTo("/ex/jira/cloud-1/rest/api/2/issue/" + issue + "/worklog"))
+            seconds.push_back(request.json().value(u"timeSpentSeconds"_s).toInt());
+        return seconds;
+    }
+    bool allSent(Task *task) const
+    {
+        for (Session *session : task->sessions()) {
+            if (!session->hasIntegrated())
+                return false;
+        }
+        return true;
+    }
+
+    Folder *folder = nullptr;
+    Task *first = nullptr;
+    Task *second = nullptr;
+    std::unique_ptr<JiraFolderCellView> row;
+    QStringList alerts;
+    Alert::Runner previousRunner;
+};
+
+const StandInReply created = StandInReply::json(201, R"({"id":"1"})");
+
+TEST_F(JiraSubmissionRowTest, SubmitsEveryTaskAndShowsSyncedWhenAllWereAccepted)
+{
+    server.route("POST", "/ex/jira/cloud-1/rest/api/2/issue/10001/worklog", {created});
+    server.route("POST", "/ex/jira/cloud-1/rest/api/2/issue/10002/worklog", {created});
+    EXPECT_TRUE(row->submitImageButton()->isVisible());
+    EXPECT_TRUE(row->submitImageButton()->isEnabled());
+    EXPECT_EQ(row->submitImageButton()->text(), u"Submit"_s);
+    EXPECT_FALSE(row->_durationView()->isVisible());
+
+    row->submitImageButton()->click();
+    EXPECT_EQ(row->submitImageButton()->text(), u"Syncing"_s);
+    EXPECT_FALSE(row->submitImageButton()->isEnabled());
+    EXPECT_TRUE(row->progressImagePieView()->isVisible());
+    // A hundredth every 0.3 s of the application's clock, never full before the answer.
+    struct Step
+    {
+        double seconds;
+        double progress;
+    };
+    for (const Step step : {Step{0.29, 0.0}, Step{0.01, 0.01}, Step{0.9, 0.04}, Step{60.0, 0.99}}) {
+        clock.advance(step.seconds);
+        EXPECT_NEAR(JiraSubmissions::shared().entry(folder).progress, step.progress, 1e-9) << step.seconds;
+    }
+    EXPECT_NEAR(*row->progressImagePieView()->progress(), 0.99, 1e-9);
+    // The answers come once the event loop runs.
+    finish();
+
+    EXPECT_EQ(sentSeconds("10001"), std::vector<int>{3600});
+    EXPECT_EQ(sentSeconds("10002"), std::vector<int>{120});
+    EXPECT_TRUE(allSent(first));
+    EXPECT_TRUE(allSent(second));
+    EXPECT_FALSE(row->submitImageButton()->isVisible());
+    EXPECT_FALSE(row->progressImagePieView()->isVisible());
+    EXPECT_TRUE(row->_durationView()->isVisible());
+    EXPECT_EQ(row->toolTip(), u"Synced"_s);
+    EXPECT_TRUE(waitFor([&] { return !alerts.isEmpty(); }));
+    EXPECT_EQ(alerts, QStringList{u"You've successfully synced the selected items."_s});
+}
+
+TEST_F(JiraSubmissionRowTest, ARefusedWorkLogShowsTheErrorAndKeepsItsTimeUnsent)
+{
+    server.route("POST", "/ex/jira/cloud-1/rest/api/2/issue/10001/worklog",
+                 {StandInReply::json(404, R"({"errorMessages":["Issue Does Not Exist"]})"), created});
+    server.route("POST", "/ex/jira/cloud-1/rest/api/2/issue/10002/worklog", {created});
+    row->submitImageButton()->click();
+    clock.advance(3.0);
+    finish();
+    EXPECT_FALSE(allSent(first));
+    EXPECT_TRUE(row->submitImageButton()->isVisible());
+    EXPECT_TRUE(row->submitImageButton()->isEnabled());
+    EXPECT_EQ(row->submitImageButton()->text(), u"Submit"_s);
+    EXPECT_FALSE(row->progressImagePieView()->isVisible());
+    EXPECT_TRUE(row->submitImageButton()->toolTip().contains(u"Issue Does Not Exist"_s));
+    EXPECT_TRUE(waitFor([&] { return !alerts.isEmpty(); }));
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_TRUE(alerts[0].contains(u"Issue Does Not Exist"_s)) << alerts[0].toStdString();
+
+    // Nothing stays on the clock, and the next submission starts from nothing.
+    clock.advance(60.0);
+    EXPECT_FALSE(JiraSubmissions::shared().isRunning(folder->issueId()));
+    row->submitImageButton()->click();
+    EXPECT_EQ(JiraSubmissions::shared().entry(folder).progress, 0.0);
+    finish();
+    EXPECT_TRUE(allSent(first));
+    EXPECT_TRUE(allSent(second));
+    EXPECT_EQ(row->toolTip(), u"Synced"_s);
+}
+
+TEST_F(JiraSubmissionRowTest, TheMarkerChoosesTheClientWhateverTheFolderIsCalled)
+{
+    server.route("POST", "/ex/jira/cloud-1/rest/api/2/issue/10001/worklog", {created});
+    server.route("POST", "/ex/jira/cloud-1/rest/api/2/issue/10002/worklog", {created});
+    folder->setName(u"Mein Jira"_s);
+    manager->saveChanges();
+    row->submitImageButton()->click();
+    finish();
+    EXPECT_EQ(sentSeconds("10001"), std::vector<int>{3600});
+    EXPECT_TRUE(allSent(second));
+
+    // Under a minute of unsent time: nothing offered, the duration shown.
+    worked(second, at(5, 9), 59);
+    manager->saveChanges();
+    row->setJiraFolder(folder);
+    EXPECT_FALSE(row->submitImageButton()->isVisible());
+    EXPECT_TRUE(row->_durationView()->isVisible());
+    worked(first, at(5, 10), 60);
+    manager->saveChanges();
+    row->setJiraFolder(folder);
+    EXPECT_TRUE(row->submitImageButton()->isVisible());
+}
+
+} // namespace
+} // namespace tikora::test
