@@ -3,11 +3,15 @@
 #include "reports/ReportHelper.h"
 #include "reports/ReportRepresentationViewController.h"
 #include "reports/ReportTimelineViewController.h"
+#include "reports/BilledPopupButtonController.h"
+#include "reports/TaskFilterListViewController.h"
+#include "ui/LumoBadgeDarkButton.h"
 
 #include "app/WDTimer.h"
 #include "model/Currency.h"
 #include "model/CurrentSessionSource.h"
 #include "model/DateHelper.h"
+#include "model/Folder.h"
 #include "model/ManagedObjectContextChanges.h"
 #include "model/Session.h"
 #include "model/Task.h"
@@ -183,6 +187,11 @@ std::unique_ptr<QWidget> ReportsWindowController::loadWindow()
     _sidebar->setPalette(sidebarPalette);
     _sidebar->setMinimumWidth(220);
     _sidebar->setMaximumWidth(300);
+    auto *sidebarLayout = new QVBoxLayout(_sidebar);
+    sidebarLayout->setContentsMargins(0, 8, 0, 0);
+    _taskFilterListViewController = new TaskFilterListViewController(_sidebar);
+    _taskFilterListViewController->setDelegate(this);
+    sidebarLayout->addWidget(_taskFilterListViewController);
 
     _detailsContainer = new QWidget(_splitView);
     _detailsContainer->setObjectName(QStringLiteral("ReportsDetails"));
@@ -256,6 +265,8 @@ std::unique_ptr<QWidget> ReportsWindowController::loadWindow()
     _billableFilter->setObjectName(QStringLiteral("BillableFilter"));
     _billableFilter->setFocusPolicy(Qt::NoFocus);
     filters->addWidget(_billableFilter);
+    m_billedPopup = new BilledPopupButtonController(_detailsContainer);
+    filters->addWidget(m_billedPopup->billedPopUpButton());
     _billableFilterMenu = new QMenu(_billableFilter);
     _billableFilterMenu->setObjectName(QStringLiteral("BillableFilterMenu"));
     const std::pair<int, QString> billingItems[] = {{allSessionsTag, tr("All Sessions")},
@@ -423,6 +434,9 @@ void ReportsWindowController::observeWhileShown()
     platform::NotificationCenter &center = platform::NotificationCenter::defaultCenter();
     m_shownObservers.push_back(center.addObserver(ManagedObjectContextChanges::didChangeNotification,
                                                   nullptr, [this](const platform::Notification &) {
+                                                      if (_taskFilterListViewController)
+                                                          _taskFilterListViewController
+                                                                  ->discardFetchedResultController();
                                                       reloadTaskFilter();
                                                       updateSummaryLabels();
                                                   }));
@@ -459,11 +473,48 @@ void ReportsWindowController::reloadReport()
 void ReportsWindowController::reloadTaskFilter()
 {
     m_summary.emplace(scope());
+    if (_taskFilterListViewController)
+        _taskFilterListViewController->setScope(scope(), *m_summary);
 }
 
 void ReportsWindowController::refreshTaskFilterDurations()
 {
     m_summary.emplace(scope());
+    if (_taskFilterListViewController)
+        _taskFilterListViewController->updateSummary(scope(), *m_summary);
+}
+
+void ReportsWindowController::taskFilterChanged(Node *node, bool activated, bool exclusively)
+{
+    if (exclusively) {
+        taskFilterActivatedOne(node);
+        return;
+    }
+    ReportScope::TaskSet tasks;
+    if (node && node->isTask())
+        tasks.insert(static_cast<Task *>(node));
+    else if (node && node->isFolder())
+        for (Task *task : static_cast<Folder *>(node)->allTasks())
+            tasks.insert(task);
+    else
+        return;
+    applyScope(activated ? scope()->activatingTasks(tasks) : scope()->deactivatingTasks(tasks));
+}
+
+void ReportsWindowController::taskFilterActivatedOne(Node *node)
+{
+    ReportScope::TaskSet tasks;
+    if (node && node->isTask())
+        tasks.insert(static_cast<Task *>(node));
+    else if (node && node->isFolder())
+        for (Task *task : static_cast<Folder *>(node)->allTasks())
+            tasks.insert(task);
+    applyScope(scope()->withIncludingTasks(std::move(tasks)));
+}
+
+void ReportsWindowController::taskFilterActivatedAll()
+{
+    applyScope(scope()->withExcludingTasks({}, ReportScope::TaskSet{}));
 }
 
 void ReportsWindowController::updateSummaryLabels()
@@ -598,6 +649,8 @@ void ReportsWindowController::gotoToday()
 
 void ReportsWindowController::toggleArchived()
 {
+    if (_taskFilterListViewController)
+        _taskFilterListViewController->discardFetchedResultController();
     applyScope(scope()->withIncludingArchived(!scope()->includingArchived()));
 }
 

@@ -3,6 +3,7 @@
 #include "reports/RepresentationType.h"
 #include "reports/ReportScope.h"
 #include "reports/ReportSummary.h"
+#include "reports/TaskFilterListViewControllerDelegate.h"
 
 #include "app/BaseWindowController.h"
 #include "platform/Clock.h"
@@ -19,6 +20,7 @@
 #include <optional>
 #include <vector>
 
+class BilledPopupButtonController;
 class DraggableSplitView;
 class LumoContainerButton;
 class LumoDarkButtonInPopover;
@@ -29,6 +31,7 @@ class Popover;
 class QLabel;
 class QMenu;
 class ReportRepresentationViewController;
+class TaskFilterListViewController;
 
 // The reports window: a sidebar for the task filter and the details: the Day / Week / Month /
 // Year / Custom segments, the period with its navigation (previous, next, today and a picker
@@ -43,7 +46,8 @@ class ReportRepresentationViewController;
 class ReportsWindowController : public BaseWindowController,
                                 public CalendarDatePickerViewControllerDelegate,
                                 public DateRangePickerViewControllerDelegate,
-                                public MonthPickerViewControllerDelegate
+                                public MonthPickerViewControllerDelegate,
+                                public TaskFilterListViewControllerDelegate
 {
     Q_OBJECT
 public:
@@ -86,6 +90,14 @@ public:
                             platform::Date didSelectDate) override;
     void monthPickerDidSelectMonth(platform::Date date) override;
     void dateRangePickerDidSelectRange(const DateRange &range) override;
+
+    // The sidebar's task filter: a node's tasks on or off, only one node's tasks, all tasks.
+    void taskFilterChanged(Node *node, bool activated, bool exclusively) override;
+    void taskFilterActivatedOne(Node *node) override;
+    void taskFilterActivatedAll() override;
+    void taskFilterToggleArchived() override { toggleArchived(); }
+    TaskFilterListViewController *taskFilterList() const { return _taskFilterListViewController; }
+    BilledPopupButtonController *billedPopup() const { return m_billedPopup; }
 
     // What the window shows, for the tests and the gallery.
     RepresentationType currentRepresentationType() const { return m_currentRepresentationType; }
@@ -149,6 +161,8 @@ private:
 
     DraggableSplitView *_splitView = nullptr;
     QWidget *_sidebar = nullptr;
+    TaskFilterListViewController *_taskFilterListViewController = nullptr;
+    BilledPopupButtonController *m_billedPopup = nullptr;
     QWidget *_detailsContainer = nullptr;
     LumoSegmentedControl *_scopeTypeSegmentedControl = nullptr;
     QLabel *_timeRangeLabel = nullptr;
