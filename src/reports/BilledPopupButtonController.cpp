@@ -63,6 +63,11 @@ void BilledPopupButtonController::updateBilledBadge()
     m_button->update();
 }
 
+Popover *BilledPopupButtonController::popover() const
+{
+    return m_popover;
+}
+
 BilledPopupViewController *BilledPopupButtonController::popup() const
 {
     return m_popover ? qobject_cast<BilledPopupViewController *>(

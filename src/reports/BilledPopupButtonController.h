@@ -30,7 +30,7 @@ public:
     void updateBilledBadge();
     // Opens the popup (a new one every time) below the button.
     void billedPopupButtonClicked();
-    Popover *popover() const { return m_popover; }
+    Popover *popover() const;
     BilledPopupViewController *popup() const;
 
 private:

@@ -136,6 +136,11 @@ TaskFilterListViewController::~TaskFilterListViewController()
         delete m_lastOpenedPopover.data();
 }
 
+Popover *TaskFilterListViewController::lastOpenedPopover() const
+{
+    return m_lastOpenedPopover;
+}
+
 void TaskFilterListViewController::setScope(ReportScopePtr scope, const ReportSummary &summary)
 {
     m_scope = std::move(scope);

@@ -109,7 +109,7 @@ public:
     // The node the context menu is for (set while it opens).
     Node *clickedNode() const { return m_clickedNode; }
     void setClickedNode(Node *node) { m_clickedNode = node; }
-    Popover *lastOpenedPopover() const { return m_lastOpenedPopover; }
+    Popover *lastOpenedPopover() const;
 
     void nodeFilterCellChanged(NodeFilterCellView &cell, bool activated, bool exclusively) override;
 
