@@ -45,6 +45,7 @@ BilledPopupTableCellView::BilledPopupTableCellView(QWidget *parent) : QWidget(pa
         button->setFixedSize(28, 28);
         button->setFocusPolicy(Qt::NoFocus);
         button->setCornerRadius(4.0);
+        button->setBackgroundColor(QColor(Qt::transparent));
         button->setBackgroundHoverColor(Palette::withAlpha(Palette::paletteLabel(), 0.08));
         button->setBackgroundPressedColor(Palette::withAlpha(Palette::paletteLabel(), 0.16));
         button->setImageColor(BillingIcons::stateColor(state));

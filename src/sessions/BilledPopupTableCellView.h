@@ -7,7 +7,7 @@
 #include <cstdint>
 
 class BilledPopupTableCellView;
-class LumoFlatButton;
+#include "ui/LumoFlatButton.h"
 class QLabel;
 
 // Told when one of a row's billing buttons is clicked.

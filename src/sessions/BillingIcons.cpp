@@ -17,7 +17,7 @@ constexpr double ratio = 2.0;
 QPainterPath dollarSign(double size)
 {
     QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(int(size * 0.62));
+    font.setPixelSize(int(size * 0.7));
     font.setBold(true);
     QPainterPath path;
     path.addText(0, 0, font, QStringLiteral("$"));
@@ -39,7 +39,7 @@ QImage draw(bool filled)
         shape.addEllipse(disc);
         painter.fillPath(shape.subtracted(dollarSign(pixels)), Qt::white);
     } else {
-        painter.setPen(QPen(Qt::white, 2.2));
+        painter.setPen(QPen(Qt::white, 2.0));
         painter.drawEllipse(disc.adjusted(0.6, 0.6, -0.6, -0.6));
         painter.fillPath(dollarSign(pixels), Qt::white);
     }

@@ -66,6 +66,7 @@ LumoFlatButton *SelectionTotalsView::makeButton(std::int16_t state, const QStrin
     button->setBackgroundHoverColor(Palette::withAlpha(Palette::paletteLabel(), 0.08));
     button->setBackgroundPressedColor(Palette::withAlpha(Palette::paletteLabel(), 0.16));
     button->setCornerRadius(4.0);
+    button->setBackgroundColor(QColor(Qt::transparent));
     return button;
 }
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-class LumoFlatButton;
+#include "ui/LumoFlatButton.h"
 class QHBoxLayout;
 class QLabel;
 class Session;
