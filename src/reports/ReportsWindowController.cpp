@@ -2,6 +2,7 @@
 
 #include "reports/ReportHelper.h"
 #include "reports/ReportRepresentationViewController.h"
+#include "sessions/SessionListViewController.h"
 #include "reports/ReportTimelineViewController.h"
 #include "reports/BilledPopupButtonController.h"
 #include "reports/TaskFilterListViewController.h"
@@ -717,9 +718,10 @@ void ReportsWindowController::installRepresentation(RepresentationType type)
     }
     // The list and the chart are drawn by their own representations; until one is there for a
     // type, the base shows the period as having no entries.
-    auto *representation = type == RepresentationType::timeline
-            ? new ReportTimelineViewController(scope())
-            : new ReportRepresentationViewController(scope());
+    ReportRepresentationViewController *representation
+            = type == RepresentationType::timeline ? new ReportTimelineViewController(scope())
+            : type == RepresentationType::list     ? new SessionListViewController(scope())
+                                                   : new ReportRepresentationViewController(scope());
     representation->setObjectName(type == RepresentationType::chart ? QStringLiteral("Chart")
                                           : type == RepresentationType::list
                                           ? QStringLiteral("List")
