@@ -6,6 +6,7 @@
 #include "reports/ReportTimelineViewController.h"
 #include "reports/BilledPopupButtonController.h"
 #include "reports/TaskFilterListViewController.h"
+#include "sessions/SelectionTotalsView.h"
 #include "ui/LumoBadgeDarkButton.h"
 
 #include "app/WDTimer.h"
@@ -315,6 +316,9 @@ std::unique_ptr<QWidget> ReportsWindowController::loadWindow()
     auto *container = new QVBoxLayout(_representationViewContainer);
     container->setContentsMargins(0, 0, 0, 0);
     details->addWidget(_representationViewContainer, 1);
+    // The sums of the list's selected sessions, with the billing buttons, under the list.
+    m_selectionTotals = new SelectionTotalsView(_detailsContainer);
+    details->addWidget(m_selectionTotals);
 
     _splitView->addWidget(_sidebar);
     _splitView->addWidget(_detailsContainer);
@@ -701,6 +705,7 @@ void ReportsWindowController::showRepresentation(RepresentationType type)
     if (index != offered.end() && _representationTypeSegmentedControl)
         _representationTypeSegmentedControl->setSelectedSegment(int(index - offered.begin()));
     m_currentRepresentationType = type;
+    followListSelection();
     updateRepresentationCustomView();
     UserDefaults::standard().setValue(representationTypeKey, int(type));
     UserDefaults::standard().synchronize();
@@ -890,4 +895,18 @@ std::optional<Date> ReportsWindowController::nextDayChange() const
     if (!m_dayTimer.isActive())
         return std::nullopt;
     return DateHelper::dateForType(Date::now(), DateForType::endOfDay).addingTimeInterval(1.0);
+}
+
+void ReportsWindowController::followListSelection()
+{
+    if (!m_selectionTotals)
+        return;
+    auto *list = qobject_cast<SessionListViewController *>(currentRepresentation());
+    if (!list) {
+        m_selectionTotals->setSelectedSessions({});
+        return;
+    }
+    connect(list, &SessionListViewController::selectedSessionsChanged, m_selectionTotals,
+            &SelectionTotalsView::setSelectedSessions, Qt::UniqueConnection);
+    m_selectionTotals->setSelectedSessions(list->selectedSessions());
 }

@@ -31,6 +31,7 @@ class Popover;
 class QLabel;
 class QMenu;
 class ReportRepresentationViewController;
+class SelectionTotalsView;
 class TaskFilterListViewController;
 
 // The reports window: a sidebar for the task filter and the details: the Day / Week / Month /
@@ -98,6 +99,7 @@ public:
     void taskFilterToggleArchived() override { toggleArchived(); }
     TaskFilterListViewController *taskFilterList() const { return _taskFilterListViewController; }
     BilledPopupButtonController *billedPopup() const { return m_billedPopup; }
+    SelectionTotalsView *selectionTotals() const { return m_selectionTotals; }
 
     // What the window shows, for the tests and the gallery.
     RepresentationType currentRepresentationType() const { return m_currentRepresentationType; }
@@ -138,6 +140,8 @@ private:
     void updateTodayButton();
     void updateRepresentationSegments();
     void discardRepresentations();
+    // Feeds the selection bar from the list while the list is shown.
+    void followListSelection();
     void installRepresentation(RepresentationType type);
     void embedRepresentation(ReportRepresentationViewController *representation);
     void updateRepresentationCustomView();
@@ -163,6 +167,7 @@ private:
     QWidget *_sidebar = nullptr;
     TaskFilterListViewController *_taskFilterListViewController = nullptr;
     BilledPopupButtonController *m_billedPopup = nullptr;
+    SelectionTotalsView *m_selectionTotals = nullptr;
     QWidget *_detailsContainer = nullptr;
     LumoSegmentedControl *_scopeTypeSegmentedControl = nullptr;
     QLabel *_timeRangeLabel = nullptr;

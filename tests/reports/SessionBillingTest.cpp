@@ -12,6 +12,8 @@
 #include "reports/ReportsWindowController.h"
 #include "sessions/BilledPopupViewController.h"
 #include "sessions/SelectionTotalsView.h"
+#include "sessions/SessionListViewController.h"
+#include "sessions/SessionOutlineView.h"
 #include "sessions/SessionBilling.h"
 #include "ui/LumoBadgeDarkButton.h"
 #include "ui/LumoDarkButtonInPopover.h"
@@ -245,26 +247,47 @@ TEST_F(SessionBillingTest, ARefusedSaveIsShownAndChangesNothing)
         EXPECT_EQ(s->billableState(), s->begin() == at(4, 9) ? Session::billable : Session::billed);
 }
 
-TEST_F(SessionBillingTest, TheReportsWindowsBadgeFollowsBilledSessions)
+TEST_F(SessionBillingTest, BillingFromTheReportsWindowsList)
 {
-    Session *a = session(5, 9, 30);
+    // Crosses midnight: two day parts in the list, one session in the bar.
+    Session *night = makeSession(task, at(4, 23), at(5, 0, 30));
+    night->setHourlyRate(40.0f);
+    night->setBillableState(Session::billable);
+    Session *morning = session(5, 9, 30);
     save();
     ReportsWindowController window;
     window.showWindow();
+    window.showRepresentation(RepresentationType::list);
+    auto *list = qobject_cast<SessionListViewController *>(window.currentRepresentation());
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(QTest::qWaitFor([list] { return !list->isLoading(); }, 5000));
+    SelectionTotalsView *bar = window.selectionTotals();
     BilledPopupButtonController *billed = window.billedPopup();
-    ASSERT_TRUE(billed);
+    ASSERT_TRUE(bar && billed);
+    EXPECT_TRUE(bar->isHidden());
     EXPECT_FALSE(billed->isBadgeShown());
 
-    const std::array<Session *, 1> one{a};
-    SessionBilling::setBillableState(one, Session::billed);
+    // Every row: the night's two parts and the morning.
+    list->_sessionsListView()->selectAll();
+    EXPECT_FALSE(bar->isHidden());
+    EXPECT_EQ(bar->selectedTotalLabel()->text(),
+              QStringLiteral("2 Sessions: 02:00:00 \u00b7 ") + Float::currencyString(80.0f));
+
+    QTest::mouseClick(bar->totalBuiltBtn(), Qt::LeftButton);
+    EXPECT_EQ(night->billableState(), Session::billed);
+    EXPECT_EQ(morning->billableState(), Session::billed);
     EXPECT_TRUE(billed->isBadgeShown());
     QCoreApplication::processEvents();
     EXPECT_TRUE(billed->billedPopUpButton()->isFlashing());
 
     QTest::mouseClick(billed->billedPopUpButton(), Qt::LeftButton);
     ASSERT_TRUE(billed->popup());
-    EXPECT_EQ(billed->popup()->numberOfRows(), 1);
+    ASSERT_EQ(billed->popup()->numberOfRows(), 1);
     QTest::mouseClick(billed->popup()->cellAt(0)->button(Session::paid), Qt::LeftButton);
     EXPECT_FALSE(billed->isBadgeShown()) << "paid is not billed";
+
+    // The chart has no selection: the bar goes.
+    window.showRepresentation(RepresentationType::chart);
+    EXPECT_TRUE(bar->isHidden());
     window.window()->close();
 }
