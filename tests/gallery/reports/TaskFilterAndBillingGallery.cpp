@@ -17,9 +17,13 @@
 #include "reports/TaskFilterListViewController.h"
 #include "sessions/BilledPopupViewController.h"
 #include "sessions/SelectionTotalsView.h"
+#include "sessions/SessionListViewController.h"
+#include "sessions/SessionOutlineView.h"
 #include "sessions/SessionBilling.h"
 #include "ui/Palette.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -244,11 +248,31 @@ const GalleryRegistration entries{
          [] { return billedPopup(false); }},
 };
 
-// The whole window: the sidebar's filter and the billed button with its badge.
+// Once the list has loaded, selects the rows of its newest day.
+void selectFirstDay(ReportsWindowController &controller)
+{
+    controller.showRepresentation(RepresentationType::list);
+    auto *list = qobject_cast<SessionListViewController *>(controller.currentRepresentation());
+    if (!list)
+        return;
+    QElapsedTimer waited;
+    waited.start();
+    while (list->isLoading() && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QAbstractItemModel *model = list->_sessionsListView()->model();
+    const QModelIndex day = model->index(0, 0);
+    for (int row = 0; row < model->rowCount(day); ++row)
+        list->_sessionsListView()->selectionModel()->select(
+                model->index(row, 0, day), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+// The whole window: the sidebar's filter, the list with a selection and its bar, and the billed
+// button with its badge.
 const GalleryX11Registration window{
         {area, QStringLiteral("ReportsWindowController"), QStringLiteral("task filter, billed"),
-         QStringLiteral("The week with the task filter in the sidebar (Front end off) and the "
-                        "Billed button beside the billing filter, its orange badge on"),
+         QStringLiteral("The week with the task filter in the sidebar (Front end off), the "
+                        "Billed button beside the billing filter with its orange badge, the "
+                        "list with its newest day selected and the selection bar under it"),
          [] {
              auto desk = std::make_unique<QWidget>();
              desk->resize(1020 + 2 * Gallery::margin, 640 + 2 * Gallery::margin);
@@ -270,6 +294,7 @@ const GalleryX11Registration window{
                                     controller->showWindow();
                                     controller->taskFilterChanged(world->build, false, false);
                                     controller->taskFilterList()->expand(world->client);
+                                    selectFirstDay(*controller);
                                 }};
          }},
 };
