@@ -13,6 +13,7 @@
 #include "model/TimeInterval.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
+#include "sessions/SessionEditViewController.h"
 #include "timerwindow/FolderEditViewController.h"
 #include "timerwindow/TaskEditViewController.h"
 #include "timerwindow/TaskListOutlineView.h"
@@ -128,6 +129,21 @@ TaskFilterListViewController::TaskFilterListViewController(QWidget *parent)
     amounts->setCheckable(true);
 
     m_placeholder->setVisible(true);
+
+    // A new session of the task, an hour from now, beside its row.
+    presentNewSessionEditor = [](Task *task, QWidget *anchor) {
+        const platform::Date now = platform::Date::now();
+        return SessionEditViewController::presentNewSession(task, now, now.addingTimeInterval(3600.0),
+                                                            anchor, {}, Qt::RightEdge);
+    };
+}
+
+void TaskFilterListViewController::closeLastOpenedPopover()
+{
+    QPointer<Popover> open = m_lastOpenedPopover;
+    // A closed editor goes at once, with its draft; one whose values cannot be saved stays.
+    if (open && (open->performClose() || !open->isShown()) && open)
+        delete open.data();
 }
 
 TaskFilterListViewController::~TaskFilterListViewController()
@@ -490,8 +506,7 @@ void TaskFilterListViewController::editNode(Node *node)
     QWidget *cell = cellViewFor(node);
     if (!cell)
         return;
-    if (Popover *open = m_lastOpenedPopover; open && (open->performClose() || !open->isShown()))
-        delete open;
+    closeLastOpenedPopover();
     auto *popover = new Popover(window());
     QWidget *editor = node->isTask()
             ? static_cast<QWidget *>(new TaskEditViewController(static_cast<Task *>(node), popover))
@@ -509,8 +524,7 @@ void TaskFilterListViewController::addNewSession(Node *node)
     QWidget *cell = cellViewFor(node);
     if (!cell)
         return;
-    if (Popover *open = m_lastOpenedPopover; open && (open->performClose() || !open->isShown()))
-        delete open;
+    closeLastOpenedPopover();
     m_lastOpenedPopover = presentNewSessionEditor(static_cast<Task *>(node), cell);
 }
 

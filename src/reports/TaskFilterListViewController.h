@@ -63,7 +63,7 @@ public:
     TaskFilterListViewControllerDelegate *delegate() const { return m_delegate; }
     void setDelegate(TaskFilterListViewControllerDelegate *delegate) { m_delegate = delegate; }
     // Opens the session editor for a new session of the task beside `anchor` (begin now, an hour
-    // long); none: "Add Session…" is not offered.
+    // long: the session editor by default); none: "Add Session…" is not offered.
     std::function<Popover *(Task *, QWidget *anchor)> presentNewSessionEditor;
 
     // A new scope and its summary: the checkbox states are computed anew and the roots fetched
@@ -126,6 +126,7 @@ private:
     void configure(NodeFilterCellView &cell, Node *node);
     void refreshVisibleCells();
     void showContextMenu(const QPoint &pos);
+    void closeLastOpenedPopover();
     QWidget *cellViewFor(Node *node);
 
     TaskFilterListViewControllerDelegate *m_delegate = nullptr;

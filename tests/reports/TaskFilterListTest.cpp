@@ -9,11 +9,15 @@
 #include "reports/NodeFilterCellView.h"
 #include "reports/ReportsWindowController.h"
 #include "reports/TaskFilterListViewController.h"
+#include "sessions/SessionEditValues.h"
+#include "sessions/SessionEditViewController.h"
 #include "ui/LumoColoredCheckbox.h"
+#include "ui/Popover.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 
 using platform::Date;
@@ -267,4 +271,29 @@ TEST_F(TaskFilterListTest, TheMenuFitsTheClickedRow)
     EXPECT_TRUE(list.isExpanded(web));
     list.collapse(client);
     EXPECT_FALSE(list.isExpanded(web));
+}
+
+TEST_F(TaskFilterListTest, AddingASessionFromATaskRow)
+{
+    TaskFilterListViewController &list = open();
+    list.addNewSession(design);
+    QPointer<Popover> first = list.lastOpenedPopover();
+    ASSERT_TRUE(first);
+    auto *editor = qobject_cast<SessionEditViewController *>(first->contentViewController());
+    ASSERT_TRUE(editor);
+    SessionEditValues *draft = editor->values();
+    ASSERT_TRUE(draft);
+    EXPECT_EQ(draft->begin(), clock.now());
+    EXPECT_EQ(draft->end(), clock.now().addingTimeInterval(3600.0));
+    ASSERT_TRUE(draft->task());
+    EXPECT_EQ(draft->task()->objectID(), design->objectID());
+
+    // A second one closes the first; a folder gets none.
+    list.addNewSession(admin);
+    EXPECT_TRUE(!first || !first->isShown());
+    QPointer<Popover> second = list.lastOpenedPopover();
+    ASSERT_TRUE(second);
+    list.addNewSession(web);
+    EXPECT_EQ(list.lastOpenedPopover(), second.data());
+    second->performClose(1);
 }
