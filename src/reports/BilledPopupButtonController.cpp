@@ -26,11 +26,15 @@ BilledPopupButtonController::BilledPopupButtonController(QWidget *parent) : QObj
     // Queued: the list that posts it is still in its click.
     m_flashObserver = platform::NotificationCenter::defaultCenter().addObserver(
             SessionBilling::flashButtonNotification, nullptr,
-            [self = QPointer(this)](const platform::Notification &) {
+            [button = QPointer<LumoBadgeDarkButton>(m_button)](const platform::Notification &) {
+                LumoBadgeDarkButton *target = button.data();
+                if (!target)
+                    return;
                 QMetaObject::invokeMethod(
-                        self, [self] {
-                            if (self)
-                                self->m_button->flashBackground();
+                        target,
+                        [button] {
+                            if (LumoBadgeDarkButton *shown = button.data())
+                                shown->flashBackground();
                         },
                         Qt::QueuedConnection);
             });
@@ -70,9 +74,10 @@ Popover *BilledPopupButtonController::popover() const
 
 BilledPopupViewController *BilledPopupButtonController::popup() const
 {
-    return m_popover ? qobject_cast<BilledPopupViewController *>(
-                               m_popover->contentViewController())
-                     : nullptr;
+    const Popover *shown = m_popover.data();
+    if (!shown)
+        return nullptr;
+    return qobject_cast<BilledPopupViewController *>(shown->contentViewController());
 }
 
 void BilledPopupButtonController::billedPopupButtonClicked()

@@ -74,10 +74,10 @@ void NodeFilterCellView::setNode(Node *node)
     m_nameObservation = {};
     m_node = node;
     if (m_node) {
-        m_colorObservation = platform::observe(*m_node, "colorId",
-                                               [this](const platform::ObservedChange &) {
-                                                   updateCheckboxColor();
-                                               });
+        m_colorObservation
+                = platform::observe(*m_node, "colorId", [this](const platform::ObservedChange &) {
+                      updateCheckboxColor();
+                  });
         m_nameObservation = platform::observe(
                 *m_node, "name", [this](const platform::ObservedChange &) { updateName(); });
     }
@@ -113,7 +113,7 @@ void NodeFilterCellView::setDuration(const QString &text)
 void NodeFilterCellView::setCheckboxState(int state)
 {
     m_checkboxState = state;
-    _checkbox->setCheckState(state == 1 ? Qt::Checked
+    _checkbox->setCheckState(state == 1           ? Qt::Checked
                                      : state == 0 ? Qt::Unchecked
                                                   : Qt::PartiallyChecked);
     applyLabelsAlpha();

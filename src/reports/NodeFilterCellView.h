@@ -16,8 +16,8 @@ class NodeFilterCellViewDelegate
 public:
     virtual ~NodeFilterCellViewDelegate() = default;
     // `activated`: the box is on or mixed after the click; `exclusively`: Ctrl was held.
-    virtual void nodeFilterCellChanged(NodeFilterCellView &cell, bool activated,
-                                       bool exclusively) = 0;
+    virtual void nodeFilterCellChanged(NodeFilterCellView &cell, bool activated, bool exclusively)
+            = 0;
 };
 
 // One node of the reports' task filter: a check box in the node's colour (outlined for an

@@ -133,17 +133,22 @@ TaskFilterListViewController::TaskFilterListViewController(QWidget *parent)
     // A new session of the task, an hour from now, beside its row.
     presentNewSessionEditor = [](Task *task, QWidget *anchor) {
         const platform::Date now = platform::Date::now();
-        return SessionEditViewController::presentNewSession(task, now, now.addingTimeInterval(3600.0),
-                                                            anchor, {}, Qt::RightEdge);
+        return SessionEditViewController::presentNewSession(
+                task, now, now.addingTimeInterval(3600.0), anchor, {}, Qt::RightEdge);
     };
 }
 
 void TaskFilterListViewController::closeLastOpenedPopover()
 {
-    QPointer<Popover> open = m_lastOpenedPopover;
-    // A closed editor goes at once, with its draft; one whose values cannot be saved stays.
-    if (open && (open->performClose() || !open->isShown()) && open)
-        delete open.data();
+    Popover *open = m_lastOpenedPopover.data();
+    if (!open)
+        return;
+    // A closed editor goes at once, with its draft; one whose values cannot be saved stays. A
+    // popover that deletes itself on closing is gone by then.
+    const QPointer<Popover> guard(open);
+    const bool closed = open->performClose();
+    if (Popover *still = guard.data(); still && (closed || !still->isShown()))
+        delete still;
 }
 
 TaskFilterListViewController::~TaskFilterListViewController()
@@ -192,8 +197,8 @@ void TaskFilterListViewController::reloadData()
     request.predicate = [archived](const Node &node) {
         return !node.parent() && (archived || !node.archived());
     };
-    request.sortDescriptors = {SortDescriptor<Node>::by(&Node::archived),
-                               SortDescriptor<Node>::by(&Node::order)};
+    request.sortDescriptors
+            = {SortDescriptor<Node>::by(&Node::archived), SortDescriptor<Node>::by(&Node::order)};
     m_fetchedResultController = std::make_unique<RootsController>(
             provider->managedObjectContext(), request, [](const Node &node) {
                 return node.archived() ? archivedSection : QStringLiteral("false");
@@ -344,9 +349,9 @@ TaskOutlineRowView *TaskFilterListViewController::makeRow(const QModelIndex &ind
     if (m_tree->isSection(index)) {
         auto *row = new TaskOutlineRowView;
         row->setObjectName(QStringLiteral("HeaderRow"));
-        auto *header = new QLabel(m_tree->sectionAt(index) == archivedSection
-                                          ? tr("Archive").toUpper()
-                                          : tr("Tasks").toUpper());
+        auto *header
+                = new QLabel(m_tree->sectionAt(index) == archivedSection ? tr("Archive").toUpper()
+                                                                         : tr("Tasks").toUpper());
         header->setObjectName(QStringLiteral("HeaderCell"));
         header->setFont(Fonts::systemFont(11.0, QFont::DemiBold));
         header->setContentsMargins(12, 6, 0, 0);

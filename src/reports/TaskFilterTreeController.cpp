@@ -132,8 +132,8 @@ QModelIndex TaskFilterTreeController::index(int row, int column, const QModelInd
 {
     if (column != 0 || row < 0)
         return {};
-    const Item *owner = parent.isValid() ? static_cast<const Item *>(parent.internalPointer())
-                                         : m_root.get();
+    const Item *owner
+            = parent.isValid() ? static_cast<const Item *>(parent.internalPointer()) : m_root.get();
     if (!owner || std::size_t(row) >= owner->children.size())
         return {};
     return createIndex(row, 0, owner->children[std::size_t(row)].get());
@@ -149,8 +149,8 @@ QModelIndex TaskFilterTreeController::parent(const QModelIndex &child) const
 
 int TaskFilterTreeController::rowCount(const QModelIndex &parent) const
 {
-    const Item *owner = parent.isValid() ? static_cast<const Item *>(parent.internalPointer())
-                                         : m_root.get();
+    const Item *owner
+            = parent.isValid() ? static_cast<const Item *>(parent.internalPointer()) : m_root.get();
     return owner ? int(owner->children.size()) : 0;
 }
 

@@ -50,7 +50,7 @@ BilledPopupTableCellView::BilledPopupTableCellView(QWidget *parent) : QWidget(pa
         button->setBackgroundPressedColor(Palette::withAlpha(Palette::paletteLabel(), 0.16));
         button->setImageColor(BillingIcons::stateColor(state));
         button->setImagePressedColor(BillingIcons::stateColor(state).darker(130));
-        button->setToolTip(state == Session::billable ? tr("Not Billed")
+        button->setToolTip(state == Session::billable         ? tr("Not Billed")
                                    : state == Session::billed ? tr("Billed")
                                                               : tr("Paid"));
         connect(button, &QAbstractButton::clicked, this,

@@ -24,8 +24,9 @@ namespace {
 
 void track(const QString &name, const QString &action)
 {
-    AppAnalytics::trackEvent(name, {{QStringLiteral("class"), BilledPopupViewController::className},
-                                    {QStringLiteral("action"), action}});
+    AppAnalytics::trackEvent(name,
+                             {{QStringLiteral("class"), BilledPopupViewController::className},
+                              {QStringLiteral("action"), action}});
 }
 
 } // namespace
@@ -115,7 +116,7 @@ int BilledPopupViewController::numberOfRows() const
 BilledPopupTableCellView *BilledPopupViewController::cellAt(int row) const
 {
     return row >= 0 && std::size_t(row) < m_cells.size() ? m_cells[std::size_t(row)].data()
-                                                          : nullptr;
+                                                         : nullptr;
 }
 
 void BilledPopupViewController::updateEmptyState()
@@ -175,10 +176,9 @@ void BilledPopupViewController::configure(BilledPopupTableCellView &cell, int ro
                                                         platform::TimeZone::current(),
                                                         platform::Locale::current())
                                     .format(*date);
-        cell.subTitleLabel()->setText(day + QStringLiteral(" \u00b7 ")
-                                      + SessionBilling::countText(section.objects.size())
-                                      + QLatin1Char(' ')
-                                      + TimeInterval::shortDurationString(duration));
+        cell.subTitleLabel()->setText(
+                day + QStringLiteral(" \u00b7 ") + SessionBilling::countText(section.objects.size())
+                + QLatin1Char(' ') + TimeInterval::shortDurationString(duration));
     }
 }
 

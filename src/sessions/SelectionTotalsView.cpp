@@ -41,8 +41,8 @@ SelectionTotalsView::SelectionTotalsView(QWidget *parent) : QWidget(parent)
     _totalNotBuiltBtn = makeButton(Session::billable, tr("Not Billed"));
     _totalBuiltBtn = makeButton(Session::billed, tr("Billed"));
     _totalPaidBtn = makeButton(Session::paid, tr("Paid"));
-    for (LumoFlatButton *button : {_totalNotBuiltBtn.data(), _totalBuiltBtn.data(),
-                                   _totalPaidBtn.data()})
+    for (LumoFlatButton *button :
+         {_totalNotBuiltBtn.data(), _totalBuiltBtn.data(), _totalPaidBtn.data()})
         buttons->addWidget(button);
     layout->addWidget(m_buttons);
     connect(_totalNotBuiltBtn, &QAbstractButton::clicked, this,

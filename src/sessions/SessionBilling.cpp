@@ -124,7 +124,8 @@ std::optional<ErrorReport> SessionBilling::clearPaid(std::span<Session *const> s
 
 float SessionBilling::amountOf(const Session &session)
 {
-    return SessionTotals::amountFor(session.effectiveDuration(), session.hourlyRate().value_or(0.0f));
+    return SessionTotals::amountFor(session.effectiveDuration(),
+                                    session.hourlyRate().value_or(0.0f));
 }
 
 QString SessionBilling::batchKey(const Session &session)
@@ -147,6 +148,6 @@ std::optional<Date> SessionBilling::batchDate(const QString &key)
 QString SessionBilling::countText(std::size_t count)
 {
     const char *format = count <= 1 ? "%ld Session:" : "%ld Sessions:";
-    return QCoreApplication::translate("SessionBilling", format).replace(
-            QStringLiteral("%ld"), QString::number(count));
+    return QCoreApplication::translate("SessionBilling", format)
+            .replace(QStringLiteral("%ld"), QString::number(count));
 }

@@ -31,8 +31,8 @@ public:
     // Every session (each once, however often it is listed) in `state`; billed ones stamped with
     // one reading of the clock. Posts "flashButton" first when the state is billed. The error,
     // when the save failed (the sessions are as they were then).
-    static std::optional<platform::ErrorReport>
-    setBillableState(std::span<Session *const> sessions, std::int16_t state);
+    static std::optional<platform::ErrorReport> setBillableState(std::span<Session *const> sessions,
+                                                                 std::int16_t state);
 
     // The billed popup's row buttons: a whole batch in `state`, its paid flag set for paid and
     // cleared otherwise; the batch keeps its stamp.

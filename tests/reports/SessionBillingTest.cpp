@@ -12,9 +12,9 @@
 #include "reports/ReportsWindowController.h"
 #include "sessions/BilledPopupViewController.h"
 #include "sessions/SelectionTotalsView.h"
+#include "sessions/SessionBilling.h"
 #include "sessions/SessionListViewController.h"
 #include "sessions/SessionOutlineView.h"
-#include "sessions/SessionBilling.h"
 #include "ui/LumoBadgeDarkButton.h"
 #include "ui/LumoDarkButtonInPopover.h"
 #include "ui/LumoFlatButton.h"
@@ -54,7 +54,8 @@ protected:
     // A finished session of `minutes` at `rate` (none: no rate), not billed.
     Session *session(int day, int hour, int minutes, std::optional<float> rate = 40.0f)
     {
-        Session *s = makeSession(task, at(day, hour), at(day, hour).addingTimeInterval(minutes * 60.0));
+        Session *s = makeSession(task, at(day, hour),
+                                 at(day, hour).addingTimeInterval(minutes * 60.0));
         s->setHourlyRate(rate);
         s->setBillableState(Session::billable);
         return s;
@@ -95,15 +96,22 @@ TEST_F(SessionBillingTest, TheBarCountsEachSessionOnceWithItsWholeTime)
     };
     const float nightAmount = 20.0f * 2 + 20.0f * 30 / 60 + 20.0f * 20 / 3600;
     const Case cases[] = {
-            {"one session in two day parts", {night, night},
+            {"one session in two day parts",
+             {night, night},
              QStringLiteral("1 Session: 02:30:20 \u00b7 ") + Float::currencyString(nightAmount),
-             SelectionTotalsView::buttonsWidth, true},
-            {"one of three without a rate", {night, unrated, other},
-             QStringLiteral("3 Sessions: 03:45:20"), 0, false},
-            {"two rated in different states", {other, night, night},
+             SelectionTotalsView::buttonsWidth,
+             true},
+            {"one of three without a rate",
+             {night, unrated, other},
+             QStringLiteral("3 Sessions: 03:45:20"),
+             0,
+             false},
+            {"two rated in different states",
+             {other, night, night},
              QStringLiteral("2 Sessions: 03:15:20 \u00b7 ")
                      + Float::currencyString(30.0f + nightAmount),
-             SelectionTotalsView::buttonsWidth, false},
+             SelectionTotalsView::buttonsWidth,
+             false},
     };
     SelectionTotalsView bar;
     for (const Case &c : cases) {
@@ -148,8 +156,7 @@ TEST_F(SessionBillingTest, BillingPayingAndClearingABatch)
     BilledPopupTableCellView *row = popup.cellAt(0);
     ASSERT_TRUE(row);
     EXPECT_EQ(row->titleLabel()->text(), Float::currencyString(60.0f));
-    EXPECT_EQ(row->subTitleLabel()->text(),
-              QStringLiteral("05.03.2024 \u00b7 2 Sessions: 01:30"))
+    EXPECT_EQ(row->subTitleLabel()->text(), QStringLiteral("05.03.2024 \u00b7 2 Sessions: 01:30"))
             << "the day of the billing, the count and the time";
     EXPECT_TRUE(row->isFilled(Session::billed));
     EXPECT_FALSE(popup.clearPaidButton()->isEnabled());

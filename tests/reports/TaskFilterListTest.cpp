@@ -11,6 +11,7 @@
 #include "reports/TaskFilterListViewController.h"
 #include "sessions/SessionEditValues.h"
 #include "sessions/SessionEditViewController.h"
+#include "timerwindow/FolderEditViewController.h"
 #include "ui/LumoColoredCheckbox.h"
 #include "ui/Popover.h"
 
@@ -35,9 +36,9 @@ protected:
     void SetUp() override
     {
         ReportsFixture::SetUp();
-        for (const QString &key : {ReportsWindowController::scopeTypeKey,
-                                   ReportsWindowController::showArchivedKey,
-                                   TaskFilterListViewController::showOnlyTrackedKey})
+        for (const QString &key :
+             {ReportsWindowController::scopeTypeKey, ReportsWindowController::showArchivedKey,
+              TaskFilterListViewController::showOnlyTrackedKey})
             UserDefaults::standard().removeObject(key);
         client = makeFolder("Client");
         web = makeFolder("Web", client);
@@ -98,8 +99,7 @@ protected:
 TEST_F(TaskFilterListTest, BoxesFollowTheScopesTaskFilter)
 {
     TaskFilterListViewController &list = open();
-    EXPECT_EQ(list.listedNodes(),
-              (std::vector<Node *>{client, web, design, build, copy, admin}))
+    EXPECT_EQ(list.listedNodes(), (std::vector<Node *>{client, web, design, build, copy, admin}))
             << "tasks and folders that hold something, in order; no archived root";
 
     struct Case
@@ -118,8 +118,8 @@ TEST_F(TaskFilterListTest, BoxesFollowTheScopesTaskFilter)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        window->applyScope(ReportScope::period(std::nullopt, ReportScopeType::weekly, c.excluded,
-                                               c.included));
+        window->applyScope(
+                ReportScope::period(std::nullopt, ReportScopeType::weekly, c.excluded, c.included));
         EXPECT_EQ(state(client), c.client);
         EXPECT_EQ(state(web), c.web);
         EXPECT_EQ(state(design), c.design);
@@ -215,7 +215,8 @@ TEST_F(TaskFilterListTest, OnlyTrackedTasksAndArchivedNodes)
     EXPECT_TRUE(list.noTasksPlaceholder()->isHidden());
     window->gotoToday();
     list.toggleShowOnlyTracked();
-    EXPECT_FALSE(UserDefaults::standard().boolForKey(TaskFilterListViewController::showOnlyTrackedKey));
+    EXPECT_FALSE(
+            UserDefaults::standard().boolForKey(TaskFilterListViewController::showOnlyTrackedKey));
 
     // Archived nodes: a section of their own; an archived child stays in its folder, outlined.
     build->setArchived(true);
@@ -243,8 +244,7 @@ TEST_F(TaskFilterListTest, TheMenuFitsTheClickedRow)
     };
     const QString always = QStringLiteral("Select All|Expand All|Collapse All|Show Archived|"
                                           "Show Only Tracked Tasks|Show Amounts");
-    EXPECT_EQ(visible(design),
-              QStringLiteral("Edit…|Add Session…|Select Only This|") + always);
+    EXPECT_EQ(visible(design), QStringLiteral("Edit…|Add Session…|Select Only This|") + always);
     EXPECT_EQ(visible(web), QStringLiteral("Edit…|Select Only This|Expand|Collapse|") + always);
     EXPECT_EQ(visible(nullptr), always);
 
@@ -273,7 +273,7 @@ TEST_F(TaskFilterListTest, TheMenuFitsTheClickedRow)
     EXPECT_FALSE(list.isExpanded(web));
 }
 
-TEST_F(TaskFilterListTest, AddingASessionFromATaskRow)
+TEST_F(TaskFilterListTest, AddingASessionAndEditingFromTheRows)
 {
     TaskFilterListViewController &list = open();
     list.addNewSession(design);
@@ -287,6 +287,13 @@ TEST_F(TaskFilterListTest, AddingASessionFromATaskRow)
     EXPECT_EQ(draft->end(), clock.now().addingTimeInterval(3600.0));
     ASSERT_TRUE(draft->task());
     EXPECT_EQ(draft->task()->objectID(), design->objectID());
+
+    // Editing a node opens its editor in place of the session editor.
+    list.editNode(web);
+    EXPECT_TRUE(!first || !first->isShown());
+    Popover *folderEditor = list.lastOpenedPopover();
+    ASSERT_TRUE(folderEditor);
+    EXPECT_TRUE(qobject_cast<FolderEditViewController *>(folderEditor->contentViewController()));
 
     // A second one closes the first; a folder gets none.
     list.addNewSession(admin);

@@ -17,9 +17,9 @@
 #include "reports/TaskFilterListViewController.h"
 #include "sessions/BilledPopupViewController.h"
 #include "sessions/SelectionTotalsView.h"
+#include "sessions/SessionBilling.h"
 #include "sessions/SessionListViewController.h"
 #include "sessions/SessionOutlineView.h"
-#include "sessions/SessionBilling.h"
 #include "ui/Palette.h"
 
 #include <QCoreApplication>
@@ -184,7 +184,8 @@ GalleryItem billedPopup(bool withBatches)
         world->bill();
     auto *popup = new BilledPopupViewController;
     return {panel(popup, world, QSize(340, withBatches ? 240 : 180), Palette::paletteDark272727()),
-            {}, {}};
+            {},
+            {}};
 }
 
 const GalleryRegistration entries{
@@ -279,9 +280,9 @@ const GalleryX11Registration window{
              QPalette grey = desk->palette();
              grey.setColor(QPalette::Window, QColor(0x8a, 0x8f, 0x96));
              desk->setPalette(grey);
-             for (const QString &key : {ReportsWindowController::scopeTypeKey,
-                                        ReportsWindowController::showArchivedKey,
-                                        ReportsWindowController::representationTypeKey})
+             for (const QString &key :
+                  {ReportsWindowController::scopeTypeKey, ReportsWindowController::showArchivedKey,
+                   ReportsWindowController::representationTypeKey})
                  platform::UserDefaults::standard().removeObject(key);
              auto *world = new BillingWorld;
              world->bill();
