@@ -3,7 +3,12 @@
 #include "reports/ReportChartViewController.h"
 #include "reports/ReportHelper.h"
 #include "reports/ReportRepresentationViewController.h"
+#include "sessions/SessionListViewController.h"
 #include "reports/ReportTimelineViewController.h"
+#include "reports/BilledPopupButtonController.h"
+#include "reports/TaskFilterListViewController.h"
+#include "sessions/SelectionTotalsView.h"
+#include "ui/LumoBadgeDarkButton.h"
 
 #include "exchange/CSVExporter.h"
 
@@ -11,6 +16,7 @@
 #include "model/Currency.h"
 #include "model/CurrentSessionSource.h"
 #include "model/DateHelper.h"
+#include "model/Folder.h"
 #include "model/ManagedObjectContextChanges.h"
 #include "model/Session.h"
 #include "model/Task.h"
@@ -187,6 +193,11 @@ std::unique_ptr<QWidget> ReportsWindowController::loadWindow()
     _sidebar->setPalette(sidebarPalette);
     _sidebar->setMinimumWidth(220);
     _sidebar->setMaximumWidth(300);
+    auto *sidebarLayout = new QVBoxLayout(_sidebar);
+    sidebarLayout->setContentsMargins(0, 8, 0, 0);
+    _taskFilterListViewController = new TaskFilterListViewController(_sidebar);
+    _taskFilterListViewController->setDelegate(this);
+    sidebarLayout->addWidget(_taskFilterListViewController);
 
     _detailsContainer = new QWidget(_splitView);
     _detailsContainer->setObjectName(QStringLiteral("ReportsDetails"));
@@ -269,6 +280,8 @@ std::unique_ptr<QWidget> ReportsWindowController::loadWindow()
     _billableFilter->setObjectName(QStringLiteral("BillableFilter"));
     _billableFilter->setFocusPolicy(Qt::NoFocus);
     filters->addWidget(_billableFilter);
+    m_billedPopup = new BilledPopupButtonController(_detailsContainer);
+    filters->addWidget(m_billedPopup->billedPopUpButton());
     _billableFilterMenu = new QMenu(_billableFilter);
     _billableFilterMenu->setObjectName(QStringLiteral("BillableFilterMenu"));
     const std::pair<int, QString> billingItems[] = {{allSessionsTag, tr("All Sessions")},
@@ -316,6 +329,9 @@ std::unique_ptr<QWidget> ReportsWindowController::loadWindow()
     auto *container = new QVBoxLayout(_representationViewContainer);
     container->setContentsMargins(0, 0, 0, 0);
     details->addWidget(_representationViewContainer, 1);
+    // The sums of the list's selected sessions, with the billing buttons, under the list.
+    m_selectionTotals = new SelectionTotalsView(_detailsContainer);
+    details->addWidget(m_selectionTotals);
 
     _splitView->addWidget(_sidebar);
     _splitView->addWidget(_detailsContainer);
@@ -437,6 +453,9 @@ void ReportsWindowController::observeWhileShown()
     platform::NotificationCenter &center = platform::NotificationCenter::defaultCenter();
     m_shownObservers.push_back(center.addObserver(ManagedObjectContextChanges::didChangeNotification,
                                                   nullptr, [this](const platform::Notification &) {
+                                                      if (_taskFilterListViewController)
+                                                          _taskFilterListViewController
+                                                                  ->discardFetchedResultController();
                                                       reloadTaskFilter();
                                                       updateSummaryLabels();
                                                   }));
@@ -473,11 +492,48 @@ void ReportsWindowController::reloadReport()
 void ReportsWindowController::reloadTaskFilter()
 {
     m_summary.emplace(scope());
+    if (_taskFilterListViewController)
+        _taskFilterListViewController->setScope(scope(), *m_summary);
 }
 
 void ReportsWindowController::refreshTaskFilterDurations()
 {
     m_summary.emplace(scope());
+    if (_taskFilterListViewController)
+        _taskFilterListViewController->updateSummary(scope(), *m_summary);
+}
+
+void ReportsWindowController::taskFilterChanged(Node *node, bool activated, bool exclusively)
+{
+    if (exclusively) {
+        taskFilterActivatedOne(node);
+        return;
+    }
+    ReportScope::TaskSet tasks;
+    if (node && node->isTask())
+        tasks.insert(static_cast<Task *>(node));
+    else if (node && node->isFolder())
+        for (Task *task : static_cast<Folder *>(node)->allTasks())
+            tasks.insert(task);
+    else
+        return;
+    applyScope(activated ? scope()->activatingTasks(tasks) : scope()->deactivatingTasks(tasks));
+}
+
+void ReportsWindowController::taskFilterActivatedOne(Node *node)
+{
+    ReportScope::TaskSet tasks;
+    if (node && node->isTask())
+        tasks.insert(static_cast<Task *>(node));
+    else if (node && node->isFolder())
+        for (Task *task : static_cast<Folder *>(node)->allTasks())
+            tasks.insert(task);
+    applyScope(scope()->withIncludingTasks(std::move(tasks)));
+}
+
+void ReportsWindowController::taskFilterActivatedAll()
+{
+    applyScope(scope()->withExcludingTasks({}, ReportScope::TaskSet{}));
 }
 
 void ReportsWindowController::updateSummaryLabels()
@@ -612,6 +668,8 @@ void ReportsWindowController::gotoToday()
 
 void ReportsWindowController::toggleArchived()
 {
+    if (_taskFilterListViewController)
+        _taskFilterListViewController->discardFetchedResultController();
     applyScope(scope()->withIncludingArchived(!scope()->includingArchived()));
 }
 
@@ -661,6 +719,7 @@ void ReportsWindowController::showRepresentation(RepresentationType type)
     if (index != offered.end() && _representationTypeSegmentedControl)
         _representationTypeSegmentedControl->setSelectedSegment(int(index - offered.begin()));
     m_currentRepresentationType = type;
+    followListSelection();
     updateRepresentationCustomView();
     UserDefaults::standard().setValue(representationTypeKey, int(type));
     UserDefaults::standard().synchronize();
@@ -681,6 +740,7 @@ void ReportsWindowController::installRepresentation(RepresentationType type)
     ReportRepresentationViewController *representation
             = type == RepresentationType::timeline ? new ReportTimelineViewController(scope())
             : type == RepresentationType::chart    ? new ReportChartViewController(scope())
+            : type == RepresentationType::list     ? new SessionListViewController(scope())
                                                    : new ReportRepresentationViewController(scope());
     representation->setObjectName(type == RepresentationType::chart ? QStringLiteral("Chart")
                                           : type == RepresentationType::list
@@ -856,4 +916,18 @@ void ReportsWindowController::exportCurrentDataToCSV()
 {
     CSVExporter exporter;
     exporter.exportSessions(scope().get(), window());
+}
+
+void ReportsWindowController::followListSelection()
+{
+    if (!m_selectionTotals)
+        return;
+    auto *list = qobject_cast<SessionListViewController *>(currentRepresentation());
+    if (!list) {
+        m_selectionTotals->setSelectedSessions({});
+        return;
+    }
+    connect(list, &SessionListViewController::selectedSessionsChanged, m_selectionTotals,
+            &SelectionTotalsView::setSelectedSessions, Qt::UniqueConnection);
+    m_selectionTotals->setSelectedSessions(list->selectedSessions());
 }

@@ -3,6 +3,7 @@
 #include "reports/RepresentationType.h"
 #include "reports/ReportScope.h"
 #include "reports/ReportSummary.h"
+#include "reports/TaskFilterListViewControllerDelegate.h"
 
 #include "app/BaseWindowController.h"
 #include "platform/Clock.h"
@@ -19,6 +20,7 @@
 #include <optional>
 #include <vector>
 
+class BilledPopupButtonController;
 class DraggableSplitView;
 class LumoContainerButton;
 class LumoDarkButtonInPopover;
@@ -29,6 +31,8 @@ class Popover;
 class QLabel;
 class QMenu;
 class ReportRepresentationViewController;
+class SelectionTotalsView;
+class TaskFilterListViewController;
 
 // The reports window: a sidebar for the task filter and the details: the Day / Week / Month /
 // Year / Custom segments, the period with its navigation (previous, next, today and a picker
@@ -43,7 +47,8 @@ class ReportRepresentationViewController;
 class ReportsWindowController : public BaseWindowController,
                                 public CalendarDatePickerViewControllerDelegate,
                                 public DateRangePickerViewControllerDelegate,
-                                public MonthPickerViewControllerDelegate
+                                public MonthPickerViewControllerDelegate,
+                                public TaskFilterListViewControllerDelegate
 {
     Q_OBJECT
 public:
@@ -90,6 +95,15 @@ public:
     void monthPickerDidSelectMonth(platform::Date date) override;
     void dateRangePickerDidSelectRange(const DateRange &range) override;
 
+    // The sidebar's task filter: a node's tasks on or off, only one node's tasks, all tasks.
+    void taskFilterChanged(Node *node, bool activated, bool exclusively) override;
+    void taskFilterActivatedOne(Node *node) override;
+    void taskFilterActivatedAll() override;
+    void taskFilterToggleArchived() override { toggleArchived(); }
+    TaskFilterListViewController *taskFilterList() const { return _taskFilterListViewController; }
+    BilledPopupButtonController *billedPopup() const { return m_billedPopup; }
+    SelectionTotalsView *selectionTotals() const { return m_selectionTotals; }
+
     // What the window shows, for the tests and the gallery.
     RepresentationType currentRepresentationType() const { return m_currentRepresentationType; }
     std::vector<RepresentationType> offeredRepresentations() const;
@@ -130,6 +144,8 @@ private:
     void updateTodayButton();
     void updateRepresentationSegments();
     void discardRepresentations();
+    // Feeds the selection bar from the list while the list is shown.
+    void followListSelection();
     void installRepresentation(RepresentationType type);
     void embedRepresentation(ReportRepresentationViewController *representation);
     void updateRepresentationCustomView();
@@ -153,6 +169,9 @@ private:
 
     DraggableSplitView *_splitView = nullptr;
     QWidget *_sidebar = nullptr;
+    TaskFilterListViewController *_taskFilterListViewController = nullptr;
+    BilledPopupButtonController *m_billedPopup = nullptr;
+    SelectionTotalsView *m_selectionTotals = nullptr;
     QWidget *_detailsContainer = nullptr;
     LumoSegmentedControl *_scopeTypeSegmentedControl = nullptr;
     QLabel *_timeRangeLabel = nullptr;

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <QHeaderView>
+#include <QPersistentModelIndex>
+#include <QStyledItemDelegate>
+#include <QTreeView>
+
+#include <functional>
+
+class SessionListModel;
+struct SessionDayPart;
+class SessionSection;
+
+// The column header of the session list: upper-cased titles in 10 px semibold in the secondary
+// label colour, each with its own paddings and alignment, on #222222 over a 1 px #2D2D2D line.
+class SessionListHeaderView : public QHeaderView
+{
+    Q_OBJECT
+public:
+    explicit SessionListHeaderView(QWidget *parent = nullptr);
+
+    struct Padding
+    {
+        int left = 0;
+        int right = 0;
+    };
+    void setPadding(int section, Padding padding);
+    Padding padding(int section) const;
+    void setTitleAlignment(int section, Qt::Alignment alignment);
+    Qt::Alignment titleAlignment(int section) const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
+    QSize sizeHint() const override;
+
+private:
+    std::vector<Padding> m_paddings;
+    std::vector<Qt::Alignment> m_alignments;
+};
+
+// Paints the session list's cells: a day row's header across the whole width (the day, its
+// time and money, and the add button while hovered), and each column of a part row from the
+// cells' display values.
+class SessionListItemDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+    // The add button of a day row whose header fills `rect`.
+    static QRect addButtonRect(const QRect &rect);
+    // Set while the day row being painted shows its add button.
+    static inline const QStyle::StateFlag addButtonShown = QStyle::State_On;
+
+private:
+    void paintSection(QPainter *painter, const QStyleOptionViewItem &option,
+                      const QModelIndex &index) const;
+    void paintCell(QPainter *painter, const QRect &rect, int column,
+                   const SessionDayPart &part) const;
+};
+
+// The outline of the session list. Rows are painted, not made of widgets: a day row (68 px) with
+// the day and its totals across the whole width, and a part row (57 px) with its five cells, the
+// running session's tint in its task's colour, the selection's white veil and a dashed line at
+// its bottom. No disclosure triangles, no indentation, no focus frame.
+class SessionOutlineView : public QTreeView
+{
+    Q_OBJECT
+public:
+    static constexpr int sectionRowHeight = 68;
+    static constexpr int partRowHeight = 57;
+
+    explicit SessionOutlineView(QWidget *parent = nullptr);
+
+    void setSessionModel(SessionListModel *model);
+    SessionListModel *sessionModel() const { return m_model; }
+    SessionListHeaderView *listHeader() const { return m_header; }
+
+    // The row under the pointer when a context menu or a double click started; invalid
+    // otherwise (the clicked row).
+    QModelIndex clickedIndex() const { return m_clickedIndex; }
+    void setClickedIndex(const QModelIndex &index) { m_clickedIndex = index; }
+
+    // A key press; true when handled.
+    std::function<bool(QKeyEvent *)> keyDown;
+    // A click on the add button of a day row (shown on hover while set), with the day row.
+    std::function<void(const QModelIndex &dayRow, const QRect &button)> addSessionClicked;
+    // Keeps the add button of this day row shown (while its editor is open); invalid: none.
+    void setKeptAddButtonRow(const QModelIndex &dayRow);
+    // The add button of a day row, in viewport coordinates.
+    QRect addButtonRect(const QModelIndex &dayRow) const;
+
+protected:
+    void drawRow(QPainter *painter, const QStyleOptionViewItem &option,
+                 const QModelIndex &index) const override;
+    void drawBranches(QPainter *, const QRect &, const QModelIndex &) const override { }
+    void keyPressEvent(QKeyEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    void setHoveredRow(const QModelIndex &index);
+
+    SessionListModel *m_model = nullptr;
+    SessionListHeaderView *m_header = nullptr;
+    QPersistentModelIndex m_clickedIndex;
+    QPersistentModelIndex m_hoveredDayRow;
+    QPersistentModelIndex m_keptDayRow;
+};

@@ -1,0 +1,196 @@
+// The reports window's task filter and billing as the application opens them: the menu's
+// Reports…, in the application delegate launched in this process, on its own store.
+#include "app/AppDelegate.h"
+#include "app/AutoTrackingSwitch.h"
+#include "app/PrefsManager.h"
+#include "model/CoreDataManager.h"
+#include "model/Session.h"
+#include "model/Task.h"
+#include "platform/Clock.h"
+#include "platform/ErrorPresentation.h"
+#include "platform/UserDefaults.h"
+#include "platform/store/Context.h"
+#include "reports/BilledPopupButtonController.h"
+#include "reports/NodeFilterCellView.h"
+#include "reports/ReportsWindowController.h"
+#include "reports/TaskFilterListViewController.h"
+#include "sessions/BilledPopupViewController.h"
+#include "sessions/SelectionTotalsView.h"
+#include "sessions/SessionListViewController.h"
+#include "sessions/SessionOutlineView.h"
+#include "support/PrivateBus.h"
+#include "timerwindow/ColorSetManager.h"
+#include "ui/LumoBadgeDarkButton.h"
+#include "ui/LumoColoredCheckbox.h"
+#include "ui/Popover.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace tikora::test;
+using platform::Date;
+
+namespace {
+
+class BillingInApp : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(bus.isRunning());
+        ASSERT_TRUE(folder.isValid());
+        wipePreferences();
+        previousPresenter = platform::setErrorPresenter(
+                [this](const platform::ErrorReport &error) { presented.push_back(error); });
+        launch();
+    }
+
+    void TearDown() override
+    {
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (qobject_cast<Popover *>(window))
+                delete window;
+        }
+        delegate.reset();
+        AutoTrackingSwitch::installMonitor({});
+        AutoTrackingSwitch::installTrustCheck({});
+        platform::setErrorPresenter(previousPresenter);
+        for (QWidget *window : QApplication::topLevelWidgets())
+            window->close();
+        wipePreferences();
+    }
+
+    void launch()
+    {
+        AppDelegate::Options options;
+        options.bus = app;
+        options.storeDirectory = folder.path();
+        options.interactive = false;
+        options.followSleep = false;
+        delegate = std::make_unique<AppDelegate>(options);
+        delegate->applicationWillFinishLaunching();
+        delegate->applicationDidFinishLaunching();
+    }
+
+    static void wipePreferences()
+    {
+        PrefsManager::resetShared();
+        ColorSetManager::resetShared();
+        const QString file = platform::UserDefaults::standard().filePath();
+        platform::UserDefaults::resetStandard();
+        QFile::remove(file);
+    }
+
+    platform::store::Context &context()
+    {
+        return delegate->coreDataManager()->mainManagedObjectContext();
+    }
+
+    Task *makeTask(const char *name, std::int16_t order)
+    {
+        auto *task = context().insert<Task>();
+        task->setName(QString::fromUtf8(name));
+        task->setOrder(order);
+        return task;
+    }
+
+    Session *makeSession(Task *task, double hoursAgo, double minutes)
+    {
+        auto *session = context().insert<Session>();
+        session->setTask(task);
+        session->setBegin(clock.now().addingTimeInterval(-3600.0 * hoursAgo));
+        session->setEnd(clock.now().addingTimeInterval(-3600.0 * hoursAgo + 60.0 * minutes));
+        session->setHourlyRate(60.0f);
+        session->setBillableState(Session::billable);
+        return session;
+    }
+
+    ReportsWindowController &openReports()
+    {
+        for (QAction *action : delegate->mainMenu()->actions())
+            if (action->text() == u"Reports…")
+                action->trigger();
+        ReportsWindowController *reports = delegate->reportsWindowController();
+        EXPECT_NE(reports, nullptr);
+        return *reports;
+    }
+
+    PrivateBus bus;
+    QDBusConnection app = bus.connect(u"app"_s);
+    QTemporaryDir folder;
+    // Tuesday 5 March 2024, 13:00 UTC.
+    platform::ManualClock clock{Date(1709643600.0)};
+    std::unique_ptr<AppDelegate> delegate;
+    std::vector<platform::ErrorReport> presented;
+    platform::ErrorPresenter previousPresenter;
+};
+
+} // namespace
+
+// The sidebar lists the tasks with their time; unchecking one takes it out of the report.
+TEST_F(BillingInApp, TheSidebarFiltersTheReport)
+{
+    Task *design = makeTask("Design", 0);
+    Task *admin = makeTask("Admin", 1);
+    makeSession(design, 3, 60);
+    makeSession(admin, 2, 30);
+    delegate->coreDataManager()->saveChanges();
+
+    ReportsWindowController &reports = openReports();
+    TaskFilterListViewController *list = reports.taskFilterList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_EQ(list->listedNodes(), (std::vector<Node *>{design, admin}));
+    EXPECT_EQ(list->cellFor(admin)->duration(), u"00:30:00"_s);
+    EXPECT_EQ(reports.summaryTotalValueLabel()->text(), u"01:30:00"_s);
+
+    QTest::mouseClick(list->cellFor(admin)->checkbox(), Qt::LeftButton);
+    EXPECT_EQ(reports.scope()->excludingTasks(), ReportScope::TaskSet{admin});
+    EXPECT_EQ(reports.summaryTotalValueLabel()->text(), u"01:00:00"_s);
+}
+
+// Sessions selected in the list are billed from the bar under it, one batch per click; the
+// billed button's popup marks the batch paid; all of it is on disk at the next launch.
+TEST_F(BillingInApp, BillingFromTheListAndPayingInThePopup)
+{
+    Task *design = makeTask("Design", 0);
+    makeSession(design, 4, 90);
+    makeSession(design, 2, 30);
+    delegate->coreDataManager()->saveChanges();
+
+    ReportsWindowController &reports = openReports();
+    reports.showRepresentation(RepresentationType::list);
+    auto *list = qobject_cast<SessionListViewController *>(reports.currentRepresentation());
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([list] { return !list->isLoading(); }, 5000));
+    list->_sessionsListView()->selectAll();
+    SelectionTotalsView *bar = reports.selectionTotals();
+    ASSERT_FALSE(bar->isHidden());
+    QTest::mouseClick(bar->totalBuiltBtn(), Qt::LeftButton);
+    BilledPopupButtonController *billed = reports.billedPopup();
+    EXPECT_TRUE(billed->isBadgeShown());
+
+    QTest::mouseClick(billed->billedPopUpButton(), Qt::LeftButton);
+    ASSERT_NE(billed->popup(), nullptr);
+    ASSERT_EQ(billed->popup()->numberOfRows(), 1);
+    QTest::mouseClick(billed->popup()->cellAt(0)->button(Session::paid), Qt::LeftButton);
+    EXPECT_TRUE(presented.empty());
+
+    delegate.reset();
+    launch();
+    std::vector<Session *> stored = context().fetch(Session::fetchRequest());
+    ASSERT_EQ(stored.size(), 2u);
+    for (Session *session : stored) {
+        EXPECT_EQ(session->billableState(), Session::paid);
+        EXPECT_TRUE(session->billableHasPaid());
+        EXPECT_EQ(session->billedSectionDate(), stored.front()->billedSectionDate());
+    }
+}

@@ -1,0 +1,306 @@
+// The reports window's task filter: its rows, their boxes and totals, and the scopes it asks for.
+#include "ReportsFixture.h"
+
+#include "model/Currency.h"
+#include "model/Folder.h"
+#include "model/Session.h"
+#include "model/Task.h"
+#include "model/TimeInterval.h"
+#include "reports/NodeFilterCellView.h"
+#include "reports/ReportsWindowController.h"
+#include "reports/TaskFilterListViewController.h"
+#include "sessions/SessionEditValues.h"
+#include "sessions/SessionEditViewController.h"
+#include "timerwindow/FolderEditViewController.h"
+#include "ui/LumoColoredCheckbox.h"
+#include "ui/Popover.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QTest>
+
+using platform::Date;
+using platform::UserDefaults;
+using tikora::test::ReportsFixture;
+using TaskSet = ReportScope::TaskSet;
+
+namespace {
+
+// Root "Client" { "Web" { design, build }, copy, "Empty" {} }, root task "admin", archived root
+// task "old"; time this week on design, build and admin.
+class TaskFilterListTest : public ReportsFixture
+{
+protected:
+    void SetUp() override
+    {
+        ReportsFixture::SetUp();
+        for (const QString &key :
+             {ReportsWindowController::scopeTypeKey, ReportsWindowController::showArchivedKey,
+              TaskFilterListViewController::showOnlyTrackedKey})
+            UserDefaults::standard().removeObject(key);
+        client = makeFolder("Client");
+        web = makeFolder("Web", client);
+        design = makeTask("Design", web);
+        build = makeTask("Build", web);
+        copy = makeTask("Copy", client);
+        empty = makeFolder("Empty", client);
+        admin = makeTask("Admin");
+        old = makeTask("Old");
+        old->setArchived(true);
+        order({client, admin, old});
+        order({web, copy, empty});
+        order({design, build});
+        finished(design, at(4, 9), at(4, 10, 30), 40.0f);
+        finished(build, at(4, 11), at(4, 11, 20), 30.0f);
+        finished(admin, at(5, 8), at(5, 8, 45));
+        manager->saveChanges();
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        UserDefaults::standard().removeObject(TaskFilterListViewController::showOnlyTrackedKey);
+        ReportsFixture::TearDown();
+    }
+
+    static void order(std::initializer_list<Node *> nodes)
+    {
+        std::int16_t i = 0;
+        for (Node *node : nodes)
+            node->setOrder(i++);
+    }
+
+    TaskFilterListViewController &open()
+    {
+        window = std::make_unique<ReportsWindowController>();
+        window->showWindow();
+        window->window()->resize(1020, 900);
+        return *window->taskFilterList();
+    }
+
+    int state(Node *node) { return window->taskFilterList()->cellFor(node)->checkboxState(); }
+
+    void click(Node *node, Qt::KeyboardModifiers modifiers = {})
+    {
+        NodeFilterCellView *cell = window->taskFilterList()->cellFor(node);
+        ASSERT_TRUE(cell);
+        QTest::mouseClick(cell->checkbox(), Qt::LeftButton, modifiers);
+    }
+
+    Folder *client = nullptr, *web = nullptr, *empty = nullptr;
+    Task *design = nullptr, *build = nullptr, *copy = nullptr, *admin = nullptr, *old = nullptr;
+    std::unique_ptr<ReportsWindowController> window;
+};
+
+} // namespace
+
+TEST_F(TaskFilterListTest, BoxesFollowTheScopesTaskFilter)
+{
+    TaskFilterListViewController &list = open();
+    EXPECT_EQ(list.listedNodes(), (std::vector<Node *>{client, web, design, build, copy, admin}))
+            << "tasks and folders that hold something, in order; no archived root";
+
+    struct Case
+    {
+        const char *what;
+        TaskSet excluded, included;
+        int client, web, design, copy, admin;
+    };
+    const Case cases[] = {
+            {"no filter", {}, {}, 1, 1, 1, 1, 1},
+            {"one task of a sub-folder off", {design}, {}, -1, -1, 0, 1, 1},
+            {"the whole sub-folder off", {design, build}, {}, -1, 0, 0, 1, 1},
+            {"every task of the folder off", {design, build, copy}, {}, 0, 0, 0, 0, 1},
+            {"only one task included", {}, {copy}, -1, 0, 0, 1, 0},
+            {"only the sub-folder included", {}, {design, build}, -1, 1, 1, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        window->applyScope(
+                ReportScope::period(std::nullopt, ReportScopeType::weekly, c.excluded, c.included));
+        EXPECT_EQ(state(client), c.client);
+        EXPECT_EQ(state(web), c.web);
+        EXPECT_EQ(state(design), c.design);
+        EXPECT_EQ(state(copy), c.copy);
+        EXPECT_EQ(state(admin), c.admin);
+    }
+}
+
+TEST_F(TaskFilterListTest, ClicksAskTheWindowForTheNodesTasks)
+{
+    open();
+    // With no filter, a folder's box off excludes all of its tasks.
+    click(web);
+    EXPECT_EQ(window->scope()->excludingTasks(), (TaskSet{design, build}));
+    EXPECT_EQ(state(web), 0);
+    EXPECT_EQ(state(client), -1);
+
+    // On again: the filter is empty, every box is on.
+    click(web);
+    EXPECT_TRUE(window->scope()->excludingTasks().empty());
+    EXPECT_TRUE(window->scope()->includingTasks().empty());
+    EXPECT_EQ(state(client), 1);
+
+    // Ctrl+click: only that node's tasks.
+    click(web, Qt::ControlModifier);
+    EXPECT_EQ(window->scope()->includingTasks(), (TaskSet{design, build}));
+    EXPECT_EQ(state(admin), 0);
+    EXPECT_EQ(state(web), 1);
+
+    // Unchecking the last included tasks leaves no filter at all.
+    click(web);
+    EXPECT_TRUE(window->scope()->includingTasks().empty());
+    EXPECT_TRUE(window->scope()->excludingTasks().empty());
+    EXPECT_EQ(state(admin), 1);
+
+    // A plain click on an off box turns its tasks on and nothing else.
+    click(admin);
+    click(admin);
+    EXPECT_TRUE(window->scope()->excludingTasks().empty());
+}
+
+TEST_F(TaskFilterListTest, RowsShowTheSummarysTotals)
+{
+    TaskFilterListViewController &list = open();
+    ASSERT_TRUE(window->summary());
+    const ReportSummary &summary = *window->summary();
+    for (Node *node : list.listedNodes()) {
+        SCOPED_TRACE(node->name().toStdString());
+        const auto found = summary.nodesReport().find(node);
+        const double seconds = found == summary.nodesReport().end() ? 0.0 : found->second;
+        NodeFilterCellView *cell = list.cellFor(node);
+        EXPECT_EQ(cell->durationValue(), seconds);
+        EXPECT_EQ(cell->duration(), TimeInterval::durationString(seconds));
+    }
+    EXPECT_EQ(list.cellFor(client)->duration(), QStringLiteral("01:50:00"));
+    EXPECT_TRUE(list.cellFor(client)->isActive());
+    // No time in the period and not running: dimmed, with a grey box.
+    NodeFilterCellView *idle = list.cellFor(copy);
+    EXPECT_FALSE(idle->isActive());
+    EXPECT_DOUBLE_EQ(idle->labelsAlpha(), 0.3);
+    EXPECT_DOUBLE_EQ(idle->checkboxAlpha(), 0.3);
+
+    list.toggleRevenue();
+    EXPECT_EQ(list.cellFor(client)->duration(), Float::currencyString(70.0f));
+    EXPECT_EQ(list.cellFor(admin)->duration(), Float::currencyString(0.0f));
+    EXPECT_EQ(list.cellFor(copy)->duration(), Float::currencyString(0.0f));
+}
+
+TEST_F(TaskFilterListTest, ARunningTaskIsActiveBeforeItHasATotal)
+{
+    Session *running = makeSession(copy, clock.now().addingTimeInterval(-60.0), std::nullopt);
+    running->setIsRunning(true);
+    setCurrentSession(running);
+    TaskFilterListViewController &list = open();
+    list.updateRunningNodes();
+    list.reloadOutline();
+    EXPECT_EQ(list.currentRunningNodes(), (std::vector<Node *>{client, copy}));
+    EXPECT_TRUE(list.cellFor(copy)->isActive());
+    EXPECT_TRUE(list.cellFor(client)->isActive());
+    running->setIsRunning(false);
+}
+
+TEST_F(TaskFilterListTest, OnlyTrackedTasksAndArchivedNodes)
+{
+    TaskFilterListViewController &list = open();
+    list.toggleShowOnlyTracked();
+    EXPECT_EQ(list.listedNodes(), (std::vector<Node *>{client, web, design, build, admin}));
+
+    // A week without time: no rows, the heading stays.
+    window->gotoPreviousTimeRange();
+    EXPECT_TRUE(list.listedNodes().empty());
+    EXPECT_EQ(list.sectionTitles(), std::vector<QString>{QStringLiteral("TASKS")});
+    EXPECT_TRUE(list.noTasksPlaceholder()->isHidden());
+    window->gotoToday();
+    list.toggleShowOnlyTracked();
+    EXPECT_FALSE(
+            UserDefaults::standard().boolForKey(TaskFilterListViewController::showOnlyTrackedKey));
+
+    // Archived nodes: a section of their own; an archived child stays in its folder, outlined.
+    build->setArchived(true);
+    manager->saveChanges();
+    window->toggleArchived();
+    EXPECT_EQ(list.sectionTitles(),
+              (std::vector<QString>{QStringLiteral("TASKS"), QStringLiteral("ARCHIVE")}));
+    EXPECT_EQ(list.listedNodes().back(), old);
+    EXPECT_TRUE(list.cellFor(build)->checkbox()->isOutlined());
+    EXPECT_FALSE(list.cellFor(design)->checkbox()->isOutlined());
+}
+
+TEST_F(TaskFilterListTest, TheMenuFitsTheClickedRow)
+{
+    TaskFilterListViewController &list = open();
+    list.presentNewSessionEditor = [](Task *, QWidget *) { return nullptr; };
+    const auto visible = [&](Node *clicked) {
+        list.setClickedNode(clicked);
+        list.updateMenu();
+        QStringList shown;
+        for (QAction *action : list.taskFilterMenu()->actions())
+            if (action->isVisible() && !action->isSeparator())
+                shown << action->text();
+        return shown.join(QLatin1Char('|'));
+    };
+    const QString always = QStringLiteral("Select All|Expand All|Collapse All|Show Archived|"
+                                          "Show Only Tracked Tasks|Show Amounts");
+    EXPECT_EQ(visible(design), QStringLiteral("Edit…|Add Session…|Select Only This|") + always);
+    EXPECT_EQ(visible(web), QStringLiteral("Edit…|Select Only This|Expand|Collapse|") + always);
+    EXPECT_EQ(visible(nullptr), always);
+
+    const auto selectAll = [&] {
+        for (QAction *action : list.taskFilterMenu()->actions())
+            if (action->data().toInt() == TaskFilterListViewController::selectAllTag)
+                return action;
+        return static_cast<QAction *>(nullptr);
+    };
+    EXPECT_FALSE(selectAll()->isEnabled()) << "no filter to lift";
+    list.setClickedNode(web);
+    list.selectOnlyThisNode(web);
+    EXPECT_EQ(window->scope()->includingTasks(), (TaskSet{design, build}));
+    list.updateMenu();
+    EXPECT_TRUE(selectAll()->isEnabled());
+    selectAll()->trigger();
+    EXPECT_TRUE(window->scope()->includingTasks().empty());
+
+    // Expand and collapse a folder with its children.
+    list.collapseAll();
+    EXPECT_FALSE(list.isExpanded(client));
+    list.expand(client);
+    EXPECT_TRUE(list.isExpanded(client));
+    EXPECT_TRUE(list.isExpanded(web));
+    list.collapse(client);
+    EXPECT_FALSE(list.isExpanded(web));
+}
+
+TEST_F(TaskFilterListTest, AddingASessionAndEditingFromTheRows)
+{
+    TaskFilterListViewController &list = open();
+    list.addNewSession(design);
+    QPointer<Popover> first = list.lastOpenedPopover();
+    ASSERT_TRUE(first);
+    auto *editor = qobject_cast<SessionEditViewController *>(first->contentViewController());
+    ASSERT_TRUE(editor);
+    SessionEditValues *draft = editor->values();
+    ASSERT_TRUE(draft);
+    EXPECT_EQ(draft->begin(), clock.now());
+    EXPECT_EQ(draft->end(), clock.now().addingTimeInterval(3600.0));
+    ASSERT_TRUE(draft->task());
+    EXPECT_EQ(draft->task()->objectID(), design->objectID());
+
+    // Editing a node opens its editor in place of the session editor.
+    list.editNode(web);
+    EXPECT_TRUE(!first || !first->isShown());
+    Popover *folderEditor = list.lastOpenedPopover();
+    ASSERT_TRUE(folderEditor);
+    EXPECT_TRUE(qobject_cast<FolderEditViewController *>(folderEditor->contentViewController()));
+
+    // A second one closes the first; a folder gets none.
+    list.addNewSession(admin);
+    EXPECT_TRUE(!first || !first->isShown());
+    QPointer<Popover> second = list.lastOpenedPopover();
+    ASSERT_TRUE(second);
+    list.addNewSession(web);
+    EXPECT_EQ(list.lastOpenedPopover(), second.data());
+    second->performClose(1);
+}

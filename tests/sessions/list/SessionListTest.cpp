@@ -1,0 +1,381 @@
+#include "reports/ReportsFixture.h"
+
+#include "sessions/SessionDayParts.h"
+#include "sessions/SessionListCells.h"
+#include "sessions/SessionListModel.h"
+#include "sessions/SessionListViewController.h"
+#include "sessions/SessionOutlineView.h"
+
+#include "model/DateHelper.h"
+#include "model/SessionSection.h"
+#include "ui/Palette.h"
+#include "reports/ReportsWindowController.h"
+#include "ui/Alert.h"
+
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QTest>
+
+using platform::Date;
+using tikora::test::ReportsFixture;
+using Type = ReportScopeType;
+
+namespace {
+
+// The fixture's week (en_US: Sunday 3 to Saturday 9 March 2024, now Tuesday 5 March 14:00).
+class SessionListTest : public ReportsFixture
+{
+protected:
+    void SetUp() override
+    {
+        ReportsFixture::SetUp();
+        task = makeTask("Design", makeFolder("Clients"));
+        other = makeTask("Support");
+    }
+
+    void TearDown() override
+    {
+        list.reset();
+        ReportsFixture::TearDown();
+    }
+
+    void save() { ASSERT_FALSE(context().save()); }
+
+    static ReportScopePtr week() { return ReportScope::period(wall(2024, 3, 5, 12), Type::weekly); }
+
+    std::vector<SessionDayGroup> groupsOf(const ReportScopePtr &scope)
+    {
+        return SessionDaySnapshot::take(*scope).groups();
+    }
+
+    // The list over `scope`, shown, once its first load is in.
+    SessionListViewController &open(ReportScopePtr scope = week())
+    {
+        list = std::make_unique<SessionListViewController>(std::move(scope));
+        list->resize(900, 600);
+        list->show();
+        waitForLoad();
+        return *list;
+    }
+
+    void waitForLoad()
+    {
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !list->isLoading(); }, 5000));
+    }
+
+    // The part rows as "day|task|from → to|duration", top to bottom.
+    std::vector<std::string> rows() const
+    {
+        std::vector<std::string> result;
+        const SessionListModel &model = *list->model();
+        for (int g = 0; g < model.rowCount(); ++g) {
+            const QModelIndex day = model.index(g, 0);
+            for (int p = 0; p < model.rowCount(day); ++p) {
+                const QModelIndex row = model.index(p, 0, day);
+                const SessionDayPart *part = model.partAt(row);
+                result.push_back(QStringLiteral("%1|%2|%3|%4")
+                                  .arg(DateHelper::cachedFormatter(QStringLiteral("d"),
+                                                                   platform::TimeZone::current(),
+                                                                   platform::Locale::current())
+                                               .format(part->dayStart),
+                                       model.data(row.siblingAtColumn(1)).toString(),
+                                       model.data(row.siblingAtColumn(0)).toString(),
+                                       model.data(row.siblingAtColumn(4)).toString())
+                                         .replace(QChar(0x202F), QLatin1Char(' '))
+                                         .toStdString());
+            }
+        }
+        return result;
+    }
+
+    void selectSession(const Session *session)
+    {
+        const SessionListModel &model = *list->model();
+        for (int g = 0; g < model.rowCount(); ++g) {
+            const QModelIndex day = model.index(g, 0);
+            for (int p = 0; p < model.rowCount(day); ++p) {
+                const QModelIndex row = model.index(p, 0, day);
+                if (model.partAt(row)->session == session)
+                    list->_sessionsListView()->selectionModel()->select(
+                            row, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            }
+        }
+    }
+
+    Task *task = nullptr;
+    Task *other = nullptr;
+    std::unique_ptr<SessionListViewController> list;
+};
+
+} // namespace
+
+TEST_F(SessionListTest, SessionsAreCutIntoDayPartsThatAddUpToTheSession)
+{
+    struct Case
+    {
+        const char *what;
+        Date begin;
+        Date end;
+        std::vector<int> days; // the days of the parts, newest first
+    };
+    const Case cases[] = {
+            {"within a day", wall(2024, 3, 5, 9), wall(2024, 3, 5, 11, 30), {5}},
+            {"across one midnight", wall(2024, 3, 4, 22), wall(2024, 3, 5, 1, 30), {5, 4}},
+            {"across two midnights", wall(2024, 3, 4, 22), wall(2024, 3, 6, 2), {6, 5, 4}},
+            {"ending exactly at midnight", wall(2024, 3, 4, 22), wall(2024, 3, 5), {4}},
+            {"beginning at 00:00:00 of the first day", wall(2024, 3, 3), wall(2024, 3, 3, 1), {3}},
+            {"beginning at 23:59:59 of the last day", wall(2024, 3, 9, 23, 59, 59),
+             wall(2024, 3, 10, 1), {9}},
+            {"crossing into the week's first day", wall(2024, 3, 2, 23), wall(2024, 3, 3, 2), {3}},
+            {"crossing out of the week's last day", wall(2024, 3, 9, 23), wall(2024, 3, 10, 2), {9}},
+            {"with a fraction of a second", Date(wall(2024, 3, 4, 22).secondsSince1970() + 0.4),
+             Date(wall(2024, 3, 5, 2).secondsSince1970() + 0.9), {5, 4}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Session *session = makeSession(task, c.begin, c.end);
+        const std::vector<SessionDayGroup> groups = groupsOf(week());
+        std::vector<int> days;
+        double sum = 0.0;
+        for (const SessionDayGroup &group : groups) {
+            ASSERT_EQ(group.size(), 1u);
+            const SessionDayPart &part = group.front();
+            days.push_back(QDateTime::fromSecsSinceEpoch(qint64(part.dayStart.secondsSince1970()))
+                                   .date()
+                                   .day());
+            // The part's date lies on its day.
+            EXPECT_GE(part.date, part.dayStart);
+            EXPECT_LT(part.date, part.nextDayStart);
+            sum += sessionDayPartSeconds(part);
+        }
+        EXPECT_EQ(days, c.days);
+        // Inside the week the parts add up to the whole session.
+        if (c.begin >= wall(2024, 3, 3) && c.end <= wall(2024, 3, 10)) {
+            EXPECT_EQ(sum, session->effectiveDuration());
+        }
+        context().deleteObject(session);
+    }
+}
+
+TEST_F(SessionListTest, DaysRunNewestFirstWithTheirOwnTotals)
+{
+    finished(task, at(4, 9), at(4, 10), 60.0f);
+    finished(other, at(4, 22), at(5, 1, 30), 100.0f); // 2 h on the 4th, 1.5 h on the 5th
+    finished(task, at(5, 8), at(5, 9));
+    finished(other, at(7, 10), at(7, 10, 30));
+    save();
+    open();
+    EXPECT_EQ(rows(), (std::vector<std::string>{
+                              "7|Support|10:00 AM → 10:30 AM|00:30:00",
+                              "5|Design|8:00 AM → 9:00 AM|01:00:00",
+                              "5|Support|--:-- → 1:30 AM|01:30:00",
+                              "4|Support|10:00 PM → --:--|02:00:00",
+                              "4|Design|9:00 AM → 10:00 AM|01:00:00",
+                      }));
+    const SessionListModel &model = *list->model();
+    struct Total
+    {
+        double seconds;
+        double amount;
+    };
+    const Total totals[] = {{1800.0, 0.0}, {9000.0, 150.0}, {10800.0, 260.0}};
+    ASSERT_EQ(model.rowCount(), 3);
+    for (int g = 0; g < 3; ++g) {
+        const auto section = model.sectionForGroup(model.groups()[std::size_t(g)]);
+        EXPECT_EQ(section->totalDuration(), totals[g].seconds) << g;
+        EXPECT_FLOAT_EQ(float(section->totalRate()), float(totals[g].amount)) << g;
+    }
+    EXPECT_EQ(list->numberOfEntries(), 5);
+    EXPECT_FALSE(list->_sessionsListView()->isHeaderHidden());
+    EXPECT_TRUE(list->_noEntiesContainer()->isHidden());
+}
+
+TEST_F(SessionListTest, AnEmptyPeriodShowsNoEntriesAndNoColumnTitles)
+{
+    finished(task, at(12, 9), at(12, 10)); // next week
+    save();
+    open();
+    EXPECT_EQ(list->numberOfEntries(), 0);
+    EXPECT_FALSE(list->_noEntiesContainer()->isHidden());
+    EXPECT_TRUE(list->_sessionsListView()->isHeaderHidden());
+}
+
+TEST_F(SessionListTest, ACellShowsItsDaysShareOfASessionAcrossMidnight)
+{
+    Session *session = finished(task, at(4, 22), at(5, 2), 30.0f, Session::billed);
+    session->setNotes(QStringLiteral("Review"));
+    save();
+    const std::vector<SessionDayGroup> groups = groupsOf(week());
+    ASSERT_EQ(groups.size(), 2u);
+    const SessionDayPart &second = groups[0].front();
+    const SessionDayPart &first = groups[1].front();
+
+    EXPECT_EQ(SessionFromToCell(&first).fromToStringValue().toStdString(), "<regular>10:00\u202FPM</regular> <dimmed>→ --:--</dimmed>");
+    EXPECT_EQ(SessionFromToCell(&second).fromToStringValue().toStdString(), "<regular>--:--</regular> <dimmed>→ 2:00\u202FAM</dimmed>");
+    for (const SessionDayPart *part : {&first, &second}) {
+        EXPECT_EQ(SessionDurationCell(part).durationStringValue().toStdString(), "02:00:00");
+        EXPECT_EQ(SessionDurationCell(part).durationAdditionalStringValue().toStdString(), "+ 02:00:00");
+        // A part's money is what its time earns.
+        EXPECT_FLOAT_EQ(*SessionBillingCell(part).amount(), 60.0f);
+        EXPECT_EQ(SessionMainCell(part).taskName().toStdString(), "Design");
+        EXPECT_EQ(SessionMainCell(part).folderPath(), QStringList{QStringLiteral("Clients")});
+        EXPECT_EQ(SessionNotesCell(part).notes().toStdString(), "Review");
+    }
+    EXPECT_EQ(SessionBillingCell(&first).iconTint(), Palette::paletteOrangeFF7601());
+
+    // No rate: no money and no icon.
+    session->setHourlyRate(std::nullopt);
+    EXPECT_TRUE(SessionBillingCell(&first).rateStringValue().isEmpty());
+    EXPECT_TRUE(SessionBillingCell(&first).billableIconIsHidden());
+}
+
+TEST_F(SessionListTest, TheRunningSessionsPartGrowsWithTheClock)
+{
+    Session *running = makeSession(task, at(5, 13), std::nullopt);
+    running->setIsRunning(true);
+    setCurrentSession(running);
+    save();
+    open();
+    ASSERT_EQ(rows(), std::vector<std::string>{"5|Design|1:00 PM → Now|01:00:00"});
+    clock.advance(90.0);
+    EXPECT_EQ(rows(), std::vector<std::string>{"5|Design|1:00 PM → Now|01:01:30"});
+    const auto section = list->model()->sectionForGroup(list->model()->groups().front());
+    EXPECT_EQ(section->totalDuration(), 3690.0);
+    const SessionDayPart &part = list->model()->groups().front().front();
+    EXPECT_TRUE(SessionDurationCell(&part).durationAdditionalStringValue().isEmpty());
+}
+
+TEST_F(SessionListTest, ARunningSessionThatBeganBeforeThePeriodShowsOnItsDaysInside)
+{
+    Session *running = makeSession(task, at(2, 22), std::nullopt); // Saturday of last week
+    running->setIsRunning(true);
+    setCurrentSession(running);
+    save();
+    open();
+    // Now is Tuesday 14:00.
+    EXPECT_EQ(rows(), (std::vector<std::string>{"5|Design|--:-- → Now|14:00:00",
+                                                "4|Design|--:-- → Now|24:00:00",
+                                                "3|Design|--:-- → Now|24:00:00"}));
+}
+
+TEST_F(SessionListTest, StoreChangesRebuildTheListAndKeepTheSelection)
+{
+    Session *a = finished(task, at(5, 8), at(5, 9));
+    Session *b = finished(task, at(4, 22), at(5, 1)); // two parts
+    Session *c = finished(other, at(3, 10), at(3, 11));
+    save();
+    open();
+    selectSession(b);
+    selectSession(c);
+    QSignalSpy selection(list.get(), &SessionListViewController::selectedSessionsChanged);
+    ASSERT_EQ(list->selectedSessions(), (std::vector<Session *>{b, c}));
+
+    struct Step
+    {
+        const char *what;
+        std::function<void()> change;
+        std::vector<std::string> rows;
+        std::vector<Session *> selected;
+    };
+    Session *added = nullptr;
+    const Step steps[] = {
+            {"insert", [&] { added = finished(other, at(6, 9), at(6, 10)); },
+             {"6|Support|9:00 AM → 10:00 AM|01:00:00", "5|Design|8:00 AM → 9:00 AM|01:00:00",
+              "5|Design|--:-- → 1:00 AM|01:00:00", "4|Design|10:00 PM → --:--|02:00:00",
+              "3|Support|10:00 AM → 11:00 AM|01:00:00"},
+             {b, c}},
+            {"edit moving a session to another day", [&] { a->setBegin(at(7, 8)); a->setEnd(at(7, 9)); },
+             {"7|Design|8:00 AM → 9:00 AM|01:00:00", "6|Support|9:00 AM → 10:00 AM|01:00:00",
+              "5|Design|--:-- → 1:00 AM|01:00:00", "4|Design|10:00 PM → --:--|02:00:00",
+              "3|Support|10:00 AM → 11:00 AM|01:00:00"},
+             {b, c}},
+            {"a session moved to another task", [&] { c->setTask(task); },
+             {"7|Design|8:00 AM → 9:00 AM|01:00:00", "6|Support|9:00 AM → 10:00 AM|01:00:00",
+              "5|Design|--:-- → 1:00 AM|01:00:00", "4|Design|10:00 PM → --:--|02:00:00",
+              "3|Design|10:00 AM → 11:00 AM|01:00:00"},
+             {b, c}},
+            {"delete", [&] { context().deleteObject(b); },
+             {"7|Design|8:00 AM → 9:00 AM|01:00:00", "6|Support|9:00 AM → 10:00 AM|01:00:00",
+              "3|Design|10:00 AM → 11:00 AM|01:00:00"},
+             {c}},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        QSignalSpy loaded(list.get(), &SessionListViewController::sessionsLoaded);
+        step.change();
+        save();
+        ASSERT_TRUE(loaded.wait(5000));
+        EXPECT_EQ(rows(), step.rows);
+        EXPECT_EQ(list->selectedSessions(), step.selected);
+    }
+    // The deletion changed what is selected, and the list said so.
+    ASSERT_FALSE(selection.isEmpty());
+    EXPECT_EQ(selection.last().at(0).value<std::vector<Session *>>(), std::vector<Session *>{c});
+    (void)added;
+}
+
+TEST_F(SessionListTest, AStaleLoadIsDropped)
+{
+    finished(task, at(5, 8), at(5, 9));
+    save();
+    open();
+    QSignalSpy loaded(list.get(), &SessionListViewController::sessionsLoaded);
+    list->reloadSessions(); // sees one session
+    finished(task, at(6, 8), at(6, 9));
+    list->reloadSessions(); // sees two; both come back after this
+    ASSERT_TRUE(loaded.wait(5000));
+    QTest::qWait(50);
+    // Only the newest load was shown.
+    EXPECT_EQ(loaded.count(), 1);
+    EXPECT_EQ(list->numberOfEntries(), 2);
+}
+
+TEST_F(SessionListTest, TheFirstColumnFitsTheClock)
+{
+    open();
+    // English (United States): a 12-hour clock.
+    EXPECT_EQ(list->_sessionsListView()->header()->sectionSize(0), 180);
+    {
+        tikora::test::UserSetting german(zone, "de_DE.UTF-8");
+        list->updateFirstColumnWidth();
+        EXPECT_EQ(list->_sessionsListView()->header()->sectionSize(0), 135);
+    }
+    EXPECT_EQ(list->model()->headerData(0, Qt::Horizontal).toString().toStdString(), "FROM - TO");
+}
+
+TEST_F(SessionListTest, DeletingAsksOnceForASessionSelectedInTwoDayParts)
+{
+    Session *crossing = finished(task, at(4, 22), at(5, 1));
+    Session *kept = finished(task, at(5, 8), at(5, 9));
+    save();
+    open();
+    selectSession(crossing);
+    ASSERT_EQ(list->_sessionsListView()->selectionModel()->selectedRows().size(), 2);
+    QString asked;
+    const Alert::Runner previous = Alert::setRunner([&](Alert &alert) {
+        asked = alert.messageText;
+        return Alert::firstButtonReturn;
+    });
+    QSignalSpy loaded(list.get(), &SessionListViewController::sessionsLoaded);
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QCoreApplication::sendEvent(list->_sessionsListView(), &key);
+    Alert::setRunner(previous);
+    EXPECT_EQ(asked.toStdString(), "Are you sure you want to remove this session?");
+    ASSERT_TRUE(loaded.wait(5000));
+    EXPECT_TRUE(crossing->isDeleted());
+    EXPECT_FALSE(kept->isDeleted());
+    EXPECT_EQ(rows(), std::vector<std::string>{"5|Design|8:00 AM → 9:00 AM|01:00:00"});
+}
+
+TEST_F(SessionListTest, TheReportsWindowShowsTheListForItsScope)
+{
+    finished(task, at(5, 8), at(5, 9));
+    save();
+    ReportsWindowController controller;
+    controller.showWindow();
+    controller.showRepresentation(RepresentationType::list);
+    auto *shown = qobject_cast<SessionListViewController *>(controller.currentRepresentation());
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([shown] { return !shown->isLoading(); }, 5000));
+    EXPECT_EQ(shown->numberOfEntries(), 1);
+}
