@@ -55,6 +55,7 @@
 #include "timerwindow/StatusBarViewController.h"
 #include "timerwindow/StatusItemIcon.h"
 #include "timerwindow/TimerWindowController.h"
+#include "sessions/SessionEditorHooks.h"
 #include "ui/Palette.h"
 
 #include <QApplication>
@@ -270,6 +271,8 @@ void AppDelegate::applicationDidFinishLaunching()
                                     [this](Task *task) { showRulesWindow(task); }});
     m_popupController->setShowInReports(
             [this](const std::vector<Node *> &nodes) { showInReports(nodes); });
+    // New sessions from the task lists, and the timer panel's notes.
+    installSessionEditors(*m_popupController);
     StatusBarViewController *statusBar = m_popupController->_statusBarViewController;
     statusBar->setMenu(m_mainMenu.get());
     // The abort command follows the countdown as the item's button does.

@@ -212,6 +212,13 @@ void TimerWindowController::setShowInReports(std::function<void(const std::vecto
         updateMenuItems();
 }
 
+void TimerWindowController::setSessionEditors(SessionEditors editors)
+{
+    m_sessionEditors = std::move(editors);
+    if (_toolbarViewController)
+        updateMenuItems();
+}
+
 void TimerWindowController::updateMenuItems()
 {
     if (!_toolbarViewController)
@@ -233,7 +240,10 @@ void TimerWindowController::updateMenuItems()
         if (list) {
             list->showRulesWindow = m_commands.showRulesWindow;
             list->showInReports = m_showInReports;
+            list->presentNewSessionEditor = m_sessionEditors.newSession;
         }
+    if (_timerViewController)
+        _timerViewController->setNotesEditorPresenter(m_sessionEditors.notes);
 }
 
 bool TimerWindowController::isWindowVisible() const

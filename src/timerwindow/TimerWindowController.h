@@ -19,12 +19,14 @@ class BaseTaskListViewController;
 class KeyMainPanel;
 class LumoSegmentedControl;
 class Node;
+class Popover;
 class QAction;
 class QKeyEvent;
 class QStackedWidget;
 class QWidget;
 class QWindow;
 class RecentTaskListViewController;
+class Session;
 class StatusBarViewController;
 class Task;
 class TimerViewController;
@@ -97,6 +99,15 @@ public:
     const Commands &commands() const { return m_commands; }
     // The task lists' "Show in Reports"; without it the item is hidden.
     void setShowInReports(std::function<void(const std::vector<Node *> &)> show);
+    // The session editors: the task lists' "New Session" for a row's task beside its cell, and
+    // the timer panel's notes of a session beside its button; each returns its popover.
+    // Without them the lists hide "New Session" and the notes button does nothing.
+    struct SessionEditors
+    {
+        std::function<Popover *(Task *, QWidget *cell)> newSession;
+        std::function<QWidget *(Session &, QWidget *anchor)> notes;
+    };
+    void setSessionEditors(SessionEditors editors);
 
     // --- Operations ------------------------------------------------------------------------------
     // The All list makes a task where its selection is, after switching to it (and storing that).
@@ -167,6 +178,7 @@ private:
     AutoTrackingMonitor *m_monitor = nullptr;
     Commands m_commands;
     std::function<void(const std::vector<Node *> &)> m_showInReports;
+    SessionEditors m_sessionEditors;
     QAction *m_newTaskItem = nullptr;
     QAction *m_newFolderItem = nullptr;
     QAction *m_importItem = nullptr;

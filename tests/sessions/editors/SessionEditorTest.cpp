@@ -1,0 +1,401 @@
+#include "SessionEditorFixture.h"
+
+#include "model/Folder.h"
+#include "platform/NotificationCenter.h"
+#include "sessions/SessionEditValues.h"
+#include "sessions/SessionEditViewController.h"
+#include "timerwindow/ManagedObjectEditViewControllerDelegate.h"
+#include "ui/LumoDatePicker.h"
+#include "ui/PopoverCloseReason.h"
+#include "ui/WindowShake.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using platform::Date;
+using tikora::test::SessionEditorFixture;
+
+namespace {
+
+struct Outcomes : ManagedObjectEditViewControllerDelegate
+{
+    QStringList heard;
+    void editViewControllerDidSave(ManagedObjectEditViewController *) override
+    {
+        heard << u"saved"_s;
+    }
+    void editViewControllerDidCancel(ManagedObjectEditViewController *) override
+    {
+        heard << u"cancelled"_s;
+    }
+    void editViewControllerDidFailToSave(ManagedObjectEditViewController *,
+                                         const platform::ErrorReport &) override
+    {
+        heard << u"failed"_s;
+    }
+};
+
+} // namespace
+
+class SessionEditor : public SessionEditorFixture
+{
+protected:
+    SessionEditViewController &editor() const
+    {
+        return *static_cast<SessionEditViewController *>(popover->contentViewController());
+    }
+
+    SessionEditViewController &edit(Session *session)
+    {
+        context().save();
+        popover = SessionEditViewController::presentEditor(session, &anchor, {}, Qt::LeftEdge,
+                                                           false, &outcomes);
+        return editor();
+    }
+
+    SessionEditViewController &create(Task *task, std::optional<Date> begin,
+                                      std::optional<Date> end)
+    {
+        context().save();
+        popover = SessionEditViewController::presentNewSession(task, begin, end, &anchor);
+        editor().setDelegate(&outcomes);
+        return editor();
+    }
+
+    // Picks the row of `task` in the popup, as a click on it does.
+    void choose(SessionEditViewController &form, const Task *task)
+    {
+        QComboBox *popup = form.taskPopupButton();
+        for (int i = 0; i < popup->count(); ++i) {
+            if (popup->itemText(i) == SessionEditViewController::popupTitle(task->name())) {
+                popup->setCurrentIndex(i);
+                emit popup->activated(i);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no row for " << task->name().toStdString();
+    }
+
+    // Dials a date into a picker as the user does: the change is reported.
+    static void dial(LumoDatePicker *picker, Date date)
+    {
+        picker->setDateTime(date.toLocalQDateTime());
+    }
+
+    Outcomes outcomes;
+};
+
+// The values that cannot be saved keep the popover open, shaking, with a line that says why;
+// nothing reaches the store.
+TEST_F(SessionEditor, RefusesValuesThatCannotBeSaved)
+{
+    Task *design = task("Design");
+    const struct
+    {
+        const char *what;
+        bool withTask;
+        Date begin;
+        Date end;
+        QString reason;
+    } cases[] = {
+            {"no task", false, at(5, 9), at(5, 10), u"Choose a task for the session."_s},
+            {"end before begin", true, at(5, 11), at(5, 10),
+             u"The session cannot end before it begins."_s},
+            {"begin in the future", true, at(5, 15), at(5, 16),
+             u"The session cannot begin in the future."_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        SessionEditViewController &form = create(c.withTask ? design : nullptr, c.begin, c.end);
+        // Closing by the Create button, by Return in a picker and by the popover's own close.
+        form.createButton()->click();
+        form.beginDatePicker()->onEnterPressed();
+        EXPECT_FALSE(popover->performClose());
+        EXPECT_TRUE(popover->isVisible());
+        EXPECT_FALSE(form.invalidValuesLabel()->isHidden());
+        EXPECT_EQ(form.invalidValuesLabel()->text(), c.reason);
+        WindowShake *shake = WindowShake::of(popover);
+        ASSERT_NE(shake, nullptr) << "the popover shook";
+        EXPECT_TRUE(outcomes.heard.isEmpty());
+        EXPECT_EQ(storedSessions(), 0u);
+        QTest::keyClick(popover, Qt::Key_Escape);
+        EXPECT_FALSE(popover->isVisible());
+        EXPECT_EQ(storedSessions(), 0u);
+        delete popover.data();
+        outcomes.heard.clear();
+    }
+}
+
+TEST_F(SessionEditor, CreateIsOfferedOnceATaskIsChosen)
+{
+    Task *design = task("Design");
+    // The "+" of a day: 09:00 of that day, to 09:00.
+    popover = SessionEditViewController::presentNewSessionOnDay(at(3, 17, 42), &anchor);
+    SessionEditViewController &form = editor();
+    form.setDelegate(&outcomes);
+    EXPECT_EQ(form.titleLabel()->text(), u"New Session"_s);
+    EXPECT_EQ(form.values()->begin(), at(3, 9));
+    EXPECT_EQ(form.values()->end(), at(3, 9));
+    EXPECT_EQ(form.durationLabel()->text(), u"00:00:00"_s);
+    EXPECT_FALSE(form.bottomContainer()->isHidden());
+    EXPECT_EQ(form.bottom(), SessionEditViewController::newModeBottom);
+    EXPECT_FALSE(form.createButton()->isEnabled());
+    EXPECT_EQ(form.taskPopupButton()->currentText(), u"Select task..."_s);
+
+    choose(form, design);
+    EXPECT_TRUE(form.createButton()->isEnabled());
+    dial(form.endDatePicker(), at(3, 10, 30));
+    EXPECT_EQ(form.durationLabel()->text(), u"01:30:00"_s);
+    form.createButton()->click();
+    EXPECT_FALSE(popover->isVisible());
+    EXPECT_EQ(outcomes.heard, QStringList{u"saved"_s});
+    const auto sessions = context().fetch(Session::fetchRequest());
+    ASSERT_EQ(sessions.size(), 1u);
+    EXPECT_EQ(sessions[0]->task(), design);
+    EXPECT_EQ(sessions[0]->begin(), at(3, 9));
+    EXPECT_EQ(sessions[0]->end(), at(3, 10, 30));
+    EXPECT_EQ(design->confirmedDuration(), 5400.0) << "the task's total follows";
+}
+
+TEST_F(SessionEditor, EditsSaveOnCloseAndEscapeDiscardsThem)
+{
+    Task *design = task("Design");
+    Task *review = task("Review");
+    Session *session = makeSession(design, at(5, 9), at(5, 10));
+    session->setNotes(u"Sketches"_s);
+
+    SessionEditViewController &form = edit(session);
+    EXPECT_EQ(form.titleLabel()->text(), u"Edit session"_s);
+    EXPECT_TRUE(form.bottomContainer()->isHidden());
+    EXPECT_EQ(form.bottom(), SessionEditViewController::editModeBottom);
+    EXPECT_EQ(form.taskPopupButton()->currentText(), u"Design"_s);
+    EXPECT_EQ(form.notesField()->toPlainText(), u"Sketches"_s);
+    choose(form, review);
+    dial(form.beginDatePicker(), at(5, 8, 30));
+    form.notesField()->setPlainText(u"Wireframes"_s);
+    QTest::keyClick(popover, Qt::Key_Escape);
+    EXPECT_EQ(outcomes.heard, QStringList{u"cancelled"_s});
+    EXPECT_EQ(session->task(), design);
+    EXPECT_EQ(session->begin(), at(5, 9));
+    EXPECT_EQ(session->notes(), u"Sketches"_s);
+    delete popover.data();
+
+    // A click outside keeps the edits.
+    SessionEditViewController &again = edit(session);
+    choose(again, review);
+    dial(again.endDatePicker(), at(5, 11));
+    again.notesField()->setPlainText(u"Wireframes"_s);
+    popover->close();
+    EXPECT_FALSE(popover->isVisible());
+    inStore(session, [&](Session *stored) {
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->task()->name(), u"Review"_s);
+        EXPECT_EQ(stored->begin(), at(5, 9));
+        EXPECT_EQ(stored->end(), at(5, 11));
+        EXPECT_EQ(stored->notes(), u"Wireframes"_s);
+        EXPECT_EQ(stored->confirmedDuration(), 7200.0);
+    });
+}
+
+// Return in the notes ends the form; Shift+Return writes a new line.
+TEST_F(SessionEditor, ReturnInTheNotesClosesAndShiftReturnBreaksTheLine)
+{
+    Session *session = makeSession(task("Design"), at(5, 9), at(5, 10));
+    SessionEditViewController &form = edit(session);
+    activate(*popover);
+    form.notesField()->setFocus();
+    QTest::keyClicks(form.notesField(), u"one"_s);
+    QTest::keyClick(form.notesField(), Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(form.notesField(), u"two"_s);
+    EXPECT_TRUE(popover->isVisible());
+    QTest::keyClick(form.notesField(), Qt::Key_Return);
+    EXPECT_FALSE(popover->isVisible());
+    EXPECT_EQ(session->notes(), u"one\ntwo"_s);
+}
+
+TEST_F(SessionEditor, ThePickersKeepBeginBeforeEnd)
+{
+    Session *session = makeSession(task("Design"), at(5, 9), at(5, 10));
+    SessionEditViewController &form = edit(session);
+    dial(form.beginDatePicker(), at(5, 11));
+    EXPECT_EQ(form.values()->end(), at(5, 11)) << "the end followed the begin";
+    EXPECT_EQ(form.endDatePicker()->dateValue(), at(5, 11));
+    dial(form.endDatePicker(), at(5, 8));
+    EXPECT_EQ(form.values()->begin(), at(5, 8)) << "the begin followed the end";
+    EXPECT_EQ(form.beginDatePicker()->dateValue(), at(5, 8));
+    EXPECT_EQ(form.durationLabel()->text(), u"00:00:00"_s);
+}
+
+// A session coming to a task takes its rate; any other edit keeps the rate the session was
+// tracked at and its billing state. Opening and closing without a change writes nothing.
+TEST_F(SessionEditor, BillingFollowsOnlyANewTask)
+{
+    Folder *client = makeFolder("Client");
+    Folder *project = makeFolder("Project", client);
+    Task *ownRate = task("Own rate");
+    rate(ownRate, 40.0f);
+    Task *inherits = task("Inherits", 6, project);
+    inherits->setIsBillable(true);
+    rate(client, 60.0f);
+    Task *noRate = task("No rate anywhere");
+    noRate->setIsBillable(true);
+    Task *notBillable = task("Not billable");
+
+    const auto paid = [&](Task *t) {
+        Session *s = makeSession(t, at(4, 9), at(4, 10));
+        s->setHourlyRate(25.0f);
+        s->setBillableState(Session::paid);
+        return s;
+    };
+
+    const struct
+    {
+        const char *what;
+        Task *from; // none: a new session
+        Task *to;
+        bool changeNotes;
+        std::optional<float> rate;
+        std::int16_t state;
+    } cases[] = {
+            {"new, own rate", nullptr, ownRate, false, 40.0f, Session::billable},
+            {"new, rate of the grandparent", nullptr, inherits, false, 60.0f,
+             Session::billable},
+            {"new, billable without a rate", nullptr, noRate, false, std::nullopt,
+             Session::notBillable},
+            {"new, not billable", nullptr, notBillable, false, std::nullopt,
+             Session::notBillable},
+            {"paid, opened and closed", ownRate, ownRate, false, 25.0f, Session::paid},
+            {"paid, notes changed", ownRate, ownRate, true, 25.0f, Session::paid},
+            {"paid, moved to a task with a rate", notBillable, ownRate, false, 40.0f,
+             Session::billable},
+            {"paid, moved to a grandparent's rate", ownRate, inherits, false, 60.0f,
+             Session::billable},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Session *session = nullptr;
+        if (c.from) {
+            session = paid(c.from);
+            SessionEditViewController &form = edit(session);
+            if (c.to != c.from)
+                choose(form, c.to);
+            if (c.changeNotes)
+                form.notesField()->setPlainText(u"Invoice 12"_s);
+            int notices = 0;
+            const platform::ObservationToken token = platform::NotificationCenter::defaultCenter()
+                    .addObserver(u"WDManagedObjectContextDidChange"_s, nullptr,
+                                 [&](const platform::Notification &) { ++notices; });
+            // A click outside: the close of an editor opened by mistake.
+            popover->close();
+            EXPECT_EQ(notices > 0, c.to != c.from || c.changeNotes) << "saved only with a change";
+        } else {
+            SessionEditViewController &form = create(c.to, at(5, 9), at(5, 10));
+            form.createButton()->click();
+            const auto sessions = context().fetch(Session::fetchRequest());
+            for (Session *s : sessions)
+                if (s->begin() == at(5, 9))
+                    session = s;
+            ASSERT_NE(session, nullptr);
+        }
+        EXPECT_FALSE(popover->isVisible());
+        EXPECT_EQ(session->task(), c.to);
+        EXPECT_EQ(session->hourlyRate(), c.rate);
+        EXPECT_EQ(session->billableState(), c.state);
+        EXPECT_FALSE(context().hasChanges());
+        delete popover.data();
+        context().deleteObject(session);
+        context().save();
+    }
+}
+
+TEST_F(SessionEditor, TheTaskPopupIndentsCutsAndMapsItsRows)
+{
+    Folder *clients = makeFolder("Clients");
+    Task *exact = task("Twenty-five characters ok", 6, clients);
+    Task *longName = task("A task with thirty characters!", 6, clients);
+    Task *archived = task("Archived");
+    archived->setArchived(true);
+    ASSERT_EQ(exact->name().size(), 25);
+    ASSERT_EQ(longName->name().size(), 30);
+
+    SessionEditViewController &form = create(nullptr, at(5, 9), at(5, 9));
+    QComboBox *popup = form.taskPopupButton();
+    auto *model = qobject_cast<QStandardItemModel *>(popup->model());
+    QStringList titles;
+    for (int i = 0; i < popup->count(); ++i)
+        titles << popup->itemText(i);
+    // "Select task...", a separator, then the folder with its tasks below it.
+    EXPECT_EQ(titles, (QStringList{u"Select task..."_s, QString(), u"Clients"_s,
+                                   u"Twenty-five characters ok"_s,
+                                   u"A task with thirty charac..."_s}));
+    EXPECT_FALSE(model->item(0)->isEnabled());
+    EXPECT_FALSE(model->item(2)->isEnabled()) << "a folder is no choice";
+    EXPECT_TRUE(model->item(4)->isEnabled());
+    ASSERT_EQ(form.flatNodeStructure().size(), 3u);
+    EXPECT_EQ(form.flatNodeStructure()[1].level, 1);
+
+    form.selectTaskFromPopup(2);
+    EXPECT_EQ(form.values()->task(), nullptr) << "the folder's row sets no task";
+    form.selectTaskFromPopup(4);
+    ASSERT_NE(form.values()->task(), nullptr);
+    EXPECT_EQ(form.values()->task()->objectID(), longName->objectID());
+    EXPECT_EQ(form.values()->task()->context(), &form.moc()) << "the form's own copy";
+    delete popover.data();
+
+    // A session of an archived task lists the archived rows, its task selected.
+    Session *old = makeSession(archived, at(4, 9), at(4, 10));
+    SessionEditViewController &archivedForm = edit(old);
+    EXPECT_EQ(archivedForm.taskPopupButton()->currentText(), u"Archived"_s);
+    EXPECT_EQ(archivedForm.values()->task()->objectID(), archived->objectID());
+}
+
+// The running session's end is the timer's: the picker is off and no end is written. Moved to
+// another task, the running markers move along.
+TEST_F(SessionEditor, TheRunningSessionKeepsItsOpenEnd)
+{
+    Folder *client = makeFolder("Client");
+    Task *design = task("Design");
+    Task *review = task("Review", 6, client);
+    Session *running = start(design);
+    SessionEditViewController &form = edit(running);
+    EXPECT_FALSE(form.endDatePicker()->isEnabled());
+    dial(form.beginDatePicker(), at(5, 13, 30));
+    choose(form, review);
+    popover->close();
+    EXPECT_FALSE(popover->isVisible());
+    EXPECT_EQ(running->begin(), at(5, 13, 30));
+    EXPECT_FALSE(running->end().has_value());
+    EXPECT_EQ(running->task(), review);
+    EXPECT_FALSE(design->hasRunningSession());
+    EXPECT_TRUE(review->hasRunningSession());
+    EXPECT_TRUE(client->hasRunningSession());
+}
+
+// A save the store refuses is shown, never reported as done, and keeps the popover open with the
+// edits; the store keeps what it had.
+TEST_F(SessionEditor, ARefusedSaveIsShownAndChangesNothing)
+{
+    Task *design = task("Design");
+    Session *session = makeSession(design, at(5, 9), at(5, 10));
+    session->setNotes(u"Sketches"_s);
+    reopenOnFailingDisk(design, session);
+    ASSERT_TRUE(session);
+
+    SessionEditViewController &form = edit(session);
+    form.notesField()->setPlainText(u"Wireframes"_s);
+    storetest::FailingVfs::failWrites = true;
+    EXPECT_FALSE(popover->performClose());
+    EXPECT_TRUE(popover->isVisible());
+    EXPECT_EQ(outcomes.heard, QStringList{u"failed"_s});
+    EXPECT_EQ(presented.size(), 1);
+    EXPECT_EQ(form.notesField()->toPlainText(), u"Wireframes"_s);
+    storetest::FailingVfs::failWrites = false;
+    QTest::keyClick(popover, Qt::Key_Escape);
+    EXPECT_EQ(session->notes(), u"Sketches"_s) << "the edit is taken back";
+    inStore(session, [](Session *stored) { EXPECT_EQ(stored->notes(), u"Sketches"_s); });
+}
