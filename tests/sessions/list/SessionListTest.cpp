@@ -1,6 +1,8 @@
 #include "reports/ReportsFixture.h"
 
 #include "sessions/SessionDayParts.h"
+#include "sessions/SessionEditValues.h"
+#include "sessions/SessionEditViewController.h"
 #include "sessions/SessionListCells.h"
 #include "sessions/SessionListModel.h"
 #include "sessions/SessionListViewController.h"
@@ -11,6 +13,11 @@
 #include "ui/Palette.h"
 #include "reports/ReportsWindowController.h"
 #include "ui/Alert.h"
+#include "ui/Popover.h"
+#include "ui/PopoverCloseReason.h"
+
+#include <QAction>
+#include <QMenu>
 
 #include <QHeaderView>
 #include <QSignalSpy>
@@ -378,4 +385,123 @@ TEST_F(SessionListTest, TheReportsWindowShowsTheListForItsScope)
     ASSERT_NE(shown, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([shown] { return !shown->isLoading(); }, 5000));
     EXPECT_EQ(shown->numberOfEntries(), 1);
+}
+
+namespace {
+
+// The editor the list opened last.
+SessionEditViewController *lastEditor(const SessionListViewController &list)
+{
+    Popover *popover = list.lastOpenedPopover();
+    return popover ? qobject_cast<SessionEditViewController *>(popover->contentViewController())
+                   : nullptr;
+}
+
+} // namespace
+
+TEST_F(SessionListTest, NewSessionsStartWhereTheUserAsked)
+{
+    Session *done = finished(task, at(5, 10), at(5, 11, 30));
+    Session *running = makeSession(other, at(5, 13), std::nullopt);
+    running->setIsRunning(true);
+    setCurrentSession(running);
+    save();
+    const Date now = clock.now();
+
+    struct Case
+    {
+        const char *what;
+        ReportScopePtr scope;
+        std::function<void(SessionListViewController &)> open;
+        Task *task;
+        Date begin;
+        Date end;
+    };
+    const Case cases[] = {
+            {"the button, a period holding now", week(),
+             [](SessionListViewController &l) { l.presentNewSession(l.newSessionButton()); },
+             nullptr, now, now.addingTimeInterval(3600.0)},
+            {"the button, last week", week()->previous(),
+             [](SessionListViewController &l) { l.presentNewSession(l.newSessionButton()); },
+             nullptr, wall(2024, 2, 25, 9), wall(2024, 2, 25, 10)},
+            {"a finished session's task",
+             week(),
+             [&](SessionListViewController &l) {
+                 const QModelIndex today = l.model()->index(0, 0);
+                 for (int p = 0; p < l.model()->rowCount(today); ++p)
+                     if (l.model()->partAt(l.model()->index(p, 0, today))->session == done)
+                         l._sessionsListView()->setClickedIndex(l.model()->index(p, 0, today));
+                 l.addSessionToCurrentNode();
+             },
+             task, at(5, 10), at(5, 12, 30)},
+            {"the running session's task", week(),
+             [](SessionListViewController &l) {
+                 const QModelIndex today = l.model()->index(0, 0);
+                 l._sessionsListView()->setClickedIndex(l.model()->index(0, 0, today));
+                 l.addSessionToCurrentNode();
+             },
+             other, at(5, 13), now.addingTimeInterval(3600.0)},
+            {"a day's add button", week(),
+             [](SessionListViewController &l) {
+                 const QModelIndex today = l.model()->index(0, 0);
+                 l.addSessionForSection(today, l._sessionsListView()->addButtonRect(today));
+             },
+             nullptr, at(5, 9), at(5, 9)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        open(c.scope);
+        c.open(*list);
+        SessionEditViewController *editor = lastEditor(*list);
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->values()->begin(), c.begin);
+        EXPECT_EQ(editor->values()->end(), c.end);
+        EXPECT_EQ(editor->values()->task() ? editor->values()->task()->objectID()
+                                           : platform::store::ObjectID(),
+                  c.task ? c.task->objectID() : platform::store::ObjectID());
+        list->lastOpenedPopover()->performClose(int(PopoverCloseReason::cancelled));
+        list.reset();
+    }
+}
+
+TEST_F(SessionListTest, EditingOpensTheEditorOnOneRowOnly)
+{
+    Session *a = finished(task, at(5, 8), at(5, 9));
+    Session *b = finished(other, at(5, 10), at(5, 11));
+    save();
+    open();
+    SessionOutlineView *view = list->_sessionsListView();
+    const QModelIndex today = list->model()->index(0, 0);
+    const QModelIndex rowB = list->model()->index(0, 0, today);
+    const QModelIndex rowA = list->model()->index(1, 0, today);
+    ASSERT_EQ(list->model()->partAt(rowA)->session, a);
+
+    // A double click on a row edits its session.
+    const QPoint onA = view->visualRect(rowA.siblingAtColumn(1)).center();
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, onA);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, onA);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, onA);
+    SessionEditViewController *editor = lastEditor(*list);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->session()->objectID(), a->objectID());
+    list->lastOpenedPopover()->performClose(int(PopoverCloseReason::cancelled));
+
+    // With two rows selected the menu's one-row commands are off; a right click on another row
+    // acts on that row alone.
+    view->selectionModel()->select(rowA, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    view->selectionModel()->select(rowB, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    view->setClickedIndex(rowB);
+    emit list->_sessionsCellMenu()->aboutToShow();
+    const QList<QAction *> actions = list->_sessionsCellMenu()->actions();
+    EXPECT_FALSE(actions[0]->isEnabled());
+    EXPECT_TRUE(actions[1]->isEnabled());
+    EXPECT_FALSE(actions[2]->isEnabled());
+    EXPECT_EQ(list->targetRows().size(), 2);
+    view->selectionModel()->select(rowB, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    EXPECT_EQ(list->targetRows(), QModelIndexList{rowB});
+    // A day row hides them.
+    view->setClickedIndex(today);
+    emit list->_sessionsCellMenu()->aboutToShow();
+    EXPECT_FALSE(actions[0]->isVisible());
+    EXPECT_EQ(b->task(), other);
 }
