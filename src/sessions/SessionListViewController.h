@@ -5,6 +5,7 @@
 
 #include "model/Session.h"
 #include "platform/ObservationToken.h"
+#include "ui/Popover.h"
 
 #include <QModelIndexList>
 #include <QPointer>
@@ -14,7 +15,6 @@
 #include <optional>
 #include <vector>
 
-class Popover;
 class QMenu;
 class QAction;
 class SessionListModel;

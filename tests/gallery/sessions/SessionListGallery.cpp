@@ -190,7 +190,7 @@ const GalleryX11Registration windows{
                                });
          }},
         {area, QStringLiteral("SessionListViewController"), QStringLiteral("month"),
-         QStringLiteral("A month of working days, scrolled to the top: newest day first"),
+         QStringLiteral("A month: its days so far, newest first, the scroll bar showing a longer list"),
          [] {
              return windowItem([](SessionsWorld &w) { w.fillMonth(); }, ReportScopeType::monthly,
                                {});
