@@ -42,7 +42,9 @@ Context &listStore(int sessions)
         sample::SampleStoreShape shape;
         shape.sessions = sessions;
         Error error;
-        store = Store::open(sample::sampleStore(shape), wendroModel(), &error);
+        // A copy: the report benchmarks keep the sample store itself open.
+        store = Store::open(sample::copySampleStore(shape, QStringLiteral("list")), wendroModel(),
+                            &error);
         if (!store)
             throw std::runtime_error(error.message.toStdString());
     }

@@ -259,7 +259,6 @@ void SessionListViewController::configureOutline()
     updateNoEntriesView();
     // An empty list shows no column titles.
     m_outline->setHeaderHidden(numberOfEntries() == 0);
-    m_outline->expandAll();
 }
 
 int SessionListViewController::numberOfEntries() const

@@ -566,14 +566,14 @@ TEST_F(AppDelegateTest, TheReportsListFollowsTheTimerAndDeletesTheRunningSession
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([list] { return !list->isLoading(); }, 5000));
     ASSERT_EQ(list->numberOfEntries(), 1);
-    const QModelIndex row = list->model()->index(0, 0, list->model()->index(0, 0));
+    const QModelIndex row = list->model()->index(1, 0); // under today's day row
     EXPECT_EQ(list->model()->data(row.siblingAtColumn(4)).toString(), u"00:10:00");
 
     Session *session = timer().currentSession();
     QSignalSpy loaded(list, &SessionListViewController::sessionsLoaded);
     timer().pauseSession(clock.now(), false);
     ASSERT_TRUE(loaded.wait(5000));
-    const QModelIndex pausedRow = list->model()->index(0, 0, list->model()->index(0, 0));
+    const QModelIndex pausedRow = list->model()->index(1, 0);
     ASSERT_TRUE(pausedRow.isValid());
     EXPECT_FALSE(list->model()->data(pausedRow).toString().endsWith(u"Now"));
     timer().startSession(task, clock.now(), false); // resumes the same session or starts anew
@@ -586,12 +586,13 @@ TEST_F(AppDelegateTest, TheReportsListFollowsTheTimerAndDeletesTheRunningSession
             WDTimer::NotificationName::paused, nullptr,
             [&](const platform::Notification &) { ++paused; });
     const Alert::Runner previous = Alert::setRunner([](Alert &) { return Alert::firstButtonReturn; });
-    const QModelIndex today = list->model()->index(0, 0);
-    for (int p = 0; p < list->model()->rowCount(today); ++p)
-        if (list->model()->partAt(list->model()->index(p, 0, today))->session == running)
+    for (int r = 0; r < list->model()->rowCount(); ++r) {
+        const SessionDayPart *part = list->model()->partAt(list->model()->index(r, 0));
+        if (part && part->session == running)
             list->_sessionsListView()->selectionModel()->select(
-                    list->model()->index(p, 0, today),
+                    list->model()->index(r, 0),
                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
     list->confirmDeleteSessions(list->targetRows());
     Alert::setRunner(previous);
     EXPECT_TRUE(running->isDeleted());

@@ -181,10 +181,10 @@ const GalleryX11Registration windows{
              return windowItem([](SessionsWorld &w) { w.fillWeek(); }, ReportScopeType::weekly,
                                [](SessionListViewController &list) {
                                    SessionOutlineView *view = list._sessionsListView();
-                                   const QModelIndex today = view->model()->index(0, 0);
-                                   for (int row : {0, 1})
+                                   // The first two rows under today's day row.
+                                   for (int row : {1, 2})
                                        view->selectionModel()->select(
-                                               view->model()->index(row, 0, today),
+                                               view->model()->index(row, 0),
                                                QItemSelectionModel::Select
                                                        | QItemSelectionModel::Rows);
                                });

@@ -75,11 +75,9 @@ protected:
     {
         std::vector<std::string> result;
         const SessionListModel &model = *list->model();
-        for (int g = 0; g < model.rowCount(); ++g) {
-            const QModelIndex day = model.index(g, 0);
-            for (int p = 0; p < model.rowCount(day); ++p) {
-                const QModelIndex row = model.index(p, 0, day);
-                const SessionDayPart *part = model.partAt(row);
+        for (int r = 0; r < model.rowCount(); ++r) {
+            const QModelIndex row = model.index(r, 0);
+            if (const SessionDayPart *part = model.partAt(row)) {
                 result.push_back(QStringLiteral("%1|%2|%3|%4")
                                   .arg(DateHelper::cachedFormatter(QStringLiteral("d"),
                                                                    platform::TimeZone::current(),
@@ -95,18 +93,24 @@ protected:
         return result;
     }
 
+    // The rows of a session's day parts.
+    QModelIndexList rowsOf(const Session *session) const
+    {
+        QModelIndexList found;
+        const SessionListModel &model = *list->model();
+        for (int r = 0; r < model.rowCount(); ++r) {
+            const SessionDayPart *part = model.partAt(model.index(r, 0));
+            if (part && part->session == session)
+                found << model.index(r, 0);
+        }
+        return found;
+    }
+
     void selectSession(const Session *session)
     {
-        const SessionListModel &model = *list->model();
-        for (int g = 0; g < model.rowCount(); ++g) {
-            const QModelIndex day = model.index(g, 0);
-            for (int p = 0; p < model.rowCount(day); ++p) {
-                const QModelIndex row = model.index(p, 0, day);
-                if (model.partAt(row)->session == session)
-                    list->_sessionsListView()->selectionModel()->select(
-                            row, QItemSelectionModel::Select | QItemSelectionModel::Rows);
-            }
-        }
+        for (const QModelIndex &row : rowsOf(session))
+            list->_sessionsListView()->selectionModel()->select(
+                    row, QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
 
     Task *task = nullptr;
@@ -186,7 +190,7 @@ TEST_F(SessionListTest, DaysRunNewestFirstWithTheirOwnTotals)
         double amount;
     };
     const Total totals[] = {{1800.0, 0.0}, {9000.0, 150.0}, {10800.0, 260.0}};
-    ASSERT_EQ(model.rowCount(), 3);
+    ASSERT_EQ(model.groups().size(), 3u);
     for (int g = 0; g < 3; ++g) {
         const auto section = model.sectionForGroup(model.groups()[std::size_t(g)]);
         EXPECT_EQ(section->totalDuration(), totals[g].seconds) << g;
@@ -427,23 +431,19 @@ TEST_F(SessionListTest, NewSessionsStartWhereTheUserAsked)
             {"a finished session's task",
              week(),
              [&](SessionListViewController &l) {
-                 const QModelIndex today = l.model()->index(0, 0);
-                 for (int p = 0; p < l.model()->rowCount(today); ++p)
-                     if (l.model()->partAt(l.model()->index(p, 0, today))->session == done)
-                         l._sessionsListView()->setClickedIndex(l.model()->index(p, 0, today));
+                 l._sessionsListView()->setClickedIndex(rowsOf(done).value(0));
                  l.addSessionToCurrentNode();
              },
              task, at(5, 10), at(5, 12, 30)},
             {"the running session's task", week(),
-             [](SessionListViewController &l) {
-                 const QModelIndex today = l.model()->index(0, 0);
-                 l._sessionsListView()->setClickedIndex(l.model()->index(0, 0, today));
+             [&](SessionListViewController &l) {
+                 l._sessionsListView()->setClickedIndex(rowsOf(running).value(0));
                  l.addSessionToCurrentNode();
              },
              other, at(5, 13), now.addingTimeInterval(3600.0)},
             {"a day's add button", week(),
              [](SessionListViewController &l) {
-                 const QModelIndex today = l.model()->index(0, 0);
+                 const QModelIndex today = l.model()->groupIndex(0);
                  l.addSessionForSection(today, l._sessionsListView()->addButtonRect(today));
              },
              nullptr, at(5, 9), at(5, 9)},
@@ -471,9 +471,9 @@ TEST_F(SessionListTest, EditingOpensTheEditorOnOneRowOnly)
     save();
     open();
     SessionOutlineView *view = list->_sessionsListView();
-    const QModelIndex today = list->model()->index(0, 0);
-    const QModelIndex rowB = list->model()->index(0, 0, today);
-    const QModelIndex rowA = list->model()->index(1, 0, today);
+    const QModelIndex today = list->model()->groupIndex(0);
+    const QModelIndex rowB = rowsOf(b).value(0);
+    const QModelIndex rowA = rowsOf(a).value(0);
     ASSERT_EQ(list->model()->partAt(rowA)->session, a);
 
     // A double click on a row edits its session.
