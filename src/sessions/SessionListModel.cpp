@@ -8,22 +8,22 @@
 
 #include <QCoreApplication>
 
-namespace {
-
-// A day row's internal id; a part row's is its group's row + 1.
-constexpr quintptr groupId = 0;
-
-} // namespace
-
 SessionListModel::SessionListModel(QObject *parent) : QAbstractItemModel(parent) { }
 
 void SessionListModel::setGroups(std::vector<SessionDayGroup> groups)
 {
     beginResetModel();
     m_groups = std::move(groups);
+    m_rows.clear();
+    m_groupRows.clear();
     m_partCount = 0;
-    for (const SessionDayGroup &group : m_groups)
-        m_partCount += int(group.size());
+    for (std::size_t g = 0; g < m_groups.size(); ++g) {
+        m_groupRows.push_back(int(m_rows.size()));
+        m_rows.push_back({int(g), -1});
+        for (std::size_t p = 0; p < m_groups[g].size(); ++p)
+            m_rows.push_back({int(g), int(p)});
+        m_partCount += int(m_groups[g].size());
+    }
     endResetModel();
 }
 
@@ -32,28 +32,39 @@ int SessionListModel::partCount() const
     return m_partCount;
 }
 
+const SessionListModel::Row *SessionListModel::rowAt(const QModelIndex &index) const
+{
+    if (!index.isValid() || index.model() != this || index.row() < 0
+        || std::size_t(index.row()) >= m_rows.size())
+        return nullptr;
+    return &m_rows[std::size_t(index.row())];
+}
+
 bool SessionListModel::isGroup(const QModelIndex &index) const
 {
-    return index.isValid() && index.internalId() == groupId;
+    const Row *row = rowAt(index);
+    return row && row->part < 0;
+}
+
+QModelIndex SessionListModel::groupIndex(int group) const
+{
+    if (group < 0 || std::size_t(group) >= m_groupRows.size())
+        return {};
+    return index(m_groupRows[std::size_t(group)], 0);
 }
 
 const SessionDayPart *SessionListModel::partAt(const QModelIndex &index) const
 {
-    if (!index.isValid() || index.internalId() == groupId)
+    const Row *row = rowAt(index);
+    if (!row || row->part < 0)
         return nullptr;
-    const std::size_t group = std::size_t(index.internalId() - 1);
-    if (group >= m_groups.size() || std::size_t(index.row()) >= m_groups[group].size())
-        return nullptr;
-    return &m_groups[group][std::size_t(index.row())];
+    return &m_groups[std::size_t(row->group)][std::size_t(row->part)];
 }
 
 const SessionDayGroup *SessionListModel::groupAt(const QModelIndex &index) const
 {
-    if (!index.isValid())
-        return nullptr;
-    const std::size_t group = index.internalId() == groupId ? std::size_t(index.row())
-                                                           : std::size_t(index.internalId() - 1);
-    return group < m_groups.size() ? &m_groups[group] : nullptr;
+    const Row *row = rowAt(index);
+    return row ? &m_groups[std::size_t(row->group)] : nullptr;
 }
 
 QModelIndex SessionListModel::indexOf(const Session *session, platform::Date dayStart) const
@@ -64,7 +75,7 @@ QModelIndex SessionListModel::indexOf(const Session *session, platform::Date day
             continue;
         for (std::size_t p = 0; p < group.size(); ++p)
             if (group[p].session == session)
-                return createIndex(int(p), 0, quintptr(g + 1));
+                return index(m_groupRows[g] + 1 + int(p), 0);
         return {};
     }
     return {};
@@ -107,32 +118,20 @@ QString SessionListModel::columnIdentifier(int column)
 
 QModelIndex SessionListModel::index(int row, int column, const QModelIndex &parent) const
 {
-    if (row < 0 || column < 0 || column >= columnCount_)
+    if (parent.isValid() || row < 0 || column < 0 || column >= columnCount_
+        || std::size_t(row) >= m_rows.size())
         return {};
-    if (!parent.isValid())
-        return std::size_t(row) < m_groups.size() ? createIndex(row, column, groupId)
-                                                  : QModelIndex();
-    if (parent.internalId() != groupId || std::size_t(parent.row()) >= m_groups.size()
-        || std::size_t(row) >= m_groups[std::size_t(parent.row())].size())
-        return {};
-    return createIndex(row, column, quintptr(parent.row() + 1));
+    return createIndex(row, column);
 }
 
-QModelIndex SessionListModel::parent(const QModelIndex &child) const
+QModelIndex SessionListModel::parent(const QModelIndex &) const
 {
-    if (!child.isValid() || child.internalId() == groupId)
-        return {};
-    return createIndex(int(child.internalId() - 1), 0, groupId);
+    return {};
 }
 
 int SessionListModel::rowCount(const QModelIndex &parent) const
 {
-    if (!parent.isValid())
-        return int(m_groups.size());
-    if (parent.internalId() != groupId || parent.column() != 0
-        || std::size_t(parent.row()) >= m_groups.size())
-        return 0;
-    return int(m_groups[std::size_t(parent.row())].size());
+    return parent.isValid() ? 0 : int(m_rows.size());
 }
 
 int SessionListModel::columnCount(const QModelIndex &) const
@@ -142,7 +141,7 @@ int SessionListModel::columnCount(const QModelIndex &) const
 
 bool SessionListModel::hasChildren(const QModelIndex &parent) const
 {
-    return rowCount(parent) > 0;
+    return !parent.isValid() && !m_rows.empty();
 }
 
 QVariant SessionListModel::data(const QModelIndex &index, int role) const

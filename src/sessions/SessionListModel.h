@@ -10,9 +10,11 @@
 
 class SessionSection;
 
-// The day groups of the session list as a two-level item model: a top-level row per day (newest
-// first), under it a row per day part. Five columns; a day row spans them. The model hands out
-// pointers to its parts; the item delegate and the cells compute what they show from them.
+// The day groups of the session list as a flat item model: a day row (newest day first)
+// followed by a row per day part of that day. Five columns; the outline paints a day row across
+// them. Flat, not a tree: a tree view remembers every open day as a persistent index, and
+// dropping a year of those at each reload takes seconds. The model hands out pointers to its
+// parts; the item delegate and the cells compute what they show from them.
 class SessionListModel : public QAbstractItemModel
 {
     Q_OBJECT
@@ -28,6 +30,8 @@ public:
     int partCount() const;
 
     bool isGroup(const QModelIndex &index) const;
+    // The day row of group `group`.
+    QModelIndex groupIndex(int group) const;
     // The day part of a part row; nullptr for a day row or an invalid index.
     const SessionDayPart *partAt(const QModelIndex &index) const;
     // The group of a day row, or of a part row's day.
@@ -51,6 +55,15 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:
+    struct Row
+    {
+        int group;
+        int part; // -1: the day row
+    };
+    const Row *rowAt(const QModelIndex &index) const;
+
     std::vector<SessionDayGroup> m_groups;
+    std::vector<Row> m_rows;
+    std::vector<int> m_groupRows;
     int m_partCount = 0;
 };

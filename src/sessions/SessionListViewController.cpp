@@ -12,7 +12,9 @@
 #include "platform/NotificationCenter.h"
 #include "platform/store/Context.h"
 #include "platform/store/SaveNotice.h"
+#include "sessions/SessionEditViewController.h"
 #include "ui/Alert.h"
+#include "ui/Popover.h"
 #include "ui/LumoProgressIndicator.h"
 
 #include <QAction>
@@ -20,6 +22,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QThreadPool>
 #include <QVBoxLayout>
@@ -81,12 +84,41 @@ SessionListViewController::SessionListViewController(ReportScopePtr scope, QWidg
     header->resizeSection(SessionListModel::durationColumn, 130);
     updateFirstColumnWidth();
 
+    // The rows' menu: its first four places are the list's own (hidden on day rows), the items
+    // tagged 0 and 2 act on one row only.
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("SessionsCellMenu"));
+    m_editAction = m_menu->addAction(tr("Edit Session…"));
+    m_editAction->setData(0);
+    connect(m_editAction, &QAction::triggered, this, [this] {
+        const QModelIndexList rows = targetRows();
+        if (rows.size() == 1)
+            editSession(rows.front());
+    });
     m_deleteAction = m_menu->addAction(tr("Delete"));
     m_deleteAction->setData(1);
     connect(m_deleteAction, &QAction::triggered, this,
             [this] { confirmDeleteSessions(targetRows()); });
+    m_addForTaskAction = m_menu->addAction(tr("New Session for This Task…"));
+    m_addForTaskAction->setData(2);
+    connect(m_addForTaskAction, &QAction::triggered, this, [this] { addSessionToCurrentNode(); });
+    m_menu->addSeparator();
+    connect(m_outline, &QAbstractItemView::doubleClicked, this, [this] {
+        const QModelIndexList rows = targetRows();
+        if (rows.size() == 1)
+            editSession(rows.front());
+    });
+    m_outline->addSessionClicked = [this](const QModelIndex &dayRow, const QRect &button) {
+        addSessionForSection(dayRow, button);
+    };
+
+    m_newSessionButton = new QPushButton(QStringLiteral("+"), this);
+    m_newSessionButton->setObjectName(QStringLiteral("NewSessionButton"));
+    m_newSessionButton->setToolTip(tr("New Session"));
+    m_newSessionButton->setFixedSize(28, 24);
+    m_newSessionButton->hide();
+    connect(m_newSessionButton, &QPushButton::clicked, this,
+            [this] { presentNewSession(m_newSessionButton); });
     connect(m_menu, &QMenu::aboutToShow, this, [this] { updateMenu(); });
     m_outline->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_outline, &QWidget::customContextMenuRequested, this,
@@ -118,7 +150,16 @@ SessionListViewController::SessionListViewController(ReportScopePtr scope, QWidg
     reloadSessions();
 }
 
-SessionListViewController::~SessionListViewController() = default;
+SessionListViewController::~SessionListViewController()
+{
+    // The window holds the button while the list is shown.
+    delete m_newSessionButton.data();
+}
+
+QWidget *SessionListViewController::representationCustomView()
+{
+    return m_newSessionButton;
+}
 
 const std::vector<SessionDayGroup> &SessionListViewController::_prepareDataController() const
 {
@@ -218,7 +259,6 @@ void SessionListViewController::configureOutline()
     updateNoEntriesView();
     // An empty list shows no column titles.
     m_outline->setHeaderHidden(numberOfEntries() == 0);
-    m_outline->expandAll();
 }
 
 int SessionListViewController::numberOfEntries() const
@@ -383,10 +423,91 @@ void SessionListViewController::updateMenu()
     const QModelIndex clicked = m_outline->clickedIndex();
     const bool hidden = !clicked.isValid() || m_model->isGroup(clicked);
     const QList<QAction *> actions = m_menu->actions();
+    const bool several = m_outline->selectionModel()->selectedRows().size() >= 2;
     for (int i = 0; i < std::min<int>(4, int(actions.size())); ++i) {
         actions[i]->setVisible(!hidden);
-        actions[i]->setEnabled(true);
+        const int tag = actions[i]->data().isValid() ? actions[i]->data().toInt() : -1;
+        actions[i]->setEnabled(hidden || !several || (tag != 0 && tag != 2));
     }
+}
+
+// --- Editing and adding ------------------------------------------------------------------------
+
+void SessionListViewController::closeLastPopover()
+{
+    if (Popover *popover = m_lastOpenedPopover)
+        popover->performClose();
+}
+
+void SessionListViewController::remember(Popover *popover)
+{
+    m_lastOpenedPopover = popover;
+}
+
+void SessionListViewController::editSession(const QModelIndex &row, bool focusOnNotes)
+{
+    const SessionDayPart *part = m_model->partAt(row);
+    if (!part)
+        return;
+    closeLastPopover();
+    m_outline->scrollTo(row);
+    QRect cell = m_outline->visualRect(row.siblingAtColumn(SessionListModel::fromToColumn));
+    remember(SessionEditViewController::presentEditor(part->session, m_outline->viewport(), cell,
+                                                      Qt::LeftEdge, focusOnNotes));
+}
+
+void SessionListViewController::presentNewSession(QWidget *sender)
+{
+    if (!sender)
+        return;
+    closeLastPopover();
+    const platform::Date now = platform::Date::now();
+    const platform::Date from = scope()->from(), to = scope()->to();
+    const platform::Date begin = from <= now && now <= to
+            ? now
+            : SessionEditViewController::nineOClockOf(from);
+    remember(SessionEditViewController::presentNewSession(
+            nullptr, begin, begin.addingTimeInterval(3600.0), sender, {}, Qt::RightEdge));
+}
+
+void SessionListViewController::addSessionToCurrentNode()
+{
+    const QModelIndex clicked = m_outline->clickedIndex();
+    const SessionDayPart *part = m_model->partAt(clicked);
+    if (!part)
+        return;
+    closeLastPopover();
+    const Session *session = part->session;
+    const platform::Date now = platform::Date::now();
+    const platform::Date begin = session->begin().value_or(now);
+    const platform::Date end = session->isRunning() ? now : session->end().value_or(now);
+    QRect row = m_outline->visualRect(clicked.siblingAtColumn(0));
+    row.setLeft(0);
+    row.setRight(m_outline->viewport()->width() - 1);
+    remember(SessionEditViewController::presentNewSession(session->task(), begin,
+                                                          end.addingTimeInterval(3600.0),
+                                                          m_outline->viewport(), row,
+                                                          Qt::RightEdge));
+}
+
+void SessionListViewController::addSessionForSection(const QModelIndex &dayRow,
+                                                     const QRect &button)
+{
+    const SessionDayGroup *group = m_model->groupAt(dayRow);
+    if (!group)
+        return;
+    m_outline->setKeptAddButtonRow(dayRow);
+    closeLastPopover();
+    Popover *popover = SessionEditViewController::presentNewSessionOnDay(
+            group->front().dayStart, m_outline->viewport(), button, Qt::RightEdge);
+    remember(popover);
+    // The button stays shown until its editor goes.
+    if (popover)
+        connect(popover, &QObject::destroyed, this,
+                [outline = QPointer(m_outline)] {
+                    if (SessionOutlineView *view = outline)
+                        view->setKeptAddButtonRow({});
+                });
 }
 
 bool SessionListViewController::handleKey(QKeyEvent *event)

@@ -5,9 +5,11 @@
 
 #include "model/Session.h"
 #include "platform/ObservationToken.h"
+#include "ui/Popover.h"
 
 #include <QModelIndexList>
 #include <QPointer>
+#include <QPushButton>
 
 #include <cstdint>
 #include <optional>
@@ -54,6 +56,23 @@ public:
     // them (it does not pause it: nothing is rounded, dropped or announced as paused). A save
     // that fails is reported.
     void deleteSessions(const std::vector<Session *> &sessions);
+    // Opens the session editor on the row's session, beside the row (the focus in the notes when
+    // asked); nothing for a day row.
+    void editSession(const QModelIndex &row, bool focusOnNotes = false);
+    // The new-session button: a new session of the current hour when the period holds now, else
+    // from 09:00 to 10:00 on the period's first day; the user picks the task.
+    void presentNewSession(QWidget *sender);
+    // A new session of the clicked row's task, from its begin to an hour after its end (after
+    // now while it runs).
+    void addSessionToCurrentNode();
+    // A new session at 09:00 of a day row's day, beside its add button, which stays shown while
+    // the editor is open.
+    void addSessionForSection(const QModelIndex &dayRow, const QRect &button);
+    // The editor the list opened last, while it is open.
+    Popover *lastOpenedPopover() const { return m_lastOpenedPopover; }
+    QPushButton *newSessionButton() const { return m_newSessionButton; }
+    QWidget *representationCustomView() override;
+
     // 135 px for the times of a 24-hour clock, 180 px for a 12-hour one.
     void updateFirstColumnWidth();
 
@@ -85,11 +104,17 @@ private:
     void updateMenu();
     bool handleKey(QKeyEvent *event);
     void refreshRunningRows();
+    void closeLastPopover();
+    void remember(Popover *popover);
 
     SessionOutlineView *m_outline = nullptr;
     SessionListModel *m_model = nullptr;
     QMenu *m_menu = nullptr;
+    QAction *m_editAction = nullptr;
     QAction *m_deleteAction = nullptr;
+    QAction *m_addForTaskAction = nullptr;
+    QPointer<QPushButton> m_newSessionButton;
+    QPointer<Popover> m_lastOpenedPopover;
     std::uint64_t m_lastLoad = 0;
     bool m_reloadScheduled = false;
     std::optional<Restore> m_restore;

@@ -155,7 +155,8 @@ void SessionListHeaderView::paintSection(QPainter *painter, const QRect &rect,
 QSize SessionListItemDelegate::sizeHint(const QStyleOptionViewItem &,
                                         const QModelIndex &index) const
 {
-    const bool group = !index.parent().isValid();
+    const auto *model = qobject_cast<const SessionListModel *>(index.model());
+    const bool group = model && model->isGroup(index);
     return QSize(0, group ? SessionOutlineView::sectionRowHeight
                           : SessionOutlineView::partRowHeight);
 }

@@ -32,6 +32,11 @@
 #include "platform/desktop/UserNotifications.h"
 #include "platform/store/Context.h"
 #include "reports/ReportsWindowController.h"
+#include "sessions/SessionListModel.h"
+#include "sessions/SessionListViewController.h"
+#include "sessions/SessionOutlineView.h"
+#include "ui/Alert.h"
+#include "platform/NotificationCenter.h"
 #include "support/PrivateBus.h"
 #include "timerwindow/AllTaskListViewController.h"
 #include "timerwindow/ArchiveViewController.h"
@@ -62,6 +67,8 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 
 #include <cstdio>
@@ -551,6 +558,63 @@ TEST_F(AppDelegateTest, RulesAndActivationWindowsOpenFromTheirEntryPoints)
     }));
     // The rules window that stayed open shows the blocking view now.
     EXPECT_EQ(second->contentViewController(), second->blockingViewController());
+}
+
+// The reports window of the launched application lists its sessions by day: the running one
+// grows, a pause rebuilds the list, and deleting the running session from the list leaves the
+// timer idle on its task without announcing a pause.
+TEST_F(AppDelegateTest, TheReportsListFollowsTheTimerAndDeletesTheRunningSession)
+{
+    launch();
+    Task *task = makeTask("Client work");
+    timer().startSession(task, clock.now(), false);
+    clock.advance(600);
+    for (QAction *action : delegate->mainMenu()->actions())
+        if (action->text() == u"Reports…")
+            action->trigger();
+    ReportsWindowController *reports = delegate->reportsWindowController();
+    ASSERT_NE(reports, nullptr);
+    reports->showRepresentation(RepresentationType::list);
+    auto *list = qobject_cast<SessionListViewController *>(reports->currentRepresentation());
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([list] { return !list->isLoading(); }, 5000));
+    ASSERT_EQ(list->numberOfEntries(), 1);
+    const QModelIndex row = list->model()->index(1, 0); // under today's day row
+    EXPECT_EQ(list->model()->data(row.siblingAtColumn(4)).toString(), u"00:10:00");
+
+    Session *session = timer().currentSession();
+    QSignalSpy loaded(list, &SessionListViewController::sessionsLoaded);
+    timer().pauseSession(clock.now(), false);
+    ASSERT_TRUE(loaded.wait(5000));
+    const QModelIndex pausedRow = list->model()->index(1, 0);
+    ASSERT_TRUE(pausedRow.isValid());
+    EXPECT_FALSE(list->model()->data(pausedRow).toString().endsWith(u"Now"));
+    timer().startSession(task, clock.now(), false); // resumes the same session or starts anew
+    ASSERT_TRUE(loaded.wait(5000));
+    Session *running = timer().currentSession();
+    ASSERT_NE(running, nullptr);
+
+    int paused = 0;
+    const platform::ObservationToken pauses = platform::NotificationCenter::defaultCenter().addObserver(
+            WDTimer::NotificationName::paused, nullptr,
+            [&](const platform::Notification &) { ++paused; });
+    const Alert::Runner previous = Alert::setRunner([](Alert &) { return Alert::firstButtonReturn; });
+    for (int r = 0; r < list->model()->rowCount(); ++r) {
+        const SessionDayPart *part = list->model()->partAt(list->model()->index(r, 0));
+        if (part && part->session == running)
+            list->_sessionsListView()->selectionModel()->select(
+                    list->model()->index(r, 0),
+                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    list->confirmDeleteSessions(list->targetRows());
+    Alert::setRunner(previous);
+    EXPECT_TRUE(running->isDeleted());
+    EXPECT_EQ(timer().currentSession(), nullptr);
+    EXPECT_EQ(timer().currentTask(), task);
+    EXPECT_FALSE(timer().isRunning());
+    EXPECT_EQ(paused, 0);
+    ASSERT_TRUE(loaded.wait(5000));
+    EXPECT_EQ(list->numberOfEntries(), session == running ? 0 : 1);
 }
 
 // The reports window opens from the tray menu, from the timer window's reports button and from a

@@ -320,8 +320,8 @@ TEST_F(ReportsWindowTest, RepresentationsOfferedByTypeAndTheKeptChoice)
     // Nothing tracked: the no-entries view.
     ReportRepresentationViewController *shown = window.currentRepresentation();
     ASSERT_NE(shown, nullptr);
-    // The list loads off the main thread.
-    EXPECT_TRUE(QTest::qWaitFor([shown] { return !shown->isLoading(); }, 5000));
+    // The list loads off the main thread; once it is in, it has nothing to show.
+    ASSERT_TRUE(QTest::qWaitFor([shown] { return !shown->isLoading(); }, 5000));
     EXPECT_TRUE(shown->_noEntiesContainer()->isVisibleTo(window.window()));
     // Back on a week the list choice is kept.
     window.gotoScopeType(Type::weekly);

@@ -1,6 +1,8 @@
 #include "reports/ReportsFixture.h"
 
 #include "sessions/SessionDayParts.h"
+#include "sessions/SessionEditValues.h"
+#include "sessions/SessionEditViewController.h"
 #include "sessions/SessionListCells.h"
 #include "sessions/SessionListModel.h"
 #include "sessions/SessionListViewController.h"
@@ -11,6 +13,11 @@
 #include "ui/Palette.h"
 #include "reports/ReportsWindowController.h"
 #include "ui/Alert.h"
+#include "ui/Popover.h"
+#include "ui/PopoverCloseReason.h"
+
+#include <QAction>
+#include <QMenu>
 
 #include <QHeaderView>
 #include <QSignalSpy>
@@ -68,11 +75,9 @@ protected:
     {
         std::vector<std::string> result;
         const SessionListModel &model = *list->model();
-        for (int g = 0; g < model.rowCount(); ++g) {
-            const QModelIndex day = model.index(g, 0);
-            for (int p = 0; p < model.rowCount(day); ++p) {
-                const QModelIndex row = model.index(p, 0, day);
-                const SessionDayPart *part = model.partAt(row);
+        for (int r = 0; r < model.rowCount(); ++r) {
+            const QModelIndex row = model.index(r, 0);
+            if (const SessionDayPart *part = model.partAt(row)) {
                 result.push_back(QStringLiteral("%1|%2|%3|%4")
                                   .arg(DateHelper::cachedFormatter(QStringLiteral("d"),
                                                                    platform::TimeZone::current(),
@@ -88,18 +93,24 @@ protected:
         return result;
     }
 
+    // The rows of a session's day parts.
+    QModelIndexList rowsOf(const Session *session) const
+    {
+        QModelIndexList found;
+        const SessionListModel &model = *list->model();
+        for (int r = 0; r < model.rowCount(); ++r) {
+            const SessionDayPart *part = model.partAt(model.index(r, 0));
+            if (part && part->session == session)
+                found << model.index(r, 0);
+        }
+        return found;
+    }
+
     void selectSession(const Session *session)
     {
-        const SessionListModel &model = *list->model();
-        for (int g = 0; g < model.rowCount(); ++g) {
-            const QModelIndex day = model.index(g, 0);
-            for (int p = 0; p < model.rowCount(day); ++p) {
-                const QModelIndex row = model.index(p, 0, day);
-                if (model.partAt(row)->session == session)
-                    list->_sessionsListView()->selectionModel()->select(
-                            row, QItemSelectionModel::Select | QItemSelectionModel::Rows);
-            }
-        }
+        for (const QModelIndex &row : rowsOf(session))
+            list->_sessionsListView()->selectionModel()->select(
+                    row, QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
 
     Task *task = nullptr;
@@ -179,7 +190,7 @@ TEST_F(SessionListTest, DaysRunNewestFirstWithTheirOwnTotals)
         double amount;
     };
     const Total totals[] = {{1800.0, 0.0}, {9000.0, 150.0}, {10800.0, 260.0}};
-    ASSERT_EQ(model.rowCount(), 3);
+    ASSERT_EQ(model.groups().size(), 3u);
     for (int g = 0; g < 3; ++g) {
         const auto section = model.sectionForGroup(model.groups()[std::size_t(g)]);
         EXPECT_EQ(section->totalDuration(), totals[g].seconds) << g;
@@ -378,4 +389,119 @@ TEST_F(SessionListTest, TheReportsWindowShowsTheListForItsScope)
     ASSERT_NE(shown, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([shown] { return !shown->isLoading(); }, 5000));
     EXPECT_EQ(shown->numberOfEntries(), 1);
+}
+
+namespace {
+
+// The editor the list opened last.
+SessionEditViewController *lastEditor(const SessionListViewController &list)
+{
+    Popover *popover = list.lastOpenedPopover();
+    return popover ? qobject_cast<SessionEditViewController *>(popover->contentViewController())
+                   : nullptr;
+}
+
+} // namespace
+
+TEST_F(SessionListTest, NewSessionsStartWhereTheUserAsked)
+{
+    Session *done = finished(task, at(5, 10), at(5, 11, 30));
+    Session *running = makeSession(other, at(5, 13), std::nullopt);
+    running->setIsRunning(true);
+    setCurrentSession(running);
+    save();
+    const Date now = clock.now();
+
+    struct Case
+    {
+        const char *what;
+        ReportScopePtr scope;
+        std::function<void(SessionListViewController &)> open;
+        Task *task;
+        Date begin;
+        Date end;
+    };
+    const Case cases[] = {
+            {"the button, a period holding now", week(),
+             [](SessionListViewController &l) { l.presentNewSession(l.newSessionButton()); },
+             nullptr, now, now.addingTimeInterval(3600.0)},
+            {"the button, last week", week()->previous(),
+             [](SessionListViewController &l) { l.presentNewSession(l.newSessionButton()); },
+             nullptr, wall(2024, 2, 25, 9), wall(2024, 2, 25, 10)},
+            {"a finished session's task",
+             week(),
+             [&](SessionListViewController &l) {
+                 l._sessionsListView()->setClickedIndex(rowsOf(done).value(0));
+                 l.addSessionToCurrentNode();
+             },
+             task, at(5, 10), at(5, 12, 30)},
+            {"the running session's task", week(),
+             [&](SessionListViewController &l) {
+                 l._sessionsListView()->setClickedIndex(rowsOf(running).value(0));
+                 l.addSessionToCurrentNode();
+             },
+             other, at(5, 13), now.addingTimeInterval(3600.0)},
+            {"a day's add button", week(),
+             [](SessionListViewController &l) {
+                 const QModelIndex today = l.model()->groupIndex(0);
+                 l.addSessionForSection(today, l._sessionsListView()->addButtonRect(today));
+             },
+             nullptr, at(5, 9), at(5, 9)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        open(c.scope);
+        c.open(*list);
+        SessionEditViewController *editor = lastEditor(*list);
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->values()->begin(), c.begin);
+        EXPECT_EQ(editor->values()->end(), c.end);
+        EXPECT_EQ(editor->values()->task() ? editor->values()->task()->objectID()
+                                           : platform::store::ObjectID(),
+                  c.task ? c.task->objectID() : platform::store::ObjectID());
+        list->lastOpenedPopover()->performClose(int(PopoverCloseReason::cancelled));
+        list.reset();
+    }
+}
+
+TEST_F(SessionListTest, EditingOpensTheEditorOnOneRowOnly)
+{
+    Session *a = finished(task, at(5, 8), at(5, 9));
+    Session *b = finished(other, at(5, 10), at(5, 11));
+    save();
+    open();
+    SessionOutlineView *view = list->_sessionsListView();
+    const QModelIndex today = list->model()->groupIndex(0);
+    const QModelIndex rowB = rowsOf(b).value(0);
+    const QModelIndex rowA = rowsOf(a).value(0);
+    ASSERT_EQ(list->model()->partAt(rowA)->session, a);
+
+    // A double click on a row edits its session.
+    const QPoint onA = view->visualRect(rowA.siblingAtColumn(1)).center();
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, onA);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, onA);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, onA);
+    SessionEditViewController *editor = lastEditor(*list);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->session()->objectID(), a->objectID());
+    list->lastOpenedPopover()->performClose(int(PopoverCloseReason::cancelled));
+
+    // With two rows selected the menu's one-row commands are off; a right click on another row
+    // acts on that row alone.
+    view->selectionModel()->select(rowA, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    view->selectionModel()->select(rowB, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    view->setClickedIndex(rowB);
+    emit list->_sessionsCellMenu()->aboutToShow();
+    const QList<QAction *> actions = list->_sessionsCellMenu()->actions();
+    EXPECT_FALSE(actions[0]->isEnabled());
+    EXPECT_TRUE(actions[1]->isEnabled());
+    EXPECT_FALSE(actions[2]->isEnabled());
+    EXPECT_EQ(list->targetRows().size(), 2);
+    view->selectionModel()->select(rowB, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    EXPECT_EQ(list->targetRows(), QModelIndexList{rowB});
+    // A day row hides them.
+    view->setClickedIndex(today);
+    emit list->_sessionsCellMenu()->aboutToShow();
+    EXPECT_FALSE(actions[0]->isVisible());
+    EXPECT_EQ(b->task(), other);
 }

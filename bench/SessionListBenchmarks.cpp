@@ -1,0 +1,114 @@
+// The session list of the reports window over the 1M-session sample store: opening a year (the
+// sessions read, cut into day parts and grouped on a worker, the outline laid out and the rows
+// in sight painted, offscreen) and scrolling it by a page.
+//   build/release/bench/TikoraBench --benchmark_filter='BM_(SessionList|ReportYear)'
+#include "BenchProfile.h"
+#include "SampleStoreGenerator.h"
+#include "model/DataProvider.h"
+#include "model/WendroModel.h"
+#include "platform/Clock.h"
+#include "platform/UserDefaults.h"
+#include "platform/store/Store.h"
+#include "reports/ReportScope.h"
+#include "sessions/SessionListViewController.h"
+#include "sessions/SessionOutlineView.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDateTime>
+#include <QScrollBar>
+#include <QTimeZone>
+
+#include <map>
+#include <stdexcept>
+
+using namespace platform::store;
+
+namespace {
+
+// July 2024, ten years into the generated sessions.
+platform::Date referenceDate()
+{
+    return platform::Date::fromQDateTime(
+            QDateTime(QDate(2024, 7, 10), QTime(12, 0), QTimeZone::systemTimeZone()));
+}
+
+Context &listStore(int sessions)
+{
+    static std::map<int, std::unique_ptr<Store>> stores;
+    auto &store = stores[sessions];
+    if (!store) {
+        sample::SampleStoreShape shape;
+        shape.sessions = sessions;
+        Error error;
+        // A copy: the report benchmarks keep the sample store itself open.
+        store = Store::open(sample::copySampleStore(shape, QStringLiteral("list")), wendroModel(),
+                            &error);
+        if (!store)
+            throw std::runtime_error(error.message.toStdString());
+    }
+    return store->mainContext();
+}
+
+// The list's first load: until its result is in and the rows in sight are painted.
+void openList(SessionListViewController &list)
+{
+    list.resize(1000, 560);
+    list.show();
+    while (list.isLoading())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    SessionOutlineView *view = list._sessionsListView();
+    view->doItemsLayout();
+    view->viewport()->repaint();
+}
+
+void BM_SessionListYear(benchmark::State &state)
+{
+    bench::ensureApplication();
+    bench::ScratchProfile profile;
+    platform::UserDefaults::resetStandard();
+    Context &context = listStore(int(state.range(0)));
+    std::unique_ptr<DataProvider> previous
+            = DataProvider::setShared(std::make_unique<DataProvider>(context));
+    const ReportScopePtr scope = ReportScope::period(referenceDate(), ReportScopeType::yearly);
+    std::size_t parts = 0;
+    for (auto _ : state) {
+        SessionListViewController list(scope);
+        openList(list);
+        parts += std::size_t(list.numberOfEntries());
+    }
+    state.counters["parts"] = double(parts) / double(state.iterations());
+    DataProvider::setShared(std::move(previous));
+    platform::UserDefaults::resetStandard();
+}
+BENCHMARK(BM_SessionListYear)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// One page down the open year, the rows that come into sight painted; back to the top at the
+// end of the list.
+void BM_SessionListScrollPage(benchmark::State &state)
+{
+    bench::ensureApplication();
+    bench::ScratchProfile profile;
+    platform::UserDefaults::resetStandard();
+    Context &context = listStore(int(state.range(0)));
+    std::unique_ptr<DataProvider> previous
+            = DataProvider::setShared(std::make_unique<DataProvider>(context));
+    {
+        SessionListViewController list(
+                ReportScope::period(referenceDate(), ReportScopeType::yearly));
+        openList(list);
+        SessionOutlineView *view = list._sessionsListView();
+        QScrollBar *bar = view->verticalScrollBar();
+        for (auto _ : state) {
+            const int next = bar->value() + bar->pageStep();
+            bar->setValue(next > bar->maximum() ? 0 : next);
+            view->viewport()->repaint();
+        }
+    }
+    DataProvider::setShared(std::move(previous));
+    platform::UserDefaults::resetStandard();
+}
+BENCHMARK(BM_SessionListScrollPage)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+} // namespace
