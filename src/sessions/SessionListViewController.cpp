@@ -396,18 +396,38 @@ void SessionListViewController::deleteSessions(const std::vector<Session *> &ses
     if (!provider || sessions.empty())
         return;
     WDTimer &timer = WDTimer::shared();
+    // A refused save takes the deletion back: the sessions, their tasks' marks and the timer's
+    // hold on its session are as they were before the click.
+    platform::store::Context::Checkpoint checkpoint(provider->context());
+    Session *released = nullptr;
+    const bool releasedWasRunning = timer.isRunning();
     for (Session *session : sessions) {
         if (session->isDeleted())
             continue;
         // The timer lets go of the session without ending it.
-        if (timer.currentSession() == session)
+        if (timer.currentSession() == session) {
+            released = session;
             timer.clear();
+        }
         if (Task *task = session->task())
             provider->_nodesWantUpdateConfirmedDuration.insert(task);
         provider->context().deleteObject(session);
     }
-    if (CoreDataManager *manager = provider->coreDataManager())
-        manager->saveChanges();
+    CoreDataManager *manager = provider->coreDataManager();
+    if (!manager)
+        return;
+    bool failed = false;
+    manager->saveChanges([&failed](const platform::ErrorReport &) { failed = true; });
+    if (!failed)
+        return;
+    checkpoint.rollback();
+    if (released) {
+        if (releasedWasRunning)
+            timer.setRunningSession(released);
+        else
+            timer.setPausedSession(released);
+    }
+    reloadSessions();
 }
 
 void SessionListViewController::showContextMenu(const QPoint &pos)

@@ -1,5 +1,7 @@
 #include "reports/ReportsFixture.h"
 
+#include "platform/store/FailingVfs.h"
+
 #include "sessions/SessionDayParts.h"
 #include "sessions/SessionEditValues.h"
 #include "sessions/SessionEditViewController.h"
@@ -8,6 +10,7 @@
 #include "sessions/SessionListViewController.h"
 #include "sessions/SessionOutlineView.h"
 
+#include "app/WDTimer.h"
 #include "model/DateHelper.h"
 #include "model/SessionSection.h"
 #include "ui/Palette.h"
@@ -15,6 +18,7 @@
 #include "ui/Alert.h"
 #include "ui/Popover.h"
 #include "ui/PopoverCloseReason.h"
+#include "platform/ErrorPresentation.h"
 
 #include <QAction>
 #include <QMenu>
@@ -376,6 +380,71 @@ TEST_F(SessionListTest, DeletingAsksOnceForASessionSelectedInTwoDayParts)
     EXPECT_TRUE(crossing->isDeleted());
     EXPECT_FALSE(kept->isDeleted());
     EXPECT_EQ(rows(), std::vector<std::string>{"5|Design|8:00 AM → 9:00 AM|01:00:00"});
+}
+
+// A deletion the disk refuses is reported and taken back: the sessions stay, in the store and
+// in the list, and the timer keeps running the session it held.
+class SessionListOnAFullDisk : public SessionListTest
+{
+protected:
+    void SetUp() override
+    {
+        storetest::FailingVfs::setDefault(true);
+        SessionListTest::SetUp();
+        WDTimer::resetShared(); // one over this test's store
+        m_presenter = platform::setErrorPresenter(
+                [this](const platform::ErrorReport &report) { presented.push_back(report); });
+    }
+
+    void TearDown() override
+    {
+        storetest::FailingVfs::failWrites = false;
+        platform::setErrorPresenter(m_presenter);
+        list.reset();
+        WDTimer::resetShared();
+        SessionListTest::TearDown();
+        storetest::FailingVfs::setDefault(false);
+    }
+
+    std::vector<platform::ErrorReport> presented;
+
+private:
+    platform::ErrorPresenter m_presenter;
+};
+
+TEST_F(SessionListOnAFullDisk, ARefusedDeletionLeavesEverythingAsItWas)
+{
+    Session *done = finished(task, at(5, 8), at(5, 9));
+    WDTimer &timer = WDTimer::shared();
+    Session *running = timer.startSession(other, at(5, 13), false);
+    ASSERT_NE(running, nullptr);
+    save();
+    open();
+    const std::vector<std::string> before = rows();
+    ASSERT_EQ(before.size(), 2u);
+    list->_sessionsListView()->selectAll();
+
+    storetest::FailingVfs::failWrites = true;
+    const Alert::Runner previous
+            = Alert::setRunner([](Alert &) { return Alert::firstButtonReturn; });
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QCoreApplication::sendEvent(list->_sessionsListView(), &key);
+    Alert::setRunner(previous);
+    waitForLoad();
+
+    EXPECT_FALSE(presented.empty()) << "the refused save is shown";
+    EXPECT_FALSE(done->isDeleted());
+    EXPECT_FALSE(running->isDeleted());
+    EXPECT_EQ(timer.currentSession(), running);
+    EXPECT_TRUE(timer.isRunning());
+    EXPECT_TRUE(running->isRunning());
+    EXPECT_EQ(rows(), before);
+
+    // Once the disk takes writes again, nothing of the refused deletion is written.
+    storetest::FailingVfs::failWrites = false;
+    save();
+    EXPECT_FALSE(done->isDeleted());
+    EXPECT_FALSE(running->isDeleted());
 }
 
 TEST_F(SessionListTest, TheReportsWindowShowsTheListForItsScope)
