@@ -227,11 +227,11 @@ void streamTree(platform::KeyedArchiveStream &stream, const QVariant &value)
 // come opened one member at a time or whole.
 TEST(KeyedArchiveStream, WritesTheSameBytesAsTheWholeTree)
 {
-    const QVariantMap record{{"name", "Ünïcode ✓"},
-                             {"when", date(1.7e9)},
-                             {"none", QVariant()},
-                             {"rate", 95.25},
-                             {"link", url("https://example.org/a?b=c")}};
+    const QVariantMap record{{QStringLiteral("name"), QStringLiteral("Ünïcode ✓")},
+                             {QStringLiteral("when"), date(1.7e9)},
+                             {QStringLiteral("none"), QVariant()},
+                             {QStringLiteral("rate"), 95.25},
+                             {QStringLiteral("link"), url("https://example.org/a?b=c")}};
     const struct
     {
         const char *name;
@@ -240,7 +240,7 @@ TEST(KeyedArchiveStream, WritesTheSameBytesAsTheWholeTree)
             {"nil root", QVariant()},
             {"scalar root", QStringLiteral("alone")},
             {"shared strings and nil members",
-             QVariantList{record, QVariantList{QVariant(), "name", record}, QVariantMap{}}},
+             QVariantList{record, QVariantList{QVariant(), QStringLiteral("name"), record}, QVariantMap{}}},
             {"backup-sized tree", tikora::test::sampleBackupTree(50)},
             {"deepest nesting allowed", nested(platform::keyedarchive::maxDepth)},
     };
@@ -271,9 +271,9 @@ TEST(KeyedArchiveStream, RefusesMisplacedOrUnarchivableValues)
             {"two roots", [](Stream &s) { s.value(1); s.value(2); }, "one root"},
             {"value without a key",
              [](Stream &s) { s.beginDictionary(); s.value(1); s.end(); }, "without its key"},
-            {"key in an array", [](Stream &s) { s.beginArray(); s.key("k"); s.end(); }, "key"},
+            {"key in an array", [](Stream &s) { s.beginArray(); s.key(QStringLiteral("k")); s.end(); }, "key"},
             {"key without a value",
-             [](Stream &s) { s.beginDictionary(); s.key("k"); s.end(); }, "lacks a value"},
+             [](Stream &s) { s.beginDictionary(); s.key(QStringLiteral("k")); s.end(); }, "lacks a value"},
             {"closed twice", [](Stream &s) { s.beginArray(); s.end(); s.end(); }, "not open"},
             {"left open", [](Stream &s) { s.beginArray(); s.value(1); }, "left open"},
             {"unarchivable member, later calls ignored",
@@ -308,7 +308,7 @@ TEST(BinaryPlistWriter, ReferencesFitTheObjectCount)
     for (const int count : {3, 20, 300, 70000}) {
         SCOPED_TRACE(count);
         QVariantList numbers;
-        QVariantMap values{{QStringLiteral("nested"), QVariantMap{{QStringLiteral("a"), 1}}}};
+        QVariantMap values{{QStringLiteral("nested"), QVariantMap{{QStringLiteral("a"), true}}}};
         for (int i = 0; i < count; ++i)
             numbers << qlonglong(i * 7);
         values.insert(QStringLiteral("numbers"), numbers);
