@@ -54,6 +54,12 @@ constexpr int inlineRefSize = 4;
 // UIDs up to this value are found by value; larger ones (none in practice) through the table.
 constexpr quint64 uidsByValue = quint64(1) << 26;
 
+void putBigEndian(char *out, quint64 value, int size)
+{
+    for (int i = 0; i < size; ++i)
+        out[i] = char((value >> ((size - 1 - i) * 8)) & 0xff);
+}
+
 quint64 readBigEndian(const char *bytes, int size)
 {
     quint64 value = 0;
@@ -73,20 +79,32 @@ bool isAscii(QStringView text)
 
 } // namespace
 
+// Room for `count` more bytes at the end of m_bytes. The buffer doubles when full, so a large
+// list costs few reallocations (each of which may copy it) and no call per byte.
+char *BinaryPlistWriter::grow(qsizetype count)
+{
+    const qsizetype at = m_bytes.size();
+    if (at + count > m_bytes.capacity())
+        m_bytes.reserve(std::max(at + count, 2 * m_bytes.capacity()));
+    m_bytes.resize(at + count);
+    return m_bytes.data() + at;
+}
+
 void BinaryPlistWriter::appendSizedInteger(int kind, quint64 value, int size)
 {
-    m_bytes.append(char((kind << 4) | log2Size(size)));
-    appendBigEndian(m_bytes, value, size);
+    char *out = grow(1 + size);
+    out[0] = char((kind << 4) | log2Size(size));
+    putBigEndian(out + 1, value, size);
 }
 
 // A count below 15 lives in the marker; a larger one follows it as an integer object.
 void BinaryPlistWriter::appendMarker(int kind, quint64 count)
 {
     if (count < 15) {
-        m_bytes.append(char((kind << 4) | int(count)));
+        *grow(1) = char((kind << 4) | int(count));
         return;
     }
-    m_bytes.append(char((kind << 4) | 0xf));
+    *grow(1) = char((kind << 4) | 0xf);
     appendSizedInteger(IntegerKind, count, byteSize(count));
 }
 
@@ -160,20 +178,24 @@ BinaryPlistWriter::Ref BinaryPlistWriter::addString(QStringView text)
     const qsizetype start = m_bytes.size();
     if (isAscii(text)) {
         appendMarker(AsciiStringKind, quint64(text.size()));
+        char *out = grow(text.size());
         for (QChar c : text)
-            m_bytes.append(char(c.unicode()));
+            *out++ = char(c.unicode());
         return addScalar(start);
     }
     appendMarker(Utf16StringKind, quint64(text.size()));
+    char *out = grow(2 * text.size()); // one unit per unit of the text
     for (qsizetype i = 0; i < text.size(); ++i) {
         char16_t unit = text[i].unicode();
         if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            appendBigEndian(m_bytes, unit, 2);
+            putBigEndian(out, unit, 2);
+            out += 2;
             unit = text[++i].unicode();
         } else if (QChar::isSurrogate(unit)) {
             unit = QChar::ReplacementCharacter;
         }
-        appendBigEndian(m_bytes, unit, 2);
+        putBigEndian(out, unit, 2);
+        out += 2;
     }
     return addScalar(start);
 }
@@ -186,7 +208,8 @@ BinaryPlistWriter::Ref BinaryPlistWriter::addString(QLatin1StringView text)
     }
     const qsizetype start = m_bytes.size();
     appendMarker(AsciiStringKind, quint64(text.size()));
-    m_bytes.append(text.data(), text.size());
+    if (!text.isEmpty())
+        std::memcpy(grow(text.size()), text.data(), std::size_t(text.size()));
     return addScalar(start);
 }
 
@@ -219,7 +242,7 @@ BinaryPlistWriter::Ref BinaryPlistWriter::addDate(double secondsSinceReferenceDa
 BinaryPlistWriter::Ref BinaryPlistWriter::addBoolean(bool value)
 {
     const qsizetype start = m_bytes.size();
-    m_bytes.append(value ? char(0x09) : char(0x08));
+    *grow(1) = value ? char(0x09) : char(0x08);
     return addScalar(start);
 }
 
@@ -227,7 +250,8 @@ BinaryPlistWriter::Ref BinaryPlistWriter::addData(QByteArrayView bytes)
 {
     const qsizetype start = m_bytes.size();
     appendMarker(DataKind, quint64(bytes.size()));
-    m_bytes.append(bytes.data(), bytes.size());
+    if (!bytes.isEmpty())
+        std::memcpy(grow(bytes.size()), bytes.data(), std::size_t(bytes.size()));
     return addScalar(start);
 }
 
@@ -238,8 +262,9 @@ BinaryPlistWriter::Ref BinaryPlistWriter::addUid(quint64 value)
         return m_uids[value] - 1;
     const qsizetype start = m_bytes.size();
     const int size = byteSize(value);
-    m_bytes.append(char((UidKind << 4) | (size - 1)));
-    appendBigEndian(m_bytes, value, size);
+    char *out = grow(1 + size);
+    out[0] = char((UidKind << 4) | (size - 1));
+    putBigEndian(out + 1, value, size);
     if (value >= uidsByValue)
         return addScalar(start);
     if (value >= m_uids.size())
@@ -251,8 +276,11 @@ BinaryPlistWriter::Ref BinaryPlistWriter::addUid(quint64 value)
 
 void BinaryPlistWriter::appendRefs(std::span<const Ref> refs)
 {
-    for (Ref ref : refs)
-        appendBigEndian(m_bytes, ref, inlineRefSize);
+    char *out = grow(qsizetype(refs.size()) * inlineRefSize);
+    for (Ref ref : refs) {
+        putBigEndian(out, ref, inlineRefSize);
+        out += inlineRefSize;
+    }
 }
 
 BinaryPlistWriter::Ref BinaryPlistWriter::addArray(std::span<const Ref> elements)
@@ -310,8 +338,11 @@ QByteArray BinaryPlistWriter::finish(Ref top)
     const auto tableOffset = quint64(m_bytes.size());
     const int offsetSize = byteSize(count == 0 ? 0 : m_offsets.back());
     m_bytes.reserve(m_bytes.size() + qsizetype(count) * offsetSize + 32);
-    for (quint32 offset : m_offsets)
-        appendBigEndian(m_bytes, offset, offsetSize);
+    char *table = grow(qsizetype(count) * offsetSize);
+    for (quint32 offset : m_offsets) {
+        putBigEndian(table, offset, offsetSize);
+        table += offsetSize;
+    }
     m_offsets = {};
     // Trailer: five unused bytes, the sort version, the two sizes, then three 8-byte numbers.
     m_bytes.append(6, '\0');

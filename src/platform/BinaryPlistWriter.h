@@ -44,6 +44,7 @@ public:
     QByteArray finish(Ref top);
 
 private:
+    char *grow(qsizetype count);
     void appendMarker(int kind, quint64 count);
     void appendSizedInteger(int kind, quint64 value, int size);
     void appendRefs(std::span<const Ref> refs);
