@@ -28,6 +28,7 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -254,22 +255,66 @@ void BackupManager::invalidateList()
 
 // --- Backups ------------------------------------------------------------------------------------
 
+namespace {
+
+// Writes a node's record as its dictionary() would be archived, but with its sessions and
+// children written one record at a time: the records of a large store never live in memory all
+// at once. Takes the node's sessions and children.
+void streamNode(platform::KeyedArchiveStream &stream, NodeVO &node)
+{
+    std::vector<SessionVO> sessions;
+    std::vector<std::unique_ptr<NodeVO>> children;
+    if (auto *task = dynamic_cast<TaskVO *>(&node))
+        sessions = std::exchange(task->sessions, {});
+    else if (auto *folder = dynamic_cast<FolderVO *>(&node))
+        children = std::exchange(folder->children, {});
+    // The record with an empty list in place of the sessions or children; its entries go out
+    // in its own (key) order, the lists filled in as they come.
+    const QVariantMap record = node.dictionary();
+    stream.beginDictionary();
+    for (auto it = record.cbegin(); it != record.cend(); ++it) {
+        stream.key(it.key());
+        if (it.key() == u"sessions" && it.value().typeId() == QMetaType::QVariantList) {
+            stream.beginArray();
+            for (const SessionVO &session : sessions)
+                stream.value(session.dictionary());
+            stream.end();
+        } else if (it.key() == u"children" && it.value().typeId() == QMetaType::QVariantList) {
+            stream.beginArray();
+            for (const std::unique_ptr<NodeVO> &child : children) {
+                if (child)
+                    streamNode(stream, *child);
+            }
+            stream.end();
+        } else {
+            stream.value(it.value());
+        }
+    }
+    stream.end();
+}
+
+} // namespace
+
 QByteArray BackupManager::backupData(platform::ErrorReport *error)
 {
-    QVariantList roots;
+    platform::KeyedArchiveStream stream;
+    stream.beginArray();
     DataProvider *provider = DataProvider::shared();
     if (provider) {
         for (Node *node : provider->childNodes(nullptr)) {
-            // One root at a time: only its records live beside the list being built.
-            if (node->isTask())
-                roots.append(TaskVO::initFromTask(static_cast<const Task &>(*node)).dictionary());
-            else if (node->isFolder())
-                roots.append(
-                        FolderVO::initFromFolder(static_cast<const Folder &>(*node)).dictionary());
+            // One root at a time: only its records live beside the archive being written.
+            if (node->isTask()) {
+                TaskVO task = TaskVO::initFromTask(static_cast<const Task &>(*node));
+                streamNode(stream, task);
+            } else if (node->isFolder()) {
+                FolderVO folder = FolderVO::initFromFolder(static_cast<const Folder &>(*node));
+                streamNode(stream, folder);
+            }
         }
     }
+    stream.end();
     QString problem;
-    QByteArray data = platform::KeyedArchiver::archivedData(roots, &problem);
+    QByteArray data = stream.finish(&problem);
     if (data.isEmpty() && error) {
         *error = backupError(cannotEncode, tr("The backup could not be written: %1").arg(problem));
     }

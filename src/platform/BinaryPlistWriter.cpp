@@ -2,7 +2,12 @@
 
 #include <QString>
 
+#include <algorithm>
+#include <utility>
+
 #include <cstring>
+#include <functional>
+#include <limits>
 
 namespace platform {
 
@@ -43,6 +48,26 @@ void appendBigEndian(QByteArray &out, quint64 value, int size)
         out.append(char((value >> shift) & 0xff));
 }
 
+constexpr char header[] = "bplist00";
+constexpr qsizetype headerSize = sizeof header - 1;
+constexpr int inlineRefSize = 4;
+// UIDs up to this value are found by value; larger ones (none in practice) through the table.
+constexpr quint64 uidsByValue = quint64(1) << 26;
+
+void putBigEndian(char *out, quint64 value, int size)
+{
+    for (int i = 0; i < size; ++i)
+        out[i] = char((value >> ((size - 1 - i) * 8)) & 0xff);
+}
+
+quint64 readBigEndian(const char *bytes, int size)
+{
+    quint64 value = 0;
+    for (int i = 0; i < size; ++i)
+        value = (value << 8) | quint8(bytes[i]);
+    return value;
+}
+
 bool isAscii(QStringView text)
 {
     for (QChar c : text) {
@@ -54,40 +79,98 @@ bool isAscii(QStringView text)
 
 } // namespace
 
+// Room for `count` more bytes at the end of m_bytes. The buffer doubles when full, so a large
+// list costs few reallocations (each of which may copy it) and no call per byte.
+char *BinaryPlistWriter::grow(qsizetype count)
+{
+    const qsizetype at = m_bytes.size();
+    if (at + count > m_bytes.capacity())
+        m_bytes.reserve(std::max(at + count, 2 * m_bytes.capacity()));
+    m_bytes.resize(at + count);
+    return m_bytes.data() + at;
+}
+
 void BinaryPlistWriter::appendSizedInteger(int kind, quint64 value, int size)
 {
-    m_bytes.append(char((kind << 4) | log2Size(size)));
-    appendBigEndian(m_bytes, value, size);
+    char *out = grow(1 + size);
+    out[0] = char((kind << 4) | log2Size(size));
+    putBigEndian(out + 1, value, size);
 }
 
 // A count below 15 lives in the marker; a larger one follows it as an integer object.
 void BinaryPlistWriter::appendMarker(int kind, quint64 count)
 {
     if (count < 15) {
-        m_bytes.append(char((kind << 4) | int(count)));
+        *grow(1) = char((kind << 4) | int(count));
         return;
     }
-    m_bytes.append(char((kind << 4) | 0xf));
+    *grow(1) = char((kind << 4) | 0xf);
     appendSizedInteger(IntegerKind, count, byteSize(count));
 }
 
-BinaryPlistWriter::Ref BinaryPlistWriter::addObject(qsizetype start, size_t refsBegin,
-                                                    size_t refCount)
+BinaryPlistWriter::BinaryPlistWriter()
+    : m_bytes(header, headerSize)
 {
-    m_objects.push_back(Object{start, m_bytes.size() - start, refsBegin, refCount});
-    return Ref(m_objects.size() - 1);
+}
+
+BinaryPlistWriter::Ref BinaryPlistWriter::addObject(qsizetype start)
+{
+    if (quint64(start) > std::numeric_limits<quint32>::max()
+        || m_offsets.size() >= std::numeric_limits<Ref>::max())
+        m_tooLarge = true;
+    m_offsets.push_back(quint32(start));
+    return Ref(m_offsets.size() - 1);
+}
+
+std::string_view BinaryPlistWriter::encoded(Ref ref) const
+{
+    const std::size_t begin = m_offsets[ref];
+    const std::size_t end = ref + 1 < m_offsets.size() ? m_offsets[ref + 1] : std::size_t(m_bytes.size());
+    return {m_bytes.constData() + begin, end - begin};
+}
+
+std::size_t BinaryPlistWriter::scalarHash(Ref ref) const
+{
+    return std::hash<std::string_view>()(encoded(ref));
+}
+
+void BinaryPlistWriter::growScalarTable()
+{
+    std::vector<Ref> table(std::max<std::size_t>(1024, m_scalarTable.size() * 2), 0);
+    const std::size_t mask = table.size() - 1;
+    for (Ref entry : m_scalarTable) {
+        if (!entry)
+            continue;
+        std::size_t slot = scalarHash(entry - 1) & mask;
+        while (table[slot])
+            slot = (slot + 1) & mask;
+        table[slot] = entry;
+    }
+    m_scalarTable = std::move(table);
 }
 
 // The bytes from `start` to the end of m_bytes encode a scalar; reuse an equal one if any.
 BinaryPlistWriter::Ref BinaryPlistWriter::addScalar(qsizetype start)
 {
-    const Ref candidate = addObject(start, 0, 0);
-    const auto [at, fresh] = m_scalars.insert(candidate);
-    if (fresh)
-        return candidate;
-    m_objects.pop_back();
-    m_bytes.truncate(start);
-    return *at;
+    const Ref candidate = addObject(start);
+    if ((m_scalarCount + 1) * 2 > m_scalarTable.size())
+        growScalarTable();
+    const std::string_view bytes = encoded(candidate);
+    const std::size_t mask = m_scalarTable.size() - 1;
+    for (std::size_t slot = std::hash<std::string_view>()(bytes) & mask;;
+         slot = (slot + 1) & mask) {
+        const Ref entry = m_scalarTable[slot];
+        if (!entry) {
+            m_scalarTable[slot] = candidate + 1;
+            ++m_scalarCount;
+            return candidate;
+        }
+        if (encoded(entry - 1) == bytes) {
+            m_offsets.pop_back();
+            m_bytes.truncate(start);
+            return entry - 1;
+        }
+    }
 }
 
 BinaryPlistWriter::Ref BinaryPlistWriter::addString(QStringView text)
@@ -95,20 +178,24 @@ BinaryPlistWriter::Ref BinaryPlistWriter::addString(QStringView text)
     const qsizetype start = m_bytes.size();
     if (isAscii(text)) {
         appendMarker(AsciiStringKind, quint64(text.size()));
+        char *out = grow(text.size());
         for (QChar c : text)
-            m_bytes.append(char(c.unicode()));
+            *out++ = char(c.unicode());
         return addScalar(start);
     }
     appendMarker(Utf16StringKind, quint64(text.size()));
+    char *out = grow(2 * text.size()); // one unit per unit of the text
     for (qsizetype i = 0; i < text.size(); ++i) {
         char16_t unit = text[i].unicode();
         if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            appendBigEndian(m_bytes, unit, 2);
+            putBigEndian(out, unit, 2);
+            out += 2;
             unit = text[++i].unicode();
         } else if (QChar::isSurrogate(unit)) {
             unit = QChar::ReplacementCharacter;
         }
-        appendBigEndian(m_bytes, unit, 2);
+        putBigEndian(out, unit, 2);
+        out += 2;
     }
     return addScalar(start);
 }
@@ -121,7 +208,8 @@ BinaryPlistWriter::Ref BinaryPlistWriter::addString(QLatin1StringView text)
     }
     const qsizetype start = m_bytes.size();
     appendMarker(AsciiStringKind, quint64(text.size()));
-    m_bytes.append(text.data(), text.size());
+    if (!text.isEmpty())
+        std::memcpy(grow(text.size()), text.data(), std::size_t(text.size()));
     return addScalar(start);
 }
 
@@ -154,7 +242,7 @@ BinaryPlistWriter::Ref BinaryPlistWriter::addDate(double secondsSinceReferenceDa
 BinaryPlistWriter::Ref BinaryPlistWriter::addBoolean(bool value)
 {
     const qsizetype start = m_bytes.size();
-    m_bytes.append(value ? char(0x09) : char(0x08));
+    *grow(1) = value ? char(0x09) : char(0x08);
     return addScalar(start);
 }
 
@@ -162,27 +250,45 @@ BinaryPlistWriter::Ref BinaryPlistWriter::addData(QByteArrayView bytes)
 {
     const qsizetype start = m_bytes.size();
     appendMarker(DataKind, quint64(bytes.size()));
-    m_bytes.append(bytes.data(), bytes.size());
+    if (!bytes.isEmpty())
+        std::memcpy(grow(bytes.size()), bytes.data(), std::size_t(bytes.size()));
     return addScalar(start);
 }
 
 // A UID's marker holds its byte count minus one.
 BinaryPlistWriter::Ref BinaryPlistWriter::addUid(quint64 value)
 {
+    if (value < uidsByValue && value < m_uids.size() && m_uids[value])
+        return m_uids[value] - 1;
     const qsizetype start = m_bytes.size();
     const int size = byteSize(value);
-    m_bytes.append(char((UidKind << 4) | (size - 1)));
-    appendBigEndian(m_bytes, value, size);
-    return addScalar(start);
+    char *out = grow(1 + size);
+    out[0] = char((UidKind << 4) | (size - 1));
+    putBigEndian(out + 1, value, size);
+    if (value >= uidsByValue)
+        return addScalar(start);
+    if (value >= m_uids.size())
+        m_uids.resize(std::max<std::size_t>(value + 1, m_uids.size() * 3 / 2), 0);
+    const Ref ref = addObject(start);
+    m_uids[value] = ref + 1;
+    return ref;
+}
+
+void BinaryPlistWriter::appendRefs(std::span<const Ref> refs)
+{
+    char *out = grow(qsizetype(refs.size()) * inlineRefSize);
+    for (Ref ref : refs) {
+        putBigEndian(out, ref, inlineRefSize);
+        out += inlineRefSize;
+    }
 }
 
 BinaryPlistWriter::Ref BinaryPlistWriter::addArray(std::span<const Ref> elements)
 {
     const qsizetype start = m_bytes.size();
     appendMarker(ArrayKind, elements.size());
-    const size_t refsBegin = m_refs.size();
-    m_refs.insert(m_refs.end(), elements.begin(), elements.end());
-    return addObject(start, refsBegin, elements.size());
+    appendRefs(elements);
+    return addObject(start);
 }
 
 BinaryPlistWriter::Ref BinaryPlistWriter::addDictionary(std::span<const Ref> keys,
@@ -191,38 +297,61 @@ BinaryPlistWriter::Ref BinaryPlistWriter::addDictionary(std::span<const Ref> key
     Q_ASSERT(keys.size() == values.size());
     const qsizetype start = m_bytes.size();
     appendMarker(DictionaryKind, keys.size());
-    const size_t refsBegin = m_refs.size();
-    m_refs.insert(m_refs.end(), keys.begin(), keys.end());
-    m_refs.insert(m_refs.end(), values.begin(), values.end());
-    return addObject(start, refsBegin, 2 * keys.size());
+    appendRefs(keys);
+    appendRefs(values);
+    return addObject(start);
 }
 
-QByteArray BinaryPlistWriter::finish(Ref top) const
+QByteArray BinaryPlistWriter::finish(Ref top)
 {
-    const int refSize = byteSize(m_objects.size() - 1);
-    QByteArray out("bplist00");
-    out.reserve(8 + m_bytes.size() + qsizetype(m_refs.size()) * refSize
-                + qsizetype(m_objects.size()) * 8 + 32);
-    std::vector<quint64> offsets;
-    offsets.reserve(m_objects.size());
-    for (const Object &object : m_objects) {
-        offsets.push_back(quint64(out.size()));
-        out.append(m_bytes.constData() + object.offset, object.length);
-        for (size_t i = 0; i < object.refCount; ++i)
-            appendBigEndian(out, m_refs[object.refsBegin + i], refSize);
+    m_scalarTable = {};
+    m_uids = {};
+    if (m_tooLarge)
+        return {};
+    const std::size_t count = m_offsets.size();
+    const int refSize = byteSize(count == 0 ? 0 : count - 1);
+    if (refSize < inlineRefSize) {
+        // Fewer objects than four-byte references need: the containers' references shrink.
+        // (Few objects, so a copy costs little.)
+        QByteArray out(header, headerSize);
+        out.reserve(m_bytes.size());
+        for (std::size_t i = 0; i < count; ++i) {
+            const qsizetype begin = m_offsets[i];
+            const qsizetype end = i + 1 < count ? qsizetype(m_offsets[i + 1]) : m_bytes.size();
+            m_offsets[i] = quint32(out.size());
+            const int marker = quint8(m_bytes[begin]);
+            const int kind = marker >> 4;
+            if (kind != ArrayKind && kind != DictionaryKind) {
+                out.append(m_bytes.constData() + begin, end - begin);
+                continue;
+            }
+            qsizetype at = begin + 1;
+            if ((marker & 0xf) == 0xf)
+                at += 1 + (qsizetype(1) << (quint8(m_bytes[begin + 1]) & 0xf));
+            out.append(m_bytes.constData() + begin, at - begin);
+            for (; at < end; at += inlineRefSize)
+                appendBigEndian(out, readBigEndian(m_bytes.constData() + at, inlineRefSize),
+                                refSize);
+        }
+        m_bytes = std::move(out);
     }
-    const auto tableOffset = quint64(out.size());
-    const int offsetSize = byteSize(offsets.empty() ? 0 : offsets.back());
-    for (quint64 offset : offsets)
-        appendBigEndian(out, offset, offsetSize);
+    const auto tableOffset = quint64(m_bytes.size());
+    const int offsetSize = byteSize(count == 0 ? 0 : m_offsets.back());
+    m_bytes.reserve(m_bytes.size() + qsizetype(count) * offsetSize + 32);
+    char *table = grow(qsizetype(count) * offsetSize);
+    for (quint32 offset : m_offsets) {
+        putBigEndian(table, offset, offsetSize);
+        table += offsetSize;
+    }
+    m_offsets = {};
     // Trailer: five unused bytes, the sort version, the two sizes, then three 8-byte numbers.
-    out.append(6, '\0');
-    out.append(char(offsetSize));
-    out.append(char(refSize));
-    appendBigEndian(out, m_objects.size(), 8);
-    appendBigEndian(out, top, 8);
-    appendBigEndian(out, tableOffset, 8);
-    return out;
+    m_bytes.append(6, '\0');
+    m_bytes.append(char(offsetSize));
+    m_bytes.append(char(refSize));
+    appendBigEndian(m_bytes, count, 8);
+    appendBigEndian(m_bytes, top, 8);
+    appendBigEndian(m_bytes, tableOffset, 8);
+    return std::exchange(m_bytes, QByteArray());
 }
 
 } // namespace platform

@@ -2,13 +2,11 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QHash>
 #include <QLatin1StringView>
 #include <QStringView>
 
 #include <span>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 namespace platform {
@@ -25,10 +23,7 @@ class BinaryPlistWriter
 public:
     using Ref = quint32;
 
-    BinaryPlistWriter() = default;
-    // The table of scalars refers back to its writer.
-    BinaryPlistWriter(const BinaryPlistWriter &) = delete;
-    BinaryPlistWriter &operator=(const BinaryPlistWriter &) = delete;
+    BinaryPlistWriter();
 
     // Strings are stored as ASCII when they are, as UTF-16 otherwise; an unpaired surrogate,
     // which no reader accepts, becomes U+FFFD.
@@ -44,47 +39,33 @@ public:
     Ref addArray(std::span<const Ref> elements);
     Ref addDictionary(std::span<const Ref> keys, std::span<const Ref> values);
 
-    // The whole property list with `top` as its top object.
-    QByteArray finish(Ref top) const;
+    // The whole property list with `top` as its top object; the writer is spent afterwards.
+    // Empty when the list would pass 4 GiB, more than its object table can address here.
+    QByteArray finish(Ref top);
 
 private:
-    struct Object
-    {
-        qsizetype offset = 0; // header and payload in m_bytes
-        qsizetype length = 0;
-        size_t refsBegin = 0; // references, for arrays and dictionaries, in m_refs
-        size_t refCount = 0;
-    };
-
+    char *grow(qsizetype count);
     void appendMarker(int kind, quint64 count);
     void appendSizedInteger(int kind, quint64 value, int size);
+    void appendRefs(std::span<const Ref> refs);
     Ref addScalar(qsizetype start);
-    Ref addObject(qsizetype start, size_t refsBegin, size_t refCount);
+    Ref addObject(qsizetype start);
+    std::string_view encoded(Ref ref) const;
+    std::size_t scalarHash(Ref ref) const;
+    void growScalarTable();
 
+    // The list as it will be written: the header, then every object in order. References in
+    // containers take four bytes until finish() knows how many bytes they need.
     QByteArray m_bytes;
-    std::vector<Object> m_objects;
-    std::vector<Ref> m_refs;
-    // Scalars stored so far, found by their encoded bytes in m_bytes (no copy of the bytes).
-    struct ScalarHash
-    {
-        const BinaryPlistWriter *writer;
-        std::size_t operator()(Ref ref) const
-        {
-            return std::hash<std::string_view>()(writer->encoded(ref));
-        }
-    };
-    struct ScalarEqual
-    {
-        const BinaryPlistWriter *writer;
-        bool operator()(Ref a, Ref b) const { return writer->encoded(a) == writer->encoded(b); }
-    };
-    std::string_view encoded(Ref ref) const
-    {
-        const Object &object = m_objects[ref];
-        return {m_bytes.constData() + object.offset, std::size_t(object.length)};
-    }
-    std::unordered_set<Ref, ScalarHash, ScalarEqual> m_scalars{0, ScalarHash{this},
-                                                               ScalarEqual{this}};
+    // Where each object starts in m_bytes; an object ends where the next one starts.
+    std::vector<quint32> m_offsets;
+    bool m_tooLarge = false;
+    // Scalars stored so far, found by their bytes in m_bytes: an open-addressed table of object
+    // numbers plus one (0: empty slot), at most half full.
+    std::vector<Ref> m_scalarTable;
+    std::size_t m_scalarCount = 0;
+    // UIDs, the most numerous scalars of a keyed archive, by value: object number plus one.
+    std::vector<Ref> m_uids;
 };
 
 } // namespace platform

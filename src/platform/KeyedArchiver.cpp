@@ -83,7 +83,15 @@ public:
         const std::optional<quint64> rootUid = isNil(root) ? 0 : encode(root, 1);
         if (!rootUid)
             return {};
-        const Ref top = dictionary({{latin1(ka::rootKey), m_writer.addUid(*rootUid)}});
+        QByteArray data = finish(*rootUid);
+        if (data.isEmpty())
+            m_error = QStringLiteral("The archive is too large.");
+        return data;
+    }
+
+    QByteArray finish(quint64 rootUid)
+    {
+        const Ref top = dictionary({{latin1(ka::rootKey), m_writer.addUid(rootUid)}});
         const Ref objects = m_writer.addArray(m_objectRefs);
         const Ref archive = dictionary({
                 {latin1(ka::versionKey), m_writer.addInteger(qint64(ka::formatVersion))},
@@ -92,6 +100,141 @@ public:
                 {latin1(ka::objectsKey), objects},
         });
         return m_writer.finish(archive);
+    }
+
+    // --- Streaming: the same objects in the same order as encode() lays them out -------------
+
+    // A container opened by the stream, its members encoded so far.
+    struct Frame
+    {
+        bool isDictionary = false;
+        quint64 uid = 0;
+        std::vector<Ref> keys;   // dictionaries: the keys' UIDs
+        std::vector<Ref> values; // the members' UIDs
+        std::optional<quint64> pendingKey;
+    };
+
+    bool failed() const { return !m_error.isEmpty(); }
+
+    void streamFail(const QString &message)
+    {
+        if (!failed())
+            m_error = message;
+    }
+
+    int streamDepth() const { return int(m_frames.size()) + 1; }
+
+    // Where the stream's next value goes; false (and the stream failed) when it has no place.
+    bool streamCanTakeValue()
+    {
+        if (failed())
+            return false;
+        if (m_frames.empty()) {
+            if (m_rootUid) {
+                streamFail(QStringLiteral("An archive holds one root value."));
+                return false;
+            }
+            return true;
+        }
+        const Frame &frame = m_frames.back();
+        if (frame.isDictionary && !frame.pendingKey) {
+            streamFail(QStringLiteral("A dictionary's value was given without its key."));
+            return false;
+        }
+        return true;
+    }
+
+    void streamPlace(quint64 uid)
+    {
+        if (m_frames.empty()) {
+            m_rootUid = uid;
+            return;
+        }
+        Frame &frame = m_frames.back();
+        if (frame.isDictionary) {
+            frame.keys.push_back(m_writer.addUid(*frame.pendingKey));
+            frame.pendingKey.reset();
+        }
+        frame.values.push_back(m_writer.addUid(uid));
+    }
+
+    void streamValue(const QVariant &value)
+    {
+        if (!streamCanTakeValue())
+            return;
+        if (m_frames.empty() && isNil(value)) {
+            streamPlace(0);
+            return;
+        }
+        const std::optional<quint64> uid = encode(value, streamDepth());
+        if (uid)
+            streamPlace(*uid);
+    }
+
+    void streamBegin(bool isDictionary)
+    {
+        if (!streamCanTakeValue())
+            return;
+        if (streamDepth() > ka::maxDepth) {
+            fail(QStringLiteral("The values nest deeper than %1 levels.").arg(ka::maxDepth));
+            return;
+        }
+        Frame frame;
+        frame.isDictionary = isDictionary;
+        frame.uid = reserve();
+        m_frames.push_back(std::move(frame));
+    }
+
+    void streamKey(const QString &key)
+    {
+        if (failed())
+            return;
+        if (m_frames.empty() || !m_frames.back().isDictionary || m_frames.back().pendingKey) {
+            streamFail(QStringLiteral("A key was given outside a dictionary's entry."));
+            return;
+        }
+        const std::optional<quint64> uid = encodeString(key);
+        if (uid)
+            m_frames.back().pendingKey = *uid;
+    }
+
+    void streamEnd()
+    {
+        if (failed())
+            return;
+        if (m_frames.empty() || m_frames.back().pendingKey) {
+            streamFail(QStringLiteral("A container was closed that was not open or lacks a value."));
+            return;
+        }
+        Frame frame = std::move(m_frames.back());
+        m_frames.pop_back();
+        if (frame.isDictionary) {
+            m_objectRefs[frame.uid] = dictionary({
+                    {QLatin1StringView("NS.keys"), m_writer.addArray(frame.keys)},
+                    {QLatin1StringView("NS.objects"), m_writer.addArray(frame.values)},
+                    {latin1(ka::classKey), classRef(dictionaryClass)},
+            });
+        } else {
+            const Ref keys[] = {m_objectsKey, m_classKey};
+            const Ref values[] = {m_writer.addArray(frame.values), classRef(arrayClass)};
+            m_objectRefs[frame.uid] = m_writer.addDictionary(keys, values);
+        }
+        streamPlace(frame.uid);
+    }
+
+    QByteArray streamFinish()
+    {
+        if (failed())
+            return {};
+        if (!m_frames.empty() || !m_rootUid) {
+            streamFail(m_frames.empty() ? QStringLiteral("The archive has no root value.")
+                                        : QStringLiteral("A container was left open."));
+            return {};
+        }
+        QByteArray data = finish(*m_rootUid);
+        if (data.isEmpty())
+            streamFail(QStringLiteral("The archive is too large."));
+        return data;
     }
 
     QString error() const { return m_error; }
@@ -299,6 +442,8 @@ private:
     QHash<const ClassDescription *, Ref> m_classes;
     std::optional<quint64> m_nullUid;
     QString m_error;
+    std::vector<Frame> m_frames;
+    std::optional<quint64> m_rootUid;
 };
 
 } // namespace
@@ -310,6 +455,55 @@ QByteArray KeyedArchiver::archivedData(const QVariant &root, QString *error)
     if (archive.isEmpty() && error)
         *error = encoder.error();
     return archive;
+}
+
+} // namespace platform
+
+namespace platform {
+
+struct KeyedArchiveStream::State
+{
+    Encoder encoder;
+};
+
+KeyedArchiveStream::KeyedArchiveStream()
+    : m_state(std::make_unique<State>())
+{
+}
+
+KeyedArchiveStream::~KeyedArchiveStream() = default;
+
+void KeyedArchiveStream::beginArray()
+{
+    m_state->encoder.streamBegin(false);
+}
+
+void KeyedArchiveStream::beginDictionary()
+{
+    m_state->encoder.streamBegin(true);
+}
+
+void KeyedArchiveStream::key(const QString &key)
+{
+    m_state->encoder.streamKey(key);
+}
+
+void KeyedArchiveStream::value(const QVariant &value)
+{
+    m_state->encoder.streamValue(value);
+}
+
+void KeyedArchiveStream::end()
+{
+    m_state->encoder.streamEnd();
+}
+
+QByteArray KeyedArchiveStream::finish(QString *error)
+{
+    QByteArray data = m_state->encoder.streamFinish();
+    if (data.isEmpty() && error)
+        *error = m_state->encoder.error();
+    return data;
 }
 
 } // namespace platform

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
+
 namespace platform {
 
 // Writes a tree of values as a keyed archive: a binary property list in NSKeyedArchiver's layout
@@ -29,6 +31,38 @@ public:
     // another type or a string with a NUL character (libplist, which reads archives, ends
     // strings there), or nests deeper than keyedarchive::maxDepth.
     static QByteArray archivedData(const QVariant &root, QString *error = nullptr);
+};
+
+// Writes the same archive as KeyedArchiver, byte for byte, without the whole tree of values in
+// memory at once: containers are opened and closed around their members, which come one at a
+// time (a list of thousands of records, each built, written and dropped in turn).
+//
+//   stream.beginArray(); stream.value(record); ...; stream.end(); stream.finish(&error);
+//
+// In a dictionary each member is a key() followed by its value (a value() or a begin…end); keys
+// come in the order the dictionary's entries should have (a QVariantMap's is by key). The
+// first problem (a value KeyedArchiver refuses, a value without its place, nesting deeper than
+// keyedarchive::maxDepth) fails the stream: later calls are ignored and finish() reports it.
+class KeyedArchiveStream
+{
+public:
+    KeyedArchiveStream();
+    ~KeyedArchiveStream();
+    KeyedArchiveStream(const KeyedArchiveStream &) = delete;
+    KeyedArchiveStream &operator=(const KeyedArchiveStream &) = delete;
+
+    void beginArray();
+    void beginDictionary();
+    void key(const QString &key);
+    void value(const QVariant &value);
+    void end();
+
+    // The archive, once the root value is complete; an empty array with *error set otherwise.
+    QByteArray finish(QString *error = nullptr);
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
 };
 
 } // namespace platform

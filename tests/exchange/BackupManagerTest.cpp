@@ -124,6 +124,23 @@ TEST_F(BackupManagerTest, ABackupRestoredIntoAnEmptyStoreComparesEqual)
     EXPECT_EQ(allSessions().size(), 5u); // the running one came back ended where it was copied
 }
 
+// The backup is written record by record; its bytes are those of the whole tree of records
+// archived at once, so older and newer backups read alike.
+TEST_F(BackupManagerTest, TheBackupHoldsTheArchiveOfTheWholeTreeOfRecords)
+{
+    makeSampleTree();
+    QVariantList roots;
+    for (Node *node : DataProvider::shared()->childNodes(nullptr)) {
+        if (node->isTask())
+            roots << TaskVO::initFromTask(static_cast<Task &>(*node)).dictionary();
+        else
+            roots << FolderVO::initFromFolder(static_cast<Folder &>(*node)).dictionary();
+    }
+    const QByteArray whole = platform::KeyedArchiver::archivedData(roots);
+    ASSERT_FALSE(whole.isEmpty());
+    EXPECT_EQ(BackupManager::backupData(), whole);
+}
+
 TEST_F(BackupManagerTest, AStandardReaderFindsTheRecordsInTheArchive)
 {
     makeTask("Only");

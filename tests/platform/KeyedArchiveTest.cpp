@@ -5,6 +5,7 @@
 #include "platform/KeyedArchiveFormat.h"
 #include "platform/KeyedArchiver.h"
 #include "platform/KeyedUnarchiver.h"
+#include "platform/PropertyListFile.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <QTimeZone>
 #include <QUrl>
 
+#include <functional>
 #include <limits>
 #include <set>
 #include <optional>
@@ -194,4 +196,128 @@ TEST(BinaryPlistWriter, StoresEqualScalarsOnce)
     for (int i = 0; i < 8; ++i)
         objects = (objects << 8) | quint8(plist[plist.size() - 24 + i]);
     EXPECT_EQ(objects, 6u);
+}
+
+namespace {
+
+// Streams a tree with every list and map opened and closed around its members.
+void streamTree(platform::KeyedArchiveStream &stream, const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QVariantList) {
+        stream.beginArray();
+        for (const QVariant &element : value.toList())
+            streamTree(stream, element);
+        stream.end();
+    } else if (value.typeId() == QMetaType::QVariantMap) {
+        const QVariantMap map = value.toMap();
+        stream.beginDictionary();
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            stream.key(it.key());
+            streamTree(stream, it.value());
+        }
+        stream.end();
+    } else {
+        stream.value(value);
+    }
+}
+
+} // namespace
+
+// A streamed archive is the archive of the whole tree, byte for byte, whether its containers
+// come opened one member at a time or whole.
+TEST(KeyedArchiveStream, WritesTheSameBytesAsTheWholeTree)
+{
+    const QVariantMap record{{QStringLiteral("name"), QStringLiteral("Ünïcode ✓")},
+                             {QStringLiteral("when"), date(1.7e9)},
+                             {QStringLiteral("none"), QVariant()},
+                             {QStringLiteral("rate"), 95.25},
+                             {QStringLiteral("link"), url("https://example.org/a?b=c")}};
+    const struct
+    {
+        const char *name;
+        QVariant tree;
+    } cases[] = {
+            {"nil root", QVariant()},
+            {"scalar root", QStringLiteral("alone")},
+            {"shared strings and nil members",
+             QVariantList{record, QVariantList{QVariant(), QStringLiteral("name"), record}, QVariantMap{}}},
+            {"backup-sized tree", tikora::test::sampleBackupTree(50)},
+            {"deepest nesting allowed", nested(platform::keyedarchive::maxDepth)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray whole = KeyedArchiver::archivedData(c.tree);
+        ASSERT_FALSE(whole.isEmpty());
+        platform::KeyedArchiveStream opened;
+        streamTree(opened, c.tree);
+        QString error;
+        EXPECT_EQ(opened.finish(&error), whole) << qPrintable(error);
+        platform::KeyedArchiveStream asValues;
+        asValues.value(c.tree);
+        EXPECT_EQ(asValues.finish(), whole);
+    }
+}
+
+TEST(KeyedArchiveStream, RefusesMisplacedOrUnarchivableValues)
+{
+    using Stream = platform::KeyedArchiveStream;
+    const struct
+    {
+        const char *name;
+        std::function<void(Stream &)> write;
+        const char *message;
+    } cases[] = {
+            {"nothing", [](Stream &) {}, "no root"},
+            {"two roots", [](Stream &s) { s.value(1); s.value(2); }, "one root"},
+            {"value without a key",
+             [](Stream &s) { s.beginDictionary(); s.value(1); s.end(); }, "without its key"},
+            {"key in an array", [](Stream &s) { s.beginArray(); s.key(QStringLiteral("k")); s.end(); }, "key"},
+            {"key without a value",
+             [](Stream &s) { s.beginDictionary(); s.key(QStringLiteral("k")); s.end(); }, "lacks a value"},
+            {"closed twice", [](Stream &s) { s.beginArray(); s.end(); s.end(); }, "not open"},
+            {"left open", [](Stream &s) { s.beginArray(); s.value(1); }, "left open"},
+            {"unarchivable member, later calls ignored",
+             [](Stream &s) {
+                 s.beginArray();
+                 s.value(QPoint(1, 2));
+                 s.value(1);
+                 s.end();
+             },
+             "QPoint"},
+            {"too deep",
+             [](Stream &s) {
+                 for (int i = 0; i <= platform::keyedarchive::maxDepth; ++i)
+                     s.beginArray();
+             },
+             "deeper than 256"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Stream stream;
+        c.write(stream);
+        QString error;
+        EXPECT_TRUE(stream.finish(&error).isEmpty());
+        EXPECT_TRUE(error.contains(QLatin1StringView(c.message))) << qPrintable(error);
+    }
+}
+
+// References take the fewest bytes the object count allows (1, 2 or 4): the lists read back
+// whole at every width, long counts included.
+TEST(BinaryPlistWriter, ReferencesFitTheObjectCount)
+{
+    for (const int count : {3, 20, 300, 70000}) {
+        SCOPED_TRACE(count);
+        QVariantList numbers;
+        QVariantMap values{{QStringLiteral("nested"), QVariantMap{{QStringLiteral("a"), true}}}};
+        for (int i = 0; i < count; ++i)
+            numbers << qlonglong(i * 7);
+        values.insert(QStringLiteral("numbers"), numbers);
+        const QByteArray bytes = platform::PropertyListFile::serialize(values);
+        ASSERT_FALSE(bytes.isEmpty());
+        QString error;
+        const auto read = platform::PropertyListFile::parse(bytes, &error);
+        ASSERT_TRUE(read.has_value()) << qPrintable(error);
+        EXPECT_TRUE(platform::PropertyListFile::sameValue(*read, values));
+        EXPECT_EQ(int(quint8(bytes[bytes.size() - 25])), count < 200 ? 1 : count < 60000 ? 2 : 4);
+    }
 }
