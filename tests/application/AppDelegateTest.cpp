@@ -1,5 +1,7 @@
 // The application delegate in this process: its launch on a store of the test's own and a bus of
 // the test's own, and what its quit path leaves behind.
+#include "InAppFixture.h"
+
 #include "platform/desktop/DBusCalls.h"
 #include "platform/desktop/FakeStatusNotifierWatcher.h"
 #include "platform/desktop/XServer.h"
@@ -81,51 +83,9 @@ namespace {
 
 const QString notificationsService = QStringLiteral("org.freedesktop.Notifications");
 
-class AppDelegateTest : public ::testing::Test
+class AppDelegateTest : public InAppFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(bus.isRunning());
-        ASSERT_TRUE(folder.isValid());
-        wipePreferences();
-        previousPresenter = platform::setErrorPresenter(
-                [this](const platform::ErrorReport &error) { presented.push_back(error); });
-    }
-
-    void TearDown() override
-    {
-        delegate.reset();
-        AutoTrackingSwitch::installMonitor({});
-        AutoTrackingSwitch::installTrustCheck({});
-        platform::setErrorPresenter(previousPresenter);
-        for (QWidget *window : QApplication::topLevelWidgets())
-            window->close();
-        wipePreferences();
-    }
-
-    static void wipePreferences()
-    {
-        PrefsManager::resetShared();
-        ColorSetManager::resetShared();
-        const QString file = platform::UserDefaults::standard().filePath();
-        platform::UserDefaults::resetStandard();
-        QFile::remove(file);
-    }
-
-    void launch(QStringList arguments = {})
-    {
-        AppDelegate::Options options;
-        options.arguments = std::move(arguments);
-        options.bus = app;
-        options.storeDirectory = folder.path();
-        options.interactive = false;
-        options.followSleep = false; // never the machine's own login manager
-        delegate = std::make_unique<AppDelegate>(options);
-        delegate->applicationWillFinishLaunching();
-        delegate->applicationDidFinishLaunching();
-    }
-
     QString storePath() const { return folder.filePath(QStringLiteral("wendro.storedata")); }
     WDTimer &timer() { return WDTimer::shared(); }
 
@@ -145,14 +105,8 @@ protected:
                                QStringLiteral("Notify"));
     }
 
-    PrivateBus bus;
-    QDBusConnection app = bus.connect(QStringLiteral("app"));
     QDBusConnection peer = bus.connect(QStringLiteral("peer"));
-    QTemporaryDir folder;
     platform::ManualClock clock{Date(1709643600.0)};
-    std::unique_ptr<AppDelegate> delegate;
-    std::vector<platform::ErrorReport> presented;
-    platform::ErrorPresenter previousPresenter;
 };
 
 // Quitting pauses whatever runs; only an auto-tracked session is announced, and only when the

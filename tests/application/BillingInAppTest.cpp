@@ -1,5 +1,7 @@
 // The reports window's task filter and billing as the application opens them: the menu's
 // Reports…, in the application delegate launched in this process, on its own store.
+#include "InAppFixture.h"
+
 #include "app/AppDelegate.h"
 #include "app/AutoTrackingSwitch.h"
 #include "app/PrefsManager.h"
@@ -40,58 +42,13 @@ using platform::Date;
 
 namespace {
 
-class BillingInApp : public ::testing::Test
+class BillingInApp : public InAppFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(bus.isRunning());
-        ASSERT_TRUE(folder.isValid());
-        wipePreferences();
-        previousPresenter = platform::setErrorPresenter(
-                [this](const platform::ErrorReport &error) { presented.push_back(error); });
+        InAppFixture::SetUp();
         launch();
-    }
-
-    void TearDown() override
-    {
-        for (QWidget *window : QApplication::topLevelWidgets()) {
-            if (qobject_cast<Popover *>(window))
-                delete window;
-        }
-        delegate.reset();
-        AutoTrackingSwitch::installMonitor({});
-        AutoTrackingSwitch::installTrustCheck({});
-        platform::setErrorPresenter(previousPresenter);
-        for (QWidget *window : QApplication::topLevelWidgets())
-            window->close();
-        wipePreferences();
-    }
-
-    void launch()
-    {
-        AppDelegate::Options options;
-        options.bus = app;
-        options.storeDirectory = folder.path();
-        options.interactive = false;
-        options.followSleep = false;
-        delegate = std::make_unique<AppDelegate>(options);
-        delegate->applicationWillFinishLaunching();
-        delegate->applicationDidFinishLaunching();
-    }
-
-    static void wipePreferences()
-    {
-        PrefsManager::resetShared();
-        ColorSetManager::resetShared();
-        const QString file = platform::UserDefaults::standard().filePath();
-        platform::UserDefaults::resetStandard();
-        QFile::remove(file);
-    }
-
-    platform::store::Context &context()
-    {
-        return delegate->coreDataManager()->mainManagedObjectContext();
     }
 
     Task *makeTask(const char *name, std::int16_t order)
@@ -123,14 +80,8 @@ protected:
         return *reports;
     }
 
-    PrivateBus bus;
-    QDBusConnection app = bus.connect(u"app"_s);
-    QTemporaryDir folder;
     // Tuesday 5 March 2024, 13:00 UTC.
     platform::ManualClock clock{Date(1709643600.0)};
-    std::unique_ptr<AppDelegate> delegate;
-    std::vector<platform::ErrorReport> presented;
-    platform::ErrorPresenter previousPresenter;
 };
 
 } // namespace

@@ -1,5 +1,7 @@
 // The session editors as the application wires them: the task lists' "New Session" and the
 // timer panel's notes button, in the application delegate launched in this process.
+#include "InAppFixture.h"
+
 #include "app/AppDelegate.h"
 #include "app/AutoTrackingSwitch.h"
 #include "app/PrefsManager.h"
@@ -41,58 +43,13 @@ using platform::Date;
 
 namespace {
 
-class SessionEditorsInApp : public ::testing::Test
+class SessionEditorsInApp : public InAppFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(bus.isRunning());
-        ASSERT_TRUE(folder.isValid());
-        wipePreferences();
-        previousPresenter = platform::setErrorPresenter(
-                [this](const platform::ErrorReport &error) { presented.push_back(error); });
-        AppDelegate::Options options;
-        options.bus = app;
-        options.storeDirectory = folder.path();
-        options.interactive = false;
-        options.followSleep = false;
-        delegate = std::make_unique<AppDelegate>(options);
-        delegate->applicationWillFinishLaunching();
-        delegate->applicationDidFinishLaunching();
-    }
-
-    void TearDown() override
-    {
-        // The editors' child contexts go before the store; deleting one window may take
-        // others with it.
-        std::vector<QPointer<Popover>> popovers;
-        for (QWidget *window : QApplication::topLevelWidgets()) {
-            if (auto *popover = qobject_cast<Popover *>(window))
-                popovers.emplace_back(popover);
-        }
-        for (const QPointer<Popover> &popover : popovers)
-            delete popover.data();
-        delegate.reset();
-        AutoTrackingSwitch::installMonitor({});
-        AutoTrackingSwitch::installTrustCheck({});
-        platform::setErrorPresenter(previousPresenter);
-        for (QWidget *window : QApplication::topLevelWidgets())
-            window->close();
-        wipePreferences();
-    }
-
-    static void wipePreferences()
-    {
-        PrefsManager::resetShared();
-        ColorSetManager::resetShared();
-        const QString file = platform::UserDefaults::standard().filePath();
-        platform::UserDefaults::resetStandard();
-        QFile::remove(file);
-    }
-
-    platform::store::Context &context()
-    {
-        return delegate->coreDataManager()->mainManagedObjectContext();
+        InAppFixture::SetUp();
+        launch();
     }
 
     Task *makeTask(const char *name)
@@ -103,13 +60,7 @@ protected:
         return task;
     }
 
-    PrivateBus bus;
-    QDBusConnection app = bus.connect(u"app"_s);
-    QTemporaryDir folder;
     platform::ManualClock clock{Date(1709643600.0)};
-    std::unique_ptr<AppDelegate> delegate;
-    std::vector<platform::ErrorReport> presented;
-    platform::ErrorPresenter previousPresenter;
 };
 
 } // namespace

@@ -1,0 +1,72 @@
+#include "InAppFixture.h"
+
+#include "app/AutoTrackingSwitch.h"
+#include "app/PrefsManager.h"
+#include "model/CoreDataManager.h"
+#include "platform/UserDefaults.h"
+#include "timerwindow/ColorSetManager.h"
+#include "ui/Popover.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPointer>
+#include <QWidget>
+
+namespace tikora::test {
+
+void InAppFixture::SetUp()
+{
+    ASSERT_TRUE(bus.isRunning());
+    ASSERT_TRUE(folder.isValid());
+    wipePreferences();
+    m_previousPresenter = platform::setErrorPresenter(
+            [this](const platform::ErrorReport &error) { presented.push_back(error); });
+}
+
+void InAppFixture::TearDown()
+{
+    // Deleting one popover may take others with it.
+    std::vector<QPointer<Popover>> popovers;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *popover = qobject_cast<Popover *>(window))
+            popovers.emplace_back(popover);
+    }
+    for (const QPointer<Popover> &popover : popovers)
+        delete popover.data();
+    delegate.reset();
+    AutoTrackingSwitch::installMonitor({});
+    AutoTrackingSwitch::installTrustCheck({});
+    platform::setErrorPresenter(m_previousPresenter);
+    for (QWidget *window : QApplication::topLevelWidgets())
+        window->close();
+    wipePreferences();
+}
+
+void InAppFixture::launch(QStringList arguments)
+{
+    AppDelegate::Options options;
+    options.arguments = std::move(arguments);
+    options.bus = app;
+    options.storeDirectory = folder.path();
+    options.interactive = false;
+    options.followSleep = false; // never the machine's own login manager
+    delegate = std::make_unique<AppDelegate>(options);
+    delegate->applicationWillFinishLaunching();
+    delegate->applicationDidFinishLaunching();
+}
+
+void InAppFixture::wipePreferences()
+{
+    PrefsManager::resetShared();
+    ColorSetManager::resetShared();
+    const QString file = platform::UserDefaults::standard().filePath();
+    platform::UserDefaults::resetStandard();
+    QFile::remove(file);
+}
+
+platform::store::Context &InAppFixture::context()
+{
+    return delegate->coreDataManager()->mainManagedObjectContext();
+}
+
+} // namespace tikora::test
