@@ -258,15 +258,6 @@ std::unique_ptr<QWidget> ReportsWindowController::loadWindow()
     _todayButton->setTitle(tr("Today"));
     _todayButton->setFocusPolicy(Qt::NoFocus);
     top->addWidget(_todayButton);
-    top->addSpacing(8);
-    auto *exportButton = new LumoDarkButton(_detailsContainer);
-    exportButton->awakeFromNib();
-    _exportButton = exportButton;
-    _exportButton->setObjectName(QStringLiteral("ExportButton"));
-    _exportButton->setTitle(tr("Export"));
-    _exportButton->setPadding({0, 3, 3, 0});
-    _exportButton->setFocusPolicy(Qt::NoFocus);
-    top->addWidget(_exportButton);
     details->addLayout(top);
 
     // Second row: the filters and representations, then the totals.
@@ -309,6 +300,17 @@ std::unique_ptr<QWidget> ReportsWindowController::loadWindow()
     secondary.setColor(QPalette::WindowText, Palette::paletteSecondaryLabel());
     archivedLabel->setPalette(secondary);
     filters->addWidget(archivedLabel);
+    // Export sits with the filters whose sessions it writes; the first row is full with the
+    // period's name.
+    filters->addSpacing(12);
+    auto *exportButton = new LumoDarkButton(_detailsContainer);
+    exportButton->awakeFromNib();
+    _exportButton = exportButton;
+    _exportButton->setObjectName(QStringLiteral("ExportButton"));
+    _exportButton->setTitle(tr("Export"));
+    _exportButton->setPadding({0, 3, 3, 0});
+    _exportButton->setFocusPolicy(Qt::NoFocus);
+    filters->addWidget(_exportButton);
     filters->addStretch();
     auto *summaryLabel = new QLabel(tr("Total"), _detailsContainer);
     summaryLabel->setPalette(secondary);

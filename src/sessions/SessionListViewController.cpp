@@ -111,6 +111,7 @@ SessionListViewController::SessionListViewController(ReportScopePtr scope, QWidg
     m_outline->addSessionClicked = [this](const QModelIndex &dayRow, const QRect &button) {
         addSessionForSection(dayRow, button);
     };
+    m_outline->addNotesClicked = [this](const QModelIndex &row) { editSession(row, true); };
 
     m_newSessionButton = new QPushButton(QStringLiteral("+"), this);
     m_newSessionButton->setObjectName(QStringLiteral("NewSessionButton"));

@@ -13,10 +13,13 @@
 #include "ui/Palette.h"
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextDocument>
+
+#include <algorithm>
 
 namespace {
 
@@ -166,6 +169,12 @@ QRect SessionListItemDelegate::addButtonRect(const QRect &rect)
     return QRect(rect.right() - durationRight - 22 + 1, rect.top() + 8, 22, 22);
 }
 
+QRect SessionListItemDelegate::addNotesRect(const QRect &rect)
+{
+    const int width = std::min(96, std::max(0, rect.width() - cellInset - 2));
+    return QRect(rect.left() + 2, rect.center().y() - 10, width, 20);
+}
+
 void SessionListItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                     const QModelIndex &index) const
 {
@@ -177,7 +186,8 @@ void SessionListItemDelegate::paint(QPainter *painter, const QStyleOptionViewIte
         return;
     }
     if (const SessionDayPart *part = model->partAt(index))
-        paintCell(painter, option.rect, index.column(), *part);
+        paintCell(painter, option.rect, index.column(), *part,
+                  bool(option.state & addNotesShown));
 }
 
 void SessionListItemDelegate::paintSection(QPainter *painter, const QStyleOptionViewItem &option,
@@ -233,7 +243,7 @@ void SessionListItemDelegate::paintSection(QPainter *painter, const QStyleOption
 }
 
 void SessionListItemDelegate::paintCell(QPainter *painter, const QRect &rect, int column,
-                                        const SessionDayPart &part) const
+                                        const SessionDayPart &part, bool addNotesShown) const
 {
     const QFont regular = Fonts::systemFont(13.0);
     switch (column) {
@@ -287,8 +297,16 @@ void SessionListItemDelegate::paintCell(QPainter *painter, const QRect &rect, in
     }
     case SessionListModel::notesColumn: {
         const QString notes = SessionNotesCell(&part).notes().simplified();
-        if (notes.isEmpty())
+        if (notes.isEmpty()) {
+            // A quiet "+ Add Notes" that opens the editor on the notes.
+            if (addNotesShown) {
+                const QRect button = addNotesRect(rect);
+                drawText(painter, button, Fonts::systemFont(12.0), Palette::paletteTertiaryLabel(),
+                         QCoreApplication::translate("SessionNotesCell", "+ Add Notes"),
+                         Qt::AlignLeft | Qt::AlignVCenter);
+            }
             break;
+        }
         const QRect text = rect.adjusted(2, 6, -cellInset, -6);
         painter->setFont(regular);
         painter->setPen(Palette::paletteSecondaryLabel());
@@ -405,6 +423,18 @@ QRect SessionOutlineView::addButtonRect(const QModelIndex &dayRow) const
     return SessionListItemDelegate::addButtonRect(row);
 }
 
+QRect SessionOutlineView::addNotesRect(const QModelIndex &row) const
+{
+    const SessionDayPart *part = m_model ? m_model->partAt(row) : nullptr;
+    if (!part || !SessionNotesCell(part).notes().simplified().isEmpty()
+        || m_header->isSectionHidden(SessionListModel::notesColumn))
+        return {};
+    const QRect rowRect = visualRect(row);
+    return SessionListItemDelegate::addNotesRect(
+            QRect(m_header->sectionViewportPosition(SessionListModel::notesColumn), rowRect.top(),
+                  m_header->sectionSize(SessionListModel::notesColumn), rowRect.height()));
+}
+
 void SessionOutlineView::drawRow(QPainter *painter, const QStyleOptionViewItem &option,
                                  const QModelIndex &index) const
 {
@@ -438,6 +468,9 @@ void SessionOutlineView::drawRow(QPainter *painter, const QStyleOptionViewItem &
         painter->fillRect(row.adjusted(0, 0, 0, -1), veil());
     }
 
+    cell.state &= ~SessionListItemDelegate::addNotesShown;
+    if (addNotesClicked)
+        cell.state |= SessionListItemDelegate::addNotesShown;
     for (int column = 0; column < m_header->count(); ++column) {
         if (m_header->isSectionHidden(column))
             continue;
@@ -492,6 +525,12 @@ void SessionOutlineView::mousePressEvent(QMouseEvent *event)
     if (addSessionClicked && m_model && m_model->isGroup(index) && event->button() == Qt::LeftButton
         && addButtonRect(index).contains(event->position().toPoint())) {
         addSessionClicked(index.siblingAtColumn(0), addButtonRect(index));
+        return;
+    }
+    if (addNotesClicked && m_model && index.isValid() && !m_model->isGroup(index)
+        && event->button() == Qt::LeftButton
+        && addNotesRect(index).contains(event->position().toPoint())) {
+        addNotesClicked(index.siblingAtColumn(0));
         return;
     }
     QTreeView::mousePressEvent(event);

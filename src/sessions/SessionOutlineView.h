@@ -55,12 +55,16 @@ public:
     static QRect addButtonRect(const QRect &rect);
     // Set while the day row being painted shows its add button.
     static inline const QStyle::StateFlag addButtonShown = QStyle::State_On;
+    // The add-notes button of a part row's empty notes cell filling `rect`.
+    static QRect addNotesRect(const QRect &rect);
+    // Set while the part row being painted offers to add notes where it has none.
+    static inline const QStyle::StateFlag addNotesShown = QStyle::State_Raised;
 
 private:
     void paintSection(QPainter *painter, const QStyleOptionViewItem &option,
                       const QModelIndex &index) const;
-    void paintCell(QPainter *painter, const QRect &rect, int column,
-                   const SessionDayPart &part) const;
+    void paintCell(QPainter *painter, const QRect &rect, int column, const SessionDayPart &part,
+                   bool addNotesShown) const;
 };
 
 // The outline of the session list. Rows are painted, not made of widgets: a day row (68 px) with
@@ -89,10 +93,14 @@ public:
     std::function<bool(QKeyEvent *)> keyDown;
     // A click on the add button of a day row (shown on hover while set), with the day row.
     std::function<void(const QModelIndex &dayRow, const QRect &button)> addSessionClicked;
+    // A click on the add-notes button of a part row without notes (shown while set), with the row.
+    std::function<void(const QModelIndex &row)> addNotesClicked;
     // Keeps the add button of this day row shown (while its editor is open); invalid: none.
     void setKeptAddButtonRow(const QModelIndex &dayRow);
     // The add button of a day row, in viewport coordinates.
     QRect addButtonRect(const QModelIndex &dayRow) const;
+    // The add-notes button of a part row, in viewport coordinates; empty where the row has notes.
+    QRect addNotesRect(const QModelIndex &row) const;
 
 protected:
     void drawRow(QPainter *painter, const QStyleOptionViewItem &option,

@@ -103,10 +103,10 @@ GalleryItem windowItem(bool withData, std::function<void(ReportsWindowController
 
 const GalleryX11Registration windows{
         {area, QStringLiteral("ReportsWindowController"), QStringLiteral("week"),
-         QStringLiteral("1020 × 640, dark: the empty sidebar; Day / Week / Month / Year / Custom "
+         QStringLiteral("1020 × 640, dark: the task filter in the sidebar; Day / Week / Month / Year / Custom "
                         "on Week; the week's dates in medium type with light years and dash "
                         "between the chevrons, Today dimmed; chart and list segments, All "
-                        "Sessions, the archived switch, the total in money and time"),
+                        "Sessions, the archived switch, Export, the total in money and time"),
          [] { return windowItem(true, {}); }},
         {area, QStringLiteral("ReportsWindowController"), QStringLiteral("day, billed"),
          QStringLiteral("Day: one date, no representation segments; the billing filter reads "

@@ -574,3 +574,25 @@ TEST_F(SessionListTest, EditingOpensTheEditorOnOneRowOnly)
     EXPECT_FALSE(actions[0]->isVisible());
     EXPECT_EQ(b->task(), other);
 }
+
+// A row without notes offers "+ Add Notes": a click opens the editor on that row's session with
+// the focus on the notes; a row with notes offers nothing there.
+TEST_F(SessionListTest, AddNotesOpensTheEditorOnTheNotes)
+{
+    Session *bare = finished(task, at(5, 8), at(5, 9));
+    Session *noted = finished(other, at(5, 10), at(5, 11));
+    noted->setNotes(QStringLiteral("Call with the client"));
+    save();
+    open();
+    SessionOutlineView *view = list->_sessionsListView();
+    EXPECT_TRUE(view->addNotesRect(rowsOf(noted).value(0)).isEmpty());
+    const QRect button = view->addNotesRect(rowsOf(bare).value(0));
+    ASSERT_FALSE(button.isEmpty());
+
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, button.center());
+    SessionEditViewController *editor = lastEditor(*list);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->session()->objectID(), bare->objectID());
+    EXPECT_TRUE(editor->focusOnNotes());
+    list->lastOpenedPopover()->performClose(int(PopoverCloseReason::cancelled));
+}
