@@ -93,6 +93,24 @@ public:
     }
 
     quint64 dictionarySize(Node dictionary) const { return plist_dict_get_size(dictionary); }
+    References dictionaryValues(Node dictionary) const
+    {
+        References values;
+        values.reserve(plist_dict_get_size(dictionary));
+        plist_dict_iter iter = nullptr;
+        plist_dict_new_iter(dictionary, &iter);
+        for (;;) {
+            char *key = nullptr;
+            plist_t value = nullptr;
+            plist_dict_next_item(dictionary, iter, &key, &value);
+            std::free(key);
+            if (!value)
+                break;
+            values.push_back(value);
+        }
+        std::free(iter);
+        return values;
+    }
     Node dictionaryItem(Node dictionary, std::string_view key) const
     {
         return type(dictionary) == Type::Dictionary ? plist_dict_get_item(dictionary, key.data())
@@ -128,9 +146,10 @@ struct Decoded
     int height = 1;   // levels in the subtree
 };
 
-// Resolves UID references through `$objects`. Every object is decoded once and remembered, so
-// shared objects cost no extra time; their size is still counted at every reference, so a tree
-// that would expand past the budget is refused.
+// Resolves UID references through `$objects`. Every object referred to more than once is decoded
+// once and remembered, so shared objects cost no extra time; their size is still counted at every
+// reference, so a tree that would expand past the budget is refused. Objects referred to once
+// (the records of a large archive) are not kept beside the tree they are decoded into.
 template<typename Tree>
 class Decoder
 {
@@ -138,14 +157,15 @@ public:
     using Node = typename Tree::Node;
     using Type = BinaryPlistView::Type;
 
-    Decoder(const Tree &tree, bool xml, quint64 budget) : m_tree(tree), m_xml(xml), m_budget(budget) { }
+    Decoder(const Tree &tree, bool xml, quint64 budget) : m_tree(tree), m_xml(xml), m_budget(budget)
+    { }
 
     std::optional<QVariant> read(Node top)
     {
         const auto rootUid = readLayout(top);
         if (!rootUid)
             return std::nullopt;
-        m_slots.resize(m_objects.size());
+        countReferences(*rootUid);
         auto root = decodeUid(*rootUid, 1);
         if (!root)
             return std::nullopt;
@@ -155,12 +175,46 @@ public:
     QString error() const { return m_error; }
 
 private:
-    enum class State : quint8 { New, Decoding, Done };
-    struct Slot
+    // Per object: how often it is referred to (0, 1, or 2 for more), and whether it is being
+    // decoded (to find cycles).
+    static constexpr quint8 referenceCountMask = 0x3;
+    static constexpr quint8 decodingMark = 0x4;
+
+    void referTo(quint64 uid)
     {
-        State state = State::New;
-        Decoded decoded;
-    };
+        if (uid < m_marks.size() && (m_marks[uid] & referenceCountMask) < 2)
+            ++m_marks[uid];
+    }
+
+    // A reference, or an array of references, held by an object.
+    void countIn(Node node)
+    {
+        if (const auto uid = uidOf(node)) {
+            referTo(*uid);
+        } else if (m_tree.type(node) == Type::Array) {
+            const auto items = m_tree.arrayItems(node);
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                if (const auto element = uidOf(items[i]))
+                    referTo(*element);
+            }
+        }
+    }
+
+    // Counts every reference an object of `$objects` holds in its entries, or in arrays there:
+    // all the decoder follows, and more (class references, for one).
+    void countReferences(quint64 rootUid)
+    {
+        m_marks.assign(m_objects.size(), 0);
+        referTo(rootUid);
+        for (std::size_t i = 1; i < m_objects.size(); ++i) {
+            const Node object = m_objects[i];
+            if (m_tree.type(object) != Type::Dictionary || uidOf(object))
+                continue;
+            const auto values = m_tree.dictionaryValues(object);
+            for (std::size_t v = 0; v < values.size(); ++v)
+                countIn(values[v]);
+        }
+    }
 
     bool isString(Node node, std::string_view expected) const
     {
@@ -238,22 +292,26 @@ private:
         }
         if (uid == 0)
             return depth > ka::maxDepth ? failTooDeep() : std::optional<Decoded>(Decoded{});
-        Slot &slot = m_slots[uid];
-        if (slot.state == State::Decoding)
+        if (m_marks[uid] & decodingMark)
             return fail(QStringLiteral("The keyed archive has a reference cycle through object %1.")
                                 .arg(uid));
-        if (slot.state == State::Done) {
-            if (depth + slot.decoded.height - 1 > ka::maxDepth)
-                return failTooDeep();
-            return slot.decoded;
+        const bool shared = (m_marks[uid] & referenceCountMask) > 1;
+        if (shared) {
+            if (const auto done = m_shared.constFind(uid); done != m_shared.cend()) {
+                if (depth + done->height - 1 > ka::maxDepth)
+                    return failTooDeep();
+                return *done;
+            }
         }
         if (depth > ka::maxDepth)
             return failTooDeep();
-        slot.state = State::Decoding;
+        m_marks[uid] |= decodingMark;
         auto decoded = decodeObject(uid, depth);
         if (!decoded)
             return std::nullopt;
-        m_slots[uid] = Slot{State::Done, *decoded};
+        m_marks[uid] &= quint8(~decodingMark);
+        if (shared)
+            m_shared.insert(uid, *decoded);
         return decoded;
     }
 
@@ -476,7 +534,8 @@ private:
     bool m_xml;
     quint64 m_budget;
     typename Tree::References m_objects;
-    std::vector<Slot> m_slots;
+    std::vector<quint8> m_marks;
+    QHash<quint64, Decoded> m_shared;
     QHash<quint64, Kind> m_classes;
     QString m_error;
 };

@@ -402,6 +402,7 @@ TEST(KeyedUnarchiver, ReadsEveryBinaryEncodingOfItsObjects)
             object.append('\0').append(c);
         return p.add(object);
     };
+    const char16_t brokenSurrogates[] = {u'a', 0xdc00, u'b', 0xd800};
     float single = 1.5f;
     quint32 singleBits = 0;
     std::memcpy(&singleBits, &single, sizeof singleBits);
@@ -415,7 +416,7 @@ TEST(KeyedUnarchiver, ReadsEveryBinaryEncodingOfItsObjects)
             sized(0x22, singleBits, 4),
             p.real(2.25),
             p.boolean(true),
-            p.string(QString::fromUtf16(u"a\xdc00" u"b\xd800", 4)),
+            p.string(QString::fromUtf16(brokenSurrogates, 4)),
             p.string(QString::fromUtf16(u"x\xd83d\xde00\u00e9", 4)),
             p.data(QByteArray("\0\1", 2)),
     };
@@ -430,9 +431,9 @@ TEST(KeyedUnarchiver, ReadsEveryBinaryEncodingOfItsObjects)
     for (int width = 1; width <= 2; ++width)
         for (std::size_t i = 0; i < values.size(); ++i)
             elements.push_back(sized(0x80 | (width - 1), quint64(1 + i), width));
-    const int root = p.dictionary(
-            {{utf16Key("NS.objects"), p.array(elements)},
-             {utf16Key("$class"), sized(0x80, quint64(1 + values.size()), 1)}});
+    const int root
+            = p.dictionary({{utf16Key("NS.objects"), p.array(elements)},
+                            {utf16Key("$class"), sized(0x80, quint64(1 + values.size()), 1)}});
     std::vector<int> objects{null};
     objects.insert(objects.end(), values.begin(), values.end());
     objects.push_back(description);
