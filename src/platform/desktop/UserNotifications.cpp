@@ -18,7 +18,7 @@ Q_LOGGING_CATEGORY(lcNotifications, "tikora.platform.notifications")
 const QString notificationsPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString notificationsInterface = QStringLiteral("org.freedesktop.Notifications");
 
-QString service()
+QString notificationsService()
 {
     return QString::fromUtf16(UserNotifications::serviceName);
 }
@@ -29,12 +29,12 @@ UserNotifications::UserNotifications(const QString &applicationName, const QDBus
                                      QObject *parent)
     : QObject(parent), m_bus(bus), m_applicationName(applicationName)
 {
-    m_service = new BusNameOwner(service(), m_bus, this);
+    m_service = new BusNameOwner(notificationsService(), m_bus, this);
     connect(m_service, &BusNameOwner::ownerChanged, this, [this](const QString &newOwner) {
         // A server that went away takes its notifications with it; their ids mean nothing to the
         // next one.
         if (newOwner.isEmpty())
-            qCInfo(lcNotifications) << "the notification service left the bus";
+            qCInfo(lcNotifications) << "the notification notificationsService left the bus";
         QList<uint> gone;
         for (auto it = m_shown.cbegin(); it != m_shown.cend(); ++it)
             if (it->server != newOwner)
@@ -43,7 +43,7 @@ UserNotifications::UserNotifications(const QString &applicationName, const QDBus
             forget(id);
     });
     // No sender in the match rule: signals from anyone arrive, and each is checked against the
-    // service's owner, so that a stranger's signal is seen and dropped rather than never noticed.
+    // notificationsService's owner, so that a stranger's signal is seen and dropped rather than never noticed.
     m_bus.connect(QString(), notificationsPath, notificationsInterface,
                   QStringLiteral("ActionInvoked"), this, SLOT(onActionInvoked(QDBusMessage)));
     m_bus.connect(QString(), notificationsPath, notificationsInterface,
@@ -63,7 +63,7 @@ bool UserNotifications::isServiceAvailable() const
     if (!daemon)
         return false;
     const QDBusReply<QStringList> activatable = daemon->activatableServiceNames();
-    return activatable.isValid() && activatable.value().contains(service());
+    return activatable.isValid() && activatable.value().contains(notificationsService());
 }
 
 QVariant UserNotifications::imageData(const QImage &image)
@@ -87,7 +87,7 @@ QVariant UserNotifications::imageData(const QImage &image)
 bool UserNotifications::deliver(const UserNotification &notification)
 {
     if (!isServiceAvailable()) {
-        m_lastError = m_bus.isConnected() ? tr("No notification service is running.")
+        m_lastError = m_bus.isConnected() ? tr("No notification notificationsService is running.")
                                           : tr("The session bus is not reachable.");
         return false;
     }
@@ -99,7 +99,7 @@ bool UserNotifications::deliver(const UserNotification &notification)
     const uint replacesId = m_idOfIdentifier.value(notification.identifier, 0);
 
     QDBusMessage call = QDBusMessage::createMethodCall(
-            service(), notificationsPath, notificationsInterface, QStringLiteral("Notify"));
+            notificationsService(), notificationsPath, notificationsInterface, QStringLiteral("Notify"));
     QVariantMap hints = notification.hints;
     if (!m_desktopEntry.isEmpty() && !hints.contains(QStringLiteral("desktop-entry")))
         hints.insert(QStringLiteral("desktop-entry"), m_desktopEntry);
@@ -138,7 +138,7 @@ bool UserNotifications::close(const QString &identifier)
     if (id == 0)
         return false;
     QDBusMessage call
-            = QDBusMessage::createMethodCall(service(), notificationsPath, notificationsInterface,
+            = QDBusMessage::createMethodCall(notificationsService(), notificationsPath, notificationsInterface,
                                              QStringLiteral("CloseNotification"));
     call << id;
     m_bus.asyncCall(call);
