@@ -33,6 +33,14 @@ if(TIKORA_UNITY_BUILD)
     target_compile_options(tikora_options INTERFACE -Wno-subobject-linkage)
 endif()
 
+# LLVM's linker where it is installed (scripts/deps installs it): GNU ld spends minutes on the
+# test executables' debug information.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-fuse-ld=lld" TIKORA_HAVE_LLD)
+if(TIKORA_HAVE_LLD)
+    target_link_options(tikora_options INTERFACE -fuse-ld=lld)
+endif()
+
 # AUTOMOC under Ninja scans a target's headers again only when a header it has seen before
 # changes, so a header added to a globbed source list would never be mocced in an existing build
 # tree (and its class would miss its vtable at link time). When a target's source list changes,
