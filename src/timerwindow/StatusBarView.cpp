@@ -376,14 +376,21 @@ QImage StatusBarView::itemIcon(int size, const QString &text) const
         QPainterPath plate;
         plate.addRoundedRect(square, iconCornerRadius, iconCornerRadius);
         painter.fillPath(plate, background);
-        QFont font = Fonts::timerFont(iconPoints * 0.55, QFont::Bold);
-        const double available = iconPoints - 2.0;
+        // The text is fitted in the image's own pixels, not in points: a whole-pixel font size
+        // chosen in an 18-point square and scaled up comes out a size or two too small at 32 and
+        // 64 pixels, where most of the square's width would stay empty.
+        painter.save();
+        painter.resetTransform();
+        const double pixelsPerPoint = size / iconPoints;
+        QFont font = Fonts::timerFont(iconPoints * 0.55 * pixelsPerPoint, QFont::Bold);
+        const double available = (iconPoints - 2.0) * pixelsPerPoint;
         const double advance = QFontMetricsF(font).horizontalAdvance(text);
         if (advance > available)
-            font.setPixelSize(std::max(1, int(font.pixelSize() * available / advance)));
+            font.setPixelSize(std::max(1, int(std::floor(font.pixelSize() * available / advance))));
         painter.setFont(font);
         painter.setPen(ink);
-        painter.drawText(square, Qt::AlignCenter, text);
+        painter.drawText(QRectF(0, 0, size, size), Qt::AlignCenter, text);
+        painter.restore();
     }
 
     if (m_progressBarTargetAlpha > 0.0) {

@@ -522,8 +522,15 @@ void StatusBarViewController::pushToItem()
                                 .arg(m_view->darkMode());
     if (key != m_iconKey || m_icon.isNull()) {
         m_iconKey = key;
-        m_icon = m_view->itemIcon(iconSize, m_iconText);
-        m_statusItem->setIcon(m_icon);
+        // Drawn at each size a panel may ask for, rather than one picture scaled: the text and
+        // the glyph's edges stay sharp where a panel at twice the scale takes 32 pixels.
+        QList<QImage> icons;
+        for (int size : platform::statusNotifierIconSizes) {
+            icons.append(m_view->itemIcon(size, m_iconText));
+            if (size == iconSize)
+                m_icon = icons.constLast();
+        }
+        m_statusItem->setIcon(icons);
     }
     emit itemUpdated();
 }

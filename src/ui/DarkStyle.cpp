@@ -17,6 +17,9 @@
 namespace {
 
 constexpr int comboArrowWidth = 20;
+// Set while a list's, table's or tree's cell is painted: its text then keeps the inset, while the
+// same text rectangle asked for elsewhere (an editor's or a row widget's place) stays as it is.
+thread_local int darkStylePaintingViewItem = 0;
 constexpr int scrollBarSliderMinimum = 24;
 
 QStyle *fusion()
@@ -217,6 +220,12 @@ void DarkStyle::drawControl(ControlElement element, const QStyleOption *option, 
     case CE_ScrollBarFirst:
     case CE_ScrollBarLast:
         return;
+    case CE_ItemViewItem: {
+        ++darkStylePaintingViewItem;
+        QProxyStyle::drawControl(element, option, painter, widget);
+        --darkStylePaintingViewItem;
+        return;
+    }
     default:
         break;
     }
@@ -335,8 +344,21 @@ QRect DarkStyle::subElementRect(SubElement element, const QStyleOption *option,
         const auto *frame = qstyleoption_cast<const QStyleOptionFrame *>(option);
         if (frame && frame->lineWidth > 0)
             rect.adjust(fieldTextInset - 2, 0, -(fieldTextInset - 2), 0);
+    } else if (element == SE_ItemViewItemText && darkStylePaintingViewItem > 0) {
+        // Fusion leaves 3 pixels, so a right-aligned text of a tree's last column touches the
+        // view's edge and a list's text sits flush against its selection.
+        const auto *item = qstyleoption_cast<const QStyleOptionViewItem *>(option);
+        const int extra = itemTextInset - itemTextBaseMargin(option, widget);
+        if (item && !item->text.isEmpty() && extra > 0 && rect.width() > 2 * extra)
+            rect.adjust(extra, 0, -extra, 0);
     }
     return rect;
+}
+
+int DarkStyle::itemTextBaseMargin(const QStyleOption *option, const QWidget *widget) const
+{
+    // What the common style leaves between a cell's edge and its text.
+    return QProxyStyle::pixelMetric(PM_FocusFrameHMargin, option, widget) + 1;
 }
 
 int DarkStyle::pixelMetric(PixelMetric metric, const QStyleOption *option,
@@ -380,6 +402,14 @@ QSize DarkStyle::sizeFromContents(ContentsType type, const QStyleOption *option,
     QSize result = QProxyStyle::sizeFromContents(type, option, size, widget);
     if (type == CT_ComboBox || type == CT_SpinBox || type == CT_LineEdit)
         result.setHeight(std::max(result.height(), 24));
+    if (type == CT_ItemViewItem) {
+        // Room for the inset the text keeps when the cell is painted (subElementRect), so that a
+        // column sized to its contents shows them whole.
+        const auto *item = qstyleoption_cast<const QStyleOptionViewItem *>(option);
+        const int extra = itemTextInset - itemTextBaseMargin(option, widget);
+        if (item && !item->text.isEmpty() && extra > 0)
+            result.rwidth() += 2 * extra;
+    }
     return result;
 }
 

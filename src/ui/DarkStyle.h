@@ -5,7 +5,8 @@
 // The look of Qt's own controls in the kit's dark family, in one place over Fusion: thin scroll
 // bars without arrow buttons, flat combo boxes, push buttons, spin boxes and fields in the dark
 // buttons' colours and corners (fields with their text inset, spin boxes without arrows: the
-// keys and the wheel still step them), check boxes and radio buttons in the kit's colours, and
+// keys and the wheel still step them), the texts of lists', tables' and trees' cells inset from
+// the cell's edges, check boxes and radio buttons in the kit's colours, and
 // alerts' icons drawn as vectors, and no focus frame drawn around whatever has the focus (the kit's
 // controls show the focus their own way; a field shows it by its border).
 class DarkStyle : public QProxyStyle
@@ -17,6 +18,9 @@ public:
     static constexpr double cornerRadius = 4.0;
     // The room between a field's edge and its text.
     static constexpr int fieldTextInset = 4;
+    // The room between a list's, table's or tree's cell edge and its text, on either side (the
+    // kit's own rows keep about as much).
+    static constexpr int itemTextInset = 6;
 
     DarkStyle();
 
@@ -47,6 +51,7 @@ public:
     using QProxyStyle::unpolish;
 
 private:
+    int itemTextBaseMargin(const QStyleOption *option, const QWidget *widget) const;
     void drawScrollBar(const QStyleOptionComplex *option, QPainter *painter) const;
     void drawComboBox(const QStyleOptionComplex *option, QPainter *painter,
                       const QWidget *widget) const;

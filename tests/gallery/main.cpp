@@ -199,6 +199,9 @@ bool writeReadme(const QDir &out, const std::vector<const GalleryEntry *> &entri
     const std::pair<const char *, const char *> desktopShots[] = {
             {"status-item-gnome.png", "the tray item with the running time beside its icon"},
             {"status-item-gnome-menu.png", "its menu, drawn by GNOME through dbusmenu"},
+            {"status-item-gnome-2x.png",
+             "the item at 2x (GNOME's scaling factor 2, QT_SCALE_FACTOR=2), running, with \"Show "
+             "hours and minutes in the tray icon\" on: the icon drawn for its 32 pixels"},
             {"timer-window-gnome.png",
              "the timer window dropped down under the item by the menu's Show Timer Window"},
             {"notice-session-dropped-gnome.png",

@@ -438,6 +438,58 @@ TEST_F(StatusItemOverBusTest, ATickSendsOneSignalPerChangedPropertyAndRestSendsN
     EXPECT_TRUE(signals_.members().isEmpty()) << qPrintable(signals_.members().join(u','));
 }
 
+// A panel at twice the scale takes the 32-pixel picture (GNOME's 16 doubled): every published size
+// is the icon drawn for its own pixels, not the 64-pixel one scaled down (soft text and edges), and
+// it follows "Show hours and minutes in the tray icon" as the setting changes.
+TEST_F(StatusItemOverBusTest, EveryIconSizeIsDrawnForItsPixelsAndFollowsTheHoursAndMinutesSetting)
+{
+    startWatcher();
+    Task *task = makeTask("Work");
+    save();
+    prefs().setStatusBarIconShowsDuration(true);
+    makeController();
+    ASSERT_TRUE(waitFor([&] {
+        return controller->statusItem()->backend() == platform::StatusItem::Backend::StatusNotifier;
+    }));
+    timer().startSession(task, now() + -3900.0, false);
+    SignalRecorder signals_(host, service(), itemPath, itemInterface, {QStringLiteral("NewIcon")});
+    settle();
+    signals_.clear();
+
+    const auto published = [&] {
+        return qdbus_cast<platform::StatusNotifierIconPixmapList>(peerProperty(
+                host, service(), itemPath, itemInterface, QStringLiteral("IconPixmap")));
+    };
+    const auto pixelsOf = [](const QImage &image) {
+        return platform::StatusNotifierIconPixmap::fromImage(image).bytes;
+    };
+    const struct
+    {
+        bool showsDuration;
+        QString text;
+    } cases[]
+            = {{true, QStringLiteral("1:05")}, {false, QString()}, {true, QStringLiteral("1:05")}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.showsDuration);
+        prefs().setStatusBarIconShowsDuration(c.showsDuration);
+        settle();
+        EXPECT_EQ(controller->iconText(), c.text);
+        const auto pixmaps = published();
+        QList<int> sizes;
+        for (const platform::StatusNotifierIconPixmap &pixmap : pixmaps) {
+            sizes << pixmap.width;
+            EXPECT_EQ(pixmap.bytes, pixelsOf(controller->view()->itemIcon(pixmap.width, c.text)))
+                    << pixmap.width << " pixels";
+        }
+        EXPECT_EQ(sizes, (QList<int>{16, 22, 24, 32, 48, 64}));
+        EXPECT_NE(pixmaps[3].bytes,
+                  pixelsOf(controller->view()
+                                   ->itemIcon(64, c.text)
+                                   .scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    }
+    EXPECT_EQ(signals_.members().size(), 2) << "a new icon for each change of the setting";
+}
+
 // The same clicks reaching the application's timer window controller.
 TEST_F(StatusItemOverBusTest, TheTimerWindowControllerAnswersTheClicks)
 {

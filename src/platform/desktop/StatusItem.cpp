@@ -54,10 +54,24 @@ void StatusItem::setTitle(const QString &title)
 
 void StatusItem::setIcon(const QImage &image)
 {
-    m_icon = image;
-    m_item->setIcon(image);
+    setIcon(image.isNull() ? QList<QImage>() : QList<QImage>{image});
+}
+
+void StatusItem::setIcon(const QList<QImage> &images)
+{
+    m_icons = images;
+    m_item->setIcon(images);
     if (m_tray)
-        m_tray->setIcon(QIcon(QPixmap::fromImage(image)));
+        m_tray->setIcon(trayIcon());
+}
+
+QIcon StatusItem::trayIcon() const
+{
+    QIcon icon;
+    for (const QImage &image : m_icons)
+        if (!image.isNull())
+            icon.addPixmap(QPixmap::fromImage(image));
+    return icon;
 }
 
 void StatusItem::setToolTip(const QString &text, const QString &description)
@@ -176,7 +190,7 @@ void StatusItem::showTrayIcon()
                         emit contextMenuRequested(remember(QCursor::pos()));
                 });
     }
-    m_tray->setIcon(QIcon(QPixmap::fromImage(m_icon)));
+    m_tray->setIcon(trayIcon());
     m_tray->setToolTip(trayToolTip());
     m_tray->setContextMenu(m_menu);
     m_tray->show();

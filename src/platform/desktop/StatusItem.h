@@ -1,7 +1,11 @@
 #pragma once
 
+#include "platform/desktop/StatusNotifierTypes.h"
+
 #include <QDBusConnection>
+#include <QIcon>
 #include <QImage>
+#include <QList>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
@@ -37,6 +41,9 @@ public:
     void setTitle(const QString &title);
     // A square image: every panel can show it whole.
     void setIcon(const QImage &image);
+    // The same square picture drawn at several sizes (statusNotifierIconSizes); panels pick the
+    // one drawn for their pixels (a panel at twice the scale asks for twice the size).
+    void setIcon(const QList<QImage> &images);
     // The title, and below it a description where the host shows one.
     void setToolTip(const QString &text, const QString &description = QString());
     // The live text beside the icon, on hosts that draw it (hostDrawsLabel()).
@@ -73,6 +80,7 @@ private:
     void showTrayIcon();
     void hideTrayIcon();
     QString trayToolTip() const;
+    QIcon trayIcon() const;
     // The point a host gave, or the pointer's position where it gave none (0, 0): the pointer is
     // on the item when the item is clicked.
     QPoint remember(QPoint position);
@@ -81,7 +89,7 @@ private:
     QPointer<QSystemTrayIcon> m_tray;
     QPointer<QMenu> m_menu;
     QTimer *m_trayRetry = nullptr;
-    QImage m_icon;
+    QList<QImage> m_icons;
     QString m_toolTip;
     QString m_toolTipDescription;
     Backend m_backend = Backend::None;

@@ -11,8 +11,10 @@
 #include <QDBusPendingReply>
 #include <QDBusVariant>
 #include <QLoggingCategory>
+#include <QMap>
 #include <QMenu>
 
+#include <algorithm>
 #include <atomic>
 
 namespace platform {
@@ -22,9 +24,6 @@ namespace {
 Q_LOGGING_CATEGORY(lcStatusItem, "tikora.platform.statusitem")
 
 const QString watcherInterface = QStringLiteral("org.kde.StatusNotifierWatcher");
-
-// The sizes panels ask for; each host picks the nearest.
-constexpr int iconSizes[] = {16, 22, 24, 32, 48, 64};
 
 QString watcherName()
 {
@@ -132,19 +131,38 @@ void StatusNotifierItem::setStatus(Status status)
 
 void StatusNotifierItem::setIcon(const QImage &image)
 {
-    if (image == m_iconImage)
+    setIcon(image.isNull() ? QList<QImage>() : QList<QImage>{image});
+}
+
+void StatusNotifierItem::setIcon(const QList<QImage> &images)
+{
+    if (images == m_iconImages)
         return;
-    m_iconImage = image;
-    m_iconPixmaps.clear();
-    if (!image.isNull()) {
-        const int largest = qMax(image.width(), image.height());
-        for (int size : iconSizes)
-            if (size <= largest)
-                m_iconPixmaps.append(StatusNotifierIconPixmap::fromImage(
-                        image.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-        if (m_iconPixmaps.isEmpty())
-            m_iconPixmaps.append(StatusNotifierIconPixmap::fromImage(image));
+    m_iconImages = images;
+    QList<QImage> drawn;
+    for (const QImage &image : images)
+        if (!image.isNull())
+            drawn.append(image);
+    std::sort(drawn.begin(), drawn.end(), [](const QImage &a, const QImage &b) {
+        return qMax(a.width(), a.height()) < qMax(b.width(), b.height());
+    });
+    QMap<int, QImage> bySize;
+    for (const QImage &image : std::as_const(drawn))
+        bySize.insert(qMax(image.width(), image.height()), image);
+    if (!drawn.isEmpty()) {
+        const int largest = bySize.lastKey();
+        for (int size : statusNotifierIconSizes) {
+            if (size > largest || bySize.contains(size))
+                continue;
+            // The nearest larger picture, scaled down.
+            const QImage &source = bySize.upperBound(size).value();
+            bySize.insert(size,
+                          source.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        }
     }
+    m_iconPixmaps.clear();
+    for (const QImage &image : std::as_const(bySize))
+        m_iconPixmaps.append(StatusNotifierIconPixmap::fromImage(image));
     emit newIcon();
 }
 

@@ -45,6 +45,10 @@ public:
     void setStatus(Status status);
     // Scaled to the usual panel sizes; the image should be square.
     void setIcon(const QImage &image);
+    // The same picture drawn at several sizes (square images): each is published as drawn, and
+    // a usual panel size that none of them has is scaled from the nearest larger one (the largest
+    // where none is larger). A panel at twice the scale picks a picture drawn for its pixels.
+    void setIcon(const QList<QImage> &images);
     void setToolTip(const QString &title, const QString &description = QString());
     // The text drawn beside the icon by hosts that draw labels. `guide` is the longest text the
     // label is expected to hold, so that the host can keep the width steady.
@@ -106,7 +110,7 @@ private:
     QString m_category = QStringLiteral("ApplicationStatus");
     QString m_title;
     Status m_status = Status::Active;
-    QImage m_iconImage;
+    QList<QImage> m_iconImages;
     StatusNotifierIconPixmapList m_iconPixmaps;
     StatusNotifierToolTip m_toolTip;
     QString m_label;

@@ -21,6 +21,10 @@ struct StatusNotifierIconPixmap
 };
 using StatusNotifierIconPixmapList = QList<StatusNotifierIconPixmap>;
 
+// The icon sizes panels usually ask for, in pixels; a panel at twice the scale asks for twice its
+// size (GNOME Shell's 16 becomes 32).
+inline constexpr int statusNotifierIconSizes[] = {16, 22, 24, 32, 48, 64};
+
 // The tool tip: icon name, icon pixmaps, title and description: (sa(iiay)ss).
 struct StatusNotifierToolTip
 {

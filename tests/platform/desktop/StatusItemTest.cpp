@@ -130,6 +130,38 @@ TEST_F(StatusItemTest, RegistersWithTheWatcherAndShowsItsProperties)
             << "transparent corner";
 }
 
+// Pictures drawn at some sizes are published as drawn; the other usual sizes come from the nearest
+// larger picture, so that a panel at twice the scale (32 pixels on GNOME) gets the one drawn for
+// it.
+TEST_F(StatusItemTest, PublishesPicturesDrawnAtTheirSizesAndScalesTheRestFromTheNearestLarger)
+{
+    const auto watcher = startWatcher();
+    const auto item = shownItem();
+    const auto drawn = [](int size, QColor colour) {
+        QImage image(size, size, QImage::Format_ARGB32);
+        image.fill(colour);
+        return image;
+    };
+    item->setIcon(QList<QImage>{drawn(64, Qt::blue), drawn(32, Qt::red)});
+    settle(*item);
+
+    const auto pixmaps = qdbus_cast<StatusNotifierIconPixmapList>(
+            property(*item, QStringLiteral("IconPixmap")));
+    const struct
+    {
+        int size;
+        QRgb colour;
+    } expected[] = {{16, qRgb(255, 0, 0)}, {22, qRgb(255, 0, 0)}, {24, qRgb(255, 0, 0)},
+                    {32, qRgb(255, 0, 0)}, {48, qRgb(0, 0, 255)}, {64, qRgb(0, 0, 255)}};
+    ASSERT_EQ(pixmaps.size(), std::size(expected));
+    for (qsizetype i = 0; i < pixmaps.size(); ++i) {
+        const QImage image = pixmaps[i].toImage();
+        EXPECT_EQ(image.size(), QSize(expected[i].size, expected[i].size));
+        EXPECT_EQ(image.pixel(image.width() / 2, image.height() / 2), expected[i].colour)
+                << expected[i].size;
+    }
+}
+
 TEST_F(StatusItemTest, ChangeSignalsGoOutOnlyForRealChanges)
 {
     const auto watcher = startWatcher();
