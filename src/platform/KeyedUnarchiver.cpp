@@ -1,5 +1,6 @@
 #include "platform/KeyedUnarchiver.h"
 
+#include "platform/BinaryPlistView.h"
 #include "platform/Date.h"
 #include "platform/KeyedArchiveFormat.h"
 #include "platform/PlistGuard.h"
@@ -41,35 +42,101 @@ std::optional<Kind> allowedKind(const QString &className)
     return found == allowed.cend() ? std::nullopt : std::optional<Kind>(*found);
 }
 
-std::vector<plist_t> arrayItems(plist_t array)
+// The libplist tree of an XML property list, seen through the same calls as BinaryPlistView.
+class PlistTree
 {
-    std::vector<plist_t> items;
-    items.reserve(plist_array_get_size(array));
-    plist_array_iter iter = nullptr;
-    plist_array_new_iter(array, &iter);
-    for (plist_t item = nullptr;;) {
-        plist_array_next_item(array, iter, &item);
-        if (!item)
-            break;
-        items.push_back(item);
+public:
+    using Node = plist_t;
+    using Type = BinaryPlistView::Type;
+    using References = std::vector<plist_t>;
+
+    Type type(Node node) const
+    {
+        switch (node ? plist_get_node_type(node) : PLIST_NONE) {
+        case PLIST_BOOLEAN:
+            return Type::Bool;
+        case PLIST_UINT:
+            return Type::Integer;
+        case PLIST_REAL:
+            return Type::Real;
+        case PLIST_DATE:
+            return Type::Date;
+        case PLIST_DATA:
+            return Type::Data;
+        case PLIST_STRING:
+            return Type::String;
+        case PLIST_ARRAY:
+            return Type::Array;
+        case PLIST_DICT:
+            return Type::Dictionary;
+        case PLIST_UID:
+            return Type::Uid;
+        default:
+            return Type::Other;
+        }
     }
-    std::free(iter);
-    return items;
-}
 
-bool isString(plist_t node, std::string_view expected)
-{
-    if (!node || plist_get_node_type(node) != PLIST_STRING)
-        return false;
-    uint64_t length = 0;
-    const char *text = plist_get_string_ptr(node, &length);
-    return text && std::string_view(text, length) == expected;
-}
+    References arrayItems(Node array) const
+    {
+        References items;
+        items.reserve(plist_array_get_size(array));
+        plist_array_iter iter = nullptr;
+        plist_array_new_iter(array, &iter);
+        for (plist_t item = nullptr;;) {
+            plist_array_next_item(array, iter, &item);
+            if (!item)
+                break;
+            items.push_back(item);
+        }
+        std::free(iter);
+        return items;
+    }
 
-plist_t dictItem(plist_t dict, std::string_view key)
-{
-    return plist_dict_get_item(dict, key.data());
-}
+    quint64 dictionarySize(Node dictionary) const { return plist_dict_get_size(dictionary); }
+    References dictionaryValues(Node dictionary) const
+    {
+        References values;
+        values.reserve(plist_dict_get_size(dictionary));
+        plist_dict_iter iter = nullptr;
+        plist_dict_new_iter(dictionary, &iter);
+        for (;;) {
+            char *key = nullptr;
+            plist_t value = nullptr;
+            plist_dict_next_item(dictionary, iter, &key, &value);
+            std::free(key);
+            if (!value)
+                break;
+            values.push_back(value);
+        }
+        std::free(iter);
+        return values;
+    }
+    Node dictionaryItem(Node dictionary, std::string_view key) const
+    {
+        return type(dictionary) == Type::Dictionary ? plist_dict_get_item(dictionary, key.data())
+                                                    : nullptr;
+    }
+    quint64 uidValue(Node uid) const
+    {
+        uint64_t value = 0;
+        plist_get_uid_val(uid, &value);
+        return value;
+    }
+    quint64 integerValue(Node integer) const
+    {
+        uint64_t value = 0;
+        plist_get_uint_val(integer, &value);
+        return value;
+    }
+    double realValue(Node real) const
+    {
+        double value = 0;
+        plist_get_real_val(real, &value);
+        return value;
+    }
+    QString stringValue(Node string) const { return plistStringValue(string); }
+    std::optional<QVariant> scalarValue(Node node) const { return plistScalarValue(node); }
+};
 
 // A decoded value with what the budget and the depth limit need to know of its subtree.
 struct Decoded
@@ -79,20 +146,26 @@ struct Decoded
     int height = 1;   // levels in the subtree
 };
 
-// Resolves UID references through `$objects`. Every object is decoded once and remembered, so
-// shared objects cost no extra time; their size is still counted at every reference, so a tree
-// that would expand past the budget is refused.
+// Resolves UID references through `$objects`. Every object referred to more than once is decoded
+// once and remembered, so shared objects cost no extra time; their size is still counted at every
+// reference, so a tree that would expand past the budget is refused. Objects referred to once
+// (the records of a large archive) are not kept beside the tree they are decoded into.
+template<typename Tree>
 class Decoder
 {
 public:
-    Decoder(bool xml, quint64 budget) : m_xml(xml), m_budget(budget) { }
+    using Node = typename Tree::Node;
+    using Type = BinaryPlistView::Type;
 
-    std::optional<QVariant> read(plist_t top)
+    Decoder(const Tree &tree, bool xml, quint64 budget) : m_tree(tree), m_xml(xml), m_budget(budget)
+    { }
+
+    std::optional<QVariant> read(Node top)
     {
         const auto rootUid = readLayout(top);
         if (!rootUid)
             return std::nullopt;
-        m_slots.resize(m_objects.size());
+        countReferences(*rootUid);
         auto root = decodeUid(*rootUid, 1);
         if (!root)
             return std::nullopt;
@@ -102,12 +175,52 @@ public:
     QString error() const { return m_error; }
 
 private:
-    enum class State : quint8 { New, Decoding, Done };
-    struct Slot
+    // Per object: how often it is referred to (0, 1, or 2 for more), and whether it is being
+    // decoded (to find cycles).
+    static constexpr quint8 referenceCountMask = 0x3;
+    static constexpr quint8 decodingMark = 0x4;
+
+    void referTo(quint64 uid)
     {
-        State state = State::New;
-        Decoded decoded;
-    };
+        if (uid < m_marks.size() && (m_marks[uid] & referenceCountMask) < 2)
+            ++m_marks[uid];
+    }
+
+    // A reference, or an array of references, held by an object.
+    void countIn(Node node)
+    {
+        if (const auto uid = uidOf(node)) {
+            referTo(*uid);
+        } else if (m_tree.type(node) == Type::Array) {
+            const auto items = m_tree.arrayItems(node);
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                if (const auto element = uidOf(items[i]))
+                    referTo(*element);
+            }
+        }
+    }
+
+    // Counts every reference an object of `$objects` holds in its entries, or in arrays there:
+    // all the decoder follows, and more (class references, for one).
+    void countReferences(quint64 rootUid)
+    {
+        m_marks.assign(m_objects.size(), 0);
+        referTo(rootUid);
+        for (std::size_t i = 1; i < m_objects.size(); ++i) {
+            const Node object = m_objects[i];
+            if (m_tree.type(object) != Type::Dictionary || uidOf(object))
+                continue;
+            const auto values = m_tree.dictionaryValues(object);
+            for (std::size_t v = 0; v < values.size(); ++v)
+                countIn(values[v]);
+        }
+    }
+
+    bool isString(Node node, std::string_view expected) const
+    {
+        return m_tree.type(node) == Type::String
+                && m_tree.stringValue(node) == QLatin1StringView(expected);
+    }
 
     std::nullopt_t fail(const QString &message)
     {
@@ -115,27 +228,27 @@ private:
         return std::nullopt;
     }
 
-    std::optional<quint64> readLayout(plist_t top)
+    std::optional<quint64> readLayout(Node top)
     {
-        if (plist_get_node_type(top) != PLIST_DICT)
+        if (m_tree.type(top) != Type::Dictionary)
             return fail(QStringLiteral("The data is not a keyed archive (no top dictionary)."));
-        if (!isString(dictItem(top, ka::archiverKey), ka::archiverName))
+        if (!isString(m_tree.dictionaryItem(top, ka::archiverKey), ka::archiverName))
             return fail(QStringLiteral("The data is not a keyed archive ($archiver is not "
                                        "\"NSKeyedArchiver\")."));
-        plist_t version = dictItem(top, ka::versionKey);
-        if (!version || plist_get_node_type(version) != PLIST_UINT
-            || plist_uint_val_compare(version, ka::formatVersion) != 0)
+        Node version = m_tree.dictionaryItem(top, ka::versionKey);
+        if (!version || m_tree.type(version) != Type::Integer
+            || m_tree.integerValue(version) != ka::formatVersion)
             return fail(QStringLiteral("The keyed archive has an unsupported $version."));
-        plist_t objects = dictItem(top, ka::objectsKey);
-        if (!objects || plist_get_node_type(objects) != PLIST_ARRAY)
+        Node objects = m_tree.dictionaryItem(top, ka::objectsKey);
+        if (!objects || m_tree.type(objects) != Type::Array)
             return fail(QStringLiteral("The keyed archive has no $objects array."));
-        m_objects = arrayItems(objects);
-        if (m_objects.empty() || !isString(m_objects.front(), ka::nullObject))
+        m_objects = m_tree.arrayItems(objects);
+        if (m_objects.size() == 0 || !isString(m_objects[0], ka::nullObject))
             return fail(QStringLiteral("The keyed archive's first object is not \"$null\"."));
-        plist_t topDict = dictItem(top, ka::topKey);
-        plist_t root = topDict && plist_get_node_type(topDict) == PLIST_DICT
-                ? dictItem(topDict, ka::rootKey)
-                : nullptr;
+        Node topDict = m_tree.dictionaryItem(top, ka::topKey);
+        Node root = topDict && m_tree.type(topDict) == Type::Dictionary
+                ? m_tree.dictionaryItem(topDict, ka::rootKey)
+                : Node{};
         const auto rootUid = root ? uidOf(root) : std::nullopt;
         if (!rootUid)
             return fail(QStringLiteral("The keyed archive's $top has no root reference."));
@@ -143,19 +256,16 @@ private:
     }
 
     // A UID node; in XML, where UIDs are written as {"CF$UID": n}, that dictionary.
-    std::optional<quint64> uidOf(plist_t node) const
+    std::optional<quint64> uidOf(Node node) const
     {
-        uint64_t value = 0;
-        switch (plist_get_node_type(node)) {
-        case PLIST_UID:
-            plist_get_uid_val(node, &value);
-            return value;
-        case PLIST_DICT:
-            if (m_xml && plist_dict_get_size(node) == 1) {
-                plist_t number = dictItem(node, "CF$UID");
-                if (number && plist_get_node_type(number) == PLIST_UINT) {
-                    plist_get_uint_val(number, &value);
-                    return value;
+        switch (m_tree.type(node)) {
+        case Type::Uid:
+            return m_tree.uidValue(node);
+        case Type::Dictionary:
+            if (m_xml && m_tree.dictionarySize(node) == 1) {
+                Node number = m_tree.dictionaryItem(node, "CF$UID");
+                if (number && m_tree.type(number) == Type::Integer) {
+                    return m_tree.integerValue(number);
                 }
             }
             return std::nullopt;
@@ -164,7 +274,7 @@ private:
         }
     }
 
-    std::optional<Decoded> decodeReference(plist_t node, int depth, const char *what)
+    std::optional<Decoded> decodeReference(Node node, int depth, const char *what)
     {
         const auto uid = uidOf(node);
         if (!uid)
@@ -182,22 +292,26 @@ private:
         }
         if (uid == 0)
             return depth > ka::maxDepth ? failTooDeep() : std::optional<Decoded>(Decoded{});
-        Slot &slot = m_slots[uid];
-        if (slot.state == State::Decoding)
+        if (m_marks[uid] & decodingMark)
             return fail(QStringLiteral("The keyed archive has a reference cycle through object %1.")
                                 .arg(uid));
-        if (slot.state == State::Done) {
-            if (depth + slot.decoded.height - 1 > ka::maxDepth)
-                return failTooDeep();
-            return slot.decoded;
+        const bool shared = (m_marks[uid] & referenceCountMask) > 1;
+        if (shared) {
+            if (const auto done = m_shared.constFind(uid); done != m_shared.cend()) {
+                if (depth + done->height - 1 > ka::maxDepth)
+                    return failTooDeep();
+                return *done;
+            }
         }
         if (depth > ka::maxDepth)
             return failTooDeep();
-        slot.state = State::Decoding;
+        m_marks[uid] |= decodingMark;
         auto decoded = decodeObject(uid, depth);
         if (!decoded)
             return std::nullopt;
-        m_slots[uid] = Slot{State::Done, *decoded};
+        m_marks[uid] &= quint8(~decodingMark);
+        if (shared)
+            m_shared.insert(uid, *decoded);
         return decoded;
     }
 
@@ -209,8 +323,8 @@ private:
 
     std::optional<Decoded> decodeObject(quint64 uid, int depth)
     {
-        plist_t node = m_objects[uid];
-        if (plist_get_node_type(node) != PLIST_DICT || uidOf(node)) {
+        Node node = m_objects[uid];
+        if (m_tree.type(node) != Type::Dictionary || uidOf(node)) {
             auto scalar = decodeScalar(node, uid);
             return scalar ? std::optional<Decoded>(Decoded{*scalar}) : std::nullopt;
         }
@@ -223,9 +337,9 @@ private:
         case Kind::Dictionary:
             return decodeDictionary(node, depth);
         case Kind::String:
-            return decodeWrapped(node, "NS.string", PLIST_STRING, "NSString");
+            return decodeWrapped(node, "NS.string", Type::String, "NSString");
         case Kind::Data:
-            return decodeWrapped(node, "NS.data", PLIST_DATA, "NSData");
+            return decodeWrapped(node, "NS.data", Type::Data, "NSData");
         case Kind::Date:
             return decodeDate(node);
         case Kind::Url:
@@ -237,18 +351,18 @@ private:
     }
 
     // Strings, numbers, booleans and data are stored inline in `$objects`.
-    std::optional<QVariant> decodeScalar(plist_t node, quint64 uid)
+    std::optional<QVariant> decodeScalar(Node node, quint64 uid)
     {
-        if (std::optional<QVariant> value = plistScalarValue(node))
+        if (std::optional<QVariant> value = m_tree.scalarValue(node))
             return value;
         return fail(QStringLiteral("The keyed archive's object %1 is of a type a keyed "
                                    "archive does not use.")
                             .arg(uid));
     }
 
-    std::optional<Kind> classOf(plist_t object, quint64 uid)
+    std::optional<Kind> classOf(Node object, quint64 uid)
     {
-        plist_t classRef = dictItem(object, ka::classKey);
+        Node classRef = m_tree.dictionaryItem(object, ka::classKey);
         const auto classUid = classRef ? uidOf(classRef) : std::nullopt;
         if (!classUid)
             return fail(QStringLiteral("The keyed archive's object %1 has no $class.").arg(uid));
@@ -274,21 +388,20 @@ private:
     {
         if (classUid == 0 || classUid >= m_objects.size())
             return std::nullopt;
-        plist_t description = m_objects[classUid];
-        if (plist_get_node_type(description) != PLIST_DICT)
+        Node description = m_objects[classUid];
+        if (m_tree.type(description) != Type::Dictionary)
             return std::nullopt;
-        plist_t name = dictItem(description, ka::classNameKey);
-        plist_t chain = dictItem(description, ka::classesKey);
-        if (!name || plist_get_node_type(name) != PLIST_STRING || !chain
-            || plist_get_node_type(chain) != PLIST_ARRAY)
+        Node name = m_tree.dictionaryItem(description, ka::classNameKey);
+        Node chain = m_tree.dictionaryItem(description, ka::classesKey);
+        if (!name || m_tree.type(name) != Type::String || !chain
+            || m_tree.type(chain) != Type::Array)
             return std::nullopt;
-        const auto classes = arrayItems(chain);
-        const bool allStrings = std::all_of(classes.cbegin(), classes.cend(), [](plist_t item) {
-            return plist_get_node_type(item) == PLIST_STRING;
-        });
-        if (!allStrings)
-            return std::nullopt;
-        return plistStringValue(name);
+        const auto classes = m_tree.arrayItems(chain);
+        for (std::size_t i = 0; i < classes.size(); ++i) {
+            if (m_tree.type(classes[i]) != Type::String)
+                return std::nullopt;
+        }
+        return m_tree.stringValue(name);
     }
 
     // Adds a child's counts to its container's, refusing a tree past the budget.
@@ -305,16 +418,16 @@ private:
         return true;
     }
 
-    std::optional<std::vector<plist_t>> referenceArray(plist_t object, const char *key)
+    std::optional<typename Tree::References> referenceArray(Node object, const char *key)
     {
-        plist_t array = dictItem(object, key);
-        if (!array || plist_get_node_type(array) != PLIST_ARRAY)
+        Node array = m_tree.dictionaryItem(object, key);
+        if (!array || m_tree.type(array) != Type::Array)
             return fail(QStringLiteral("The keyed archive has a collection without %1.")
                                 .arg(QLatin1StringView(key)));
-        return arrayItems(array);
+        return m_tree.arrayItems(array);
     }
 
-    std::optional<Decoded> decodeArray(plist_t object, int depth)
+    std::optional<Decoded> decodeArray(Node object, int depth)
     {
         const auto elements = referenceArray(object, "NS.objects");
         if (!elements)
@@ -322,8 +435,8 @@ private:
         Decoded result;
         QVariantList list;
         list.reserve(qsizetype(elements->size()));
-        for (plist_t element : *elements) {
-            const auto child = decodeReference(element, depth + 1, "an array element");
+        for (std::size_t i = 0; i < elements->size(); ++i) {
+            const auto child = decodeReference((*elements)[i], depth + 1, "an array element");
             if (!child || !include(result, *child))
                 return std::nullopt;
             list.append(child->value);
@@ -332,7 +445,7 @@ private:
         return result;
     }
 
-    std::optional<Decoded> decodeDictionary(plist_t object, int depth)
+    std::optional<Decoded> decodeDictionary(Node object, int depth)
     {
         const auto keys = referenceArray(object, "NS.keys");
         const auto values = keys ? referenceArray(object, "NS.objects") : std::nullopt;
@@ -364,39 +477,37 @@ private:
 
     // NS.string of NSMutableString, NS.data of NSMutableData: inline, or a reference to an
     // inline value.
-    std::optional<Decoded> decodeWrapped(plist_t object, const char *key, plist_type type,
+    std::optional<Decoded> decodeWrapped(Node object, const char *key, Type type,
                                          const char *className)
     {
-        plist_t node = dictItem(object, key);
-        if (node && plist_get_node_type(node) != type) {
+        Node node = m_tree.dictionaryItem(object, key);
+        if (node && m_tree.type(node) != type) {
             const auto uid = uidOf(node);
-            node = uid && *uid != 0 && *uid < m_objects.size() ? m_objects[*uid] : nullptr;
+            node = uid && *uid != 0 && *uid < m_objects.size() ? m_objects[*uid] : Node{};
         }
-        if (!node || plist_get_node_type(node) != type)
+        if (!node || m_tree.type(node) != type)
             return fail(QStringLiteral("The keyed archive has an %1 without %2.")
                                 .arg(QLatin1StringView(className), QLatin1StringView(key)));
         return Decoded{*decodeScalar(node, 0)};
     }
 
-    std::optional<Decoded> decodeDate(plist_t object)
+    std::optional<Decoded> decodeDate(Node object)
     {
-        plist_t time = dictItem(object, "NS.time");
+        Node time = m_tree.dictionaryItem(object, "NS.time");
         double seconds = 0;
-        if (time && plist_get_node_type(time) == PLIST_REAL) {
-            plist_get_real_val(time, &seconds);
-        } else if (time && plist_get_node_type(time) == PLIST_UINT) {
-            uint64_t value = 0;
-            plist_get_uint_val(time, &value);
-            seconds = double(qint64(value));
+        if (time && m_tree.type(time) == Type::Real) {
+            seconds = m_tree.realValue(time);
+        } else if (time && m_tree.type(time) == Type::Integer) {
+            seconds = double(qint64(m_tree.integerValue(time)));
         } else {
             return fail(QStringLiteral("The keyed archive has an NSDate without NS.time."));
         }
         return Decoded{QVariant::fromValue(Date::fromSecondsSinceReferenceDate(seconds))};
     }
 
-    std::optional<Decoded> decodeUrl(plist_t object, int depth)
+    std::optional<Decoded> decodeUrl(Node object, int depth)
     {
-        const auto relative = decodeWrapped(object, "NS.relative", PLIST_STRING, "NSURL");
+        const auto relative = decodeWrapped(object, "NS.relative", Type::String, "NSURL");
         if (!relative)
             return std::nullopt;
         const QString text = relative->value.toString();
@@ -404,7 +515,7 @@ private:
         if (!text.isEmpty() && !url.isValid())
             return fail(QStringLiteral("The keyed archive holds an invalid URL."));
         Decoded result{url};
-        plist_t baseRef = dictItem(object, "NS.base");
+        Node baseRef = m_tree.dictionaryItem(object, "NS.base");
         const auto baseUid = baseRef ? uidOf(baseRef) : std::nullopt;
         if (baseUid && *baseUid != 0) {
             const auto base = decodeUid(*baseUid, depth + 1);
@@ -419,10 +530,12 @@ private:
         return result;
     }
 
+    const Tree &m_tree;
     bool m_xml;
     quint64 m_budget;
-    std::vector<plist_t> m_objects;
-    std::vector<Slot> m_slots;
+    typename Tree::References m_objects;
+    std::vector<quint8> m_marks;
+    QHash<quint64, Decoded> m_shared;
     QHash<quint64, Kind> m_classes;
     QString m_error;
 };
@@ -447,17 +560,25 @@ std::optional<QVariant> readArchive(const QByteArray &data, QString &error)
         error = *problem;
         return std::nullopt;
     }
+    const quint64 budget = ka::valueBudget(quint64(data.size()));
+    if (binary) {
+        // The guard has checked every object the decoder can reach: it reads them in place.
+        const BinaryPlistView view(data);
+        Decoder<BinaryPlistView> decoder(view, false, budget);
+        auto root = decoder.read(view.top());
+        if (!root)
+            error = decoder.error();
+        return root;
+    }
     plist_t parsed = nullptr;
-    if (binary)
-        plist_from_bin(data.constData(), uint32_t(data.size()), &parsed);
-    else
-        plist_from_xml(data.constData(), uint32_t(data.size()), &parsed);
+    plist_from_xml(data.constData(), uint32_t(data.size()), &parsed);
     const PlistPtr top(parsed);
     if (!top) {
         error = QStringLiteral("The data is not a property list.");
         return std::nullopt;
     }
-    Decoder decoder(!binary, ka::valueBudget(quint64(data.size())));
+    const PlistTree tree;
+    Decoder<PlistTree> decoder(tree, true, budget);
     auto root = decoder.read(top.get());
     if (!root)
         error = decoder.error();

@@ -52,7 +52,7 @@ public:
                     .arg(budget);
         }
         const quint64 payloadBudget = keyedarchive::payloadBudget(quint64(m_size));
-        if (m_nodes[m_topObject].expandedPayload > payloadBudget) {
+        if (m_nodes[m_topObject].expandedPayload() > payloadBudget) {
             return QStringLiteral("The property list shares strings or data so much that they "
                                   "would expand to more than %1 bytes.")
                     .arg(payloadBudget);
@@ -62,14 +62,35 @@ public:
 
 private:
     enum class State : quint8 { New, Visiting, Done };
+    // One per object of the list, so kept to 16 bytes: a large list has millions of objects.
     struct Node
     {
-        quint64 expandedSize = 0;    // nodes once every reference is copied out, as libplist does
-        quint64 expandedPayload = 0; // bytes of strings and data, copied out likewise
-        quint16 height = 0;
-        State state = State::New;
-        bool validKey = false; // checked as a dictionary key already
+        quint64 expandedSize = 0; // nodes once every reference is copied out, as libplist does
+        // The bytes of strings and data, copied out likewise (saturating, low 48 bits), the
+        // height (10 bits), the state (2 bits) and whether it was checked as a dictionary key.
+        quint64 bits = 0;
+
+        static constexpr quint64 payloadMax = (quint64(1) << 48) - 1;
+        static constexpr int heightShift = 48;
+        static constexpr int stateShift = 58;
+        static constexpr quint64 validKeyBit = quint64(1) << 60;
+
+        quint64 expandedPayload() const { return bits & payloadMax; }
+        int height() const { return int((bits >> heightShift) & 0x3ff); }
+        State state() const { return State((bits >> stateShift) & 0x3); }
+        bool validKey() const { return bits & validKeyBit; }
+        void setVisiting()
+        {
+            bits = (bits & ~(quint64(3) << stateShift)) | (quint64(State::Visiting) << stateShift);
+        }
+        void setValidKey() { bits |= validKeyBit; }
+        void setDone(quint64 payload, int height)
+        {
+            bits = std::min(payload, payloadMax) | (quint64(height) << heightShift)
+                    | (quint64(State::Done) << stateShift) | (bits & validKeyBit);
+        }
     };
+    static_assert(sizeof(Node) == 16);
     struct Container
     {
         qsizetype refsAt = 0;
@@ -109,16 +130,16 @@ private:
     bool visit(quint64 index, int depth)
     {
         Node &node = m_nodes[index];
-        if (node.state == State::Visiting)
+        if (node.state() == State::Visiting)
             return fail(QStringLiteral("The binary property list contains a reference cycle."));
-        if (node.state == State::Done) {
-            if (depth + node.height - 1 > keyedarchive::maxDepth)
+        if (node.state() == State::Done) {
+            if (depth + node.height() - 1 > keyedarchive::maxDepth)
                 return failTooDeep();
             return true;
         }
         if (depth > keyedarchive::maxDepth)
             return failTooDeep();
-        node.state = State::Visiting;
+        node.setVisiting();
         std::optional<Container> container;
         quint64 payload = 0;
         if (!inspectObject(index, container, payload))
@@ -140,15 +161,13 @@ private:
                 if (i < container->keyCount && !checkKey(child))
                     return false;
                 expanded = saturatingAdd(expanded, m_nodes[child].expandedSize);
-                payload = saturatingAdd(payload, m_nodes[child].expandedPayload);
-                childHeight = std::max<int>(childHeight, m_nodes[child].height);
+                payload = saturatingAdd(payload, m_nodes[child].expandedPayload());
+                childHeight = std::max<int>(childHeight, m_nodes[child].height());
             }
         }
         Node &done = m_nodes[index];
         done.expandedSize = expanded;
-        done.expandedPayload = payload;
-        done.height = quint16(childHeight + 1);
-        done.state = State::Done;
+        done.setDone(payload, childHeight + 1);
         return true;
     }
 
@@ -225,7 +244,7 @@ private:
     bool checkKey(quint64 index)
     {
         Node &node = m_nodes[index];
-        if (node.validKey)
+        if (node.validKey())
             return true;
         const auto at = qsizetype(guardReadBigEndian(
                 m_data + m_tableOffset + index * quint64(m_offsetSize), m_offsetSize));
@@ -260,7 +279,7 @@ private:
                 }
             }
         }
-        node.validKey = true;
+        node.setValidKey();
         return true;
     }
 

@@ -12,6 +12,7 @@
 
 #include <QtEndian>
 
+#include <cstring>
 #include <functional>
 #include <random>
 #include <tuple>
@@ -380,6 +381,84 @@ TEST(KeyedUnarchiver, ReadsShapesJustInsideTheLimits)
             EXPECT_TRUE(tikora::test::sameTree(c.expected, *read));
         }
     }
+}
+
+// Other writers encode objects in ways ours does not: keys as UTF-16, integers, UIDs and reals of
+// several widths, counts of 15 and more after the marker. All read as the values they hold; a
+// surrogate without its partner is dropped.
+TEST(KeyedUnarchiver, ReadsEveryBinaryEncodingOfItsObjects)
+{
+    RawBinaryPlist p;
+    const auto sized = [&p](int marker, quint64 value, int width) {
+        QByteArray object(1, char(marker));
+        for (int i = width - 1; i >= 0; --i)
+            object.append(char((value >> (8 * i)) & 0xff));
+        return p.add(object);
+    };
+    const auto utf16Key = [&p](const char *key) {
+        const QByteArray ascii(key);
+        QByteArray object = RawBinaryPlist::marker(0x6, quint64(ascii.size()));
+        for (char c : ascii)
+            object.append('\0').append(c);
+        return p.add(object);
+    };
+    const char16_t brokenSurrogates[] = {u'a', 0xdc00, u'b', 0xd800};
+    float single = 1.5f;
+    quint32 singleBits = 0;
+    std::memcpy(&singleBits, &single, sizeof singleBits);
+
+    const int null = p.string(text("$null"));
+    const std::vector<int> values{
+            sized(0x10, 200, 1),
+            sized(0x11, 60000, 2),
+            sized(0x12, 4000000000u, 4),
+            p.integer(-5),
+            sized(0x22, singleBits, 4),
+            p.real(2.25),
+            p.boolean(true),
+            p.string(QString::fromUtf16(brokenSurrogates, 4)),
+            p.string(QString::fromUtf16(u"x\xd83d\xde00\u00e9", 4)),
+            p.data(QByteArray("\0\1", 2)),
+    };
+    const int nameKey = utf16Key("$classname");
+    const int classesKey = utf16Key("$classes");
+    const int arrayName = p.string(text("NSArray"));
+    const int description = p.dictionary(
+            {{nameKey, arrayName}, {classesKey, p.array({arrayName, p.string(text("NSObject"))})}});
+    // `$objects` holds $null, the values, the class and the root array, which refers to each
+    // value twice: through 1-byte UIDs, then 2-byte ones (a count of 15 and more).
+    std::vector<int> elements;
+    for (int width = 1; width <= 2; ++width)
+        for (std::size_t i = 0; i < values.size(); ++i)
+            elements.push_back(sized(0x80 | (width - 1), quint64(1 + i), width));
+    const int root
+            = p.dictionary({{utf16Key("NS.objects"), p.array(elements)},
+                            {utf16Key("$class"), sized(0x80, quint64(1 + values.size()), 1)}});
+    std::vector<int> objects{null};
+    objects.insert(objects.end(), values.begin(), values.end());
+    objects.push_back(description);
+    objects.push_back(root);
+    const int top = p.dictionary({
+            {utf16Key("$archiver"), p.string(text("NSKeyedArchiver"))},
+            {utf16Key("$version"), sized(0x12, 100000, 4)},
+            {utf16Key("$top"), p.dictionary({{utf16Key("root"), p.uid(objects.size() - 1)}})},
+            {utf16Key("$objects"), p.array(objects)},
+    });
+
+    QString error;
+    const auto read = KeyedUnarchiver::unarchive(p.bytes(top), &error);
+    ASSERT_TRUE(read.has_value()) << qPrintable(error);
+    const QVariantList once{qlonglong(200),
+                            qlonglong(60000),
+                            qlonglong(4000000000),
+                            qlonglong(-5),
+                            1.5,
+                            2.25,
+                            true,
+                            QStringLiteral("ab"),
+                            QString::fromUtf16(u"x\xd83d\xde00\u00e9", 4),
+                            QByteArray("\0\1", 2)};
+    EXPECT_TRUE(tikora::test::sameTree(once + once, *read));
 }
 
 // Random damage to a valid archive must end in a value or a message; crashes, sanitizer reports

@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <unordered_map>
 
@@ -401,18 +402,24 @@ struct Store::Database
         return result;
     }
 
-    // Deletes the rows of `objects` with one cached statement per table.
+    // Deletes the rows of `objects` with one cached statement per table. The rows go table by
+    // table in key order, so that each delete finds its row and index entries beside the last
+    // one's (references are checked at commit, so the order is free).
     void deleteRows(const std::vector<ManagedObject *> &objects, const Model &model)
     {
         deletes.resize(model.tables().size());
-        for (const ManagedObject *o : objects) {
-            const int table = o->entityDescription().tableIndex();
+        std::vector<std::pair<int, std::int64_t>> rows;
+        rows.reserve(objects.size());
+        for (const ManagedObject *o : objects)
+            rows.emplace_back(o->entityDescription().tableIndex(), std::int64_t(o->primaryKey()));
+        std::sort(rows.begin(), rows.end());
+        for (const auto &[table, key] : rows) {
             auto &statement = deletes[std::size_t(table)];
             if (!statement)
                 statement = std::make_unique<SQLite::Statement>(
                         *db, "DELETE FROM " + sqlName(tableName(table, model)) + " WHERE pk = ?");
-            statement->bind(1, std::int64_t(o->primaryKey()));
-            runOnRow(*statement, tableName(table, model), std::int64_t(o->primaryKey()));
+            statement->bind(1, key);
+            runOnRow(*statement, tableName(table, model), key);
         }
     }
 
@@ -915,11 +922,17 @@ std::optional<Error> Store::write(const std::vector<ManagedObject *> &inserted,
         SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
         d.inserts.resize(m_model.tables().size());
         d.deleteRows(deleted, m_model);
+        // The property in each column, looked up once per entity rather than once per row.
+        std::unordered_map<const EntityDescription *, std::vector<const PropertyDescription *>>
+                columnProperties;
         for (const ManagedObject *o : inserted) {
             const EntityDescription &entity = o->entityDescription();
             const int table = entity.tableIndex();
             auto &statement = d.inserts[std::size_t(table)];
             const auto &columns = d.columns[std::size_t(table)];
+            auto properties = columnProperties.find(&entity);
+            if (properties == columnProperties.end())
+                properties = columnProperties.emplace(&entity, d.propertiesByColumn(entity)).first;
             if (!statement) {
                 std::string sql
                         = "INSERT INTO " + sqlName(d.tableName(table, m_model)) + " (pk, entity";
@@ -934,8 +947,7 @@ std::optional<Error> Store::write(const std::vector<ManagedObject *> &inserted,
             statement->bind(1, std::int64_t(o->primaryKey()));
             statement->bind(2, d.codes.at(&entity));
             for (std::size_t c = 0; c < columns.size(); ++c)
-                if (const PropertyDescription *p = entity.property(columns[c].name);
-                    p && p->isStored())
+                if (const PropertyDescription *p = properties->second[c])
                     bindProperty(*statement, int(c) + 3, o, *p);
             run(*statement);
         }
