@@ -34,7 +34,7 @@ UserNotifications::UserNotifications(const QString &applicationName, const QDBus
         // A server that went away takes its notifications with it; their ids mean nothing to the
         // next one.
         if (newOwner.isEmpty())
-            qCInfo(lcNotifications) << "the notification notificationsService left the bus";
+            qCInfo(lcNotifications) << "the notification service left the bus";
         QList<uint> gone;
         for (auto it = m_shown.cbegin(); it != m_shown.cend(); ++it)
             if (it->server != newOwner)
@@ -43,7 +43,7 @@ UserNotifications::UserNotifications(const QString &applicationName, const QDBus
             forget(id);
     });
     // No sender in the match rule: signals from anyone arrive, and each is checked against the
-    // notificationsService's owner, so that a stranger's signal is seen and dropped rather than never noticed.
+    // service's owner, so that a stranger's signal is seen and dropped rather than never noticed.
     m_bus.connect(QString(), notificationsPath, notificationsInterface,
                   QStringLiteral("ActionInvoked"), this, SLOT(onActionInvoked(QDBusMessage)));
     m_bus.connect(QString(), notificationsPath, notificationsInterface,
@@ -87,7 +87,7 @@ QVariant UserNotifications::imageData(const QImage &image)
 bool UserNotifications::deliver(const UserNotification &notification)
 {
     if (!isServiceAvailable()) {
-        m_lastError = m_bus.isConnected() ? tr("No notification notificationsService is running.")
+        m_lastError = m_bus.isConnected() ? tr("No notification service is running.")
                                           : tr("The session bus is not reachable.");
         return false;
     }

@@ -173,7 +173,7 @@ const GalleryRegistration rulesWindowRegistration{
         {rulesWindowArea, QStringLiteral("ATRulesWindowController"), QStringLiteral("empty editor"),
          QStringLiteral("680 × 565: the title with the task's name and the rule set's switch, "
                         "the start and pause rows, \"Rules\" with + Rule and + Combination, the "
-                        "dashed drop rulesWindowArea with \"No rules yet\", Cancel and Save"),
+                        "dashed drop area with \"No rules yet\", Cancel and Save"),
          [] { return rulesWindow(true); }},
         {rulesWindowArea, QStringLiteral("ATRulesWindowController"), QStringLiteral("rules and a combination"),
          QStringLiteral("An application rule tied to the window in focus, a web site, a "

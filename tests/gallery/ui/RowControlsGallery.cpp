@@ -46,7 +46,7 @@ std::unique_ptr<WDDurationView> duration(double seconds, bool running)
     return view;
 }
 
-// The timer panel's task rowControlsArea: the task name, and a double caret shown on hover.
+// The timer panel's task area: the task name, and a double caret shown on hover.
 std::unique_ptr<LumoContainerButton> container()
 {
     auto button = std::make_unique<LumoContainerButton>();
@@ -150,7 +150,7 @@ const GalleryRegistration rowControlsRegistration{
          }},
         // --- LumoContainerButton --------------------------------------------------------------
         {rowControlsArea, QStringLiteral("LumoContainerButton"), QStringLiteral("resting"),
-         QStringLiteral("The task rowControlsArea of the timer panel at rest: a clear background, the caret "
+         QStringLiteral("The task area of the timer panel at rest: a clear background, the caret "
                         "hidden"),
          [] { return widgetItem(container()); }},
         {rowControlsArea, QStringLiteral("LumoContainerButton"), QStringLiteral("hover"),
@@ -298,7 +298,7 @@ const GalleryRegistration rowControlsRegistration{
              });
          }},
         {rowControlsArea, QStringLiteral("AutoGrowingTextField"), QStringLiteral("three lines"),
-         QStringLiteral("Edited text of three lines: the field (the dark rowControlsArea) as high as the "
+         QStringLiteral("Edited text of three lines: the field (the dark area) as high as the "
                         "text, in the secondary label colour"),
          [] {
              return growing(QStringLiteral("Called the client\nAgreed on the scope\nNext call "

@@ -87,8 +87,8 @@ TEST_P(GlobalShortcutsLocks, typedShortcutActivatesItsAction)
 }
 
 INSTANTIATE_TEST_SUITE_P(Locks, GlobalShortcutsLocks,
-                         testing::Values(LockCase{"none", 0}, LockCase{"keysym::numLock", keysym::numLock},
-                                         LockCase{"keysym::capsLock", keysym::capsLock}),
+                         testing::Values(LockCase{"none", 0}, LockCase{"numLock", keysym::numLock},
+                                         LockCase{"capsLock", keysym::capsLock}),
                          [](const auto &test) { return std::string(test.param.name); });
 
 // A key held down repeats, but the action runs once per press. (The X server's own key
