@@ -2,6 +2,7 @@
 
 #include "app/AppAnalytics.h"
 #include "app/PrefsManager.h"
+#include "app/SharedInstance.h"
 #include "exchange/NodesImporter.h"
 #include "model/DataProvider.h"
 #include "model/DateFormatterCache.h"
@@ -31,12 +32,6 @@
 #include <utility>
 
 namespace {
-
-std::unique_ptr<BackupManager> &sharedInstance()
-{
-    static std::unique_ptr<BackupManager> instance;
-    return instance;
-}
 
 QString tr(const char *text)
 {
@@ -134,7 +129,7 @@ BackupManager::FilePanels defaultPanels()
 
 BackupManager &BackupManager::shared()
 {
-    std::unique_ptr<BackupManager> &instance = sharedInstance();
+    std::unique_ptr<BackupManager> &instance = sharedInstanceSlot<BackupManager>();
     if (!instance)
         instance.reset(new BackupManager());
     return *instance;
@@ -142,7 +137,7 @@ BackupManager &BackupManager::shared()
 
 void BackupManager::resetShared()
 {
-    sharedInstance().reset();
+    sharedInstanceSlot<BackupManager>().reset();
 }
 
 BackupManager::BackupManager()
