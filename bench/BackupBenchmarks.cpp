@@ -2,6 +2,7 @@
 //   build/release/bench/TikoraBench --benchmark_filter=BM_Backup
 // BM_BackupWrite also reports the memory that writing takes on top of the open store, against
 // the store's own resident size (write_to_store_memory: the goal is below 3).
+#include "BenchShapes.h"
 #include "BenchProfile.h"
 #include "SampleStoreGenerator.h"
 #include "exchange/BackupManager.h"
@@ -15,14 +16,9 @@
 #include <fstream>
 #include <string>
 
-namespace {
+using bench::shapeOf;
 
-sample::SampleStoreShape shapeOf(const benchmark::State &state)
-{
-    sample::SampleStoreShape shape;
-    shape.sessions = int(state.range(0));
-    return shape;
-}
+namespace {
 
 // The peak resident size since the last reset (VmHWM), and its reset.
 std::size_t peakResidentBytes()

@@ -1,6 +1,7 @@
 // CSV export of a sample store's sessions, and the import of such a file: reading, checking and
 // converting its rows, then merging and saving them (against BM_BackupRestore in the same run).
 //   build/release/bench/TikoraBench --benchmark_filter='BM_Csv|BM_BackupRestore'
+#include "BenchShapes.h"
 #include "BenchProfile.h"
 #include "SampleStoreGenerator.h"
 #include "exchange/CSVExporter.h"
@@ -17,14 +18,9 @@
 #include <QFile>
 #include <QFileInfo>
 
-namespace {
+using bench::shapeOf;
 
-sample::SampleStoreShape shapeOf(const benchmark::State &state)
-{
-    sample::SampleStoreShape shape;
-    shape.sessions = int(state.range(0));
-    return shape;
-}
+namespace {
 
 // Writing every session of the store into a file, as the export does once the file is chosen.
 void BM_CsvExport(benchmark::State &state)

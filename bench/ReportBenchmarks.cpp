@@ -3,6 +3,7 @@
 // per-task clipped sums of the same period through its index on begin.
 //   build/release/bench/TikoraBench --benchmark_filter='BM_(Sqlite)?Report'
 // and the chart of a year by day: --benchmark_filter=BM_ChartYearDaily
+#include "BenchShapes.h"
 #include "BenchProfile.h"
 #include "SampleStoreGenerator.h"
 #include "model/DataProvider.h"
@@ -28,21 +29,10 @@
 
 using namespace platform::store;
 
+using bench::shapeOf;
+using bench::referenceDate;
+
 namespace {
-
-sample::SampleStoreShape shapeOf(const benchmark::State &state)
-{
-    sample::SampleStoreShape shape;
-    shape.sessions = int(state.range(0));
-    return shape;
-}
-
-// July 2024, ten years into the generated sessions, well inside every size's span.
-platform::Date referenceDate()
-{
-    return platform::Date::fromQDateTime(
-            QDateTime(QDate(2024, 7, 10), QTime(12, 0), QTimeZone::systemTimeZone()));
-}
 
 // One open store per size, installed as the shared data provider for the reports.
 platform::store::Context &reportStore(const sample::SampleStoreShape &shape)

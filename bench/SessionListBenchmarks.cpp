@@ -2,6 +2,7 @@
 // sessions read, cut into day parts and grouped on a worker, the outline laid out and the rows
 // in sight painted, offscreen) and scrolling it by a page.
 //   build/release/bench/TikoraBench --benchmark_filter='BM_(SessionList|ReportYear)'
+#include "BenchShapes.h"
 #include "BenchProfile.h"
 #include "SampleStoreGenerator.h"
 #include "model/DataProvider.h"
@@ -25,14 +26,9 @@
 
 using namespace platform::store;
 
-namespace {
+using bench::referenceDate;
 
-// July 2024, ten years into the generated sessions.
-platform::Date referenceDate()
-{
-    return platform::Date::fromQDateTime(
-            QDateTime(QDate(2024, 7, 10), QTime(12, 0), QTimeZone::systemTimeZone()));
-}
+namespace {
 
 Context &listStore(int sessions)
 {

@@ -1,6 +1,7 @@
 // Benchmarks of the object store on sample stores of the application's shape: sessions spread
 // over 200 tasks in 30 folders.
 //   build/release/bench/TikoraBench --benchmark_filter=BM_Store
+#include "BenchShapes.h"
 #include "BenchProfile.h"
 #include "SampleStoreGenerator.h"
 #include "model/DataProvider.h"
@@ -22,14 +23,9 @@
 
 using namespace platform::store;
 
-namespace {
+using bench::shapeOf;
 
-sample::SampleStoreShape shapeOf(const benchmark::State &state)
-{
-    sample::SampleStoreShape shape;
-    shape.sessions = int(state.range(0));
-    return shape;
-}
+namespace {
 
 std::unique_ptr<Store> openStore(const QString &path)
 {

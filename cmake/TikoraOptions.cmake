@@ -19,6 +19,28 @@ if(TIKORA_SANITIZE)
     target_link_options(tikora_options INTERFACE -fsanitize=address,undefined,float-cast-overflow)
 endif()
 
+# Unity builds: each target's sources compiled in batches of a few files, so the Qt and
+# GoogleTest headers are parsed once per batch instead of once per file. This is what keeps a
+# cold build (CI, a first `scripts/run`) affordable on a small machine. File-local helpers
+# therefore need names of their own across a folder. -DTIKORA_UNITY_BUILD=OFF compiles file by
+# file, which an edit-compile loop on one file may prefer.
+option(TIKORA_UNITY_BUILD "Compile each target's sources in batches" ON)
+if(TIKORA_UNITY_BUILD)
+    set(CMAKE_UNITY_BUILD ON)
+    set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+    # GCC takes a .cpp included into a batch for a header, and warns that a class of it holds a
+    # type from the file's anonymous namespace, which in a header would be a fault; here it is not.
+    target_compile_options(tikora_options INTERFACE -Wno-subobject-linkage)
+endif()
+
+# LLVM's linker where it is installed (scripts/deps installs it): GNU ld spends minutes on the
+# test executables' debug information.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-fuse-ld=lld" TIKORA_HAVE_LLD)
+if(TIKORA_HAVE_LLD)
+    target_link_options(tikora_options INTERFACE -fuse-ld=lld)
+endif()
+
 # AUTOMOC under Ninja scans a target's headers again only when a header it has seen before
 # changes, so a header added to a globbed source list would never be mocced in an existing build
 # tree (and its class would miss its vtable at link time). When a target's source list changes,

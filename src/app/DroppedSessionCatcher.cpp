@@ -1,6 +1,7 @@
 #include "app/DroppedSessionCatcher.h"
 
 #include "app/PrefsManager.h"
+#include "app/SharedInstance.h"
 #include "app/WDTimer.h"
 #include "model/CoreDataManager.h"
 #include "model/DataProvider.h"
@@ -16,26 +17,21 @@
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcCatcher, "tikora.app.catchers")
-
-std::unique_ptr<DroppedSessionCatcher> &instance()
-{
-    static std::unique_ptr<DroppedSessionCatcher> catcher;
-    return catcher;
-}
+Q_LOGGING_CATEGORY(lcDroppedCatcher, "tikora.app.catchers")
 
 } // namespace
 
 DroppedSessionCatcher &DroppedSessionCatcher::shared()
 {
-    if (!instance())
-        instance().reset(new DroppedSessionCatcher);
-    return *instance();
+    auto &slot = sharedInstanceSlot<DroppedSessionCatcher>();
+    if (!slot)
+        slot.reset(new DroppedSessionCatcher);
+    return *slot;
 }
 
 void DroppedSessionCatcher::resetShared()
 {
-    instance().reset();
+    sharedInstanceSlot<DroppedSessionCatcher>().reset();
 }
 
 void DroppedSessionCatcher::startObserving()
@@ -76,11 +72,11 @@ void DroppedSessionCatcher::deliverDroppedNotification(const Session &session)
     notice.actions = {{undoAction, tr("Undo")}};
     m_idOfNotification.insert(notice.identifier, id);
     if (!m_notifications) {
-        qCInfo(lcCatcher) << "no notification centre; the drop is not announced";
+        qCInfo(lcDroppedCatcher) << "no notification centre; the drop is not announced";
         return;
     }
     if (!m_notifications->deliver(notice))
-        qCWarning(lcCatcher).noquote()
+        qCWarning(lcDroppedCatcher).noquote()
                 << "the dropped session was not announced:" << m_notifications->lastError();
 }
 
@@ -139,5 +135,5 @@ void DroppedSessionCatcher::undoDrop(const QString &identifier)
         timer.setPausedSession(session);
     if (CoreDataManager *manager = provider->coreDataManager())
         manager->saveChanges();
-    qCInfo(lcCatcher) << "dropped session brought back";
+    qCInfo(lcDroppedCatcher) << "dropped session brought back";
 }

@@ -6,31 +6,22 @@
 #include <QCheckBox>
 #include <QComboBox>
 
-namespace {
-
-PrefsManager &prefs()
-{
-    return PrefsManager::shared();
-}
-
-} // namespace
-
 GeneralPrefsViewController::GeneralPrefsViewController(QWidget *parent)
     : PrefsPaneViewController(tr("General"), QStringLiteral("gearshape"), parent)
 {
     m_launchAtLogin = new QCheckBox(tr("Start Tikora when you log in"), this);
     addRow(tr("Login:"), m_launchAtLogin);
     PrefsBinding::checkBox(
-            m_launchAtLogin, "launchAtLogin", [] { return prefs().launchAtLogin(); },
-            [](bool on) { prefs().setLaunchAtLogin(on); });
+            m_launchAtLogin, "launchAtLogin", [] { return PrefsManager::shared().launchAtLogin(); },
+            [](bool on) { PrefsManager::shared().setLaunchAtLogin(on); });
 
     m_hideDockIcon = new QCheckBox(tr("Hide Tikora from the taskbar"), this);
     addRow(tr("Taskbar:"), m_hideDockIcon);
     addNote(tr("Tikora then lives in the tray: its windows stay out of the taskbar and the "
                "window switcher."));
     PrefsBinding::checkBox(
-            m_hideDockIcon, "hideDockIcon", [] { return prefs().hideDockIcon(); },
-            [](bool on) { prefs().setHideDockIcon(on); });
+            m_hideDockIcon, "hideDockIcon", [] { return PrefsManager::shared().hideDockIcon(); },
+            [](bool on) { PrefsManager::shared().setHideDockIcon(on); });
     addSeparator();
 
     // The tray item's label modes, in the order of their stored values.
@@ -48,23 +39,23 @@ GeneralPrefsViewController::GeneralPrefsViewController(QWidget *parent)
         m_labelMode->addItem(modes[mode], mode);
     addRow(tr("Tray shows:"), m_labelMode);
     PrefsBinding::popUp(
-            m_labelMode, "statusBarLabelMode", [] { return prefs().statusBarLabelMode(); },
-            [](const QVariant &mode) { prefs().setStatusBarLabelMode(mode.toInt()); });
+            m_labelMode, "statusBarLabelMode", [] { return PrefsManager::shared().statusBarLabelMode(); },
+            [](const QVariant &mode) { PrefsManager::shared().setStatusBarLabelMode(mode.toInt()); });
 
     m_showSeconds = new QCheckBox(tr("Show seconds"), this);
     addRow(QString(), m_showSeconds);
     PrefsBinding::checkBox(
             m_showSeconds, "statusBarLabelShowSeconds",
-            [] { return prefs().statusBarLabelShowSeconds(); },
-            [](bool on) { prefs().setStatusBarLabelShowSeconds(on); });
+            [] { return PrefsManager::shared().statusBarLabelShowSeconds(); },
+            [](bool on) { PrefsManager::shared().setStatusBarLabelShowSeconds(on); });
 
     m_iconShowsDuration = new QCheckBox(tr("Show hours and minutes in the tray icon"), this);
     addRow(QString(), m_iconShowsDuration);
     addNote(tr("For panels that show no text beside tray icons, such as KDE Plasma's."));
     PrefsBinding::checkBox(
             m_iconShowsDuration, "statusBarIconShowsDuration",
-            [] { return prefs().statusBarIconShowsDuration(); },
-            [](bool on) { prefs().setStatusBarIconShowsDuration(on); });
+            [] { return PrefsManager::shared().statusBarIconShowsDuration(); },
+            [](bool on) { PrefsManager::shared().setStatusBarIconShowsDuration(on); });
 
     finishLayout();
 }

@@ -1,16 +1,11 @@
 #include "app/GlobalShortcutActions.h"
 
+#include "app/SharedInstance.h"
 #include "platform/UserDefaults.h"
 
 #include <QCoreApplication>
 
 namespace {
-
-std::unique_ptr<GlobalShortcutActions> &sharedInstance()
-{
-    static std::unique_ptr<GlobalShortcutActions> instance;
-    return instance;
-}
 
 GlobalShortcutActions::Backend backendOver(platform::GlobalShortcuts *shortcuts)
 {
@@ -42,20 +37,20 @@ GlobalShortcutActions::~GlobalShortcutActions() = default;
 
 GlobalShortcutActions &GlobalShortcutActions::shared()
 {
-    std::unique_ptr<GlobalShortcutActions> &instance = sharedInstance();
+    std::unique_ptr<GlobalShortcutActions> &instance = sharedInstanceSlot<GlobalShortcutActions>();
     if (!instance) {
         auto shortcuts = std::make_unique<platform::GlobalShortcuts>();
         instance = std::make_unique<GlobalShortcutActions>(shortcuts.get());
         instance->m_ownShortcuts = std::move(shortcuts);
         // The key grabs go with the application object, not after it.
-        qAddPostRoutine([] { sharedInstance().reset(); });
+        qAddPostRoutine([] { sharedInstanceSlot<GlobalShortcutActions>().reset(); });
     }
     return *instance;
 }
 
 void GlobalShortcutActions::installShared(std::unique_ptr<GlobalShortcutActions> actions)
 {
-    sharedInstance() = std::move(actions);
+    sharedInstanceSlot<GlobalShortcutActions>() = std::move(actions);
 }
 
 platform::ServiceAvailability GlobalShortcutActions::availability() const

@@ -12,7 +12,7 @@
 
 namespace {
 
-QString tr(const char *text)
+QString trLoginItem(const char *text)
 {
     return QCoreApplication::translate("LoginItemController", text);
 }
@@ -56,7 +56,7 @@ bool LoginItemController::setEnabled(bool enabled, QString *error) const
     const QFileInfo launcher(launcherPath());
     if (!launcher.isFile() || !launcher.isExecutable()) {
         if (error)
-            *error = tr("The login launcher %1 is missing or cannot be run.")
+            *error = trLoginItem("The login launcher %1 is missing or cannot be run.")
                              .arg(launcher.absoluteFilePath());
         return false;
     }
@@ -72,8 +72,8 @@ void LoginItemController::apply(bool enabled)
     platform::ErrorReport report;
     report.domain = QString::fromLatin1(errorDomain);
     report.code = enabled ? 1 : 2;
-    report.localizedDescription = (enabled ? tr("Tikora cannot start at login: %1")
-                                           : tr("Tikora cannot stop starting at login: %1"))
+    report.localizedDescription = (enabled ? trLoginItem("Tikora cannot start at login: %1")
+                                           : trLoginItem("Tikora cannot stop starting at login: %1"))
                                           .arg(error);
     platform::presentError(report);
     // The preference says again what is in place.

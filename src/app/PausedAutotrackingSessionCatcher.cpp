@@ -1,6 +1,7 @@
 #include "app/PausedAutotrackingSessionCatcher.h"
 
 #include "app/PrefsManager.h"
+#include "app/SharedInstance.h"
 #include "app/WDTimer.h"
 #include "model/Session.h"
 #include "model/Task.h"
@@ -13,26 +14,21 @@
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcCatcher, "tikora.app.catchers")
-
-std::unique_ptr<PausedAutotrackingSessionCatcher> &instance()
-{
-    static std::unique_ptr<PausedAutotrackingSessionCatcher> catcher;
-    return catcher;
-}
+Q_LOGGING_CATEGORY(lcPausedCatcher, "tikora.app.catchers")
 
 } // namespace
 
 PausedAutotrackingSessionCatcher &PausedAutotrackingSessionCatcher::shared()
 {
-    if (!instance())
-        instance().reset(new PausedAutotrackingSessionCatcher);
-    return *instance();
+    auto &slot = sharedInstanceSlot<PausedAutotrackingSessionCatcher>();
+    if (!slot)
+        slot.reset(new PausedAutotrackingSessionCatcher);
+    return *slot;
 }
 
 void PausedAutotrackingSessionCatcher::resetShared()
 {
-    instance().reset();
+    sharedInstanceSlot<PausedAutotrackingSessionCatcher>().reset();
 }
 
 void PausedAutotrackingSessionCatcher::startObserving()
@@ -88,10 +84,10 @@ void PausedAutotrackingSessionCatcher::deliverPausedNotification()
     notice.body = tr("Tikora will deactive auto-tracking for this task until the rules are valid "
                      "again.");
     if (!m_notifications) {
-        qCInfo(lcCatcher) << "no notification centre; the pause is not announced";
+        qCInfo(lcPausedCatcher) << "no notification centre; the pause is not announced";
         return;
     }
     if (!m_notifications->deliver(notice))
-        qCWarning(lcCatcher).noquote()
+        qCWarning(lcPausedCatcher).noquote()
                 << "the pause was not announced:" << m_notifications->lastError();
 }

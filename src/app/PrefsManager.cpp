@@ -1,5 +1,6 @@
 #include "app/PrefsManager.h"
 
+#include "app/SharedInstance.h"
 #include "platform/UserDefaults.h"
 
 #include <QCoreApplication>
@@ -9,12 +10,6 @@
 using platform::UserDefaults;
 
 namespace {
-
-std::unique_ptr<PrefsManager> &sharedInstance()
-{
-    static std::unique_ptr<PrefsManager> instance;
-    return instance;
-}
 
 UserDefaults &defaults()
 {
@@ -44,7 +39,7 @@ const QString customBackupDirectoryKey = QStringLiteral("Prefs.backup.customBack
 
 PrefsManager &PrefsManager::shared()
 {
-    std::unique_ptr<PrefsManager> &instance = sharedInstance();
+    std::unique_ptr<PrefsManager> &instance = sharedInstanceSlot<PrefsManager>();
     if (!instance)
         instance.reset(new PrefsManager);
     return *instance;
@@ -52,7 +47,7 @@ PrefsManager &PrefsManager::shared()
 
 void PrefsManager::resetShared()
 {
-    sharedInstance().reset();
+    sharedInstanceSlot<PrefsManager>().reset();
 }
 
 QString PrefsManager::keyFor(const char *propertyName)

@@ -16,11 +16,6 @@
 
 namespace {
 
-PrefsManager &prefs()
-{
-    return PrefsManager::shared();
-}
-
 TrackingPrefsViewController::AvailabilityProvider &idleAvailabilityProvider()
 {
     static TrackingPrefsViewController::AvailabilityProvider provider;
@@ -105,15 +100,15 @@ TrackingPrefsViewController::TrackingPrefsViewController(QWidget *parent)
 
     // Dropping short sessions: the thresholds by index, the last meaning never.
     m_dropThreshold = new QComboBox(this);
-    const QStringList &labels = prefs()._dropSessionThresholdLabels;
+    const QStringList &labels = PrefsManager::shared()._dropSessionThresholdLabels;
     const int never = int(PrefsManager::_dropSessionThresholdValues.size()) - 1;
     for (int index = 0; index < never; ++index)
         m_dropThreshold->addItem(labels.value(index), index);
     m_dropThreshold->addItem(tr("Never"), never);
     addRow(tr("Drop sessions shorter than:"), m_dropThreshold);
     PrefsBinding::popUp(
-            m_dropThreshold, "dropSessionThreshold", [] { return prefs().dropSessionThreshold(); },
-            [](const QVariant &index) { prefs().setDropSessionThreshold(index.toInt()); });
+            m_dropThreshold, "dropSessionThreshold", [] { return PrefsManager::shared().dropSessionThreshold(); },
+            [](const QVariant &index) { PrefsManager::shared().setDropSessionThreshold(index.toInt()); });
     addNote(tr("A paused session shorter than this is removed."));
     addSeparator();
 
@@ -121,17 +116,17 @@ TrackingPrefsViewController::TrackingPrefsViewController(QWidget *parent)
     m_rounding = new QCheckBox(tr("Round the end of each session"), this);
     addRow(tr("Rounding:"), m_rounding);
     PrefsBinding::checkBox(
-            m_rounding, "roundingEnabled", [] { return prefs().roundingEnabled(); },
-            [](bool on) { prefs().setRoundingEnabled(on); });
+            m_rounding, "roundingEnabled", [] { return PrefsManager::shared().roundingEnabled(); },
+            [](bool on) { PrefsManager::shared().setRoundingEnabled(on); });
 
     m_roundingMethod = new QComboBox(this);
     m_roundingMethod->addItem(tr("to the nearest"), int(RoundingMethodOption::nearest));
     m_roundingMethod->addItem(tr("up to"), int(RoundingMethodOption::up));
     m_roundingMethod->addItem(tr("down to"), int(RoundingMethodOption::down));
     PrefsBinding::popUp(
-            m_roundingMethod, "roundingMethod", [] { return int(prefs().roundingMethod()); },
+            m_roundingMethod, "roundingMethod", [] { return int(PrefsManager::shared().roundingMethod()); },
             [](const QVariant &method) {
-                prefs().setRoundingMethod(RoundingMethodOption(method.toInt()));
+                PrefsManager::shared().setRoundingMethod(RoundingMethodOption(method.toInt()));
             });
     m_roundingTo = new QComboBox(this);
     const QString units[] = {tr("1 minute"),   tr("5 minutes"),  tr("6 minutes"), tr("10 minutes"),
@@ -139,8 +134,8 @@ TrackingPrefsViewController::TrackingPrefsViewController(QWidget *parent)
     for (int index = 0; index < int(std::size(units)); ++index)
         m_roundingTo->addItem(units[index], index);
     PrefsBinding::popUp(
-            m_roundingTo, "roundingTo", [] { return prefs().roundingTo(); },
-            [](const QVariant &index) { prefs().setRoundingTo(index.toInt()); });
+            m_roundingTo, "roundingTo", [] { return PrefsManager::shared().roundingTo(); },
+            [](const QVariant &index) { PrefsManager::shared().setRoundingTo(index.toInt()); });
     auto *roundingRow = new QWidget(this);
     auto *roundingLayout = new QHBoxLayout(roundingRow);
     roundingLayout->setContentsMargins(0, 0, 0, 0);
@@ -183,7 +178,7 @@ TrackingPrefsViewController::TrackingPrefsViewController(QWidget *parent)
                 updateAutoTrackingNote();
                 finishLayout();
             }));
-    m_observations.push_back(platform::observe(prefs(), "autoTrackingEnabled",
+    m_observations.push_back(platform::observe(PrefsManager::shared(), "autoTrackingEnabled",
                                                [this](const platform::ObservedChange &) {
                                                    updateAutoTrackingNote();
                                                    finishLayout();
@@ -195,7 +190,7 @@ TrackingPrefsViewController::TrackingPrefsViewController(QWidget *parent)
 void TrackingPrefsViewController::updateAutoTrackingNote()
 {
     QString text;
-    if (prefs().autoTrackingEnabled()) {
+    if (PrefsManager::shared().autoTrackingEnabled()) {
         text = AutoTrackingSwitch::problem();
         if (text.isEmpty() && !accessibilityEnabled())
             text = tr("Documents and web addresses are not seen while the session's accessibility "
@@ -216,7 +211,7 @@ void TrackingPrefsViewController::updateRoundingControls()
 
 int TrackingPrefsViewController::idlingTimeoutIndex() const
 {
-    const double timeout = prefs().userIdlingTimeout();
+    const double timeout = PrefsManager::shared().userIdlingTimeout();
     for (std::size_t i = 0; i < _idlingTimeoutOptions.size(); ++i) {
         if (_idlingTimeoutOptions[i] == timeout)
             return int(i);
@@ -227,7 +222,7 @@ int TrackingPrefsViewController::idlingTimeoutIndex() const
 void TrackingPrefsViewController::setIdlingTimeoutIndex(int index)
 {
     const bool offered = index >= 0 && index < int(_idlingTimeoutOptions.size());
-    prefs().setUserIdlingTimeout(offered ? _idlingTimeoutOptions[std::size_t(index)] : 0.0);
+    PrefsManager::shared().setUserIdlingTimeout(offered ? _idlingTimeoutOptions[std::size_t(index)] : 0.0);
 }
 
 void TrackingPrefsViewController::fillCurrencyPopUp()
@@ -276,6 +271,6 @@ void TrackingPrefsViewController::selectCurrencyItem(QObject *sender)
     if (position < 0 || position >= m_items.size())
         return;
     const Currency &currency = m_items[position];
-    prefs().setValue(currency.currencySymbol.value_or(defaultSymbol), currentCurrencyKey);
-    prefs().setValue(currency.currencyCode.value_or(defaultCode), selectedLocaleCodeKey);
+    PrefsManager::shared().setValue(currency.currencySymbol.value_or(defaultSymbol), currentCurrencyKey);
+    PrefsManager::shared().setValue(currency.currencyCode.value_or(defaultCode), selectedLocaleCodeKey);
 }

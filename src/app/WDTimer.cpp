@@ -2,6 +2,7 @@
 
 #include "app/PrefsManager.h"
 #include "app/RescueMark.h"
+#include "app/SharedInstance.h"
 #include "model/CoreDataManager.h"
 #include "model/DataProvider.h"
 #include "model/Folder.h"
@@ -27,12 +28,6 @@ using platform::UserDefaults;
 namespace {
 
 Q_LOGGING_CATEGORY(lcTimer, "tikora.timer")
-
-std::unique_ptr<WDTimer> &sharedInstance()
-{
-    static std::unique_ptr<WDTimer> instance;
-    return instance;
-}
 
 // A tick lands this long after the whole second it shows, so that the second has surely begun
 // when the display reads the time.
@@ -82,7 +77,7 @@ std::optional<WDTimer::State> WDTimer::stateFromRawValue(int rawValue)
 
 WDTimer &WDTimer::shared()
 {
-    auto &instance = sharedInstance();
+    auto &instance = sharedInstanceSlot<WDTimer>();
     if (!instance) {
         if (!DataProvider::shared())
             qFatal("WDTimer: created before the shared data provider was set");
@@ -93,7 +88,7 @@ WDTimer &WDTimer::shared()
 
 void WDTimer::resetShared()
 {
-    sharedInstance().reset();
+    sharedInstanceSlot<WDTimer>().reset();
 }
 
 WDTimer::WDTimer() : m_dataProvider(DataProvider::shared()) { }

@@ -18,15 +18,8 @@
 
 namespace {
 
-constexpr int windowWidth = 520;
-constexpr int windowHeight = 300;
-
-void setTextColor(QLabel *label, const QColor &color)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-}
+constexpr int activationWindowWidth = 520;
+constexpr int activationWindowHeight = 300;
 
 QLabel *label(const QString &text, QWidget *parent, bool heading)
 {
@@ -38,9 +31,9 @@ QLabel *label(const QString &text, QWidget *parent, bool heading)
         font.setPixelSize(17);
         font.setWeight(QFont::DemiBold);
         l->setFont(font);
-        setTextColor(l, Palette::paletteLabel());
+        Palette::setTextColor(l, Palette::paletteLabel());
     } else {
-        setTextColor(l, Palette::paletteSecondaryLabel());
+        Palette::setTextColor(l, Palette::paletteSecondaryLabel());
     }
     return l;
 }
@@ -96,7 +89,7 @@ QWidget *ATActivationWindowController::window()
     m_window = new QWidget;
     m_window->setObjectName(QStringLiteral("ATActivationWindow"));
     m_window->setWindowTitle(tr("Activate Auto-tracking"));
-    m_window->resize(windowWidth, windowHeight);
+    m_window->resize(activationWindowWidth, activationWindowHeight);
     auto *outer = new QVBoxLayout(m_window);
     outer->setContentsMargins(0, 0, 0, 0);
     _tabView = new QStackedWidget(m_window);

@@ -15,15 +15,8 @@
 
 namespace {
 
-constexpr int windowWidth = 380;
-constexpr int windowHeight = 132;
-
-void setTextColor(QLabel *label, const QColor &color)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-}
+constexpr int intentWindowWidth = 380;
+constexpr int intentWindowHeight = 132;
 
 } // namespace
 
@@ -42,7 +35,7 @@ ATPromptWindow *ATIntentWindowController::window()
 {
     if (!m_window) {
         m_window = new ATPromptWindow;
-        m_window->resize(windowWidth, windowHeight);
+        m_window->resize(intentWindowWidth, intentWindowHeight);
         _startPauseButton = new CircledStartPauseButton(m_window);
         _taskNameLabel = new QLabel(m_window);
         _folderNameLabel = new QLabel(m_window);
@@ -79,9 +72,9 @@ void ATIntentWindowController::windowDidLoad()
     smallFont.setPixelSize(12);
     _folderNameLabel->setFont(smallFont);
     _titleLabel->setFont(smallFont);
-    setTextColor(_titleLabel, Palette::paletteSecondaryLabel());
-    setTextColor(_folderNameLabel, Palette::paletteSecondaryLabel());
-    setTextColor(_taskNameLabel, Palette::paletteLabel());
+    Palette::setTextColor(_titleLabel, Palette::paletteSecondaryLabel());
+    Palette::setTextColor(_folderNameLabel, Palette::paletteSecondaryLabel());
+    Palette::setTextColor(_taskNameLabel, Palette::paletteLabel());
 
     updateTaskView();
     updateTexts();

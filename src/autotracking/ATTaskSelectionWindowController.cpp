@@ -19,8 +19,8 @@
 #include <cmath>
 
 namespace {
-constexpr int windowWidth = 360;
-constexpr int margin = 12;
+constexpr int selectionWindowWidth = 360;
+constexpr int selectionMargin = 12;
 } // namespace
 
 ATTaskSelectionWindowController::ATTaskSelectionWindowController(QObject *parent) : QObject(parent)
@@ -122,7 +122,7 @@ void ATTaskSelectionWindowController::reloadRows()
 {
     _tableView->clear();
     m_cells.clear();
-    const int width = windowWidth - 2 * margin;
+    const int width = selectionWindowWidth - 2 * selectionMargin;
     for (int row = 0; row < int(m_tasks.size()); ++row) {
         auto *item = new QListWidgetItem(_tableView);
         item->setSizeHint(QSize(width, int(rowHeight)));
@@ -155,12 +155,12 @@ void ATTaskSelectionWindowController::reloadRows()
 void ATTaskSelectionWindowController::layoutWindow()
 {
     const int tableHeight = int(std::ceil(m_tableViewHeight));
-    _titleLabel->setGeometry(margin, margin, windowWidth - 2 * margin, 18);
-    _tableView->setGeometry(margin, 38, windowWidth - 2 * margin, tableHeight);
+    _titleLabel->setGeometry(selectionMargin, selectionMargin, selectionWindowWidth - 2 * selectionMargin, 18);
+    _tableView->setGeometry(selectionMargin, 38, selectionWindowWidth - 2 * selectionMargin, tableHeight);
     const int buttonTop = 38 + tableHeight + 12;
-    _selectButton->setGeometry(windowWidth - margin - 88, buttonTop, 88, 26);
+    _selectButton->setGeometry(selectionWindowWidth - selectionMargin - 88, buttonTop, 88, 26);
     _cancelButton->setGeometry(_selectButton->x() - 8 - 80, buttonTop, 80, 26);
-    m_window->resize(windowWidth, buttonTop + 26 + margin);
+    m_window->resize(selectionWindowWidth, buttonTop + 26 + selectionMargin);
 }
 
 void ATTaskSelectionWindowController::showWindow()

@@ -1,6 +1,7 @@
 // The monitor's states, its matches with their blacklist, and the re-evaluation.
 #include "autotracking/AutoTrackingMonitor.h"
 
+#include "app/SharedInstance.h"
 #include "app/WDTimer.h"
 #include "autotracking/ATIntentPrompt.h"
 #include "autotracking/ATPromptHost.h"
@@ -34,12 +35,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcMonitor, "tikora.autotracking")
 
-std::unique_ptr<AutoTrackingMonitor> &sharedInstance()
-{
-    static std::unique_ptr<AutoTrackingMonitor> instance;
-    return instance;
-}
-
 } // namespace
 
 QString AutoTrackingMonitor::activityServiceUnreachableNotification()
@@ -54,7 +49,7 @@ QString AutoTrackingMonitor::backwardCompatibilityKey()
 
 AutoTrackingMonitor &AutoTrackingMonitor::shared()
 {
-    auto &instance = sharedInstance();
+    auto &instance = sharedInstanceSlot<AutoTrackingMonitor>();
     if (!instance) {
         instance = std::make_unique<AutoTrackingMonitor>(std::make_unique<WendroActivityClient>(),
                                                          &platform::LoginManager::shared());
@@ -68,7 +63,7 @@ AutoTrackingMonitor &AutoTrackingMonitor::shared()
 
 void AutoTrackingMonitor::resetShared()
 {
-    sharedInstance().reset();
+    sharedInstanceSlot<AutoTrackingMonitor>().reset();
 }
 
 AutoTrackingMonitor::AutoTrackingMonitor(std::unique_ptr<ActivitySource> activityClient,

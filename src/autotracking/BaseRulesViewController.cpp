@@ -28,13 +28,6 @@
 
 namespace {
 
-void setTextColor(QLabel *label, const QColor &color)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-}
-
 QLabel *plainLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -106,10 +99,10 @@ void BaseRulesViewController::buildView()
     titleFont.setPixelSize(15);
     titleFont.setWeight(QFont::DemiBold);
     _titleLabel->setFont(titleFont);
-    setTextColor(_titleLabel, Palette::paletteLabel());
+    Palette::setTextColor(_titleLabel, Palette::paletteLabel());
     header->addWidget(_titleLabel, 1);
     auto *switchLabel = plainLabel(tr("Auto-tracking for this task"), this);
-    setTextColor(switchLabel, Palette::paletteSecondaryLabel());
+    Palette::setTextColor(switchLabel, Palette::paletteSecondaryLabel());
     header->addWidget(switchLabel);
     _activeSwitch = new LumoSwitch(this);
     _activeSwitch->setObjectName(QStringLiteral("RuleSetSwitch"));
@@ -152,7 +145,7 @@ void BaseRulesViewController::buildView()
     QFont sectionFont = rulesTitle->font();
     sectionFont.setWeight(QFont::DemiBold);
     rulesTitle->setFont(sectionFont);
-    setTextColor(rulesTitle, Palette::paletteLabel());
+    Palette::setTextColor(rulesTitle, Palette::paletteLabel());
     rulesHeader->addWidget(rulesTitle, 1);
     const auto addButton = [this](const QString &title, const QString &name) {
         auto *button = new LumoDarkButton(this);
@@ -190,14 +183,14 @@ void BaseRulesViewController::buildView()
     emptyColumn->addStretch(1);
     auto *emptyTitle = plainLabel(tr("No rules yet"), _emptyView);
     emptyTitle->setFont(sectionFont);
-    setTextColor(emptyTitle, Palette::paletteSecondaryLabel());
+    Palette::setTextColor(emptyTitle, Palette::paletteSecondaryLabel());
     emptyTitle->setAlignment(Qt::AlignCenter);
     auto *emptyText = plainLabel(tr("Add a rule, or drop applications, files, folders or web "
                                     "links here."),
                                  _emptyView);
     emptyText->setWordWrap(true);
     emptyText->setAlignment(Qt::AlignCenter);
-    setTextColor(emptyText, Palette::paletteSecondaryLabel());
+    Palette::setTextColor(emptyText, Palette::paletteSecondaryLabel());
     emptyColumn->addWidget(emptyTitle);
     emptyColumn->addWidget(emptyText);
     emptyColumn->addStretch(1);

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int rowHeight = 34;
+constexpr int ruleRowHeight = 34;
 constexpr int typePopupWidth = 120;
 constexpr int relationPopupWidth = 104;
 constexpr int removeButtonSize = 20;
@@ -95,7 +95,7 @@ void RuleCellView::setChooser(Chooser chooser)
 RuleCellView::RuleCellView(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("RuleCell"));
-    setFixedHeight(rowHeight);
+    setFixedHeight(ruleRowHeight);
     _activationCheckbox = new QCheckBox(this);
     _activationCheckbox->setToolTip(tr("The rule counts only while it is on"));
     _typePopupButton = new QComboBox(this);
@@ -377,7 +377,7 @@ void RuleCellView::chooseApplication()
 RuleCombinationCellView::RuleCombinationCellView(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("RuleCombination"));
-    setFixedHeight(rowHeight);
+    setFixedHeight(ruleRowHeight);
     _activationCheckbox = new QCheckBox(this);
     auto *title = new QLabel(tr("All of these rules apply"), this);
     title->setTextFormat(Qt::PlainText);

@@ -2,6 +2,7 @@
 
 #include "app/AppAnalytics.h"
 #include "app/PrefsManager.h"
+#include "app/SharedInstance.h"
 #include "exchange/NodesImporter.h"
 #include "model/DataProvider.h"
 #include "model/DateFormatterCache.h"
@@ -34,12 +35,6 @@
 #include <utility>
 
 namespace {
-
-std::unique_ptr<BackupManager> &sharedInstance()
-{
-    static std::unique_ptr<BackupManager> instance;
-    return instance;
-}
 
 QString tr(const char *text)
 {
@@ -137,7 +132,7 @@ BackupManager::FilePanels defaultPanels()
 
 BackupManager &BackupManager::shared()
 {
-    std::unique_ptr<BackupManager> &instance = sharedInstance();
+    std::unique_ptr<BackupManager> &instance = sharedInstanceSlot<BackupManager>();
     if (!instance)
         instance.reset(new BackupManager());
     return *instance;
@@ -145,7 +140,7 @@ BackupManager &BackupManager::shared()
 
 void BackupManager::resetShared()
 {
-    sharedInstance().reset();
+    sharedInstanceSlot<BackupManager>().reset();
 }
 
 BackupManager::BackupManager()

@@ -4,6 +4,7 @@
 #include "integrations/JiraReplies.h"
 #include "integrations/OperationQueue.h"
 #include "integrations/SecretStore.h"
+#include "app/SharedInstance.h"
 #include "platform/UserDefaults.h"
 
 #include <QCoreApplication>
@@ -16,20 +17,9 @@
 
 namespace {
 
-std::unique_ptr<JiraClient> &sharedSlot()
-{
-    static std::unique_ptr<JiraClient> client;
-    return client;
-}
-
-QString tr(const char *text)
+QString trJiraClient(const char *text)
 {
     return QCoreApplication::translate("JiraClient", text);
-}
-
-platform::UserDefaults &defaults()
-{
-    return platform::UserDefaults::standard();
 }
 
 QString origin(const QUrl &url)
@@ -45,11 +35,11 @@ JiraResult addressFailure(JiraClient::AddressProblem problem)
 {
     if (problem == JiraClient::AddressProblem::UnencryptedNotConfirmed)
         return JiraResult::failed(
-                tr("The server's address starts with http: the password would travel "
+                trJiraClient("The server's address starts with http: the password would travel "
                    "unencrypted. Use its https address, or confirm that it may be sent "
                    "unencrypted."),
                 std::nullopt);
-    return JiraResult::failed(tr("The server's address is not a valid https address."),
+    return JiraResult::failed(trJiraClient("The server's address is not a valid https address."),
                               std::nullopt);
 }
 
@@ -65,15 +55,12 @@ JiraClient::~JiraClient() = default;
 
 JiraClient &JiraClient::shared()
 {
-    auto &slot = sharedSlot();
-    if (!slot)
-        slot = std::make_unique<JiraClient>();
-    return *slot;
+    return sharedInstance<JiraClient>();
 }
 
 void JiraClient::resetShared()
 {
-    sharedSlot().reset();
+    sharedInstanceSlot<JiraClient>().reset();
 }
 
 QString JiraClient::normalizedLink(const QString &link)
@@ -103,26 +90,26 @@ void JiraClient::allowUnencrypted(const QString &link)
     const QUrl url(normalizedLink(link), QUrl::StrictMode);
     if (!url.isValid() || url.scheme() != QLatin1String("http") || url.host().isEmpty())
         return;
-    QVariantList servers = defaults().arrayForKey(unencryptedServersKey);
+    QVariantList servers = platform::UserDefaults::standard().arrayForKey(unencryptedServersKey);
     if (!servers.contains(origin(url))) {
         servers.append(origin(url));
-        defaults().setValue(unencryptedServersKey, servers);
-        defaults().synchronize();
+        platform::UserDefaults::standard().setValue(unencryptedServersKey, servers);
+        platform::UserDefaults::standard().synchronize();
     }
 }
 
 bool JiraClient::isUnencryptedAllowed(const QString &link)
 {
     const QUrl url(normalizedLink(link), QUrl::StrictMode);
-    return url.isValid() && defaults().arrayForKey(unencryptedServersKey).contains(origin(url));
+    return url.isValid() && platform::UserDefaults::standard().arrayForKey(unencryptedServersKey).contains(origin(url));
 }
 
 void JiraClient::forgetSignIn()
 {
-    defaults().setValue(authorizedKey, false);
-    defaults().removeObject(userKeyKey);
-    defaults().removeObject(emailAddressKey);
-    defaults().synchronize();
+    platform::UserDefaults::standard().setValue(authorizedKey, false);
+    platform::UserDefaults::standard().removeObject(userKeyKey);
+    platform::UserDefaults::standard().removeObject(emailAddressKey);
+    platform::UserDefaults::standard().synchronize();
     m_userName.clear();
     m_password.clear();
     m_secrets->whenLoaded([this] { m_secrets->remove(basicAuthSecret); });
@@ -144,7 +131,7 @@ void JiraClient::send(const QString &pathAndQuery, const QByteArray &method,
                       std::optional<QByteArray> body, const QByteArray &authorization,
                       NetworkOperation::Handler handler, quint64 group, const Completion &failTo)
 {
-    const QString link = defaults().stringForKey(linkKey).value_or(QString());
+    const QString link = platform::UserDefaults::standard().stringForKey(linkKey).value_or(QString());
     if (const auto problem = addressProblem(link); problem != AddressProblem::None) {
         deliver(failTo, addressFailure(problem));
         return;
@@ -176,9 +163,9 @@ void JiraClient::authorize(const QString &link, const QString &userName, const Q
     }
     m_userName = userName;
     m_password = password;
-    defaults().setValue(linkKey, normalizedLink(link));
-    defaults().setValue(userKeyKey, userName);
-    defaults().synchronize();
+    platform::UserDefaults::standard().setValue(linkKey, normalizedLink(link));
+    platform::UserDefaults::standard().setValue(userKeyKey, userName);
+    platform::UserDefaults::standard().synchronize();
     m_secrets->whenLoaded([this, completion,
                            authorization = JiraEncoding::basicAuthorization(userName, password)] {
         send(
@@ -198,20 +185,20 @@ void JiraClient::authorize(const QString &link, const QString &userName, const Q
                     // Without a user name no search can be made: the connection is of no use.
                     if (!myself->name || myself->name->isEmpty()) {
                         deliver(completion,
-                                Result::failed(tr("The server's reply names no user."),
+                                Result::failed(trJiraClient("The server's reply names no user."),
                                                reply.statusCode));
                         return;
                     }
-                    defaults().setValue(authorizedKey, true);
+                    platform::UserDefaults::standard().setValue(authorizedKey, true);
                     m_secrets->setValue(basicAuthSecret,
                                         QString::fromLatin1(JiraEncoding::basicAuthorization(
                                                 m_userName, m_password)));
                     if (myself->emailAddress)
-                        defaults().setValue(emailAddressKey, *myself->emailAddress);
+                        platform::UserDefaults::standard().setValue(emailAddressKey, *myself->emailAddress);
                     else
-                        defaults().removeObject(emailAddressKey);
-                    defaults().setValue(userKeyKey, *myself->name);
-                    defaults().synchronize();
+                        platform::UserDefaults::standard().removeObject(emailAddressKey);
+                    platform::UserDefaults::standard().setValue(userKeyKey, *myself->name);
+                    platform::UserDefaults::standard().synchronize();
                     deliver(completion, Result::succeeded());
                 },
                 0, completion);
@@ -222,7 +209,7 @@ void JiraClient::loadIssues(int maxResults, int startAt, Completion completion)
 {
     m_secrets->whenLoaded([this, maxResults, startAt, completion] {
         const auto authorization = m_secrets->value(basicAuthSecret);
-        const auto userKey = defaults().stringForKey(userKeyKey);
+        const auto userKey = platform::UserDefaults::standard().stringForKey(userKeyKey);
         if (!authorization || !userKey) {
             deliver(completion, Result::failed(std::nullopt, 0));
             return;
@@ -275,11 +262,11 @@ void JiraClient::submitWorklogInGroup(double seconds, const QString &issueId,
     };
     const auto authorization = m_secrets->value(basicAuthSecret);
     if (!authorization) {
-        fail(Result::failed(tr("Not connected to the Jira server."), 0));
+        fail(Result::failed(trJiraClient("Not connected to the Jira server."), 0));
         return;
     }
     if (!JiraEncoding::isPlainIdentifier(issueId)) {
-        fail(Result::failed(tr("“%1” is not a Jira issue id.").arg(issueId.left(80)),
+        fail(Result::failed(trJiraClient("“%1” is not a Jira issue id.").arg(issueId.left(80)),
                             std::nullopt));
         return;
     }
@@ -296,7 +283,7 @@ void JiraClient::submitWorklogInGroup(double seconds, const QString &issueId,
                     return;
                 }
                 if (!JiraReplies::isJsonObject(*reply.body)) {
-                    fail(Result::failed(tr("The reply to the work log could not be read."),
+                    fail(Result::failed(trJiraClient("The reply to the work log could not be read."),
                                         reply.statusCode));
                     return;
                 }

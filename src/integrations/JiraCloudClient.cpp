@@ -5,6 +5,7 @@
 #include "integrations/JiraReplies.h"
 #include "integrations/OperationQueue.h"
 #include "integrations/SecretStore.h"
+#include "app/SharedInstance.h"
 #include "platform/UserDefaults.h"
 
 #include <QCoreApplication>
@@ -17,20 +18,9 @@
 
 namespace {
 
-std::unique_ptr<JiraCloudClient> &sharedSlot()
-{
-    static std::unique_ptr<JiraCloudClient> client;
-    return client;
-}
-
-platform::UserDefaults &defaults()
-{
-    return platform::UserDefaults::standard();
-}
-
 void registerSettings()
 {
-    defaults().registerDefaults({
+    platform::UserDefaults::standard().registerDefaults({
             {JiraCloudClient::authorizationServerKey, JiraCloudClient::defaultAuthorizationServer},
             {JiraCloudClient::apiGatewayKey, JiraCloudClient::defaultApiGateway},
             {JiraCloudClient::clientIdKey, QString()},
@@ -42,7 +32,7 @@ void registerSettings()
 // be https; plain http only reaches this machine.
 std::optional<QString> baseAddress(const QString &key)
 {
-    QString base = defaults().stringForKey(key).value_or(QString()).trimmed();
+    QString base = platform::UserDefaults::standard().stringForKey(key).value_or(QString()).trimmed();
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
     const QUrl url(base, QUrl::StrictMode);
@@ -57,7 +47,7 @@ std::optional<QString> baseAddress(const QString &key)
 
 QString storedString(const QString &key)
 {
-    return defaults().stringForKey(key).value_or(QString());
+    return platform::UserDefaults::standard().stringForKey(key).value_or(QString());
 }
 
 } // namespace
@@ -151,20 +141,17 @@ JiraCloudClient::~JiraCloudClient() = default;
 
 JiraCloudClient &JiraCloudClient::shared()
 {
-    auto &slot = sharedSlot();
-    if (!slot)
-        slot = std::make_unique<JiraCloudClient>();
-    return *slot;
+    return sharedInstance<JiraCloudClient>();
 }
 
 void JiraCloudClient::resetShared()
 {
-    sharedSlot().reset();
+    sharedInstanceSlot<JiraCloudClient>().reset();
 }
 
 bool JiraCloudClient::isAuthorized()
 {
-    return defaults().boolForKey(authorizedKey);
+    return platform::UserDefaults::standard().boolForKey(authorizedKey);
 }
 
 void JiraCloudClient::setClientSecret(const QString &secret)
@@ -182,10 +169,10 @@ bool JiraCloudClient::hasClientSecret() const
 
 void JiraCloudClient::forgetSignIn()
 {
-    defaults().setValue(authorizedKey, false);
-    defaults().removeObject(cloudIdKey);
-    defaults().removeObject(accountIdKey);
-    defaults().synchronize();
+    platform::UserDefaults::standard().setValue(authorizedKey, false);
+    platform::UserDefaults::standard().removeObject(cloudIdKey);
+    platform::UserDefaults::standard().removeObject(accountIdKey);
+    platform::UserDefaults::standard().synchronize();
     withSecrets([this] {
         m_secrets->remove(accessTokenSecret);
         m_secrets->remove(refreshTokenSecret);
@@ -319,10 +306,10 @@ void JiraCloudClient::requestCloudId(Completion completion)
                         return;
                     }
                     if (sites->empty())
-                        defaults().removeObject(cloudIdKey);
+                        platform::UserDefaults::standard().removeObject(cloudIdKey);
                     else
-                        defaults().setValue(cloudIdKey, sites->front().id);
-                    defaults().synchronize();
+                        platform::UserDefaults::standard().setValue(cloudIdKey, sites->front().id);
+                    platform::UserDefaults::standard().synchronize();
                     deliver(completion, Result::succeeded());
                 },
                 0, completion);
@@ -346,9 +333,9 @@ void JiraCloudClient::requestMe(Completion completion)
                                 Result::failed(error.localizedDescription(), reply.statusCode));
                         return;
                     }
-                    defaults().setValue(accountIdKey, me->account_id);
-                    defaults().setValue(authorizedKey, true);
-                    defaults().synchronize();
+                    platform::UserDefaults::standard().setValue(accountIdKey, me->account_id);
+                    platform::UserDefaults::standard().setValue(authorizedKey, true);
+                    platform::UserDefaults::standard().synchronize();
                     deliver(completion, Result::succeeded());
                 },
                 0, completion);

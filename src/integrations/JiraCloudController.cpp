@@ -17,11 +17,6 @@
 
 namespace {
 
-platform::UserDefaults &defaults()
-{
-    return platform::UserDefaults::standard();
-}
-
 } // namespace
 
 JiraCloudController::JiraCloudController(JiraCloudClient *client, QWidget *parent)
@@ -42,7 +37,7 @@ JiraCloudController::JiraCloudController(JiraCloudClient *client, QWidget *paren
     form->setLabelAlignment(Qt::AlignRight);
     m_clientId = new QLineEdit(m_connectionBox);
     m_clientId->setPlaceholderText(tr("From your OAuth app"));
-    m_clientId->setText(defaults().stringForKey(JiraCloudClient::clientIdKey).value_or(QString()));
+    m_clientId->setText(platform::UserDefaults::standard().stringForKey(JiraCloudClient::clientIdKey).value_or(QString()));
     form->addRow(tr("Client ID:"), m_clientId);
     m_clientSecret = new QLineEdit(m_connectionBox);
     m_clientSecret->setEchoMode(QLineEdit::Password);
@@ -78,7 +73,7 @@ JiraCloudController::JiraCloudController(JiraCloudClient *client, QWidget *paren
     contentLayout()->insertWidget(0, m_connectionBox, 1);
 
     connect(m_clientId, &QLineEdit::textChanged, this, [this](const QString &text) {
-        defaults().setValue(JiraCloudClient::clientIdKey, text.trimmed());
+        platform::UserDefaults::standard().setValue(JiraCloudClient::clientIdKey, text.trimmed());
         updateConnectButton();
     });
     connect(m_clientSecret, &QLineEdit::editingFinished, this, [this] {
@@ -90,7 +85,7 @@ JiraCloudController::JiraCloudController(JiraCloudClient *client, QWidget *paren
         updateConnectButtonWhenLoaded();
     });
     connect(m_redirect, &QLineEdit::textChanged, this, [this](const QString &text) {
-        defaults().setValue(JiraCloudClient::redirectUriKey, text.trimmed());
+        platform::UserDefaults::standard().setValue(JiraCloudClient::redirectUriKey, text.trimmed());
         updateConnectButton();
     });
     connect(m_connectButton, &QPushButton::clicked, this, &JiraCloudController::presentSignInSheet);

@@ -7,7 +7,7 @@
 
 namespace {
 
-QString tr(const char *text)
+QString trJiraReplies(const char *text)
 {
     return QCoreApplication::translate("JiraReplies", text);
 }
@@ -40,7 +40,7 @@ std::optional<JiraResult> failure(const NetworkReply &reply)
         return JiraResult::failed(reply.transportError, reply.statusCode);
     if (reply.statusCode < 200 || reply.statusCode > 299) {
         const QString text = serviceErrorText(reply.body)
-                                     .value_or(tr("The server answered with HTTP status %1.")
+                                     .value_or(trJiraReplies("The server answered with HTTP status %1.")
                                                        .arg(reply.statusCode));
         return JiraResult::failed(text, reply.statusCode);
     }
@@ -51,13 +51,13 @@ std::optional<JiraResult> failure(const NetworkReply &reply)
 
 JiraResult signInAgain(int status)
 {
-    return JiraResult::failed(tr("Jira no longer accepts the sign-in. Please sign in again."),
+    return JiraResult::failed(trJiraReplies("Jira no longer accepts the sign-in. Please sign in again."),
                               status);
 }
 
 JiraResult invalidAddress()
 {
-    return JiraResult::failed(tr("No valid address can be made for this request."), std::nullopt);
+    return JiraResult::failed(trJiraReplies("No valid address can be made for this request."), std::nullopt);
 }
 
 bool isJsonObject(const QByteArray &body)

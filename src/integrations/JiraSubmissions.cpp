@@ -2,6 +2,7 @@
 
 #include "integrations/JiraClient.h"
 #include "integrations/JiraCloudClient.h"
+#include "app/SharedInstance.h"
 #include "model/Folder.h"
 #include "model/Session.h"
 #include "model/Task.h"
@@ -13,24 +14,16 @@ namespace {
 const QString cloudMarker = QStringLiteral("JiraCloudIntegrateFolder");
 const QString serverMarker = QStringLiteral("JiraIntegrateFolder");
 
-std::unique_ptr<JiraSubmissions> &instance()
-{
-    static std::unique_ptr<JiraSubmissions> submissions;
-    return submissions;
-}
-
 } // namespace
 
 JiraSubmissions &JiraSubmissions::shared()
 {
-    if (!instance())
-        instance() = std::make_unique<JiraSubmissions>(nullptr, nullptr);
-    return *instance();
+    return sharedInstance<JiraSubmissions>(nullptr, nullptr);
 }
 
 void JiraSubmissions::resetShared(JiraCloudClient *cloud, JiraClient *server)
 {
-    instance() = std::make_unique<JiraSubmissions>(cloud, server);
+    sharedInstanceSlot<JiraSubmissions>() = std::make_unique<JiraSubmissions>(cloud, server);
 }
 
 JiraSubmissions::JiraSubmissions(JiraCloudClient *cloud, JiraClient *server)

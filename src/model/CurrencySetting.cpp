@@ -6,7 +6,7 @@
 
 namespace {
 
-CurrencySetting::Reader &installedReader()
+CurrencySetting::Reader &installedCurrencyReader()
 {
     static CurrencySetting::Reader reader;
     return reader;
@@ -16,7 +16,7 @@ CurrencySetting::Reader &installedReader()
 
 CurrencySetting CurrencySetting::current()
 {
-    const Reader &reader = installedReader();
+    const Reader &reader = installedCurrencyReader();
     return reader ? reader() : fromUserDefaults();
 }
 
@@ -31,5 +31,5 @@ CurrencySetting CurrencySetting::fromUserDefaults()
 
 CurrencySetting::Reader CurrencySetting::install(Reader reader)
 {
-    return std::exchange(installedReader(), std::move(reader));
+    return std::exchange(installedCurrencyReader(), std::move(reader));
 }

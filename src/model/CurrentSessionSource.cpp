@@ -4,7 +4,7 @@
 
 namespace {
 
-CurrentSessionSource::Reader &installedReader()
+CurrentSessionSource::Reader &installedSessionReader()
 {
     static CurrentSessionSource::Reader reader;
     return reader;
@@ -14,11 +14,11 @@ CurrentSessionSource::Reader &installedReader()
 
 Session *CurrentSessionSource::currentSession()
 {
-    const Reader &reader = installedReader();
+    const Reader &reader = installedSessionReader();
     return reader ? reader() : nullptr;
 }
 
 CurrentSessionSource::Reader CurrentSessionSource::install(Reader reader)
 {
-    return std::exchange(installedReader(), std::move(reader));
+    return std::exchange(installedSessionReader(), std::move(reader));
 }

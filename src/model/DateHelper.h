@@ -106,6 +106,10 @@ public:
     static platform::Date dateForType(platform::Date date, DateForType type,
                                       const platform::Calendar &calendar);
     static platform::Date dateForType(platform::Date date, DateForType type);
+    static platform::Date startOfDay(platform::Date date)
+    {
+        return dateForType(date, DateForType::startOfDay);
+    }
 
     static bool matchesComparison(platform::Date date, DateComparisonType comparison);
     // The same with `now` standing for the current moment, for callers that read it once.

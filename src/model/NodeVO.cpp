@@ -7,7 +7,7 @@ namespace {
 
 // A stored value outside its table (a store restored from a damaged file) travels as the
 // default, as it would be read back anyway.
-qint64 checked(qint64 value, qint64 first, qint64 last)
+qint64 nodeChecked(qint64 value, qint64 first, qint64 last)
 {
     return value < first || value > last ? 0 : value;
 }
@@ -24,9 +24,9 @@ NodeVO NodeVO::initFromNode(const Node &node)
 void NodeVO::copyNode(const Node &node)
 {
     archived = node.archived();
-    colorId = checked(node.colorId(), 0, colorIdCount - 1);
+    colorId = nodeChecked(node.colorId(), 0, colorIdCount - 1);
     name = node.name();
-    order = checked(node.order(), 0, maximumOrder);
+    order = nodeChecked(node.order(), 0, maximumOrder);
     isBillableSet = node.isBillableSet();
     isBillable = node.isBillable();
     hourlyRateIsSet = node.hourlyRateIsSet();

@@ -14,7 +14,7 @@ constexpr qint64 lastStartType = qint64(RuleStartType::startAutomatically);
 constexpr qint64 lastPauseType = qint64(RulePauseType::pauseAutomatically);
 constexpr qint64 lastDelay = qint64(ruleDelayTable.size()) - 1;
 
-qint64 checked(qint64 value, qint64 last)
+qint64 ruleSetChecked(qint64 value, qint64 last)
 {
     return value < 0 || value > last ? 0 : value;
 }
@@ -25,10 +25,10 @@ RuleSetVO RuleSetVO::initFromRuleSet(const RuleSet &ruleSet)
 {
     RuleSetVO vo;
     vo.active = ruleSet.active();
-    vo.startType = checked(ruleSet.startTypeIndex(), lastStartType);
-    vo.startDelay = checked(ruleSet.startDelayIndex(), lastDelay);
-    vo.pauseType = checked(ruleSet.pauseTypeIndex(), lastPauseType);
-    vo.pauseDelay = checked(ruleSet.pauseDelayIndex(), lastDelay);
+    vo.startType = ruleSetChecked(ruleSet.startTypeIndex(), lastStartType);
+    vo.startDelay = ruleSetChecked(ruleSet.startDelayIndex(), lastDelay);
+    vo.pauseType = ruleSetChecked(ruleSet.pauseTypeIndex(), lastPauseType);
+    vo.pauseDelay = ruleSetChecked(ruleSet.pauseDelayIndex(), lastDelay);
     for (const RuleBase *item : ruleSet.rules()) {
         if (item->isKindOf(Rule::entity()))
             vo.rules.push_back(std::make_unique<RuleVO>(

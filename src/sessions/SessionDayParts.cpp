@@ -16,11 +16,6 @@ namespace {
 // A day lasts 23 to 25 hours: 30 hours after a day's start always lies on the next day.
 constexpr double dayHop = 30.0 * 3600.0;
 
-Date startOfDay(Date date)
-{
-    return DateHelper::dateForType(date, DateForType::startOfDay);
-}
-
 } // namespace
 
 SessionDaySnapshot SessionDaySnapshot::take(const ReportScope &scope)
@@ -28,12 +23,12 @@ SessionDaySnapshot SessionDaySnapshot::take(const ReportScope &scope)
     SessionDaySnapshot snapshot;
     // Read once: a floating scope could move on at midnight while the days are cut.
     const Date from = scope.from(), to = scope.to();
-    const Date first = startOfDay(from);
-    const Date last = startOfDay(to);
+    const Date first = DateHelper::startOfDay(from);
+    const Date last = DateHelper::startOfDay(to);
     for (Date day = first; day <= last;
-         day = startOfDay(day.addingTimeInterval(dayHop)))
+         day = DateHelper::startOfDay(day.addingTimeInterval(dayHop)))
         snapshot.m_dayStarts.push_back(day.secondsSince1970());
-    snapshot.m_dayStarts.push_back(startOfDay(last.addingTimeInterval(dayHop)).secondsSince1970());
+    snapshot.m_dayStarts.push_back(DateHelper::startOfDay(last.addingTimeInterval(dayHop)).secondsSince1970());
 
     std::vector<const Task *> included(scope.includingTasks().begin(),
                                        scope.includingTasks().end());
@@ -58,7 +53,7 @@ SessionDaySnapshot SessionDaySnapshot::take(const ReportScope &scope)
                                               snapshot.m_dayStarts.end(), begin);
             timeOfDay = begin - *(day - 1);
         } else {
-            timeOfDay = begin - startOfDay(Date(begin)).secondsSince1970();
+            timeOfDay = begin - DateHelper::startOfDay(Date(begin)).secondsSince1970();
         }
         snapshot.m_sessions.push_back({session, begin, end, timeOfDay});
     }

@@ -31,12 +31,12 @@ using platform::Date;
 
 namespace {
 
-constexpr int margin = 16;
+constexpr int sessionEditMargin = 16;
 constexpr int labelWidth = 64;
-constexpr int rowHeight = 24;
-constexpr int notesHeight = 58;
+constexpr int sessionRowHeight = 24;
+constexpr int sessionNotesHeight = 58;
 // How far each level of the task popup is indented.
-constexpr int indentPerLevel = 10;
+constexpr int sessionPopupIndent = 10;
 constexpr int iconWidth = 13;
 // Where the pickers' text begins inside them.
 constexpr int durationIndent = 9;
@@ -45,14 +45,14 @@ constexpr int durationIndent = 9;
 // colour), indented by its level; none at all for `node` none, at the same width.
 QIcon rowIcon(const Node *node, int level, int maxLevel)
 {
-    QImage image(QSize(maxLevel * indentPerLevel + iconWidth, 12) * 2,
+    QImage image(QSize(maxLevel * sessionPopupIndent + iconWidth, 12) * 2,
                  QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(2.0);
     image.fill(Qt::transparent);
     if (node) {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
-        const double x = level * indentPerLevel;
+        const double x = level * sessionPopupIndent;
         if (node->isFolder()) {
             SmallFolderIcon icon;
             icon.resize(iconWidth, 12);
@@ -288,7 +288,7 @@ void SessionEditViewController::reloadTaskPopup()
     int selected = -1;
     for (const FlatNodeStuctureItem &row : m_flatNodeStructure)
         maxLevel = std::max(maxLevel, row.level);
-    m_taskPopupButton->setIconSize(QSize(maxLevel * indentPerLevel + iconWidth, 12));
+    m_taskPopupButton->setIconSize(QSize(maxLevel * sessionPopupIndent + iconWidth, 12));
     auto *model = qobject_cast<QStandardItemModel *>(m_taskPopupButton->model());
 
     const bool listed = current
@@ -485,33 +485,33 @@ bool SessionEditViewController::eventFilter(QObject *watched, QEvent *event)
 
 void SessionEditViewController::layoutForm()
 {
-    const int inner = formWidth - 2 * margin;
+    const int inner = formWidth - 2 * sessionEditMargin;
     int y = 14;
-    m_titleLabel->setGeometry(margin, y, inner, 18);
+    m_titleLabel->setGeometry(sessionEditMargin, y, inner, 18);
     y += 28;
     const auto row = [&](QLabel *label, QWidget *field) {
-        label->setGeometry(margin, y, labelWidth, rowHeight);
-        field->setGeometry(margin + labelWidth, y, inner - labelWidth, rowHeight);
-        y += rowHeight + 8;
+        label->setGeometry(sessionEditMargin, y, labelWidth, sessionRowHeight);
+        field->setGeometry(sessionEditMargin + labelWidth, y, inner - labelWidth, sessionRowHeight);
+        y += sessionRowHeight + 8;
     };
     row(m_taskLabel, m_taskPopupButton);
     row(m_beginLabel, m_beginDatePicker);
     row(m_endLabel, m_endDatePicker);
-    m_durationTitle->setGeometry(margin, y, labelWidth, 18);
-    m_durationLabel->setGeometry(margin + labelWidth, y, inner - labelWidth, 18);
+    m_durationTitle->setGeometry(sessionEditMargin, y, labelWidth, 18);
+    m_durationLabel->setGeometry(sessionEditMargin + labelWidth, y, inner - labelWidth, 18);
     y += 18 + 10;
-    m_notesField->setGeometry(margin, y, inner, notesHeight);
-    y += notesHeight;
+    m_notesField->setGeometry(sessionEditMargin, y, inner, sessionNotesHeight);
+    y += sessionNotesHeight;
     if (!m_invalidLabel->isHidden()) {
         y += 8;
-        m_invalidLabel->setGeometry(margin, y, inner, 16);
+        m_invalidLabel->setGeometry(sessionEditMargin, y, inner, 16);
         y += 16;
     }
     if (!m_bottomContainer->isHidden()) {
         m_createButton->adjustSize();
         const int buttonHeight = m_createButton->sizeHint().height();
         m_bottomContainer->setGeometry(0, y, formWidth, int(m_bottom));
-        m_createButton->move(formWidth - margin - m_createButton->width(),
+        m_createButton->move(formWidth - sessionEditMargin - m_createButton->width(),
                              (int(m_bottom) - buttonHeight) / 2);
     }
     y += int(std::lround(m_bottom));

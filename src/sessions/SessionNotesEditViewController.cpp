@@ -8,8 +8,8 @@
 #include <QPushButton>
 
 namespace {
-constexpr int margin = 12;
-constexpr int notesHeight = 72;
+constexpr int notesEditMargin = 12;
+constexpr int notesEditHeight = 72;
 } // namespace
 
 SessionNotesEditViewController::SessionNotesEditViewController(Session *session, Popover *popover,
@@ -30,11 +30,11 @@ SessionNotesEditViewController::SessionNotesEditViewController(Session *session,
     connect(m_doneButton, &QPushButton::clicked, this, [this] { done(); });
 
     setFixedWidth(formWidth);
-    m_notesField->setGeometry(margin, margin, formWidth - 2 * margin, notesHeight);
+    m_notesField->setGeometry(notesEditMargin, notesEditMargin, formWidth - 2 * notesEditMargin, notesEditHeight);
     m_doneButton->adjustSize();
-    const int buttonTop = margin + notesHeight + 10;
-    m_doneButton->move(formWidth - margin - m_doneButton->width(), buttonTop);
-    setFixedHeight(buttonTop + m_doneButton->sizeHint().height() + margin);
+    const int buttonTop = notesEditMargin + notesEditHeight + 10;
+    m_doneButton->move(formWidth - notesEditMargin - m_doneButton->width(), buttonTop);
+    setFixedHeight(buttonTop + m_doneButton->sizeHint().height() + notesEditMargin);
 }
 
 Popover *

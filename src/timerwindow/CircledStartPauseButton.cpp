@@ -3,7 +3,7 @@
 namespace {
 
 // One rounded bar of the pause glyph, `dx` to the right.
-void pauseBar(BezierPath &path, double dx)
+void circledPauseBar(BezierPath &path, double dx)
 {
     const auto p = [dx](double x, double y) { return QPointF(x + dx, y); };
     path.moveTo(p(0, 11));
@@ -38,8 +38,8 @@ BezierPath CircledStartPauseButton::startGlyph()
 BezierPath CircledStartPauseButton::pauseGlyph()
 {
     BezierPath path;
-    pauseBar(path, 0.0);
-    pauseBar(path, 6.0);
+    circledPauseBar(path, 0.0);
+    circledPauseBar(path, 6.0);
     path.setWindingRule(BezierPath::WindingRule::evenOdd);
     return path;
 }

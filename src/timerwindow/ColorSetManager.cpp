@@ -1,5 +1,6 @@
 #include "timerwindow/ColorSetManager.h"
 
+#include "app/SharedInstance.h"
 #include "platform/UserDefaults.h"
 
 #include <memory>
@@ -8,17 +9,11 @@ namespace {
 
 const QString counterKey = QStringLiteral("RVColorSetManager.initiationCounter");
 
-std::unique_ptr<ColorSetManager> &sharedInstance()
-{
-    static std::unique_ptr<ColorSetManager> instance;
-    return instance;
-}
-
 } // namespace
 
 ColorSetManager &ColorSetManager::shared()
 {
-    auto &instance = sharedInstance();
+    auto &instance = sharedInstanceSlot<ColorSetManager>();
     if (!instance)
         instance.reset(new ColorSetManager);
     return *instance;
@@ -26,7 +21,7 @@ ColorSetManager &ColorSetManager::shared()
 
 void ColorSetManager::resetShared()
 {
-    sharedInstance().reset();
+    sharedInstanceSlot<ColorSetManager>().reset();
 }
 
 ColorSetManager::ColorSetManager()

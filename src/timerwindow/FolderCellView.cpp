@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int margin = 12;
+constexpr int folderCellMargin = 12;
 constexpr QSize iconSize(16, 13);
 constexpr int iconToName = 6;
 
@@ -191,15 +191,15 @@ void FolderCellView::positionSubviews()
     const double middle = (height() - 1) / 2.0;
     const auto top = [middle](int h) { return static_cast<int>(std::lround(middle - h / 2.0)); };
     if (QLabel *icon = imageView())
-        icon->setGeometry(margin, top(iconSize.height()), iconSize.width(), iconSize.height());
+        icon->setGeometry(folderCellMargin, top(iconSize.height()), iconSize.width(), iconSize.height());
 
     const QSize durationSize = m_durationView->sizeHint();
-    const int durationLeft = width() - margin - durationSize.width();
+    const int durationLeft = width() - folderCellMargin - durationSize.width();
     m_durationView->setGeometry(durationLeft, top(durationSize.height()), durationSize.width(),
                                 durationSize.height());
 
     LumoInlineEditingLabel *field = nameField();
-    const int nameLeft = margin + iconSize.width() + iconToName;
+    const int nameLeft = folderCellMargin + iconSize.width() + iconToName;
     const int nameHeight = field->fittingHeight();
     field->move(nameLeft, top(nameHeight));
     field->resize(field->width(), nameHeight);

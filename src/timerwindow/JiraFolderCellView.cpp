@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int margin = 12;
+constexpr int jiraCellMargin = 12;
 constexpr QSize pieSize(16, 16);
 
 } // namespace
@@ -134,7 +134,7 @@ void JiraFolderCellView::positionSubmitViews()
 {
     const int middle = (height() - 1) / 2;
     const int buttonWidth = std::max(70, m_submitButton->sizeHint().width());
-    const int buttonLeft = width() - margin - buttonWidth;
+    const int buttonLeft = width() - jiraCellMargin - buttonWidth;
     m_submitButton->setGeometry(buttonLeft, middle - m_submitButton->height() / 2, buttonWidth,
                                 m_submitButton->height());
     m_pie->move(buttonLeft - 6 - pieSize.width(), middle - pieSize.height() / 2);

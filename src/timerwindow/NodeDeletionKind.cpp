@@ -5,7 +5,7 @@
 #include <QCoreApplication>
 
 namespace {
-QString tr(const char *text)
+QString trNodeDeletion(const char *text)
 {
     return QCoreApplication::translate("NodeDeletion", text);
 }
@@ -31,15 +31,15 @@ QString NodeDeletion::message(NodeDeletionKind kind, int count)
     // way), with the number where there are several.
     switch (kind) {
     case NodeDeletionKind::oneFolder:
-        return tr("Are you sure you want to remove this folder?");
+        return trNodeDeletion("Are you sure you want to remove this folder?");
     case NodeDeletionKind::severalFolders:
-        return tr("Are you sure you want to remove these %1 folders?").arg(count);
+        return trNodeDeletion("Are you sure you want to remove these %1 folders?").arg(count);
     case NodeDeletionKind::oneTask:
-        return tr("Are you sure you want to remove this task?");
+        return trNodeDeletion("Are you sure you want to remove this task?");
     case NodeDeletionKind::severalTasks:
-        return tr("Are you sure you want to remove these %1 tasks?").arg(count);
+        return trNodeDeletion("Are you sure you want to remove these %1 tasks?").arg(count);
     case NodeDeletionKind::tasksAndFolders:
-        return tr("Are you sure you want to remove these tasks and folders?");
+        return trNodeDeletion("Are you sure you want to remove these tasks and folders?");
     case NodeDeletionKind::nothing:
         break;
     }
@@ -50,16 +50,16 @@ QString NodeDeletion::buttonTitle(NodeDeletionKind kind)
 {
     switch (kind) {
     case NodeDeletionKind::oneFolder:
-        return tr("Delete folder");
+        return trNodeDeletion("Delete folder");
     case NodeDeletionKind::severalFolders:
-        return tr("Delete folders");
+        return trNodeDeletion("Delete folders");
     case NodeDeletionKind::oneTask:
-        return tr("Delete task");
+        return trNodeDeletion("Delete task");
     case NodeDeletionKind::severalTasks:
-        return tr("Delete tasks");
+        return trNodeDeletion("Delete tasks");
     case NodeDeletionKind::tasksAndFolders:
     case NodeDeletionKind::nothing:
         break;
     }
-    return tr("Delete");
+    return trNodeDeletion("Delete");
 }

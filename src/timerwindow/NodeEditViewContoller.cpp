@@ -32,9 +32,9 @@
 
 namespace {
 
-constexpr int margin = 16;
+constexpr int nodeEditMargin = 16;
 // How far each level of the folder list is indented.
-constexpr int indentPerLevel = 10;
+constexpr int nodePopupIndent = 10;
 constexpr int jiraColorId = 18;
 
 QString formattedRate(float rate)
@@ -50,12 +50,12 @@ QIcon folderIcon(const Folder &folder, bool opened, int level, int maxLevel)
     icon.setOpened(opened);
     icon.setColor(folder.color());
     const QImage dot = icon.toImage(2.0);
-    QImage image(QSize(maxLevel * indentPerLevel + 13, 12) * 2,
+    QImage image(QSize(maxLevel * nodePopupIndent + 13, 12) * 2,
                  QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(2.0);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    painter.drawImage(QPointF(level * indentPerLevel, 0), dot);
+    painter.drawImage(QPointF(level * nodePopupIndent, 0), dot);
     painter.end();
     return QIcon(QPixmap::fromImage(image));
 }
@@ -201,7 +201,7 @@ void NodeEditViewContoller::populateFolderPopup()
     int maxLevel = 0;
     for (const FlatNodeStuctureItem &item : items)
         maxLevel = std::max(maxLevel, item.level);
-    m_folderPopup->setIconSize(QSize(maxLevel * indentPerLevel + 13, 12));
+    m_folderPopup->setIconSize(QSize(maxLevel * nodePopupIndent + 13, 12));
 
     auto *model = qobject_cast<QStandardItemModel *>(m_folderPopup->model());
     const Folder *currentParent = node()->parent();
@@ -518,8 +518,8 @@ std::optional<platform::ErrorReport> NodeEditViewContoller::applyValues()
 
 void NodeEditViewContoller::placeColorRow(int top)
 {
-    m_colorLabel->setGeometry(margin, top, formWidth - 2 * margin, 14);
-    m_colorPicker->setGeometry(margin, top + 18, formWidth - 2 * margin, 42);
+    m_colorLabel->setGeometry(nodeEditMargin, top, formWidth - 2 * nodeEditMargin, 14);
+    m_colorPicker->setGeometry(nodeEditMargin, top + 18, formWidth - 2 * nodeEditMargin, 42);
 }
 
 int NodeEditViewContoller::layoutMiddleSection(int top)
@@ -530,37 +530,37 @@ int NodeEditViewContoller::layoutMiddleSection(int top)
 
 void NodeEditViewContoller::layoutForm()
 {
-    const int inner = formWidth - 2 * margin;
+    const int inner = formWidth - 2 * nodeEditMargin;
     int y = 14;
-    m_titleLabel->setGeometry(margin, y, inner, 18);
+    m_titleLabel->setGeometry(nodeEditMargin, y, inner, 18);
     y += 26;
-    m_nameField->setGeometry(margin, y, inner, 24);
+    m_nameField->setGeometry(nodeEditMargin, y, inner, 24);
     y += 24 + 10;
-    m_folderLabel->setGeometry(margin, y, 60, 24);
-    m_folderPopup->setGeometry(margin + 64, y, inner - 64, 24);
+    m_folderLabel->setGeometry(nodeEditMargin, y, 60, 24);
+    m_folderPopup->setGeometry(nodeEditMargin + 64, y, inner - 64, 24);
     y += 24 + 12;
     y = layoutMiddleSection(y);
 
-    m_notBillableRadio->setGeometry(margin, y, inner / 2, 20);
-    m_billableRadio->setGeometry(margin + inner / 2, y, inner / 2, 20);
+    m_notBillableRadio->setGeometry(nodeEditMargin, y, inner / 2, 20);
+    m_billableRadio->setGeometry(nodeEditMargin + inner / 2, y, inner / 2, 20);
     y += 20;
     const int bannerTop = y + int(std::lround(m_billingInheritedTopC.constant()));
-    m_billingInheritedButton->setGeometry(margin, bannerTop, inner, 19);
+    m_billingInheritedButton->setGeometry(nodeEditMargin, bannerTop, inner, 19);
     y = bannerTop + 19;
     if (m_billableBottomExpanded.isActive()) {
         y += int(std::lround(m_billableBottomExpanded.constant()));
-        m_rateLabel->setGeometry(margin, y, 90, 24);
-        m_rateField->setGeometry(margin + 94, y, inner - 94 - 26, 24);
-        m_currencyLabel->setGeometry(formWidth - margin - 20, y, 20, 24);
+        m_rateLabel->setGeometry(nodeEditMargin, y, 90, 24);
+        m_rateField->setGeometry(nodeEditMargin + 94, y, inner - 94 - 26, 24);
+        m_currencyLabel->setGeometry(formWidth - nodeEditMargin - 20, y, 20, 24);
         y += 24;
     }
     y += int(std::lround(m_billableBottom.isActive() ? m_billableBottom.constant() : 0.0)) + 10;
     if (!m_invalidLabel->isHidden()) {
-        m_invalidLabel->setGeometry(margin, y, inner, 16);
+        m_invalidLabel->setGeometry(nodeEditMargin, y, inner, 16);
         y += 20;
     }
     m_doneButton->adjustSize();
-    m_doneButton->move(formWidth - margin - m_doneButton->width(), y);
+    m_doneButton->move(formWidth - nodeEditMargin - m_doneButton->width(), y);
     y += m_doneButton->height() + 14;
     setFixedHeight(y);
     if (Popover *p = popover(); p && p->isVisible())

@@ -32,11 +32,6 @@
 
 namespace {
 
-PrefsManager &prefs()
-{
-    return PrefsManager::shared();
-}
-
 WDTimer &timer()
 {
     return WDTimer::shared();
@@ -63,9 +58,9 @@ StatusBarViewController::StatusBarViewController(const QDBusConnection &bus,
     connect(m_statusItem, &platform::StatusItem::secondaryActivated, this,
             &StatusBarViewController::onSecondaryActivated);
     connect(m_statusItem, &platform::StatusItem::hostDrawsLabelChanged, this, [this] {
-        prefs().setStatusBarIconShowsDurationByDefault(!m_statusItem->hostDrawsLabel());
+        PrefsManager::shared().setStatusBarIconShowsDurationByDefault(!m_statusItem->hostDrawsLabel());
     });
-    prefs().setStatusBarIconShowsDurationByDefault(!m_statusItem->hostDrawsLabel());
+    PrefsManager::shared().setStatusBarIconShowsDurationByDefault(!m_statusItem->hostDrawsLabel());
 
     m_startPauseAction = new QAction(this);
     m_startPauseAction->setObjectName(QStringLiteral("StartPauseAction"));
@@ -107,8 +102,8 @@ bool StatusBarViewController::isEnabled() const
 
 int StatusBarViewController::labelMode() const
 {
-    return durationLabelMode(prefs().statusBarLabelMode()).has_value()
-            ? prefs().statusBarLabelMode()
+    return durationLabelMode(PrefsManager::shared().statusBarLabelMode()).has_value()
+            ? PrefsManager::shared().statusBarLabelMode()
             : 0;
 }
 
@@ -137,11 +132,11 @@ void StatusBarViewController::observe()
 
     for (const char *key : {"statusBarLabelMode", "statusBarLabelShowSeconds"})
         m_observations.push_back(
-                platform::observe(prefs(), key, [this](const platform::ObservedChange &) {
+                platform::observe(PrefsManager::shared(), key, [this](const platform::ObservedChange &) {
                     applyLabelPreferences();
                 }));
     m_observations.push_back(
-            platform::observe(prefs(), "statusBarIconShowsDuration",
+            platform::observe(PrefsManager::shared(), "statusBarIconShowsDuration",
                               [this](const platform::ObservedChange &) { pushToItem(); }));
 
     for (const char *key : {"currentTask", "currentTask.name", "currentTask.colorId"})
@@ -374,7 +369,7 @@ void StatusBarViewController::showCurrentDuration(double value)
 void StatusBarViewController::applyLabelPreferences()
 {
     m_view->setTotalDurationLabelVisible(showsTotalLabel(DurationLabelMode(labelMode())));
-    _secondsVisible = prefs().statusBarLabelShowSeconds();
+    _secondsVisible = PrefsManager::shared().statusBarLabelShowSeconds();
     m_view->setCurrentDurationShowSeconds(_secondsVisible);
     _updateStatusBarViewState();
     _updateStatusBarViewDurationValue();
@@ -495,7 +490,7 @@ void StatusBarViewController::updateStartPauseAction()
 
 QString StatusBarViewController::currentIconText() const
 {
-    if (!prefs().statusBarIconShowsDuration())
+    if (!PrefsManager::shared().statusBarIconShowsDuration())
         return QString();
     // "H:MM" of the main value: the hours without a leading zero, so that four characters fit.
     const QString hoursAndMinutes = m_view->currentDurationLabel()->text();

@@ -24,8 +24,8 @@
 
 namespace {
 
-constexpr int margin = 12;
-constexpr int buttonSize = 28;
+constexpr int taskCellMargin = 12;
+constexpr int taskButtonSize = 28;
 constexpr int buttonToName = 10;
 constexpr int rulesButtonHeight = 18;
 
@@ -36,7 +36,7 @@ TaskCellView::TaskCellView(QWidget *parent) : TaskListOutlineCellView(parent)
     setIdentifier(identifierName);
 
     auto *button = new CircledStartPauseButton(this);
-    button->resize(buttonSize, buttonSize);
+    button->resize(taskButtonSize, taskButtonSize);
     button->awakeFromNib();
     m_startPauseButton = button;
 
@@ -381,10 +381,10 @@ void TaskCellView::positionSubviews()
         return static_cast<int>(std::lround(middle - h / 2.0 + offset));
     };
 
-    m_startPauseButton->move(margin, top(buttonSize));
+    m_startPauseButton->move(taskCellMargin, top(taskButtonSize));
 
     const QSize durationSize = m_durationView->sizeHint();
-    const int durationLeft = w - margin - durationSize.width();
+    const int durationLeft = w - taskCellMargin - durationSize.width();
     m_durationView->setGeometry(durationLeft, top(durationSize.height()), durationSize.width(),
                                 durationSize.height());
 
@@ -396,7 +396,7 @@ void TaskCellView::positionSubviews()
                                    rulesButtonHeight);
 
     LumoInlineEditingLabel *field = nameField();
-    const int nameLeft = margin + buttonSize + buttonToName;
+    const int nameLeft = taskCellMargin + taskButtonSize + buttonToName;
     const int nameLimit = m_taskNameLabelToRulesButton.isActive()
             ? rulesRight - rulesWidth - static_cast<int>(m_taskNameLabelToRulesButton.constant())
             : durationLeft - static_cast<int>(m_taskNameLabelToDurationLabel.constant());

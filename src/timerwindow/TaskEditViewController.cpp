@@ -15,8 +15,8 @@
 #include <cmath>
 
 namespace {
-constexpr int margin = 16;
-constexpr int notesHeight = 54;
+constexpr int taskEditMargin = 16;
+constexpr int taskNotesHeight = 54;
 constexpr MediaTimingFunction easeOut{0.0, 0.0, 0.58, 1.0};
 } // namespace
 
@@ -153,6 +153,6 @@ int TaskEditViewController::layoutMiddleSection(int top)
 {
     placeColorRow(top);
     const int notesY = top + int(std::lround(m_notesTop.constant()));
-    m_notesField->setGeometry(margin, notesY, formWidth - 2 * margin, notesHeight);
-    return notesY + notesHeight + 14;
+    m_notesField->setGeometry(taskEditMargin, notesY, formWidth - 2 * taskEditMargin, taskNotesHeight);
+    return notesY + taskNotesHeight + 14;
 }

@@ -3,7 +3,7 @@
 namespace {
 
 // One rounded bar of the pause glyph, `dx` to the right.
-void pauseBar(BezierPath &path, double dx)
+void timerPauseBar(BezierPath &path, double dx)
 {
     const auto p = [dx](double x, double y) { return QPointF(x + dx, y); };
     path.moveTo(p(0, 30));
@@ -38,8 +38,8 @@ BezierPath TimerStartPauseButton::startGlyph()
 BezierPath TimerStartPauseButton::pauseGlyph()
 {
     BezierPath path;
-    pauseBar(path, 0.0);
-    pauseBar(path, 17.0);
+    timerPauseBar(path, 0.0);
+    timerPauseBar(path, 17.0);
     path.setWindingRule(BezierPath::WindingRule::evenOdd);
     return path;
 }

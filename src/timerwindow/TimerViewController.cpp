@@ -38,8 +38,8 @@
 
 namespace {
 
-constexpr int margin = 12;
-constexpr int buttonSize = 66;
+constexpr int timerMargin = 12;
+constexpr int timerButtonSize = 66;
 constexpr int timesTop = 128;
 constexpr int timesHeight = 20;
 constexpr int infoSize = 26;
@@ -158,7 +158,7 @@ void TimerViewController::viewDidLoad()
     _timerMainLabel->setPalette(names);
     _timerMainLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
-    _startPauseButton->setCornerRadius(buttonSize / 2.0);
+    _startPauseButton->setCornerRadius(timerButtonSize / 2.0);
     _startPauseButton->awakeFromNib();
     _startPauseButton->setEnabled(true);
     _startPauseButton->setTargetAction(this, [this](QObject *) { _onStartPauseClicked(); });
@@ -770,7 +770,7 @@ void TimerViewController::layoutPanel()
     const int w = width();
     const int h = height();
     // The task name and its folders.
-    _taskNameContainer->setGeometry(margin - 4, 10, w - 2 * margin + 8, 48);
+    _taskNameContainer->setGeometry(timerMargin - 4, 10, w - 2 * timerMargin + 8, 48);
     const int innerWidth = _taskNameContainer->width() - 28;
     const int centre = _taskNameContainer->height() / 2;
     const int nameHeight = _taskNameLabel->sizeHint().height();
@@ -781,23 +781,23 @@ void TimerViewController::layoutPanel()
     _doubleCaret->setGeometry(_taskNameContainer->width() - 22, centre - 8, 16, 16);
 
     // The duration and the button.
-    _startPauseButton->setGeometry(w - margin - buttonSize, 62, buttonSize, buttonSize);
-    _timerMainLabel->setGeometry(margin, 62, _startPauseButton->x() - 2 * margin, buttonSize - 4);
+    _startPauseButton->setGeometry(w - timerMargin - timerButtonSize, 62, timerButtonSize, timerButtonSize);
+    _timerMainLabel->setGeometry(timerMargin, 62, _startPauseButton->x() - 2 * timerMargin, timerButtonSize - 4);
 
     // The times and the line between them.
-    const int rowRight = _startPauseButton->x() - margin;
+    const int rowRight = _startPauseButton->x() - timerMargin;
     // Each label as wide as its time, so that the line runs from one time to the other.
     const auto fitted = [](const BorderedTimeLabelButton *label) {
         return int(std::ceil(QFontMetricsF(label->font()).horizontalAdvance(label->title())
                              + BorderedTimeLabelButton::titleInset));
     };
-    _beginLabel->move(margin - 4, timesTop);
+    _beginLabel->move(timerMargin - 4, timesTop);
     _beginLabel->resize(fitted(_beginLabel), timesHeight);
     _endLabel->resize(fitted(_endLabel), timesHeight);
     _endLabel->move(rowRight - _endLabel->width(), timesTop);
     const int left = _timelineViewLeft.isActive()
             ? _beginLabel->geometry().right() + 1 + int(_timelineViewLeft.constant())
-            : margin + int(_timelineViewLeftEmpty.constant());
+            : timerMargin + int(_timelineViewLeftEmpty.constant());
     const int right = _timelineViewRight.isActive()
             ? _endLabel->x() - int(_timelineViewRight.constant())
             : rowRight - int(_timelineViewRightEmpty.constant());

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int margin = 6;
+constexpr int toolbarMargin = 6;
 constexpr int glyphSize = 16;
 constexpr double glyphScale = 2.0;
 
@@ -172,7 +172,7 @@ void TimerWindowToolbarViewController::resizeEvent(QResizeEvent *event)
 void TimerWindowToolbarViewController::layoutButtons()
 {
     const int y = (height() - buttonSize) / 2 + 1;
-    _addButton->move(margin, y);
-    _settingsButton->move(width() - margin - buttonSize, y);
-    _reportsButton->move(width() - margin - 2 * buttonSize - 2, y);
+    _addButton->move(toolbarMargin, y);
+    _settingsButton->move(width() - toolbarMargin - buttonSize, y);
+    _reportsButton->move(width() - toolbarMargin - 2 * buttonSize - 2, y);
 }

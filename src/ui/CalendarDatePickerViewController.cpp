@@ -11,7 +11,7 @@
 #include <QLocale>
 
 namespace {
-constexpr int margin = 8;
+constexpr int calendarMargin = 8;
 constexpr int textPickerHeight = 26;
 
 // The typed date: a section is selected only when the keyboard brings the focus, not when the
@@ -132,10 +132,10 @@ void CalendarDatePickerViewController::datePickerSelected(QObject *sender)
 void CalendarDatePickerViewController::layoutView()
 {
     const QSize calendar = m_calendarPicker->sizeHint();
-    const int width = calendar.width() + 2 * margin;
-    m_textPicker->setGeometry(margin, margin, width - 2 * margin, textPickerHeight);
+    const int width = calendar.width() + 2 * calendarMargin;
+    m_textPicker->setGeometry(calendarMargin, calendarMargin, width - 2 * calendarMargin, textPickerHeight);
     m_separator->setGeometry(0, 40, width, 1);
     const int top = int(m_calendarPickerTop.constant());
-    m_calendarPicker->setGeometry(margin, top, calendar.width(), calendar.height());
-    resize(width, top + calendar.height() + margin);
+    m_calendarPicker->setGeometry(calendarMargin, top, calendar.width(), calendar.height());
+    resize(width, top + calendar.height() + calendarMargin);
 }

@@ -15,11 +15,6 @@ using platform::Date;
 
 namespace {
 
-Date startOfDay(Date date)
-{
-    return DateHelper::dateForType(date, DateForType::startOfDay);
-}
-
 Date endOfDay(Date date)
 {
     return DateHelper::dateForType(date, DateForType::endOfDay);
@@ -167,14 +162,14 @@ std::optional<DateRange> DateRangePickerViewController::presetRange(int preset) 
     // Days are counted in the calendar, never as 86400 s: a range that spans a clock change
     // still starts at 00:00:00 and ends at 23:59:59.
     const Date now = Date::now();
-    const Date todayStart = startOfDay(now);
+    const Date todayStart = DateHelper::startOfDay(now);
     const Date todayEnd = endOfDay(now);
     const auto lastDays = [&](int count) {
-        return DateRange{startOfDay(DateHelper::adding(now, DateComponentType::day, 1 - count)),
+        return DateRange{DateHelper::startOfDay(DateHelper::adding(now, DateComponentType::day, 1 - count)),
                          todayEnd};
     };
     const auto weekOf = [](Date date) {
-        return DateRange{startOfDay(bound(date, DateForType::startOfWeek)),
+        return DateRange{DateHelper::startOfDay(bound(date, DateForType::startOfWeek)),
                          endOfDay(bound(date, DateForType::endOfWeek))};
     };
     switch (preset) {
@@ -194,22 +189,22 @@ std::optional<DateRange> DateRangePickerViewController::presetRange(int preset) 
     case 7:
         return weekOf(now);
     case 8:
-        return DateRange{startOfDay(bound(now, DateForType::startOfMonth)),
+        return DateRange{DateHelper::startOfDay(bound(now, DateForType::startOfMonth)),
                          endOfDay(bound(now, DateForType::endOfMonth))};
     case 10:
-        return DateRange{startOfDay(bound(now, DateForType::startOfYear)),
+        return DateRange{DateHelper::startOfDay(bound(now, DateForType::startOfYear)),
                          endOfDay(bound(now, DateForType::endOfYear))};
     case 11: {
         const Date yesterday = bound(now, DateForType::yesterday);
-        return DateRange{startOfDay(yesterday), endOfDay(yesterday)};
+        return DateRange{DateHelper::startOfDay(yesterday), endOfDay(yesterday)};
     }
     case 12:
         return weekOf(DateHelper::adding(now, DateComponentType::day, -7));
     case 13: {
         // The last second of the previous month, and the first of that month.
         const Date lastSecond
-                = startOfDay(bound(now, DateForType::startOfMonth)).addingTimeInterval(-1);
-        return DateRange{startOfDay(bound(lastSecond, DateForType::startOfMonth)), lastSecond};
+                = DateHelper::startOfDay(bound(now, DateForType::startOfMonth)).addingTimeInterval(-1);
+        return DateRange{DateHelper::startOfDay(bound(lastSecond, DateForType::startOfMonth)), lastSecond};
     }
     default:
         return std::nullopt;
@@ -253,7 +248,7 @@ void DateRangePickerViewController::_onDatePickerSelected(QObject *sender)
     }
     // The range no longer stands for a ready-made one, even when it happens to equal one.
     selectPopupTag(customRangeTag);
-    accept(DateRange{startOfDay(from), endOfDay(to)});
+    accept(DateRange{DateHelper::startOfDay(from), endOfDay(to)});
 }
 
 void DateRangePickerViewController::accept(const DateRange &range)

@@ -15,16 +15,11 @@ using platform::Date;
 
 namespace {
 
-Date startOfDay(Date date)
-{
-    return DateHelper::dateForType(date, DateForType::startOfDay);
-}
-
 // The start of the day `days` calendar days after the day of `date`: a day with a clock change
 // counts as one day whatever its length.
 Date addingDays(Date date, int days)
 {
-    return startOfDay(DateHelper::adding(startOfDay(date), DateComponentType::day, days));
+    return DateHelper::startOfDay(DateHelper::adding(DateHelper::startOfDay(date), DateComponentType::day, days));
 }
 
 Date startOfMonth(Date date)
@@ -50,7 +45,7 @@ const platform::DateFormatter &formatter(const QString &skeleton)
 GraphicalDatePicker::GraphicalDatePicker(QWidget *parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
-    m_dateValue = startOfDay(Date::now());
+    m_dateValue = DateHelper::startOfDay(Date::now());
     m_focusDay = m_dateValue;
     m_month = startOfMonth(m_dateValue);
     resize(sizeHint());
@@ -75,7 +70,7 @@ void GraphicalDatePicker::setMode(Mode mode)
 void GraphicalDatePicker::setDateValue(Date date)
 {
     m_dateValue = date;
-    m_focusDay = startOfDay(date);
+    m_focusDay = DateHelper::startOfDay(date);
     m_month = startOfMonth(date);
     updateAccessibleName();
     update();
@@ -106,17 +101,17 @@ void GraphicalDatePicker::showNextMonth()
 
 Date GraphicalDatePicker::firstSelectedDay() const
 {
-    return startOfDay(m_dateValue);
+    return DateHelper::startOfDay(m_dateValue);
 }
 
 Date GraphicalDatePicker::lastSelectedDay() const
 {
-    return startOfDay(m_dateValue.addingTimeInterval(m_timeInterval));
+    return DateHelper::startOfDay(m_dateValue.addingTimeInterval(m_timeInterval));
 }
 
 bool GraphicalDatePicker::isSelected(Date day) const
 {
-    const Date start = startOfDay(day);
+    const Date start = DateHelper::startOfDay(day);
     return start >= firstSelectedDay() && start <= lastSelectedDay();
 }
 
@@ -144,7 +139,7 @@ QRect GraphicalDatePicker::cellRect(int index) const
 QRect GraphicalDatePicker::dayRect(Date day) const
 {
     const std::vector<Date> days = gridDays();
-    const auto it = std::find(days.cbegin(), days.cend(), startOfDay(day));
+    const auto it = std::find(days.cbegin(), days.cend(), DateHelper::startOfDay(day));
     return it == days.cend() ? QRect() : cellRect(int(it - days.cbegin()));
 }
 
@@ -170,9 +165,9 @@ QRect GraphicalDatePicker::nextMonthButtonRect() const
 
 void GraphicalDatePicker::selectSpan(Date anchor, Date day)
 {
-    const Date first = std::min(startOfDay(anchor), startOfDay(day));
-    const Date last = std::max(startOfDay(anchor), startOfDay(day));
-    m_dateValue = m_mode == Mode::range ? first : startOfDay(day);
+    const Date first = std::min(DateHelper::startOfDay(anchor), DateHelper::startOfDay(day));
+    const Date last = std::max(DateHelper::startOfDay(anchor), DateHelper::startOfDay(day));
+    m_dateValue = m_mode == Mode::range ? first : DateHelper::startOfDay(day);
     m_timeInterval = m_mode == Mode::range ? last - first : 0.0;
     updateAccessibleName();
     update();
@@ -180,7 +175,7 @@ void GraphicalDatePicker::selectSpan(Date anchor, Date day)
 
 void GraphicalDatePicker::commitPick(Date focusDay)
 {
-    m_focusDay = startOfDay(focusDay);
+    m_focusDay = DateHelper::startOfDay(focusDay);
     if (!sameMonth(m_focusDay, m_month))
         setDisplayedMonth(m_focusDay);
     m_targetAction.sendAction(this);
@@ -225,7 +220,7 @@ void GraphicalDatePicker::mouseReleaseEvent(QMouseEvent *event)
     }
     const Date anchor = *m_dragAnchor;
     m_dragAnchor.reset();
-    Date focus = firstSelectedDay() == startOfDay(anchor) ? lastSelectedDay() : firstSelectedDay();
+    Date focus = firstSelectedDay() == DateHelper::startOfDay(anchor) ? lastSelectedDay() : firstSelectedDay();
     if (m_mode == Mode::singleDate)
         focus = firstSelectedDay();
     commitPick(focus);
@@ -349,7 +344,7 @@ void GraphicalDatePicker::paintEvent(QPaintEvent *)
     }
 
     // The days.
-    const Date today = startOfDay(Date::now());
+    const Date today = DateHelper::startOfDay(Date::now());
     const std::optional<int> shownMonth
             = calendar.component(platform::Calendar::Unit::Month, m_month);
     for (int i = 0; i < columns * rows; ++i) {

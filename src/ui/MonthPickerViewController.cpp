@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int margin = 12;
+constexpr int monthPickerMargin = 12;
 constexpr int headerHeight = 28;
 
 // A small chevron pointing left or right, for the year buttons: the calendar's month chevrons.
@@ -64,13 +64,13 @@ void MonthPickerViewController::viewDidLoad()
     _yearLabel->setPalette(text);
 
     const int pickerWidth = _monthPicker->sizeHint().width();
-    _yearLabel->setGeometry(margin + headerHeight, margin, pickerWidth - 2 * headerHeight,
+    _yearLabel->setGeometry(monthPickerMargin + headerHeight, monthPickerMargin, pickerWidth - 2 * headerHeight,
                             headerHeight);
-    _prevButton->setGeometry(margin, margin, headerHeight, headerHeight);
-    _nextButton->setGeometry(margin + pickerWidth - headerHeight, margin, headerHeight,
+    _prevButton->setGeometry(monthPickerMargin, monthPickerMargin, headerHeight, headerHeight);
+    _nextButton->setGeometry(monthPickerMargin + pickerWidth - headerHeight, monthPickerMargin, headerHeight,
                              headerHeight);
-    _monthPicker->move(margin, margin + headerHeight + 8);
-    resize(pickerWidth + 2 * margin, _monthPicker->y() + _monthPicker->height() + margin);
+    _monthPicker->move(monthPickerMargin, monthPickerMargin + headerHeight + 8);
+    resize(pickerWidth + 2 * monthPickerMargin, _monthPicker->y() + _monthPicker->height() + monthPickerMargin);
 
     for (auto [button, right] : {std::pair{_prevButton, false}, std::pair{_nextButton, true}}) {
         button->awakeFromNib();

@@ -222,3 +222,10 @@ void Palette::applyDarkAppearance(QApplication &application)
     QApplication::setStyle(new DarkStyle);
     application.setPalette(darkPalette());
 }
+
+void Palette::setTextColor(QWidget *widget, const QColor &color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    widget->setPalette(palette);
+}

@@ -11,6 +11,8 @@ class QApplication;
 // its dark look, so each is one fixed colour: the light greys and translucent whites of the dark
 // look, not colours that follow a system appearance. The "system" colours are those of the dark
 // appearance (platform::SystemColors), for the few places that name a system colour itself.
+class QWidget;
+
 class Palette
 {
 public:
@@ -61,4 +63,6 @@ public:
     static QPalette darkPalette();
     // Fusion style and the dark palette for the whole application.
     static void applyDarkAppearance(QApplication &application);
+    // A label's (or any widget's) text in the given colour.
+    static void setTextColor(QWidget *widget, const QColor &color);
 };

@@ -4,6 +4,7 @@
 #include "app/ModelBindings.h"
 #include "app/PrefsManager.h"
 #include "app/WDTimer.h"
+#include "model/DateTestSupport.h"
 #include "model/CoreDataManager.h"
 #include "model/DataProvider.h"
 #include "model/Folder.h"
@@ -28,19 +29,6 @@
 #include <memory>
 #include <ostream>
 #include <vector>
-
-namespace platform {
-// Readable dates in failure messages, and "begin + 90" in test tables.
-inline void PrintTo(const Date &date, std::ostream *out)
-{
-    *out << date.debugString().toStdString();
-}
-
-inline Date operator+(Date date, double seconds)
-{
-    return date.addingTimeInterval(seconds);
-}
-} // namespace platform
 
 namespace tikora::test {
 

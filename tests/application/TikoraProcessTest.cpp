@@ -32,9 +32,6 @@ using namespace tikora::test;
 
 namespace {
 
-const QString itemPath = QStringLiteral("/StatusNotifierItem");
-const QString itemInterface = QStringLiteral("org.kde.StatusNotifierItem");
-const QString menuInterface = QStringLiteral("com.canonical.dbusmenu");
 const QString applicationName = QStringLiteral("com.tikora.macos");
 
 struct StoredSession

@@ -24,9 +24,6 @@ using namespace tikora::test;
 
 namespace {
 
-const QString itemPath = QStringLiteral("/StatusNotifierItem");
-const QString itemInterface = QStringLiteral("org.kde.StatusNotifierItem");
-const QString menuInterface = QStringLiteral("com.canonical.dbusmenu");
 
 // The rectangle of the latest "timer window shown at QRect(x,y w×h)" in the log.
 QRect lastPlacement(const QByteArray &log)

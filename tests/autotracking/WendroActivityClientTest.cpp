@@ -22,8 +22,8 @@ using activityservice::test::waitFor;
 using autotracking::test::FakeActivityService;
 using autotracking::test::PrivateBus;
 
-const QString editorId = QStringLiteral("org.example.Editor");
-const QString viewerId = QStringLiteral("org.example.Viewer");
+const QString clientEditorId = QStringLiteral("org.example.Editor");
+const QString clientViewerId = QStringLiteral("org.example.Viewer");
 
 QVariantMap stateOf(const QString &bundleId, const QString &title)
 {
@@ -104,10 +104,10 @@ protected:
 TEST_F(WendroActivityClientTest, FollowsApplicationsAndTheFrontApplication)
 {
     FakeActivityService service(bus.address());
-    service.states = {{editorId, stateOf(editorId, QStringLiteral("Draft"))},
-                      {viewerId, stateOf(viewerId, QStringLiteral("Photo"))},
+    service.states = {{clientEditorId, stateOf(clientEditorId, QStringLiteral("Draft"))},
+                      {clientViewerId, stateOf(clientViewerId, QStringLiteral("Photo"))},
                       {QStringLiteral("broken"), QVariantMap{{QStringLiteral("type"), 1}}}};
-    service.front = editorId;
+    service.front = clientEditorId;
     client.connect();
     EXPECT_TRUE(client.connected());
     ASSERT_TRUE(waitFor([&] { return service.startCalls == 1; }));
@@ -116,19 +116,19 @@ TEST_F(WendroActivityClientTest, FollowsApplicationsAndTheFrontApplication)
     service.notifyAllStates();
     ASSERT_TRUE(waitFor([&] { return !client.apps().isEmpty(); }));
     EXPECT_EQ(client.apps().size(), 2) << "a state without a bundle identifier is left out";
-    EXPECT_EQ(titleOf(viewerId), QStringLiteral("Photo"));
-    EXPECT_EQ(client.frontAppBundleId(), editorId);
+    EXPECT_EQ(titleOf(clientViewerId), QStringLiteral("Photo"));
+    EXPECT_EQ(client.frontAppBundleId(), clientEditorId);
     EXPECT_EQ(recorder.take(), QStringList{QStringLiteral("didUpdateAllStates")});
     EXPECT_EQ(delegate.reevaluations, 1);
 
-    service.states.insert(viewerId, stateOf(viewerId, QStringLiteral("Photo 2")));
-    service.notifyAppState(viewerId);
-    ASSERT_TRUE(waitFor([&] { return titleOf(viewerId) == QStringLiteral("Photo 2"); }));
-    EXPECT_EQ(recorder.take(), QStringList{QStringLiteral("didUpdateAppState ") + viewerId});
+    service.states.insert(clientViewerId, stateOf(clientViewerId, QStringLiteral("Photo 2")));
+    service.notifyAppState(clientViewerId);
+    ASSERT_TRUE(waitFor([&] { return titleOf(clientViewerId) == QStringLiteral("Photo 2"); }));
+    EXPECT_EQ(recorder.take(), QStringList{QStringLiteral("didUpdateAppState ") + clientViewerId});
 
-    service.notifyFrontApp(viewerId);
-    ASSERT_TRUE(waitFor([&] { return client.frontAppBundleId() == viewerId; }));
-    EXPECT_EQ(recorder.take(), QStringList{QStringLiteral("didUpdateFrontApp ") + viewerId});
+    service.notifyFrontApp(clientViewerId);
+    ASSERT_TRUE(waitFor([&] { return client.frontAppBundleId() == clientViewerId; }));
+    EXPECT_EQ(recorder.take(), QStringList{QStringLiteral("didUpdateFrontApp ") + clientViewerId});
     EXPECT_EQ(delegate.reevaluations, 3);
 
     // A front application not in the table yet is fetched first; only its state is announced.
@@ -147,10 +147,10 @@ TEST_F(WendroActivityClientTest, FollowsApplicationsAndTheFrontApplication)
 
     // While suspended the table follows, the notices go out, and nothing is evaluated.
     delegate.state = ATMActivityState::suspended;
-    service.states.remove(viewerId);
-    service.notifyAppState(viewerId);
-    ASSERT_TRUE(waitFor([&] { return !client.apps().contains(viewerId); }));
-    EXPECT_EQ(recorder.take(), QStringList{QStringLiteral("didUpdateAppState ") + viewerId});
+    service.states.remove(clientViewerId);
+    service.notifyAppState(clientViewerId);
+    ASSERT_TRUE(waitFor([&] { return !client.apps().contains(clientViewerId); }));
+    EXPECT_EQ(recorder.take(), QStringList{QStringLiteral("didUpdateAppState ") + clientViewerId});
     EXPECT_EQ(delegate.reevaluations, 4);
 
     client.stopMonitoring();
@@ -173,26 +173,26 @@ TEST_F(WendroActivityClientTest, FollowsApplicationsAndTheFrontApplication)
 TEST_F(WendroActivityClientTest, ServiceTakenOverByANewInstanceIsAskedToMonitorAgain)
 {
     auto first = std::make_unique<FakeActivityService>(bus.address());
-    first->states = {{editorId, stateOf(editorId, QStringLiteral("Old"))}};
+    first->states = {{clientEditorId, stateOf(clientEditorId, QStringLiteral("Old"))}};
     connectTo(*first);
 
     FakeActivityService second(bus.address(), FakeActivityService::Takeover::yes);
     ASSERT_TRUE(second.ownsName());
     first.reset();
-    second.states = {{viewerId, stateOf(viewerId, QStringLiteral("New"))}};
+    second.states = {{clientViewerId, stateOf(clientViewerId, QStringLiteral("New"))}};
     ASSERT_TRUE(waitFor([&] { return second.startCalls == 1; }));
-    EXPECT_EQ(titleOf(editorId), QStringLiteral("Old")) << "kept until the new notices come";
+    EXPECT_EQ(titleOf(clientEditorId), QStringLiteral("Old")) << "kept until the new notices come";
 
     second.notifyAllStates();
-    ASSERT_TRUE(waitFor([&] { return client.apps().contains(viewerId); }));
-    EXPECT_FALSE(client.apps().contains(editorId));
+    ASSERT_TRUE(waitFor([&] { return client.apps().contains(clientViewerId); }));
+    EXPECT_FALSE(client.apps().contains(clientEditorId));
     EXPECT_TRUE(client.connected());
 }
 
 TEST_F(WendroActivityClientTest, ServiceThatIsGoneForGoodEndsTheConnectionAndConnectMakesANewOne)
 {
     auto service = std::make_unique<FakeActivityService>(bus.address());
-    service->states = {{editorId, stateOf(editorId, QStringLiteral("Draft"))}};
+    service->states = {{clientEditorId, stateOf(clientEditorId, QStringLiteral("Draft"))}};
     connectTo(*service);
     int invalidations = 0;
     QObject::connect(&client, &WendroActivityClient::connectionInvalidated,
@@ -211,10 +211,10 @@ TEST_F(WendroActivityClientTest, ServiceThatIsGoneForGoodEndsTheConnectionAndCon
 
     // The next connect builds a new connection, which reaches the service once it is back.
     FakeActivityService back(bus.address());
-    back.states = {{viewerId, stateOf(viewerId, QStringLiteral("Back"))}};
+    back.states = {{clientViewerId, stateOf(clientViewerId, QStringLiteral("Back"))}};
     connectTo(back);
     EXPECT_TRUE(client.connected());
-    EXPECT_EQ(titleOf(viewerId), QStringLiteral("Back"));
+    EXPECT_EQ(titleOf(clientViewerId), QStringLiteral("Back"));
 
     // Without a bus the client gives up at once.
     WendroActivityClient unreachable(QStringLiteral("unix:path=/nonexistent/bus"));
@@ -225,8 +225,8 @@ TEST_F(WendroActivityClientTest, ServiceThatIsGoneForGoodEndsTheConnectionAndCon
 TEST_F(WendroActivityClientTest, NoticesFromOtherSendersAreIgnored)
 {
     FakeActivityService service(bus.address());
-    service.states = {{editorId, stateOf(editorId, QStringLiteral("Draft"))}};
-    service.front = editorId;
+    service.states = {{clientEditorId, stateOf(clientEditorId, QStringLiteral("Draft"))}};
+    service.front = clientEditorId;
     connectTo(service);
     recorder.take();
 
@@ -249,10 +249,10 @@ TEST_F(WendroActivityClientTest, NoticesFromOtherSendersAreIgnored)
     // signals are on their way, ahead of what the service sends next.
     ASSERT_TRUE(intruder.interface()->isServiceRegistered(service.client()).value());
 
-    service.notifyFrontApp(editorId);
+    service.notifyFrontApp(clientEditorId);
     ASSERT_TRUE(waitFor([&] { return !recorder.notices.isEmpty(); }));
-    EXPECT_EQ(recorder.take(), QStringList{QStringLiteral("didUpdateFrontApp ") + editorId});
-    EXPECT_EQ(client.frontAppBundleId(), editorId);
+    EXPECT_EQ(recorder.take(), QStringList{QStringLiteral("didUpdateFrontApp ") + clientEditorId});
+    EXPECT_EQ(client.frontAppBundleId(), clientEditorId);
     EXPECT_TRUE(service.stateRequests.isEmpty());
     EXPECT_EQ(service.allStatesRequests, 1) << "only the first, genuine notice";
     QDBusConnection::disconnectFromBus(QStringLiteral("intruder"));

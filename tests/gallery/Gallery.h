@@ -21,6 +21,13 @@ struct GalleryItem
     std::function<void(QWidget &)> afterShow;
 };
 
+// A widget entry, with what to do once it is shown.
+inline GalleryItem widgetItem(std::unique_ptr<QWidget> widget,
+                              std::function<void(QWidget &)> afterShow = {})
+{
+    return {std::move(widget), {}, std::move(afterShow)};
+}
+
 // One picture of the gallery: a control (`name`) of an area in one state.
 struct GalleryEntry
 {

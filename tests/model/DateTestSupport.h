@@ -40,6 +40,16 @@ inline platform::Date wallTime(const char *zone, int year, int month, int day, i
     return platform::Date::fromQDateTime(dateTime);
 }
 
+// Berlin, whose daylight-saving changes the calendar tests cross.
+inline constexpr char berlinZone[] = "Europe/Berlin";
+
+// A wall-clock time in Berlin.
+inline platform::Date berlinTime(int year, int month, int day, int hour = 0, int minute = 0,
+                                 int second = 0)
+{
+    return wallTime(berlinZone, year, month, day, hour, minute, second);
+}
+
 // A user in one zone and locale, for the lifetime of the object.
 class UserSetting
 {

@@ -17,6 +17,7 @@
 using platform::Date;
 using platform::KeyedArchiver;
 using platform::KeyedUnarchiver;
+using tikora::test::dateValue;
 using tikora::test::sameTree;
 
 namespace {
@@ -180,11 +181,6 @@ assert len(objects) > 65536, len(objects)
 assert values == [i * 7 - 1000 for i in range(70000)]
 )PY";
 
-QVariant date(double secondsSince1970)
-{
-    return QVariant::fromValue(Date(secondsSince1970));
-}
-
 } // namespace
 
 TEST(KeyedArchiveInterop, PlistlibReadsTheLayoutWeWrite)
@@ -195,7 +191,7 @@ TEST(KeyedArchiveInterop, PlistlibReadsTheLayoutWeWrite)
             {QStringLiteral("big"), qlonglong(1) << 40},
             {QStringLiteral("rate"), 1.5},
             {QStringLiteral("billable"), true},
-            {QStringLiteral("begin"), date(1709681415.25)},
+            {QStringLiteral("begin"), dateValue(1709681415.25)},
             {QStringLiteral("uri"),
              QUrl(QStringLiteral("x-coredata://6a2b5c3d-0000-4000-8000-123456789abc/Session/p12"))},
             {QStringLiteral("blob"), QByteArray("\0\1\xff", 3)},
@@ -251,8 +247,8 @@ TEST(KeyedArchiveInterop, ReadsWhatPlistlibWritesInBothForms)
             {QStringLiteral("negative"), qlonglong(-7)},
             {QStringLiteral("ratio"), 0.25},
             {QStringLiteral("flag"), false},
-            {QStringLiteral("when"), date(978307200.0)},
-            {QStringLiteral("later"), date(1709681415.25)},
+            {QStringLiteral("when"), dateValue(978307200.0)},
+            {QStringLiteral("later"), dateValue(1709681415.25)},
             {QStringLiteral("link"), QUrl(QStringLiteral("https://example.com/a%20b"))},
             {QStringLiteral("relative"), QUrl(QStringLiteral("https://example.com/c/d"))},
             {QStringLiteral("blob"), QByteArray("\0\1\xff", 3)},

@@ -23,14 +23,10 @@
 using platform::Date;
 using platform::KeyedArchiver;
 using platform::KeyedUnarchiver;
+using tikora::test::dateValue;
 using tikora::test::sameTree;
 
 namespace {
-
-QVariant date(double secondsSince1970)
-{
-    return QVariant::fromValue(Date(secondsSince1970));
-}
 
 QVariant url(const char *text)
 {
@@ -60,7 +56,7 @@ TEST(KeyedArchive, RoundTripsEveryKindOfValue)
     constexpr qint64 int64Max = std::numeric_limits<qint64>::max();
     const QVariantList numbers{qlonglong(1), 1.0, true, qlonglong(0), 0.0, false};
     const QVariantMap session{
-            {QStringLiteral("begin"), date(1709681415.25)},
+            {QStringLiteral("begin"), dateValue(1709681415.25)},
             {QStringLiteral("note"), QStringLiteral("Grüße 🎉")},
             {QStringLiteral("tags"),
              QVariantList{QStringLiteral("a"), QVariant(), QStringLiteral("a")}},
@@ -100,13 +96,13 @@ TEST(KeyedArchive, RoundTripsEveryKindOfValue)
             {"empty data", QByteArray()},
             {"long data", QByteArray(100, '\x7f')},
             {"data", QByteArray("\0\1\2\xfe\xff", 5)},
-            {"date", date(1709681415.25)},
-            {"reference date", date(978307200.0)},
-            {"date before 1970", date(-1e9 + 0.25)},
+            {"date", dateValue(1709681415.25)},
+            {"reference date", dateValue(978307200.0)},
+            {"date before 1970", dateValue(-1e9 + 0.25)},
             {"distant future", QVariant::fromValue(Date::distantFuture())},
             {"QDateTime reads as Date",
              QDateTime(QDate(2024, 3, 5), QTime(23, 30, 15, 250), QTimeZone::utc()),
-             date(1709681415.25)},
+             dateValue(1709681415.25)},
             {"object-identifier URL",
              url("x-coredata://6A2B5C3D-0000-4000-8000-123456789ABC/Session/p12")},
             {"URL with escapes", url("https://example.com/a%20b?q=%C3%A9&x=1#frag")},
@@ -228,7 +224,7 @@ void streamTree(platform::KeyedArchiveStream &stream, const QVariant &value)
 TEST(KeyedArchiveStream, WritesTheSameBytesAsTheWholeTree)
 {
     const QVariantMap record{{QStringLiteral("name"), QStringLiteral("Ünïcode ✓")},
-                             {QStringLiteral("when"), date(1.7e9)},
+                             {QStringLiteral("when"), dateValue(1.7e9)},
                              {QStringLiteral("none"), QVariant()},
                              {QStringLiteral("rate"), 95.25},
                              {QStringLiteral("link"), url("https://example.org/a?b=c")}};

@@ -104,4 +104,9 @@ QVariant sampleBackupTree(int sessions)
                        {QStringLiteral("sessions"), list}};
 }
 
+QVariant dateValue(double secondsSince1970)
+{
+    return QVariant::fromValue(platform::Date(secondsSince1970));
+}
+
 } // namespace tikora::test

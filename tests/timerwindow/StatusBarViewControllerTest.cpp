@@ -27,8 +27,6 @@ using State = StartPauseButtonState;
 
 namespace {
 
-const QString itemPath = QStringLiteral("/StatusNotifierItem");
-const QString itemInterface = QStringLiteral("org.kde.StatusNotifierItem");
 // The timer ticks a few milliseconds after each whole second of the session.
 constexpr double tickSlack = 0.01;
 

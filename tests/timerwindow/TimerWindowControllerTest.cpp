@@ -49,17 +49,13 @@ using tikora::test::FakeAutoTracking;
 using tikora::test::PrivateBus;
 using tikora::test::waitUntil;
 using tikora::test::XClient;
+namespace keysym = tikora::test::keysym;
 
 namespace {
 
 const QString modeKey = TimerWindowController::contentModeKey;
 
 // Key symbols for XTEST input.
-constexpr uint32_t controlL = 0xffe3;
-constexpr uint32_t shiftL = 0xffe1;
-constexpr uint32_t key2 = 0x32;
-constexpr uint32_t key3 = 0x33;
-constexpr uint32_t escape = 0xff1b;
 
 // Counts the key presses that reach a window, other than of the modifier keys themselves.
 class KeyCounter : public QObject
@@ -442,9 +438,9 @@ TEST_F(TimerWindowOnX, OpensUnderTheClickOnEveryDesktopKeptOnScreenAndClosesOnDe
     // Real keys: Ctrl+2 shows Recent, Ctrl+Shift+3 is not the switch.
     KeyCounter keys;
     panel().windowHandle()->installEventFilter(&keys);
-    x->typeChord({controlL}, key2);
+    x->typeChord({keysym::controlL}, keysym::digit2);
     EXPECT_TRUE(waitUntil([&] { return controller->contentMode() == 1; }));
-    x->typeChord({controlL, shiftL}, key3);
+    x->typeChord({keysym::controlL, keysym::shiftL}, keysym::digit3);
     ASSERT_TRUE(waitUntil([&] { return keys.presses == 2; }));
     EXPECT_EQ(controller->contentMode(), 1);
     panel().windowHandle()->removeEventFilter(&keys);
@@ -561,7 +557,7 @@ TEST_F(TimerWindowOnX, TheRateQuestionOverAnEditorTakesEscapeAndClicks)
                 return;
             answered = true;
             if (c.byEscape) {
-                x->tap(escape);
+                x->tap(keysym::escape);
                 return;
             }
             for (QAbstractButton *button : question->buttons()) {

@@ -23,16 +23,13 @@
 
 using platform::Date;
 using tikora::test::UserSetting;
+using tikora::test::berlinTime;
 using tikora::test::wallTime;
+
+using tikora::test::berlinZone;
 
 namespace {
 
-const char berlin[] = "Europe/Berlin";
-
-Date berlinTime(int year, int month, int day, int hour = 0, int minute = 0)
-{
-    return wallTime(berlin, year, month, day, hour, minute, 0);
-}
 
 class Picked : public CalendarDatePickerViewControllerDelegate,
                public MonthPickerViewControllerDelegate
@@ -62,7 +59,7 @@ TEST(CalendarDatePicker, AWeekIsHighlightedFromTheLocalesFirstWeekdayAndTheClick
             = {{"de_DE.UTF-8", berlinTime(2024, 3, 11)}, {"en_US.UTF-8", berlinTime(2024, 3, 17)}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.locale);
-        UserSetting user(berlin, c.locale);
+        UserSetting user(berlinZone, c.locale);
         CalendarDatePickerViewController controller(berlinTime(2024, 3, 17, 15),
                                                     CalendarDatePickerViewController::Mode::week);
         Picked picked;
@@ -91,7 +88,7 @@ TEST(CalendarDatePicker, AWeekIsHighlightedFromTheLocalesFirstWeekdayAndTheClick
 
 TEST(CalendarDatePicker, ASingleDayKeepsTheFieldAndTheCalendarTogether)
 {
-    UserSetting user(berlin, "de_DE.UTF-8");
+    UserSetting user(berlinZone, "de_DE.UTF-8");
     CalendarDatePickerViewController controller(berlinTime(2024, 3, 13, 9),
                                                 CalendarDatePickerViewController::Mode::singleDate);
     EXPECT_FALSE(controller._textPicker()->isHidden());
@@ -124,7 +121,7 @@ TEST(CalendarDatePicker, RawModes)
 
 TEST(MonthPicker, ShowsTheYearAsAGridAndMarksTheChosenMonth)
 {
-    UserSetting user(berlin, "en_US.UTF-8");
+    UserSetting user(berlinZone, "en_US.UTF-8");
     MonthPickerViewController controller(berlinTime(2025, 3, 15));
     Picked picked;
     controller.setDelegate(&picked);
@@ -167,7 +164,7 @@ TEST(MonthPicker, ShowsTheYearAsAGridAndMarksTheChosenMonth)
 // the grid's cell must show like every other day.
 TEST(MonthPicker, EveryDayOfASixWeekMonthIsPaintedInItsCell)
 {
-    UserSetting user(berlin, "en_US.UTF-8");
+    UserSetting user(berlinZone, "en_US.UTF-8");
     MonthPickerViewController controller(berlinTime(2024, 6, 15));
     LumoMonthyPickerItemView *june = controller._monthPicker->itemForDate(berlinTime(2024, 6, 1));
     ASSERT_TRUE(june);

@@ -15,16 +15,13 @@
 
 using platform::Date;
 using tikora::test::UserSetting;
+using tikora::test::berlinTime;
 using tikora::test::wallTime;
+
+using tikora::test::berlinZone;
 
 namespace {
 
-const char berlin[] = "Europe/Berlin";
-
-Date berlinTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0)
-{
-    return wallTime(berlin, year, month, day, hour, minute, second);
-}
 
 // A day's bounds in Berlin: 00:00:00 of the first, 23:59:59 of the last.
 DateRange days(int year, int month, int firstDay, int lastYear, int lastMonth, int lastDay)
@@ -89,7 +86,7 @@ const PresetCase presetCases[] = {
 TEST_P(DateRangePresets, ComputeDayAlignedRanges)
 {
     const PresetCase &c = GetParam();
-    UserSetting user(berlin, "de_DE.UTF-8");
+    UserSetting user(berlinZone, "de_DE.UTF-8");
     platform::ManualClock clock(c.now);
     DateRangePickerViewController picker(DateRange{c.now, c.now});
 
@@ -103,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(ByTag, DateRangePresets, ::testing::ValuesIn(presetCase
 
 TEST(DateRangePresets, WeeksStartOnTheLocalesFirstWeekday)
 {
-    UserSetting user(berlin, "en_US.UTF-8"); // Sunday first
+    UserSetting user(berlinZone, "en_US.UTF-8"); // Sunday first
     platform::ManualClock clock(berlinTime(2024, 3, 13, 14));
     DateRangePickerViewController picker(DateRange{});
     EXPECT_EQ(picker.presetRange(7), days(2024, 3, 10, 2024, 3, 16));
@@ -120,7 +117,7 @@ TEST(DateRangePresets, NoRangeForTheHandPickedItemOrUnknownNumbers)
 class DateRangePickerTest : public ::testing::Test
 {
 protected:
-    UserSetting user{berlin, "de_DE.UTF-8"};
+    UserSetting user{berlinZone, "de_DE.UTF-8"};
     platform::ManualClock clock{berlinTime(2024, 3, 13, 14)};
     DateRangePickerViewController picker{days(2024, 3, 4, 2024, 3, 8)};
     RecordingDelegate delegate;
@@ -261,7 +258,7 @@ TEST(GraphicalDatePicker, TheGridStartsOnTheLocalesFirstWeekday)
         int firstMonth;
     } cases[] = {{"de_DE.UTF-8", 26, 2}, {"en_US.UTF-8", 25, 2}};
     for (const auto &c : cases) {
-        UserSetting user(berlin, c.locale);
+        UserSetting user(berlinZone, c.locale);
         platform::ManualClock clock(berlinTime(2024, 3, 13, 14));
         GraphicalDatePicker calendar;
         calendar.setDisplayedMonth(berlinTime(2024, 3, 20));
@@ -277,7 +274,7 @@ TEST(GraphicalDatePicker, TheGridStartsOnTheLocalesFirstWeekday)
 
 TEST(GraphicalDatePicker, KeysMoveAndExtendTheSelection)
 {
-    UserSetting user(berlin, "de_DE.UTF-8");
+    UserSetting user(berlinZone, "de_DE.UTF-8");
     platform::ManualClock clock(berlinTime(2024, 3, 13, 14));
     GraphicalDatePicker calendar;
     calendar.setMode(GraphicalDatePicker::Mode::range);

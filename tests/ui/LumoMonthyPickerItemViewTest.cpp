@@ -12,14 +12,15 @@ using platform::Date;
 using tikora::test::UserSetting;
 using tikora::test::wallTime;
 
+using tikora::test::berlinZone;
+
 namespace {
 
-const char berlin[] = "Europe/Berlin";
 const QRect cellFrame(0, 0, 100, 110);
 
-Date berlinTime(int year, int month, int day, int hour = 12)
+Date berlinNoon(int year, int month, int day, int hour = 12)
 {
-    return wallTime(berlin, year, month, day, hour);
+    return wallTime(berlinZone, year, month, day, hour);
 }
 
 // Where the dot of a day in `column` and `row` of the miniature calendar lies.
@@ -49,24 +50,24 @@ class MonthDots : public ::testing::TestWithParam<MonthCase>
 
 const MonthCase monthCases[] = {
         {"April 2024 starts on Monday, the German first weekday", "de_DE.UTF-8",
-         berlinTime(2024, 4, 17), 0, 30, 5},
+         berlinNoon(2024, 4, 17), 0, 30, 5},
         {"September 2024 starts on Sunday, the last German column", "de_DE.UTF-8",
-         berlinTime(2024, 9, 1), 6, 30, 6},
+         berlinNoon(2024, 9, 1), 6, 30, 6},
         {"September 2024 starts on Sunday, the American first weekday", "en_US.UTF-8",
-         berlinTime(2024, 9, 30), 0, 30, 5},
-        {"February 2021 has four full rows", "de_DE.UTF-8", berlinTime(2021, 2, 10), 0, 28, 4},
+         berlinNoon(2024, 9, 30), 0, 30, 5},
+        {"February 2021 has four full rows", "de_DE.UTF-8", berlinNoon(2021, 2, 10), 0, 28, 4},
         {"December 2024: 31 days from the last column span six rows", "de_DE.UTF-8",
-         berlinTime(2024, 12, 31), 6, 31, 6},
-        {"March 2024 has its spring clock change", "de_DE.UTF-8", berlinTime(2024, 3, 31), 4, 31,
+         berlinNoon(2024, 12, 31), 6, 31, 6},
+        {"March 2024 has its spring clock change", "de_DE.UTF-8", berlinNoon(2024, 3, 31), 4, 31,
          5},
-        {"October 2024 has its autumn clock change", "de_DE.UTF-8", berlinTime(2024, 10, 1, 0), 1,
+        {"October 2024 has its autumn clock change", "de_DE.UTF-8", berlinNoon(2024, 10, 1, 0), 1,
          31, 5},
 };
 
 TEST_P(MonthDots, OneDotPerDayInWeekRowsFromTheFirstWeekday)
 {
     const MonthCase &c = GetParam();
-    UserSetting user(berlin, c.locale);
+    UserSetting user(berlinZone, c.locale);
     LumoMonthyPickerItemView cell(c.month, cellFrame);
 
     const std::vector<QRectF> &dots = cell.dotRects();
@@ -84,8 +85,8 @@ INSTANTIATE_TEST_SUITE_P(ByLocale, MonthDots, ::testing::ValuesIn(monthCases));
 
 TEST(LumoMonthyPickerItemView, TitleIsTheShortMonthNameAtTheTopLeft)
 {
-    UserSetting user(berlin, "en_US.UTF-8");
-    LumoMonthyPickerItemView cell(berlinTime(2024, 9, 1), cellFrame);
+    UserSetting user(berlinZone, "en_US.UTF-8");
+    LumoMonthyPickerItemView cell(berlinNoon(2024, 9, 1), cellFrame);
     QLabel *title = cell.titleLabel();
     EXPECT_EQ(title->text(), QStringLiteral("Sep"));
     EXPECT_EQ(title->pos(), QPoint(6, 8));
@@ -95,7 +96,7 @@ TEST(LumoMonthyPickerItemView, TitleIsTheShortMonthNameAtTheTopLeft)
 
 TEST(LumoMonthyPickerItemView, LooksFollowTheStatesAtTheNextLayoutPass)
 {
-    LumoMonthyPickerItemView cell(berlinTime(2024, 9, 1), cellFrame);
+    LumoMonthyPickerItemView cell(berlinNoon(2024, 9, 1), cellFrame);
     const QColor label = Palette::labelColor();
     EXPECT_EQ(cell.layerBackgroundColor().alpha(), 0);
     EXPECT_EQ(cell.pointsFillColor(), label);
@@ -125,7 +126,7 @@ TEST(LumoMonthyPickerItemView, LooksFollowTheStatesAtTheNextLayoutPass)
 
 TEST(LumoMonthyPickerItemView, ReleaseSendsTheActionOnceWherever)
 {
-    LumoMonthyPickerItemView cell(berlinTime(2024, 9, 1), cellFrame);
+    LumoMonthyPickerItemView cell(berlinNoon(2024, 9, 1), cellFrame);
     QObject grid;
     int sent = 0;
     QObject *sender = nullptr;

@@ -20,7 +20,7 @@ const QString managerPath = QStringLiteral("/org/freedesktop/login1");
 const QString managerInterface = QStringLiteral("org.freedesktop.login1.Manager");
 const QString sessionInterface = QStringLiteral("org.freedesktop.login1.Session");
 
-QString service()
+QString login1Service()
 {
     return QString::fromUtf16(LoginManager::serviceName);
 }
@@ -45,7 +45,7 @@ LoginManager::LoginManager(const QDBusConnection &systemBus, const QString &sess
 {
     if (m_sessionId.isEmpty())
         m_sessionId = QStringLiteral("auto");
-    m_logind = new BusNameOwner(service(), m_bus, this);
+    m_logind = new BusNameOwner(login1Service(), m_bus, this);
     // The sender is checked in the handlers against logind's current owner.
     m_bus.connect(QString(), managerPath, managerInterface, QStringLiteral("PrepareForSleep"), this,
                   SLOT(onPrepareForSleep(QDBusMessage)));
@@ -84,7 +84,7 @@ void LoginManager::takeInhibitor()
 {
     if (m_inhibitor.isValid() || m_inhibitPending || !m_logind->hasOwner())
         return;
-    QDBusMessage call = QDBusMessage::createMethodCall(service(), managerPath, managerInterface,
+    QDBusMessage call = QDBusMessage::createMethodCall(login1Service(), managerPath, managerInterface,
                                                        QStringLiteral("Inhibit"));
     call << QStringLiteral("sleep") << m_applicationName
          << tr("Saves the running session before the computer sleeps") << QStringLiteral("delay");
@@ -119,7 +119,7 @@ void LoginManager::releaseInhibitor()
 
 void LoginManager::followSession()
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(service(), managerPath, managerInterface,
+    QDBusMessage call = QDBusMessage::createMethodCall(login1Service(), managerPath, managerInterface,
                                                        QStringLiteral("GetSession"));
     call << m_sessionId;
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);

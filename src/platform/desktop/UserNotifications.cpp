@@ -18,7 +18,7 @@ Q_LOGGING_CATEGORY(lcNotifications, "tikora.platform.notifications")
 const QString notificationsPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString notificationsInterface = QStringLiteral("org.freedesktop.Notifications");
 
-QString service()
+QString notificationsService()
 {
     return QString::fromUtf16(UserNotifications::serviceName);
 }
@@ -29,7 +29,7 @@ UserNotifications::UserNotifications(const QString &applicationName, const QDBus
                                      QObject *parent)
     : QObject(parent), m_bus(bus), m_applicationName(applicationName)
 {
-    m_service = new BusNameOwner(service(), m_bus, this);
+    m_service = new BusNameOwner(notificationsService(), m_bus, this);
     connect(m_service, &BusNameOwner::ownerChanged, this, [this](const QString &newOwner) {
         // A server that went away takes its notifications with it; their ids mean nothing to the
         // next one.
@@ -63,7 +63,7 @@ bool UserNotifications::isServiceAvailable() const
     if (!daemon)
         return false;
     const QDBusReply<QStringList> activatable = daemon->activatableServiceNames();
-    return activatable.isValid() && activatable.value().contains(service());
+    return activatable.isValid() && activatable.value().contains(notificationsService());
 }
 
 QVariant UserNotifications::imageData(const QImage &image)
@@ -99,7 +99,7 @@ bool UserNotifications::deliver(const UserNotification &notification)
     const uint replacesId = m_idOfIdentifier.value(notification.identifier, 0);
 
     QDBusMessage call = QDBusMessage::createMethodCall(
-            service(), notificationsPath, notificationsInterface, QStringLiteral("Notify"));
+            notificationsService(), notificationsPath, notificationsInterface, QStringLiteral("Notify"));
     QVariantMap hints = notification.hints;
     if (!m_desktopEntry.isEmpty() && !hints.contains(QStringLiteral("desktop-entry")))
         hints.insert(QStringLiteral("desktop-entry"), m_desktopEntry);
@@ -138,7 +138,7 @@ bool UserNotifications::close(const QString &identifier)
     if (id == 0)
         return false;
     QDBusMessage call
-            = QDBusMessage::createMethodCall(service(), notificationsPath, notificationsInterface,
+            = QDBusMessage::createMethodCall(notificationsService(), notificationsPath, notificationsInterface,
                                              QStringLiteral("CloseNotification"));
     call << id;
     m_bus.asyncCall(call);

@@ -18,7 +18,7 @@ using x11::XcbPointer;
 
 namespace {
 
-constexpr uint32_t everyDesktop = 0xFFFFFFFF;
+constexpr uint32_t everyDesktopIndex = 0xFFFFFFFF;
 
 bool isWaylandPlatform()
 {
@@ -72,7 +72,7 @@ bool WindowSystem::setOnAllDesktops(QWindow *window, bool allDesktops)
     X11WindowHints::keepOnAllDesktops(window, allDesktops);
     X11WindowHints::setStates(window, {"_NET_WM_STATE_STICKY"}, allDesktops);
     if (allDesktops)
-        return X11WindowHints::setDesktop(window, everyDesktop);
+        return X11WindowHints::setDesktop(window, everyDesktopIndex);
     // Back to one desktop: the one in view.
     XcbConnection *connection = XcbConnection::qt();
     const auto current = connection->property32(

@@ -106,11 +106,6 @@ QString systemText(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-bool isPermissionError(int error)
-{
-    return error == EACCES || error == EPERM || error == EROFS;
-}
-
 // Thrown inside a save when an UPDATE or DELETE finds no row: the row was deleted, or the file
 // replaced, behind the store's back. The save must fail rather than report what it did not do.
 class RowChangedUnderneath : public std::runtime_error

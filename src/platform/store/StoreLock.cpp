@@ -15,11 +15,6 @@ namespace platform::store {
 
 namespace {
 
-bool isPermissionError(int error)
-{
-    return error == EACCES || error == EPERM || error == EROFS;
-}
-
 QByteArray readSmallFile(const char *path)
 {
     QFile file(QString::fromLocal8Bit(path));

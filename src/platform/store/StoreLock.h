@@ -4,9 +4,17 @@
 
 #include <optional>
 
+#include <cerrno>
+
 #include <sys/types.h>
 
 namespace platform::store {
+
+// Whether a system error means the file or its folder may not be written (rather than failed).
+inline bool isPermissionError(int error)
+{
+    return error == EACCES || error == EPERM || error == EROFS;
+}
 
 // An exclusive advisory lock on a store file, held from before the store is first read until it
 // is closed, so that one store is open in one place only: two processes (or two opens in one

@@ -23,7 +23,7 @@ QImage announcement(const QString &title, const QString &subtitle)
     return desktop;
 }
 
-const GalleryRegistration registration{
+const GalleryRegistration hUDWindowRegistration{
         {QStringLiteral("app"), QStringLiteral("HUDWindowController"),
          QStringLiteral("auto-tracking started"),
          QStringLiteral("On a grey desktop: the dark plate with corners rounded by 10, the title "

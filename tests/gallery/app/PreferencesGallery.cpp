@@ -76,7 +76,7 @@ GalleryItem autoTrackingPane(bool accessibility, const QString &problem)
     return item;
 }
 
-const GalleryRegistration registration{
+const GalleryRegistration preferencesRegistration{
         {QStringLiteral("app"), QStringLiteral("GeneralPrefsViewController"),
          QStringLiteral("first run"),
          QStringLiteral("520 wide: login and taskbar boxes off, the tray showing the current "

@@ -54,7 +54,7 @@ QImage idlePrompt(UserIdlingAction remembered)
     return picture;
 }
 
-const GalleryRegistration registration{
+const GalleryRegistration userIdlingRegistration{
         {QStringLiteral("app"), QStringLiteral("UserIdlingModalController"),
          QStringLiteral("idle since"),
          QStringLiteral("The question with the time of the last input (20 minutes into the "

@@ -79,24 +79,24 @@ GalleryItem activityMonitor()
     return GalleryItem{nullptr, view.grab().toImage(), {}};
 }
 
-const QString area = QStringLiteral("autotracking");
+const QString autoTrackingPaneArea = QStringLiteral("autotracking");
 
-const GalleryRegistration registration{
-        {area, QStringLiteral("AutoTrackingPrefsViewController"),
+const GalleryRegistration autoTrackingPaneRegistration{
+        {autoTrackingPaneArea, QStringLiteral("AutoTrackingPrefsViewController"),
          QStringLiteral("cannot watch yet"),
          QStringLiteral("520 wide: \"Activate Auto-tracking…\" beside \"Auto-tracking:\", no "
                         "switch; under it why; \"Example 1\" over the countdown picture "
                         "(440 × 250) and three 8 px dots 5 apart, the first in the label colour"),
          [] { return pane(false, false); }},
-        {area, QStringLiteral("AutoTrackingPrefsViewController"),
+        {autoTrackingPaneArea, QStringLiteral("AutoTrackingPrefsViewController"),
          QStringLiteral("can watch, off"),
          QStringLiteral("The switch, off, where the button was; the text says what "
                         "auto-tracking does; the second example (the intent prompt), second dot"),
          [] { return pane(true, false, 1); }},
-        {area, QStringLiteral("AutoTrackingPrefsViewController"), QStringLiteral("on"),
+        {autoTrackingPaneArea, QStringLiteral("AutoTrackingPrefsViewController"), QStringLiteral("on"),
          QStringLiteral("The switch on (green); the third example (a rules window), third dot"),
          [] { return pane(true, true, 2); }},
-        {area, QStringLiteral("ASMViewController"), QStringLiteral("three applications"),
+        {autoTrackingPaneArea, QStringLiteral("ASMViewController"), QStringLiteral("three applications"),
          QStringLiteral("\"3 app(s) launched\", front firefox-esr; rows in identifier order; the "
                         "browser's row shows \"URL:\" and no documents line; \"<b>x</b>\" "
                         "shows as typed"),

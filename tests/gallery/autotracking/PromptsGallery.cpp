@@ -61,7 +61,7 @@ private:
 };
 
 // The prompt's window as it appears on the screen (it is a window of its own).
-QImage shown(QWidget *window)
+QImage promptShown(QWidget *window)
 {
     window->show();
     QCoreApplication::processEvents();
@@ -79,22 +79,22 @@ GalleryItem intent(IntentType type, const char *folder)
     prompt.setType(type);
     prompt.window();
     prompt.updateTexts();
-    return {{}, shown(prompt.window()), {}};
+    return {{}, promptShown(prompt.window()), {}};
 }
 
-const QString area = QStringLiteral("autotracking");
+const QString promptsArea = QStringLiteral("autotracking");
 
-const GalleryRegistration registration{
-        {area, QStringLiteral("ATIntentWindowController"), QStringLiteral("start"),
+const GalleryRegistration promptsRegistration{
+        {promptsArea, QStringLiteral("ATIntentWindowController"), QStringLiteral("start"),
          QStringLiteral("380 × 132, dark and rounded: \"It looks like since <time> you're "
                         "working on\", the bolt in the task's blue, \"Clients\" above "
                         "\"Quarterly report\"; Edit Rules left, Cancel and Start Timer right"),
          [] { return intent(IntentType::start, "Clients"); }},
-        {area, QStringLiteral("ATIntentWindowController"), QStringLiteral("pause, top-level task"),
+        {promptsArea, QStringLiteral("ATIntentWindowController"), QStringLiteral("pause, top-level task"),
          QStringLiteral("\"… you finished working on\", the task name alone in the middle, "
                         "Pause Timer"),
          [] { return intent(IntentType::pause, nullptr); }},
-        {area, QStringLiteral("ATTaskSelectionWindowController"), QStringLiteral("three tasks"),
+        {promptsArea, QStringLiteral("ATTaskSelectionWindowController"), QStringLiteral("three tasks"),
          QStringLiteral("360 wide: the question, three task rows of 49 px with their folder "
                         "names and the countdown bolt, the second highlighted; Cancel and "
                         "Select"),
@@ -106,7 +106,7 @@ const GalleryRegistration registration{
                                 world.match("Quarterly report", 2)});
              prompt.window();
              prompt._tableView->setCurrentRow(1);
-             return GalleryItem{{}, shown(prompt.window()), {}};
+             return GalleryItem{{}, promptShown(prompt.window()), {}};
          }},
 };
 

@@ -64,7 +64,7 @@ private:
     bool m_wasEnabled;
 };
 
-QImage shown(QWidget *window, const std::function<void()> &afterShow = {})
+QImage rulesShown(QWidget *window, const std::function<void()> &afterShow = {})
 {
     window->show();
     QCoreApplication::processEvents();
@@ -137,7 +137,7 @@ GalleryItem rulesWindow(bool autoTracking,
     controller.window();
     if (change)
         change(controller);
-    QImage image = shown(controller.window(), [&] {
+    QImage image = rulesShown(controller.window(), [&] {
         if (afterShow)
             afterShow(controller);
     });
@@ -160,22 +160,22 @@ GalleryItem activation(int step, ATActivationWindowController::Session session, 
     controller.showStep1();
     if (step == 2)
         controller.showStep2();
-    return {{}, shown(controller.window()), {}};
+    return {{}, rulesShown(controller.window()), {}};
 }
 
-const QString area = QStringLiteral("autotracking");
+const QString rulesWindowArea = QStringLiteral("autotracking");
 
-const GalleryRegistration registration{
-        {area, QStringLiteral("ATRulesWindowController"), QStringLiteral("blocking view"),
+const GalleryRegistration rulesWindowRegistration{
+        {rulesWindowArea, QStringLiteral("ATRulesWindowController"), QStringLiteral("blocking view"),
          QStringLiteral("680 × 290, titled \"Auto-tracking Rules\": \"Auto-tracking is off\", "
                         "the explanation centred below it, and the switch, off"),
          [] { return rulesWindow(false); }},
-        {area, QStringLiteral("ATRulesWindowController"), QStringLiteral("empty editor"),
+        {rulesWindowArea, QStringLiteral("ATRulesWindowController"), QStringLiteral("empty editor"),
          QStringLiteral("680 × 565: the title with the task's name and the rule set's switch, "
                         "the start and pause rows, \"Rules\" with + Rule and + Combination, the "
                         "dashed drop area with \"No rules yet\", Cancel and Save"),
          [] { return rulesWindow(true); }},
-        {area, QStringLiteral("ATRulesWindowController"), QStringLiteral("rules and a combination"),
+        {rulesWindowArea, QStringLiteral("ATRulesWindowController"), QStringLiteral("rules and a combination"),
          QStringLiteral("An application rule tied to the window in focus, a web site, a "
                         "combination (\"All of these rules apply\") with a folder and a window "
                         "title indented below it, then a file; start after 30 seconds"),
@@ -183,7 +183,7 @@ const GalleryRegistration registration{
              return rulesWindow(
                      true, [](ATRulesWindowController &c) { fill(*c.ruleSetViewController()); });
          }},
-        {area, QStringLiteral("ATRulesWindowController"), QStringLiteral("drop in progress"),
+        {rulesWindowArea, QStringLiteral("ATRulesWindowController"), QStringLiteral("drop in progress"),
          QStringLiteral("A rule dragged between the combination's two rules: the accent line "
                         "with its dot, indented under the combination"),
          [] {
@@ -196,7 +196,7 @@ const GalleryRegistration registration{
                                  RuleOutlineView::DropTarget{rows.at(2).object, 1});
                      });
          }},
-        {area, QStringLiteral("ATRulesWindowController"), QStringLiteral("link over the drop area"),
+        {rulesWindowArea, QStringLiteral("ATRulesWindowController"), QStringLiteral("link over the drop area"),
          QStringLiteral("A file dragged over the empty editor: the dashed border in the accent "
                         "colour"),
          [] {
@@ -206,15 +206,15 @@ const GalleryRegistration registration{
                  c.ruleSetViewController()->_draggingView->draggingEntered(&data);
              });
          }},
-        {area, QStringLiteral("ATActivationWindowController"), QStringLiteral("step 1, X11"),
+        {rulesWindowArea, QStringLiteral("ATActivationWindowController"), QStringLiteral("step 1, X11"),
          QStringLiteral("520 × 300: what auto-tracking reads, that the accessibility interface "
                         "is off, and \"Turn On Accessibility\""),
          [] { return activation(1, ATActivationWindowController::Session::readable, false); }},
-        {area, QStringLiteral("ATActivationWindowController"), QStringLiteral("step 1, Wayland"),
+        {rulesWindowArea, QStringLiteral("ATActivationWindowController"), QStringLiteral("step 1, Wayland"),
          QStringLiteral("Says plainly that Wayland does not let auto-tracking see other windows "
                         "and that an X11 session is needed; the button closes"),
          [] { return activation(1, ATActivationWindowController::Session::wayland, false); }},
-        {area, QStringLiteral("ATActivationWindowController"), QStringLiteral("step 2"),
+        {rulesWindowArea, QStringLiteral("ATActivationWindowController"), QStringLiteral("step 2"),
          QStringLiteral("\"Auto-tracking is on\", what happens now, and Done"),
          [] { return activation(2, ATActivationWindowController::Session::readable, true); }},
 };

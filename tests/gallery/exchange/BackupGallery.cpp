@@ -49,7 +49,7 @@ GalleryItem paneWith(const std::function<void()> &setUp, bool selectFirst = fals
                        }};
 }
 
-const GalleryRegistration registration{
+const GalleryRegistration backupRegistration{
         {QStringLiteral("exchange"), QStringLiteral("BackupPrefsViewController"),
          QStringLiteral("empty"),
          QStringLiteral("Automatic backups on; an empty list, no last-backup line, Delete and "

@@ -93,7 +93,7 @@ GalleryItem windowItem(CSVImportViewController &controller,
     return GalleryItem{nullptr, image, {}};
 }
 
-const GalleryRegistration registration{
+const GalleryRegistration csvRegistration{
         {QStringLiteral("exchange"), QStringLiteral("CSVExportSavePanel"),
          QStringLiteral("proposed name"),
          QStringLiteral("The save dialog of the export: the name \"Tikora Export\" with the date "

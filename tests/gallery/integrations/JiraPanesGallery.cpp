@@ -62,7 +62,7 @@ GalleryItem pane(std::function<void(Pane &)> setUp)
                        }};
 }
 
-const GalleryRegistration registration{
+const GalleryRegistration jiraPanesRegistration{
         {QStringLiteral("integrations"), QStringLiteral("JiraCloudController"),
          QStringLiteral("signed out"),
          QStringLiteral("The connection box: client ID, secret and callback URL of the user's "

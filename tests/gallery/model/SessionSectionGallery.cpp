@@ -7,7 +7,7 @@
 
 namespace {
 
-const GalleryRegistration registration{
+const GalleryRegistration sessionSectionRegistration{
         {QStringLiteral("model"), QStringLiteral("SessionSection"), QStringLiteral("day header"),
          QStringLiteral(
                  "\"Monday, March 4\": weekday and comma semibold, date light, both 20 px in "

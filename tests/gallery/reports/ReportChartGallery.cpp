@@ -28,7 +28,7 @@
 
 namespace {
 
-const QString area = QStringLiteral("reports");
+const QString reportChartArea = QStringLiteral("reports");
 
 // A store of the picture's own with fourteen months of work on four tasks in three colours.
 class ChartWorld : public QObject
@@ -177,7 +177,7 @@ void pointAtSegment(ReportsWindowController &window)
 }
 
 const GalleryX11Registration charts{
-        {area, QStringLiteral("ReportChartViewController"), QStringLiteral("week"),
+        {reportChartArea, QStringLiteral("ReportChartViewController"), QStringLiteral("week"),
          QStringLiteral("The previous week's chart: seven bars (the weekend empty), segments in "
                         "the tasks' colours with 2 px gaps and rounded tops, the totals above "
                         "the bars, weekday names over month/day below, dashed hour lines with "
@@ -186,7 +186,7 @@ const GalleryX11Registration charts{
              return chartItem(true, 0,
                               [](ReportsWindowController &c) { c.gotoPreviousTimeRange(); });
          }},
-        {area, QStringLiteral("ReportChartViewController"), QStringLiteral("month"),
+        {reportChartArea, QStringLiteral("ReportChartViewController"), QStringLiteral("month"),
          QStringLiteral("February 2024: a bar per day, two-digit day labels (thinned where they "
                         "do not fit), no totals: at this width not even 10 px fits "
                         "\"77:77\" over a bar"),
@@ -196,7 +196,7 @@ const GalleryX11Registration charts{
                  c.gotoPreviousTimeRange();
              });
          }},
-        {area, QStringLiteral("ReportChartViewController"), QStringLiteral("year, daily"),
+        {reportChartArea, QStringLiteral("ReportChartViewController"), QStringLiteral("year, daily"),
          QStringLiteral("2023 by day: Daily / Monthly on Daily beside the billing filter, 365 "
                         "thin bars without totals, day labels thinned, the first labelled day of "
                         "each month with the month's name under it"),
@@ -206,7 +206,7 @@ const GalleryX11Registration charts{
                  c.gotoPreviousTimeRange();
              });
          }},
-        {area, QStringLiteral("ReportChartViewController"), QStringLiteral("year, monthly"),
+        {reportChartArea, QStringLiteral("ReportChartViewController"), QStringLiteral("year, monthly"),
          QStringLiteral("2023 by month: twelve bars labelled JAN to DEC with their totals, the "
                         "hour scale in thirds of the top"),
          [] {
@@ -215,7 +215,7 @@ const GalleryX11Registration charts{
                  c.gotoPreviousTimeRange();
              });
          }},
-        {area, QStringLiteral("ReportChartViewController"), QStringLiteral("hover"),
+        {reportChartArea, QStringLiteral("ReportChartViewController"), QStringLiteral("hover"),
          QStringLiteral("The pointer on Wednesday's second segment: the popover at its right with "
                         "the folder in capitals, the task's name, and duration · amount"),
          [] {
@@ -224,7 +224,7 @@ const GalleryX11Registration charts{
                  pointAtSegment(c);
              });
          }},
-        {area, QStringLiteral("ReportChartViewController"), QStringLiteral("empty"),
+        {reportChartArea, QStringLiteral("ReportChartViewController"), QStringLiteral("empty"),
          QStringLiteral("No sessions: the one-hour scale and the date labels under No Entries"),
          [] { return chartItem(false, 0, {}); }},
 };

@@ -20,7 +20,7 @@
 
 namespace {
 
-const QString area = QStringLiteral("reports");
+const QString reportsWindowArea = QStringLiteral("reports");
 
 // A store of the picture's own, installed as the shared one while the picture lives.
 class ReportsWorld : public QObject
@@ -102,13 +102,13 @@ GalleryItem windowItem(bool withData, std::function<void(ReportsWindowController
 }
 
 const GalleryX11Registration windows{
-        {area, QStringLiteral("ReportsWindowController"), QStringLiteral("week"),
+        {reportsWindowArea, QStringLiteral("ReportsWindowController"), QStringLiteral("week"),
          QStringLiteral("1020 × 640, dark: the task filter in the sidebar; Day / Week / Month / Year / Custom "
                         "on Week; the week's dates in medium type with light years and dash "
                         "between the chevrons, Today dimmed; chart and list segments, All "
                         "Sessions, the archived switch, Export, the total in money and time"),
          [] { return windowItem(true, {}); }},
-        {area, QStringLiteral("ReportsWindowController"), QStringLiteral("day, billed"),
+        {reportsWindowArea, QStringLiteral("ReportsWindowController"), QStringLiteral("day, billed"),
          QStringLiteral("Day: one date, no representation segments; the billing filter reads "
                         "Billed"),
          [] {
@@ -117,21 +117,21 @@ const GalleryX11Registration windows{
                  c.selectBillableFilter(ReportsWindowController::billedTag);
              });
          }},
-        {area, QStringLiteral("ReportsWindowController"), QStringLiteral("month"),
+        {reportsWindowArea, QStringLiteral("ReportsWindowController"), QStringLiteral("month"),
          QStringLiteral("Month: the month's name and its year"),
          [] {
              return windowItem(true, [](ReportsWindowController &c) {
                  c.gotoScopeType(ReportScopeType::monthly);
              });
          }},
-        {area, QStringLiteral("ReportsWindowController"), QStringLiteral("year"),
+        {reportsWindowArea, QStringLiteral("ReportsWindowController"), QStringLiteral("year"),
          QStringLiteral("Year: the year alone"),
          [] {
              return windowItem(true, [](ReportsWindowController &c) {
                  c.gotoScopeType(ReportScopeType::yearly);
              });
          }},
-        {area, QStringLiteral("ReportsWindowController"), QStringLiteral("custom, previous"),
+        {reportsWindowArea, QStringLiteral("ReportsWindowController"), QStringLiteral("custom, previous"),
          QStringLiteral("Custom: the range of the previous week; Today bright"),
          [] {
              return windowItem(true, [](ReportsWindowController &c) {
@@ -139,7 +139,7 @@ const GalleryX11Registration windows{
                  c.gotoPreviousTimeRange();
              });
          }},
-        {area, QStringLiteral("ReportsWindowController"), QStringLiteral("empty"),
+        {reportsWindowArea, QStringLiteral("ReportsWindowController"), QStringLiteral("empty"),
          QStringLiteral("No sessions: total 00:00:00 and No Entries"),
          [] { return windowItem(false, {}); }},
 };

@@ -32,7 +32,7 @@
 
 namespace {
 
-const QString area = QStringLiteral("reports");
+const QString taskFilterAndBillingArea = QStringLiteral("reports");
 
 // A store installed as the shared one while the picture lives: a client folder with a web
 // folder of two tasks, a copy task and an admin task at the root, an archived root task; hours
@@ -189,7 +189,7 @@ GalleryItem billedPopup(bool withBatches)
 }
 
 const GalleryRegistration entries{
-        {area, QStringLiteral("TaskFilterListViewController"), QStringLiteral("filtered"),
+        {taskFilterAndBillingArea, QStringLiteral("TaskFilterListViewController"), QStringLiteral("filtered"),
          QStringLiteral("240 wide on #1d1d1d: TASKS over the tree; Front end unchecked, so its "
                         "folder and Acme show a dash in their colours; Copywriting without time "
                         "dimmed with a grey box; durations at the right; ARCHIVE below with the "
@@ -200,7 +200,7 @@ const GalleryRegistration entries{
                                             true);
              });
          }},
-        {area, QStringLiteral("TaskFilterListViewController"), QStringLiteral("amounts, tracked"),
+        {taskFilterAndBillingArea, QStringLiteral("TaskFilterListViewController"), QStringLiteral("amounts, tracked"),
          QStringLiteral("Only tracked tasks (no Copywriting), amounts in the user's currency"),
          [] {
              return sidebar(
@@ -212,7 +212,7 @@ const GalleryRegistration entries{
                          list.toggleRevenue();
                      });
          }},
-        {area, QStringLiteral("SelectionTotalsView"), QStringLiteral("billed"),
+        {taskFilterAndBillingArea, QStringLiteral("SelectionTotalsView"), QStringLiteral("billed"),
          QStringLiteral("560 × 36: \"3 Sessions: 04:00:00 · $320.00\", the grey and green "
                         "dollars outlined, the orange one filled (all billed)"),
          [] {
@@ -222,7 +222,7 @@ const GalleryRegistration entries{
                  return s;
              });
          }},
-        {area, QStringLiteral("SelectionTotalsView"), QStringLiteral("mixed"),
+        {taskFilterAndBillingArea, QStringLiteral("SelectionTotalsView"), QStringLiteral("mixed"),
          QStringLiteral("Two sessions in different states: all three dollars outlined"),
          [] {
              return selectionBar([](BillingWorld &w) {
@@ -231,7 +231,7 @@ const GalleryRegistration entries{
                  return std::vector<Session *>{w.sessions[0], w.sessions[1]};
              });
          }},
-        {area, QStringLiteral("SelectionTotalsView"), QStringLiteral("unrated"),
+        {taskFilterAndBillingArea, QStringLiteral("SelectionTotalsView"), QStringLiteral("unrated"),
          QStringLiteral("A session without a rate among them: count and time only, no buttons"),
          [] {
              return selectionBar([](BillingWorld &w) {
@@ -239,12 +239,12 @@ const GalleryRegistration entries{
                  return std::vector<Session *>{w.sessions[0], w.sessions[1]};
              });
          }},
-        {area, QStringLiteral("BilledPopupViewController"), QStringLiteral("batches"),
+        {taskFilterAndBillingArea, QStringLiteral("BilledPopupViewController"), QStringLiteral("batches"),
          QStringLiteral("340 wide: Billed Sessions; the newer batch (3 sessions) with its amount, "
                         "date · count and time and the orange dollar filled; the paid batch "
                         "dimmed with the green dollar filled; Clear Paid enabled"),
          [] { return billedPopup(true); }},
-        {area, QStringLiteral("BilledPopupViewController"), QStringLiteral("empty"),
+        {taskFilterAndBillingArea, QStringLiteral("BilledPopupViewController"), QStringLiteral("empty"),
          QStringLiteral("No batch: the empty text, Clear Paid disabled"),
          [] { return billedPopup(false); }},
 };
@@ -270,7 +270,7 @@ void selectFirstDay(ReportsWindowController &controller)
 // The whole window: the sidebar's filter, the list with a selection and its bar, and the billed
 // button with its badge.
 const GalleryX11Registration window{
-        {area, QStringLiteral("ReportsWindowController"), QStringLiteral("task filter, billed"),
+        {taskFilterAndBillingArea, QStringLiteral("ReportsWindowController"), QStringLiteral("task filter, billed"),
          QStringLiteral("The week with the task filter in the sidebar (Front end off), the "
                         "Billed button beside the billing filter with its orange badge, the "
                         "list with its newest day selected and the selection bar under it"),

@@ -24,7 +24,7 @@ using platform::Date;
 
 namespace {
 
-const QString area = QStringLiteral("sessions");
+const QString sessionEditorsArea = QStringLiteral("sessions");
 
 // A store of the picture's own, installed as the shared one while the picture lives (it is a
 // child of the popover, which deletes its form first) and given back afterwards.
@@ -104,8 +104,8 @@ GalleryItem editorItem(const std::function<Editor *(EditorWorld &, Popover *)> &
     return {std::move(popover), {}, std::move(afterShow)};
 }
 
-const GalleryRegistration registration{
-        {area, QStringLiteral("SessionEditViewController"), QStringLiteral("edit"),
+const GalleryRegistration sessionEditorsRegistration{
+        {sessionEditorsArea, QStringLiteral("SessionEditViewController"), QStringLiteral("edit"),
          QStringLiteral("320 wide: \"Edit session\"; Task \"Design review\" with its dot "
                         "indented two levels; Begin 3/5/2024 9:15 AM, End 10:45 AM, Duration "
                         "01:30:00; the notes; no Create button (30 px below the notes)"),
@@ -114,7 +114,7 @@ const GalleryRegistration registration{
                  return new SessionEditViewController(w.session, p);
              });
          }},
-        {area, QStringLiteral("SessionEditViewController"), QStringLiteral("new on a day"),
+        {sessionEditorsArea, QStringLiteral("SessionEditViewController"), QStringLiteral("new on a day"),
          QStringLiteral("The \"+\" of 5 March: \"New Session\", the popup on the disabled "
                         "\"Select task...\", begin and end both 9:00 AM, 00:00:00, the notes' "
                         "placeholder, Create disabled at the bottom right"),
@@ -124,7 +124,7 @@ const GalleryRegistration registration{
                  return new SessionEditViewController(nullptr, nine, nine, p);
              });
          }},
-        {area, QStringLiteral("SessionEditViewController"), QStringLiteral("new for a task"),
+        {sessionEditorsArea, QStringLiteral("SessionEditViewController"), QStringLiteral("new for a task"),
          QStringLiteral("From a task row: \"Emails\" chosen, now to now (2:00 PM), Create "
                         "enabled"),
          [] {
@@ -133,7 +133,7 @@ const GalleryRegistration registration{
                  return new SessionEditViewController(w.emails, now, now, p);
              });
          }},
-        {area, QStringLiteral("SessionEditViewController"), QStringLiteral("invalid, shaking"),
+        {sessionEditorsArea, QStringLiteral("SessionEditViewController"), QStringLiteral("invalid, shaking"),
          QStringLiteral("The begin dialled to 3:30 PM, after now (2:00 PM), and the end moved "
                         "along; closed: \"The session cannot begin in the future.\" in red under "
                         "the notes, the form caught mid-shake (its contents shifted left by up to "
@@ -155,7 +155,7 @@ const GalleryRegistration registration{
                          Gallery::clock().advance(0.03);
                      });
          }},
-        {area, QStringLiteral("SessionEditViewController"), QStringLiteral("task list"),
+        {sessionEditorsArea, QStringLiteral("SessionEditViewController"), QStringLiteral("task list"),
          QStringLiteral("The popup's rows: \"Select task...\" greyed, a separator, the folders "
                         "greyed with their dots, tasks indented 10 px a level; a 30-character "
                         "name cut to 25 and \"...\""),
@@ -176,14 +176,14 @@ const GalleryRegistration registration{
              list->resize(260, 150);
              return GalleryItem{std::move(list), {}, {}};
          }},
-        {area, QStringLiteral("SessionNotesEditViewController"), QStringLiteral("with notes"),
+        {sessionEditorsArea, QStringLiteral("SessionNotesEditViewController"), QStringLiteral("with notes"),
          QStringLiteral("280 wide: the session's notes in the field, Done at the bottom right"),
          [] {
              return editorItem<SessionNotesEditViewController>([](EditorWorld &w, Popover *p) {
                  return new SessionNotesEditViewController(w.session, p);
              });
          }},
-        {area, QStringLiteral("SessionNotesEditViewController"), QStringLiteral("empty"),
+        {sessionEditorsArea, QStringLiteral("SessionNotesEditViewController"), QStringLiteral("empty"),
          QStringLiteral("A session without notes: the placeholder \"Notes\" in the field"),
          [] {
              return editorItem<SessionNotesEditViewController>([](EditorWorld &w, Popover *p) {

@@ -25,7 +25,7 @@
 
 namespace {
 
-const QString area = QStringLiteral("sessions");
+const QString sessionListArea = QStringLiteral("sessions");
 
 // A store of the picture's own, installed as the shared one while the picture lives.
 class SessionsWorld : public QObject
@@ -160,7 +160,7 @@ GalleryItem windowItem(std::function<void(SessionsWorld &)> fill, ReportScopeTyp
 }
 
 const GalleryX11Registration windows{
-        {area, QStringLiteral("SessionListViewController"), QStringLiteral("week, running"),
+        {sessionListArea, QStringLiteral("SessionListViewController"), QStringLiteral("week, running"),
          QStringLiteral("The list of the week: day rows 68 px high with the day (semibold "
                         "weekday, light date) and the day's time and money on the right; "
                         "session rows 57 px: from → to in grey with a dimmed arrow and end, the "
@@ -174,7 +174,7 @@ const GalleryX11Registration windows{
              return windowItem([](SessionsWorld &w) { w.fillWeek(); }, ReportScopeType::weekly,
                                {});
          }},
-        {area, QStringLiteral("SessionListViewController"), QStringLiteral("selection"),
+        {sessionListArea, QStringLiteral("SessionListViewController"), QStringLiteral("selection"),
          QStringLiteral("Two rows selected: a white veil at 0.075 over each, the running row "
                         "selected shows its tint doubled instead of the veil"),
          [] {
@@ -189,13 +189,13 @@ const GalleryX11Registration windows{
                                                        | QItemSelectionModel::Rows);
                                });
          }},
-        {area, QStringLiteral("SessionListViewController"), QStringLiteral("month"),
+        {sessionListArea, QStringLiteral("SessionListViewController"), QStringLiteral("month"),
          QStringLiteral("A month: its days so far, newest first, the scroll bar showing a longer list"),
          [] {
              return windowItem([](SessionsWorld &w) { w.fillMonth(); }, ReportScopeType::monthly,
                                {});
          }},
-        {area, QStringLiteral("SessionListViewController"), QStringLiteral("empty"),
+        {sessionListArea, QStringLiteral("SessionListViewController"), QStringLiteral("empty"),
          QStringLiteral("No sessions: No Entries and no column titles"),
          [] { return windowItem({}, ReportScopeType::weekly, {}); }},
 };

@@ -29,16 +29,16 @@
 namespace {
 
 // A store of the gallery's own, behind the shared data provider that edit forms work over.
-class Store
+class PopoverStore
 {
 public:
-    Store()
+    PopoverStore()
         : m_manager(std::make_unique<CoreDataManager>(QStringLiteral("Wendro"), m_folder.path(),
                                                       QStringLiteral("wendro.storedata")))
     {
         DataProvider::setShared(std::make_unique<DataProvider>(context(), m_manager.get()));
     }
-    ~Store() { DataProvider::setShared(nullptr); }
+    ~PopoverStore() { DataProvider::setShared(nullptr); }
 
     platform::store::Context &context() { return m_manager->mainManagedObjectContext(); }
 
@@ -83,9 +83,9 @@ void typeKey(QWidget &widget, int key, const QString &text = {})
     QApplication::sendEvent(&widget, &release);
 }
 
-Store &store()
+PopoverStore &popoverStore()
 {
-    static Store instance;
+    static PopoverStore instance;
     return instance;
 }
 
@@ -93,7 +93,7 @@ Store &store()
 template<class Editor, class NodeType>
 GalleryItem popoverItem(NodeType *node, std::function<void(Editor &)> change = {})
 {
-    store().save();
+    popoverStore().save();
     auto popover = std::make_unique<Popover>();
     auto *editor = new Editor(node, popover.get());
     popover->setContentViewController(editor);
@@ -104,87 +104,87 @@ GalleryItem popoverItem(NodeType *node, std::function<void(Editor &)> change = {
     return {std::move(popover), {}, {}};
 }
 
-const QString area = QStringLiteral("timerwindow");
+const QString editPopoversArea = QStringLiteral("timerwindow");
 
-const GalleryRegistration registration{
+const GalleryRegistration editPopoversRegistration{
         // --- TaskEditViewController -----------------------------------------------------------
-        {area, QStringLiteral("TaskEditViewController"), QStringLiteral("top-level task"),
+        {editPopoversArea, QStringLiteral("TaskEditViewController"), QStringLiteral("top-level task"),
          QStringLiteral("300 wide: \"Edit task\", the name, \"All tasks\" chosen, the colour "
                         "row (19 swatches of 17 px in two rows, colour 6 selected), the notes 64 "
                         "px below the folder row, \"Billable\" on, the rate 45.00 and \"$\""),
          [] {
-             Task *task = store().task("Design review", 6);
+             Task *task = popoverStore().task("Design review", 6);
              task->setNotes(QStringLiteral("Weekly with the design team"));
-             store().billable(task, 45.0f);
+             popoverStore().billable(task, 45.0f);
              return popoverItem<TaskEditViewController>(task);
          }},
-        {area, QStringLiteral("TaskEditViewController"), QStringLiteral("in a billable folder"),
+        {editPopoversArea, QStringLiteral("TaskEditViewController"), QStringLiteral("in a billable folder"),
          QStringLiteral("A task inside a billable folder: no colour row, the notes 10 px below "
                         "the folder row; the disabled banner \"Billing conditions inherited\" "
                         "and the folder's 80.00 as the rate's placeholder"),
          [] {
-             Folder *client = store().folder("Client work", 3);
-             store().billable(client, 80.0f);
-             Task *task = store().task("Sprint planning", 3, client);
-             store().billable(task, std::nullopt);
+             Folder *client = popoverStore().folder("Client work", 3);
+             popoverStore().billable(client, 80.0f);
+             Task *task = popoverStore().task("Sprint planning", 3, client);
+             popoverStore().billable(task, std::nullopt);
              return popoverItem<TaskEditViewController>(task);
          }},
-        {area, QStringLiteral("TaskEditViewController"), QStringLiteral("rate overwritten"),
+        {editPopoversArea, QStringLiteral("TaskEditViewController"), QStringLiteral("rate overwritten"),
          QStringLiteral("The same task with 95 typed: the banner reads \"Billing conditions "
                         "overwritten · Reset\" with \"Reset\" underlined, enabled"),
          [] {
-             Folder *client = store().folder("Agency", 9);
-             store().billable(client, 80.0f);
-             Task *task = store().task("Workshop", 9, client);
-             store().billable(task, std::nullopt);
+             Folder *client = popoverStore().folder("Agency", 9);
+             popoverStore().billable(client, 80.0f);
+             Task *task = popoverStore().task("Workshop", 9, client);
+             popoverStore().billable(task, std::nullopt);
              return popoverItem<TaskEditViewController>(task, [](TaskEditViewController &e) {
                  typeKey(*e.rateField(), Qt::Key_9, QStringLiteral("9"));
                  typeKey(*e.rateField(), Qt::Key_5, QStringLiteral("5"));
              });
          }},
-        {area, QStringLiteral("TaskEditViewController"), QStringLiteral("not billable"),
+        {editPopoversArea, QStringLiteral("TaskEditViewController"), QStringLiteral("not billable"),
          QStringLiteral("\"Not billable\" on: no banner, no rate row"),
-         [] { return popoverItem<TaskEditViewController>(store().task("Emails", 12)); }},
-        {area, QStringLiteral("TaskEditViewController"), QStringLiteral("name missing"),
+         [] { return popoverItem<TaskEditViewController>(popoverStore().task("Emails", 12)); }},
+        {editPopoversArea, QStringLiteral("TaskEditViewController"), QStringLiteral("name missing"),
          QStringLiteral("Closed with an empty name: the popover stays, the name field outlined "
                         "in red and \"A name is needed.\" above Done"),
          [] {
-             Task *task = store().task("Research", 1);
+             Task *task = popoverStore().task("Research", 1);
              return popoverItem<TaskEditViewController>(task, [](TaskEditViewController &e) {
                  e.nameField()->selectAll();
                  typeKey(*e.nameField(), Qt::Key_Backspace);
                  e.popover()->performClose();
              });
          }},
-        {area, QStringLiteral("TaskEditViewController"), QStringLiteral("Jira task"),
+        {editPopoversArea, QStringLiteral("TaskEditViewController"), QStringLiteral("Jira task"),
          QStringLiteral("Linked to an issue: name, folder and notes disabled (the name still in "
                         "the label colour), the colour row at 0.4 with colour 18 selected"),
          [] {
-             Task *task = store().task("TIK-42 Fix the export", 18);
+             Task *task = popoverStore().task("TIK-42 Fix the export", 18);
              task->setIssueId(QStringLiteral("TIK-42"));
              return popoverItem<TaskEditViewController>(task);
          }},
         // --- FolderEditViewController ---------------------------------------------------------
-        {area, QStringLiteral("FolderEditViewController"), QStringLiteral("folder"),
+        {editPopoversArea, QStringLiteral("FolderEditViewController"), QStringLiteral("folder"),
          QStringLiteral("\"Edit folder\": name, its parent folder chosen, the colour row, no "
                         "notes; billable with its own rate 60.00"),
          [] {
-             Folder *parent = store().folder("Clients", 4);
-             Folder *folder = store().folder("Acme", 7, parent);
-             store().billable(folder, 60.0f);
+             Folder *parent = popoverStore().folder("Clients", 4);
+             Folder *folder = popoverStore().folder("Acme", 7, parent);
+             popoverStore().billable(folder, 60.0f);
              return popoverItem<FolderEditViewController>(folder);
          }},
-        {area, QStringLiteral("FolderEditViewController"), QStringLiteral("folder list"),
+        {editPopoversArea, QStringLiteral("FolderEditViewController"), QStringLiteral("folder list"),
          QStringLiteral("The parent list of \"Lumo\": \"All tasks\", then each folder with its "
                         "dot indented 10 px a level; \"Lumo\" and \"Inner\" (itself and inside "
                         "it) greyed out; a 31-character name cut to 30 and \"...\""),
          [] {
-             Folder *parent = store().folder("Studio", 4);
-             Folder *folder = store().folder("Lumo", 7, parent);
-             store().folder("Inner", 7, folder);
-             store().folder("Home", 15);
-             store().folder("A folder name of thirty-one chr", 10);
-             store().save();
+             Folder *parent = popoverStore().folder("Studio", 4);
+             Folder *folder = popoverStore().folder("Lumo", 7, parent);
+             popoverStore().folder("Inner", 7, folder);
+             popoverStore().folder("Home", 15);
+             popoverStore().folder("A folder name of thirty-one chr", 10);
+             popoverStore().save();
              auto popover = std::make_unique<Popover>();
              FolderEditViewController editor(folder, popover.get());
              editor.loadView();
@@ -197,7 +197,7 @@ const GalleryRegistration registration{
              list->resize(260, 150);
              return GalleryItem{std::move(list), {}, {}};
          }},
-        {area, QStringLiteral("NodeEditViewContoller"), QStringLiteral("rate question"),
+        {editPopoversArea, QStringLiteral("NodeEditViewContoller"), QStringLiteral("rate question"),
          QStringLiteral("The alert a changed rate of a task with sessions asks: \"update on this "
                         "task?\", the three choices and the date below it, the buttons \"OK\" "
                         "(default) and \"Discard changes\""),
@@ -210,7 +210,7 @@ const GalleryRegistration registration{
              return GalleryItem{std::move(box), {}, {}};
          }},
         // --- HourlyRateChangeOptionsViewController --------------------------------------------
-        {area, QStringLiteral("HourlyRateChangeOptionsViewController"), QStringLiteral("task"),
+        {editPopoversArea, QStringLiteral("HourlyRateChangeOptionsViewController"), QStringLiteral("task"),
          QStringLiteral("The question's form for a task: \"Do not update existing sessions\" "
                         "chosen, \"Update all existing sessions on this task\", \"Update sessions "
                         "since\" and the date picker at half opacity, disabled"),
@@ -219,7 +219,7 @@ const GalleryRegistration registration{
              form->resize(300, form->sizeHint().height());
              return GalleryItem{std::move(form), {}, {}};
          }},
-        {area, QStringLiteral("HourlyRateChangeOptionsViewController"),
+        {editPopoversArea, QStringLiteral("HourlyRateChangeOptionsViewController"),
          QStringLiteral("folder, since a date"),
          QStringLiteral("For a folder (\"… in this folder\") with \"Update sessions since\" "
                         "chosen: the date picker enabled at full opacity"),

@@ -64,7 +64,7 @@ private:
     std::unique_ptr<CoreDataManager> m_manager;
 };
 
-JiraStore &store()
+JiraStore &jiraStore()
 {
     static JiraStore instance;
     return instance;
@@ -94,7 +94,7 @@ GalleryItem folderRow(double unsentSeconds, bool click,
             });
     auto row = std::make_unique<JiraFolderCellView>();
     row->resize(320, JiraFolderCellView::rowHeight);
-    row->setJiraFolder(store().integrationFolder(unsentSeconds));
+    row->setJiraFolder(jiraStore().integrationFolder(unsentSeconds));
     return GalleryItem{std::move(row), {}, [click, seconds, previous](QWidget &shown) {
                            auto &jiraRow = static_cast<JiraFolderCellView &>(shown);
                            if (click)
@@ -106,7 +106,7 @@ GalleryItem folderRow(double unsentSeconds, bool click,
                        }};
 }
 
-const GalleryRegistration registration{
+const GalleryRegistration jiraRowsRegistration{
         {QStringLiteral("timerwindow"), QStringLiteral("JiraFolderCellView"), QStringLiteral("idle"),
          QStringLiteral("An hour not yet sent: \"Submit\" in place of the duration"),
          [] { return folderRow(3600, false, std::nullopt); }},
@@ -131,7 +131,7 @@ const GalleryRegistration registration{
          [] {
              auto row = std::make_unique<JiraTaskCellView>();
              row->resize(320, JiraTaskCellView::rowHeight);
-             row->setTask(store().task());
+             row->setTask(jiraStore().task());
              return GalleryItem{std::move(row), {}, {}};
          }},
 };

@@ -9,11 +9,6 @@ namespace {
 
 using State = StartPauseButtonState;
 
-GalleryItem item(std::unique_ptr<QWidget> widget, std::function<void(QWidget &)> afterShow = {})
-{
-    return {std::move(widget), {}, std::move(afterShow)};
-}
-
 // The task colour of the pictures: #1E8DE8 with a dimmed background at 0.25.
 const ColorSet &taskColors()
 {
@@ -53,46 +48,46 @@ std::function<void(QWidget &)> hovered()
     };
 }
 
-const GalleryRegistration registration{
+const GalleryRegistration startPauseButtonRegistration{
         // --- TimerStartPauseButton -----------------------------------------------------------
         {QStringLiteral("timerwindow"), QStringLiteral("TimerStartPauseButton"),
          QStringLiteral("paused"),
          QStringLiteral("64 × 64, radius 32: #1E8DE8 at 0.25 over the window, the play triangle "
                         "(26 × 32) in #1E8DE8, 5 px right of the centre"),
-         [] { return item(timer(State::paused)); }},
+         [] { return widgetItem(timer(State::paused)); }},
         {QStringLiteral("timerwindow"), QStringLiteral("TimerStartPauseButton"),
          QStringLiteral("running"),
          QStringLiteral("The triangle scaled by 13 fills the circle with #1E8DE8; the pause bars "
                         "in black at 0.65"),
-         [] { return item(timer(State::running)); }},
+         [] { return widgetItem(timer(State::running)); }},
         {QStringLiteral("timerwindow"), QStringLiteral("TimerStartPauseButton"),
          QStringLiteral("auto-tracking"),
          QStringLiteral("Filled #1E8DE8; the lightning bolt (26 × 38) in black at 0.65"),
-         [] { return item(timer(State::autoTracking)); }},
+         [] { return widgetItem(timer(State::autoTracking)); }},
         {QStringLiteral("timerwindow"), QStringLiteral("TimerStartPauseButton"),
          QStringLiteral("auto-tracking, hover"),
          QStringLiteral("Under the pointer the pause bars show; the bolt swells by 3.5 and stays "
                         "faintly (0.07)"),
-         [] { return item(timer(State::autoTracking), hovered()); }},
+         [] { return widgetItem(timer(State::autoTracking), hovered()); }},
         {QStringLiteral("timerwindow"), QStringLiteral("TimerStartPauseButton"),
          QStringLiteral("start countdown"),
          QStringLiteral("The bolt in #1E8DE8 on the dimmed background; no triangle"),
-         [] { return item(timer(State::startCountdown)); }},
+         [] { return widgetItem(timer(State::startCountdown)); }},
         {QStringLiteral("timerwindow"), QStringLiteral("TimerStartPauseButton"),
          QStringLiteral("start countdown, hover"),
          QStringLiteral("The abort glyph: a #1E8DE8 disc 33 across with the cross cut out; the "
                         "swollen bolt faint behind it"),
-         [] { return item(timer(State::startCountdown), hovered()); }},
+         [] { return widgetItem(timer(State::startCountdown), hovered()); }},
         {QStringLiteral("timerwindow"), QStringLiteral("TimerStartPauseButton"),
          QStringLiteral("running, pressed"),
          QStringLiteral("Mouse down: the whole button at opacity 0.5"),
-         [] { return item(timer(State::running), [](QWidget &w) { gallery::press(w); }); }},
+         [] { return widgetItem(timer(State::running), [](QWidget &w) { gallery::press(w); }); }},
         {QStringLiteral("timerwindow"), QStringLiteral("TimerStartPauseButton"),
          QStringLiteral("starting, halfway"),
          QStringLiteral("0.15 s into the 0.3 s change from paused to running: the triangle "
                         "growing, the pause bars fading in"),
          [] {
-             return item(timer(State::paused), [](QWidget &w) {
+             return widgetItem(timer(State::paused), [](QWidget &w) {
                  auto &b = static_cast<TimerStartPauseButton &>(w);
                  b.setState(State::running);
                  b.updateColors(true);
@@ -105,27 +100,27 @@ const GalleryRegistration registration{
          QStringLiteral("paused"),
          QStringLiteral("28 × 28, radius 14: the dimmed circle, the play triangle (10 × 12) 1 px "
                         "right of and above the centre"),
-         [] { return item(circled(State::paused)); }},
+         [] { return widgetItem(circled(State::paused)); }},
         {QStringLiteral("timerwindow"), QStringLiteral("CircledStartPauseButton"),
          QStringLiteral("running"),
          QStringLiteral("Filled #1E8DE8 (triangle scaled by 6); pause bars black at 0.65"),
-         [] { return item(circled(State::running)); }},
+         [] { return widgetItem(circled(State::running)); }},
         {QStringLiteral("timerwindow"), QStringLiteral("CircledStartPauseButton"),
          QStringLiteral("auto-tracking"), QStringLiteral("Filled; the bolt black at 0.65"),
-         [] { return item(circled(State::autoTracking)); }},
+         [] { return widgetItem(circled(State::autoTracking)); }},
         {QStringLiteral("timerwindow"), QStringLiteral("CircledStartPauseButton"),
          QStringLiteral("auto-tracking, hover"),
          QStringLiteral("Under the pointer the pause bars; the bolt gone"),
-         [] { return item(circled(State::autoTracking), hovered()); }},
+         [] { return widgetItem(circled(State::autoTracking), hovered()); }},
         {QStringLiteral("timerwindow"), QStringLiteral("CircledStartPauseButton"),
          QStringLiteral("start countdown"),
          QStringLiteral("The bolt in #1E8DE8 on the dimmed circle"),
-         [] { return item(circled(State::startCountdown)); }},
+         [] { return widgetItem(circled(State::startCountdown)); }},
         {QStringLiteral("timerwindow"), QStringLiteral("CircledStartPauseButton"),
          QStringLiteral("start countdown, hover"),
          QStringLiteral("No abort glyph in this button: under the pointer only the dimmed "
                         "circle"),
-         [] { return item(circled(State::startCountdown), hovered()); }},
+         [] { return widgetItem(circled(State::startCountdown), hovered()); }},
 };
 
 } // namespace

@@ -96,7 +96,7 @@ GalleryItem picture(QImage image)
     return GalleryItem{nullptr, std::move(image), {}};
 }
 
-const GalleryRegistration registration{
+const GalleryRegistration statusBarViewRegistration{
         {QStringLiteral("timerwindow"), QStringLiteral("StatusBarView"),
          QStringLiteral("running, seconds"),
          QStringLiteral("×4. 22 high; the button (5, 3, 18, 16) filled #1E8DE8 (darkened) with "

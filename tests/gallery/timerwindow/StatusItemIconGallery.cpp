@@ -19,7 +19,7 @@ QImage onPanel(const QString &text, const QColor &color)
     return panel;
 }
 
-const GalleryRegistration registration{
+const GalleryRegistration statusItemIconRegistration{
         {QStringLiteral("timerwindow"), QStringLiteral("StatusItemIcon"), QStringLiteral("idle"),
          QStringLiteral("No session: the play triangle in white on the blue #116cd6 square, at 22 "
                         "and 64 px"),

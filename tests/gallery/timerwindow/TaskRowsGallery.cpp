@@ -23,10 +23,10 @@
 namespace {
 
 // A store of the gallery's own, for the rows to show its tasks and folders.
-class Store
+class RowsStore
 {
 public:
-    Store()
+    RowsStore()
         : m_manager(std::make_unique<CoreDataManager>(QStringLiteral("Wendro"), m_folder.path(),
                                                       QStringLiteral("wendro.storedata")))
     { }
@@ -78,15 +78,10 @@ private:
     std::unique_ptr<CoreDataManager> m_manager;
 };
 
-Store &store()
+RowsStore &rowsStore()
 {
-    static Store instance;
+    static RowsStore instance;
     return instance;
-}
-
-GalleryItem item(std::unique_ptr<QWidget> widget, std::function<void(QWidget &)> afterShow = {})
-{
-    return {std::move(widget), {}, std::move(afterShow)};
 }
 
 constexpr int rowWidth = 320;
@@ -133,46 +128,46 @@ void rename(QWidget &row)
     QCoreApplication::processEvents();
 }
 
-const QString area = QStringLiteral("timerwindow");
+const QString taskRowsArea = QStringLiteral("timerwindow");
 
-const GalleryRegistration registration{
+const GalleryRegistration taskRowsRegistration{
         // --- TaskCellView ---------------------------------------------------------------------
-        {area, QStringLiteral("TaskCellView"), QStringLiteral("paused"),
+        {taskRowsArea, QStringLiteral("TaskCellView"), QStringLiteral("paused"),
          QStringLiteral("320 × 49: the 28 px button in #1E8DE8 with the play triangle, the name "
                         "13 px medium in #f3f3f3, \"01:05\" on the right at 0.7, no seconds; the "
                         "separator (#f3f3f3 at 0.07) along the bottom"),
-         [] { return item(taskRow(store().task("Design review", 6, 3909))); }},
-        {area, QStringLiteral("TaskCellView"), QStringLiteral("running"),
+         [] { return widgetItem(taskRow(rowsStore().task("Design review", 6, 3909))); }},
+        {taskRowsArea, QStringLiteral("TaskCellView"), QStringLiteral("running"),
          QStringLiteral("Started by hand: the button filled with the task colour and a dark "
                         "pause glyph; \"01:15\" at full strength moved 19.5 px left for \":09\" "
                         "at 0.4"),
          [] {
-             Task *task = store().task("Client call", 6, 3909);
-             store().run(task, 600);
-             return item(taskRow(task));
+             Task *task = rowsStore().task("Client call", 6, 3909);
+             rowsStore().run(task, 600);
+             return widgetItem(taskRow(task));
          }},
-        {area, QStringLiteral("TaskCellView"), QStringLiteral("auto-tracked"),
+        {taskRowsArea, QStringLiteral("TaskCellView"), QStringLiteral("auto-tracked"),
          QStringLiteral("Started by auto-tracking: the filled button shows the lightning bolt"),
          [] {
-             Task *task = store().task("Writing", 11, 120);
-             store().run(task, 45, true);
-             return item(taskRow(task));
+             Task *task = rowsStore().task("Writing", 11, 120);
+             rowsStore().run(task, 45, true);
+             return widgetItem(taskRow(task));
          }},
-        {area, QStringLiteral("TaskCellView"), QStringLiteral("starting, halfway"),
+        {taskRowsArea, QStringLiteral("TaskCellView"), QStringLiteral("starting, halfway"),
          QStringLiteral("0.15 s into the 0.3 s change after the task started: the seconds half "
                         "faded in, the hours and minutes halfway to their place"),
          [] {
-             Task *task = store().task("Review", 2, 59);
-             return item(taskRow(task), [task](QWidget &) {
-                 store().run(task, 0);
+             Task *task = rowsStore().task("Review", 2, 59);
+             return widgetItem(taskRow(task), [task](QWidget &) {
+                 rowsStore().run(task, 0);
                  Gallery::clock().advance(0.15);
              });
          }},
-        {area, QStringLiteral("TaskCellView"), QStringLiteral("pointer over the right half"),
+        {taskRowsArea, QStringLiteral("TaskCellView"), QStringLiteral("pointer over the right half"),
          QStringLiteral("A task without rules: the rules button (18 × 18, the bolt at 0.6) takes "
                         "the duration's place"),
          [] {
-             return item(taskRow(store().task("Invoices", 4, 1800)), [](QWidget &w) {
+             return widgetItem(taskRow(rowsStore().task("Invoices", 4, 1800)), [](QWidget &w) {
                  gallery::hover(w);
                  const QPointF right(w.width() * 0.75, w.height() / 2.0);
                  QMouseEvent move(QEvent::MouseMove, right, w.mapToGlobal(right), Qt::NoButton,
@@ -180,88 +175,88 @@ const GalleryRegistration registration{
                  QApplication::sendEvent(&w, &move);
              });
          }},
-        {area, QStringLiteral("TaskCellView"), QStringLiteral("with rules"),
+        {taskRowsArea, QStringLiteral("TaskCellView"), QStringLiteral("with rules"),
          QStringLiteral("A task with a rule: the rules button always shown, 6 px left of the "
                         "duration; the name ends 8 px before the button"),
          [] {
-             Task *task = store().task("Emails and the long tail of a very busy morning", 8, 5400);
-             store().addRule(task);
-             return item(taskRow(task));
+             Task *task = rowsStore().task("Emails and the long tail of a very busy morning", 8, 5400);
+             rowsStore().addRule(task);
+             return widgetItem(taskRow(task));
          }},
-        {area, QStringLiteral("TaskCellView"), QStringLiteral("auto-tracking held back"),
+        {taskRowsArea, QStringLiteral("TaskCellView"), QStringLiteral("auto-tracking held back"),
          QStringLiteral("A blacklisted match: the rules button 40 px wide, orange outlined, the "
                         "bolt beside \"Off\""),
          [] {
-             Task *task = store().task("Browsing", 14, 720);
-             store().addRule(task);
+             Task *task = rowsStore().task("Browsing", 14, 720);
+             rowsStore().addRule(task);
              task->setHasBlacklistedMatch(true);
-             return item(taskRow(task));
+             return widgetItem(taskRow(task));
          }},
-        {area, QStringLiteral("TaskCellView"), QStringLiteral("with its folder name"),
+        {taskRowsArea, QStringLiteral("TaskCellView"), QStringLiteral("with its folder name"),
          QStringLiteral("In the Recent list: the folder's name in capitals (10 px semibold) above "
                         "the task's name, which moves 8 px down"),
          [] {
-             Folder *folder = store().folder("Client work", 3);
-             return item(taskRow(store().task("Sprint planning", 3, 7260, folder), true));
+             Folder *folder = rowsStore().folder("Client work", 3);
+             return widgetItem(taskRow(rowsStore().task("Sprint planning", 3, 7260, folder), true));
          }},
-        {area, QStringLiteral("TaskCellView"), QStringLiteral("renaming"),
+        {taskRowsArea, QStringLiteral("TaskCellView"), QStringLiteral("renaming"),
          QStringLiteral("The name field has the focus: its text selected, dark on a white box "
                         "with a light grey outline"),
-         [] { return item(taskRow(store().task("Design review", 6, 3909)), &rename); }},
-        {area, QStringLiteral("TaskCellView"), QStringLiteral("renaming a Jira task"),
+         [] { return widgetItem(taskRow(rowsStore().task("Design review", 6, 3909)), &rename); }},
+        {taskRowsArea, QStringLiteral("TaskCellView"), QStringLiteral("renaming a Jira task"),
          QStringLiteral("A Jira-linked task (issue TIK-42): the name cannot be edited, so asking "
                         "for it leaves the row at rest"),
          [] {
-             Task *task = store().task("TIK-42 Fix the export", 18, 300);
+             Task *task = rowsStore().task("TIK-42 Fix the export", 18, 300);
              task->setIssueId(QStringLiteral("TIK-42"));
-             return item(taskRow(task), &rename);
+             return widgetItem(taskRow(task), &rename);
          }},
         // --- TaskOutlineRowView ----------------------------------------------------------------
-        {area, QStringLiteral("TaskOutlineRowView"), QStringLiteral("selected"),
+        {taskRowsArea, QStringLiteral("TaskOutlineRowView"), QStringLiteral("selected"),
          QStringLiteral("A selected row that is not running: white at 0.075 behind the cell, "
                         "all but the bottom pixel"),
-         [] { return item(outlineRow(store().task("Design review", 6, 3909), true)); }},
-        {area, QStringLiteral("TaskOutlineRowView"), QStringLiteral("running"),
+         [] { return widgetItem(outlineRow(rowsStore().task("Design review", 6, 3909), true)); }},
+        {taskRowsArea, QStringLiteral("TaskOutlineRowView"), QStringLiteral("running"),
          QStringLiteral("The running task's row: #1E8DE8 at half its dimmed alpha (0.125) behind "
                         "the cell"),
          [] {
-             Task *task = store().task("Client call", 6, 3909);
-             store().run(task, 600);
-             return item(outlineRow(task, false));
+             Task *task = rowsStore().task("Client call", 6, 3909);
+             rowsStore().run(task, 600);
+             return widgetItem(outlineRow(task, false));
          }},
-        {area, QStringLiteral("TaskOutlineRowView"), QStringLiteral("running and selected"),
+        {taskRowsArea, QStringLiteral("TaskOutlineRowView"), QStringLiteral("running and selected"),
          QStringLiteral("Selected and running: the grey selection gives way to the task colour "
                         "at the full dimmed alpha (0.25)"),
          [] {
-             Task *task = store().task("Client call", 6, 3909);
-             store().run(task, 600);
-             return item(outlineRow(task, true));
+             Task *task = rowsStore().task("Client call", 6, 3909);
+             rowsStore().run(task, 600);
+             return widgetItem(outlineRow(task, true));
          }},
         // --- FolderCellView -------------------------------------------------------------------
-        {area, QStringLiteral("FolderCellView"), QStringLiteral("normal"),
+        {taskRowsArea, QStringLiteral("FolderCellView"), QStringLiteral("normal"),
          QStringLiteral("320 × 33: the folder icon (16 × 13) in the folder colour #95FF00, the name "
                         "in capitals 10 px bold, the duration (11 px) at 0.7 without seconds"),
          [] {
-             Folder *folder = store().folder("Client work", 3);
-             store().task("Sprint planning", 3, 7260, folder);
-             return item(folderRow(folder));
+             Folder *folder = rowsStore().folder("Client work", 3);
+             rowsStore().task("Sprint planning", 3, 7260, folder);
+             return widgetItem(folderRow(folder));
          }},
-        {area, QStringLiteral("FolderCellView"), QStringLiteral("running"),
+        {taskRowsArea, QStringLiteral("FolderCellView"), QStringLiteral("running"),
          QStringLiteral("A task inside runs: the folder's seconds show"),
          [] {
-             Folder *folder = store().folder("Research", 9);
-             Task *task = store().task("Reading", 9, 1500, folder);
-             store().run(task, 95);
-             return item(folderRow(folder));
+             Folder *folder = rowsStore().folder("Research", 9);
+             Task *task = rowsStore().task("Reading", 9, 1500, folder);
+             rowsStore().run(task, 95);
+             return widgetItem(folderRow(folder));
          }},
-        {area, QStringLiteral("FolderCellView"), QStringLiteral("renaming"),
+        {taskRowsArea, QStringLiteral("FolderCellView"), QStringLiteral("renaming"),
          QStringLiteral("Renaming starts from the stored name \"Client work\", not the capitals, "
                         "all of it selected"),
-         [] { return item(folderRow(store().folder("Client work", 3)), &rename); }},
-        {area, QStringLiteral("ArchivedFolderCellView"), QStringLiteral("normal"),
+         [] { return widgetItem(folderRow(rowsStore().folder("Client work", 3)), &rename); }},
+        {taskRowsArea, QStringLiteral("ArchivedFolderCellView"), QStringLiteral("normal"),
          QStringLiteral("In the Archive list the icon is in the label colour #f3f3f3, whatever "
                         "the folder's colour"),
-         [] { return item(folderRow(store().folder("Old projects", 3), true)); }},
+         [] { return widgetItem(folderRow(rowsStore().folder("Old projects", 3), true)); }},
 };
 
 } // namespace

@@ -31,7 +31,7 @@
 
 namespace {
 
-const QString area = QStringLiteral("timerwindow");
+const QString timerPanelArea = QStringLiteral("timerwindow");
 
 // A store, the timer and an auto-tracking monitor of the picture's own, installed as the shared
 // ones while the picture lives and given back afterwards, so other entries keep theirs.
@@ -169,7 +169,7 @@ Task *fillLists(PanelWorld &world)
 }
 
 const GalleryX11Registration windows{
-        {area, QStringLiteral("TimerWindowController"), QStringLiteral("idle"),
+        {timerPanelArea, QStringLiteral("TimerWindowController"), QStringLiteral("idle"),
          QStringLiteral("340 × 560, square top corners and bottom corners rounded by 6: the panel "
                         "with \"No task\", the switch All / Recent / Archive on All, the list "
                         "of folders and tasks, the toolbar with + on the left, the reports "
@@ -180,7 +180,7 @@ const GalleryX11Registration windows{
                  world.save();
              });
          }},
-        {area, QStringLiteral("TimerWindowController"), QStringLiteral("running"),
+        {timerPanelArea, QStringLiteral("TimerWindowController"), QStringLiteral("running"),
          QStringLiteral("\"ACME › CLIENTS\" over \"Design review\", 1:02:05, the pause glyph on "
                         "blue; the Acme folder, which holds the running task, counts with it"),
          [] {
@@ -194,7 +194,7 @@ const GalleryX11Registration windows{
                      // One tick of the timer, which the rows follow.
                      [](PanelWorld &) { clock().advance(1.05); });
          }},
-        {area, QStringLiteral("TimerWindowController"), QStringLiteral("countdown"),
+        {timerPanelArea, QStringLiteral("TimerWindowController"), QStringLiteral("countdown"),
          QStringLiteral("Auto-tracking counts down to a start of two matching tasks: "
                         "\"[Multiple tasks]\", the lightning bolt and the thin bar a third of the "
                         "way along under the panel"),
@@ -214,12 +214,12 @@ const GalleryX11Registration windows{
          }},
 };
 
-const GalleryRegistration registration{
-        {area, QStringLiteral("TimerViewController"), QStringLiteral("idle"),
+const GalleryRegistration timerPanelRegistration{
+        {timerPanelArea, QStringLiteral("TimerViewController"), QStringLiteral("idle"),
          QStringLiteral("320 × 168: \"No task\", 0:00:00 in large light digits, the paused play "
                         "button in the default colour; no times, no notes button, no bar"),
          [] { return panelItem([](PanelWorld &) {}); }},
-        {area, QStringLiteral("TimerViewController"), QStringLiteral("running"),
+        {timerPanelArea, QStringLiteral("TimerViewController"), QStringLiteral("running"),
          QStringLiteral("\"ACME › CLIENTS\" in small bold capitals above \"Design review\", the "
                         "duration 1:02:05, the pause glyph on the task's blue; the begin time, a "
                         "dotted line and NOW (dim); the notes button bottom right"),
@@ -232,7 +232,7 @@ const GalleryRegistration registration{
                                                 false);
              });
          }},
-        {area, QStringLiteral("TimerViewController"), QStringLiteral("paused"),
+        {timerPanelArea, QStringLiteral("TimerViewController"), QStringLiteral("paused"),
          QStringLiteral("A top-level task (no path, the name in the middle), its session's "
                         "duration 0:45:00, the play button; begin and end times with a solid, "
                         "fainter line between them"),
@@ -245,7 +245,7 @@ const GalleryRegistration registration{
                  WDTimer::shared().pauseSession(begin.addingTimeInterval(2700), false);
              });
          }},
-        {area, QStringLiteral("TimerViewController"), QStringLiteral("countdown to a start"),
+        {timerPanelArea, QStringLiteral("TimerViewController"), QStringLiteral("countdown to a start"),
          QStringLiteral("\"[Multiple tasks]\" (two tasks match), the lightning bolt, and at the "
                         "bottom a 3 px bar a third of the way along on a faint white track"),
          [] {
@@ -261,7 +261,7 @@ const GalleryRegistration registration{
                          clock().advance(10);
                      });
          }},
-        {area, QStringLiteral("TimerViewController"), QStringLiteral("editing the begin"),
+        {timerPanelArea, QStringLiteral("TimerViewController"), QStringLiteral("editing the begin"),
          QStringLiteral("The begin time replaced by a date field in a dark rounded box whose "
                         "time lines up where the label was"),
          [] {
@@ -287,7 +287,7 @@ const GalleryRegistration registration{
              bar->resize(bar->sizeHint());
              return GalleryItem{std::move(bar), {}, {}};
          }},
-        {area, QStringLiteral("StartEndTimelineView"), QStringLiteral("running and stopped"),
+        {timerPanelArea, QStringLiteral("StartEndTimelineView"), QStringLiteral("running and stopped"),
          QStringLiteral("Two lines 120 px long: above, dotted (1 on, 2 off) in white at 0.18; "
                         "below, solid in white at 0.07"),
          [] {

@@ -11,10 +11,10 @@ platform::Date pictureDay()
     return Gallery::clock().now();
 }
 
-const QString area = QStringLiteral("ui");
+const QString calendarPickersArea = QStringLiteral("ui");
 
-const GalleryRegistration registration{
-        {area, QStringLiteral("CalendarDatePickerViewController"), QStringLiteral("single date"),
+const GalleryRegistration calendarPickersRegistration{
+        {calendarPickersArea, QStringLiteral("CalendarDatePickerViewController"), QStringLiteral("single date"),
          QStringLiteral("The typed date field over a line, the month calendar below with the "
                         "day marked"),
          [] {
@@ -24,7 +24,7 @@ const GalleryRegistration registration{
                      {},
                      {}};
          }},
-        {area, QStringLiteral("CalendarDatePickerViewController"), QStringLiteral("week"),
+        {calendarPickersArea, QStringLiteral("CalendarDatePickerViewController"), QStringLiteral("week"),
          QStringLiteral("The calendar alone, 5 px from the top, the seven days of the week "
                         "highlighted from the locale's first weekday"),
          [] {
@@ -33,7 +33,7 @@ const GalleryRegistration registration{
                                 {},
                                 {}};
          }},
-        {area, QStringLiteral("MonthPickerViewController"), QStringLiteral("a month chosen"),
+        {calendarPickersArea, QStringLiteral("MonthPickerViewController"), QStringLiteral("a month chosen"),
          QStringLiteral("The year between two arrows, twelve month cells in four rows of three, "
                         "the chosen month marked"),
          [] {

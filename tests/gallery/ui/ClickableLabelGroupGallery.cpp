@@ -36,7 +36,7 @@ const QString sizes = QStringLiteral("Left label at (3, 2), right label right af
                                      "further; the group is the caret's "
                                      "right edge + 1 + 3 wide and the tallest part + 4 high");
 
-const GalleryRegistration registration{
+const GalleryRegistration clickableLabelGroupRegistration{
         {QStringLiteral("ui"), QStringLiteral("ClickableLabelGroup"), QStringLiteral("normal"),
          sizes + QStringLiteral("; no background until the pointer is over it"),
          [] {

@@ -16,11 +16,6 @@ using gallery::Glyph;
 using Position = LumoFlatButton::ImagePosition;
 using State = LumoFlatButton::StateValue;
 
-GalleryItem item(std::unique_ptr<QWidget> widget, std::function<void(QWidget &)> afterShow = {})
-{
-    return {std::move(widget), {}, std::move(afterShow)};
-}
-
 // Built as an interface file would: frame, title and image, then awakeFromNib().
 template<typename Button>
 std::unique_ptr<Button> made(QSize size, const QString &title, bool withImage = true)
@@ -56,23 +51,23 @@ std::unique_ptr<LumoColoredCheckbox> checkbox(Qt::CheckState state, bool outline
 const QString darkText = QStringLiteral(
         "Radius 4. Background #f3f3f3 at 0.11; title white at 0x9a, image white at 0.6");
 
-const GalleryRegistration registration{
+const GalleryRegistration darkButtonsRegistration{
         // --- LumoDarkButton ----------------------------------------------------------------
         {QStringLiteral("ui"), QStringLiteral("LumoDarkButton"), QStringLiteral("normal"), darkText,
          [] {
-             return item(made<LumoDarkButton>({90, 24}, QStringLiteral("Rules")));
+             return widgetItem(made<LumoDarkButton>({90, 24}, QStringLiteral("Rules")));
          }},
         {QStringLiteral("ui"), QStringLiteral("LumoDarkButton"), QStringLiteral("pressed"),
          QStringLiteral("Background #f3f3f3 at 0.24; title white, image #f3f3f3"),
          [] {
-             return item(made<LumoDarkButton>({90, 24}, QStringLiteral("Rules")), pressed());
+             return widgetItem(made<LumoDarkButton>({90, 24}, QStringLiteral("Rules")), pressed());
          }},
         {QStringLiteral("ui"), QStringLiteral("LumoDarkButton"), QStringLiteral("selected"),
          QStringLiteral("State on: the accent background #116cd6, title and image white"),
          [] {
              auto b = made<LumoDarkButton>({90, 24}, QStringLiteral("Rules"));
              b->setState(State::on);
-             return item(std::move(b));
+             return widgetItem(std::move(b));
          }},
         {QStringLiteral("ui"), QStringLiteral("LumoDarkButton"),
          QStringLiteral("selected and pressed"),
@@ -80,7 +75,7 @@ const GalleryRegistration registration{
          [] {
              auto b = made<LumoDarkButton>({90, 24}, QStringLiteral("Rules"));
              b->setState(State::on);
-             return item(std::move(b), pressed());
+             return widgetItem(std::move(b), pressed());
          }},
         {QStringLiteral("ui"), QStringLiteral("LumoDarkButtonInPopover"), QStringLiteral("normal"),
          QStringLiteral("The dark button at its size hint: image and title 7 apart, 7 wider "
@@ -89,32 +84,32 @@ const GalleryRegistration registration{
              auto b = made<LumoDarkButtonInPopover>({10, 22}, QStringLiteral("All tasks"));
              b->setInnerSpacing(7);
              b->resize(b->sizeHint().width(), 22);
-             return item(std::move(b));
+             return widgetItem(std::move(b));
          }},
         // --- LumoMiniDarkButton ------------------------------------------------------------
         {QStringLiteral("ui"), QStringLiteral("LumoMiniDarkButton"), QStringLiteral("normal"),
          QStringLiteral("Radius 3, 11 px medium title in #f3f3f3, padding 3 left and right, 1 "
                         "at the bottom"),
          [] {
-             return item(made<LumoMiniDarkButton>({60, 18}, QStringLiteral("Today"), false));
+             return widgetItem(made<LumoMiniDarkButton>({60, 18}, QStringLiteral("Today"), false));
          }},
         {QStringLiteral("ui"), QStringLiteral("LumoMiniDarkButton"), QStringLiteral("selected"),
          QStringLiteral("State on: #116cd6, title white"),
          [] {
              auto b = made<LumoMiniDarkButton>({60, 18}, QStringLiteral("Today"), false);
              b->setState(State::on);
-             return item(std::move(b));
+             return widgetItem(std::move(b));
          }},
         // --- LumoCircledDarkButton ---------------------------------------------------------
         {QStringLiteral("ui"), QStringLiteral("LumoCircledDarkButton"), QStringLiteral("normal"),
          QStringLiteral("28 × 28: corner radius 14, a circle; image only"),
          [] {
-             return item(made<LumoCircledDarkButton>({28, 28}, QString()));
+             return widgetItem(made<LumoCircledDarkButton>({28, 28}, QString()));
          }},
         {QStringLiteral("ui"), QStringLiteral("LumoCircledDarkButton"), QStringLiteral("pressed"),
          QStringLiteral("Circle at #f3f3f3 0.24, image #f3f3f3"),
          [] {
-             return item(made<LumoCircledDarkButton>({28, 28}, QString()), pressed());
+             return widgetItem(made<LumoCircledDarkButton>({28, 28}, QString()), pressed());
          }},
         // --- BorderedTimeLabelButton -------------------------------------------------------
         {QStringLiteral("ui"), QStringLiteral("BorderedTimeLabelButton"), QStringLiteral("normal"),
@@ -123,14 +118,14 @@ const GalleryRegistration registration{
          [] {
              auto b = made<BorderedTimeLabelButton>({20, 20}, QStringLiteral("09:41"), false);
              b->widenToFitTitle();
-             return item(std::move(b));
+             return widgetItem(std::move(b));
          }},
         {QStringLiteral("ui"), QStringLiteral("BorderedTimeLabelButton"), QStringLiteral("hover"),
          QStringLiteral("Pointer over it: background #f3f3f3 at 0.11, title #f3f3f3"),
          [] {
              auto b = made<BorderedTimeLabelButton>({20, 20}, QStringLiteral("09:41"), false);
              b->widenToFitTitle();
-             return item(std::move(b), [](QWidget &w) { gallery::hover(w); });
+             return widgetItem(std::move(b), [](QWidget &w) { gallery::hover(w); });
          }},
         // --- LumoBadgeDarkButton -----------------------------------------------------------
         {QStringLiteral("ui"), QStringLiteral("LumoBadgeDarkButton"), QStringLiteral("badge shown"),
@@ -141,7 +136,7 @@ const GalleryRegistration registration{
              b->setImage(gallery::glyph(Glyph::list, 14));
              b->setImagePosition(Position::imageOnly);
              b->badgeLayer().hidden = false;
-             return item(std::move(b));
+             return widgetItem(std::move(b));
          }},
         {QStringLiteral("ui"), QStringLiteral("LumoBadgeDarkButton"), QStringLiteral("selected"),
          QStringLiteral("State on: #f3f3f3 at 0.7, not the accent colour; badge hidden"),
@@ -150,18 +145,18 @@ const GalleryRegistration registration{
              b->setImage(gallery::glyph(Glyph::list, 14));
              b->setImagePosition(Position::imageOnly);
              b->setState(State::on);
-             return item(std::move(b));
+             return widgetItem(std::move(b));
          }},
         // --- LumoTransparentButton ---------------------------------------------------------
         {QStringLiteral("ui"), QStringLiteral("LumoTransparentButton"), QStringLiteral("normal"),
          QStringLiteral("Clear; title white at 0x9a, image white at 0.85"),
          [] {
-             return item(made<LumoTransparentButton>({90, 24}, QStringLiteral("Export")));
+             return widgetItem(made<LumoTransparentButton>({90, 24}, QStringLiteral("Export")));
          }},
         {QStringLiteral("ui"), QStringLiteral("LumoTransparentButton"), QStringLiteral("pressed"),
          QStringLiteral("Background #f3f3f3 at 0.1; title white"),
          [] {
-             return item(made<LumoTransparentButton>({90, 24}, QStringLiteral("Export")),
+             return widgetItem(made<LumoTransparentButton>({90, 24}, QStringLiteral("Export")),
                          pressed());
          }},
         {QStringLiteral("ui"), QStringLiteral("LumoTransparentButton"), QStringLiteral("selected"),
@@ -169,28 +164,28 @@ const GalleryRegistration registration{
          [] {
              auto b = made<LumoTransparentButton>({90, 24}, QStringLiteral("Export"));
              b->setState(State::on);
-             return item(std::move(b));
+             return widgetItem(std::move(b));
          }},
         // --- LumoColoredCheckbox -----------------------------------------------------------
         {QStringLiteral("ui"), QStringLiteral("LumoColoredCheckbox"), QStringLiteral("off"),
          QStringLiteral("A 14 px box filled #1E8DE8, radius 2, no mark"),
-         [] { return item(checkbox(Qt::Unchecked)); }},
+         [] { return widgetItem(checkbox(Qt::Unchecked)); }},
         {QStringLiteral("ui"), QStringLiteral("LumoColoredCheckbox"), QStringLiteral("on"),
          QStringLiteral("The check mark in #272727, centred"),
-         [] { return item(checkbox(Qt::Checked)); }},
+         [] { return widgetItem(checkbox(Qt::Checked)); }},
         {QStringLiteral("ui"), QStringLiteral("LumoColoredCheckbox"), QStringLiteral("mixed"),
          QStringLiteral("The dash in #272727, centred"),
-         [] { return item(checkbox(Qt::PartiallyChecked)); }},
+         [] { return widgetItem(checkbox(Qt::PartiallyChecked)); }},
         {QStringLiteral("ui"), QStringLiteral("LumoColoredCheckbox"), QStringLiteral("on, pressed"),
          QStringLiteral("While pressed the fill is darker by 0.2"),
-         [] { return item(checkbox(Qt::Checked), pressed()); }},
+         [] { return widgetItem(checkbox(Qt::Checked), pressed()); }},
         {QStringLiteral("ui"), QStringLiteral("LumoColoredCheckbox"),
          QStringLiteral("outlined, on"),
          QStringLiteral("Archived: no fill, a 1 px #A5A5A5 outline and a #A5A5A5 mark"),
-         [] { return item(checkbox(Qt::Checked, true)); }},
+         [] { return widgetItem(checkbox(Qt::Checked, true)); }},
         {QStringLiteral("ui"), QStringLiteral("LumoColoredCheckbox"),
          QStringLiteral("outlined, mixed"), QStringLiteral("The dash in #A5A5A5 in the outline"),
-         [] { return item(checkbox(Qt::PartiallyChecked, true)); }},
+         [] { return widgetItem(checkbox(Qt::PartiallyChecked, true)); }},
 };
 
 } // namespace

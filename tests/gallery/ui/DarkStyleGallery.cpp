@@ -90,7 +90,7 @@ std::unique_ptr<QWidget> controls()
     return panel;
 }
 
-const GalleryRegistration registration{
+const GalleryRegistration darkStyleRegistration{
         {QStringLiteral("ui"), QStringLiteral("DarkStyle"), QStringLiteral("stock controls"),
          QStringLiteral("Qt's own controls in the kit's look: flat combo box with a chevron, "
                         "fields and spin box with their text inset and no arrows, flat button, "

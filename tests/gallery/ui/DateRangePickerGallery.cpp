@@ -34,7 +34,7 @@ std::unique_ptr<LumoMonthyPickerItemView> month(int number)
                                                       QRect(0, 0, 100, 110));
 }
 
-const GalleryRegistration registration{
+const GalleryRegistration dateRangePickerRegistration{
         {QStringLiteral("ui"), QStringLiteral("DateRangePickerViewController"),
          QStringLiteral("opened on last week"),
          QStringLiteral("The pop-up on \"Custom\"; start and end fields 26.02.2024 and 03.03.2024 "

@@ -13,7 +13,7 @@ std::unique_ptr<LumoColorPickerItem> swatch(const QColor &color, bool selected)
     return s;
 }
 
-const GalleryRegistration registration{
+const GalleryRegistration lumoColorPickerItemRegistration{
         {QStringLiteral("ui"), QStringLiteral("LumoColorPickerItem"), QStringLiteral("normal"),
          QStringLiteral("20 × 20 disc in its colour with a faint white outline (white at 0.25)"),
          [] {

@@ -46,40 +46,35 @@ std::unique_ptr<LumoFlatButton> colouredButton()
     return b;
 }
 
-GalleryItem item(std::unique_ptr<QWidget> widget, std::function<void(QWidget &)> afterShow = {})
-{
-    return {std::move(widget), {}, std::move(afterShow)};
-}
-
 const QString stateText = QStringLiteral(
         "Image left of the title, spacing 4, radius 4. Background: label colour at 0.11 (normal), "
         "0.24 (pressed), #116cd6 (selected), #116cd6 darker (selected and pressed)");
 
-const GalleryRegistration registration{
+const GalleryRegistration lumoFlatButtonRegistration{
         {QStringLiteral("ui"), QStringLiteral("LumoFlatButton"), QStringLiteral("no colours"),
          QStringLiteral("Nothing set: grey #808080 background, no border, title \"Button\" in the "
                         "label colour (white at 0.85), 13 px system font"),
-         [] { return item(button(100, 30, QStringLiteral("Button"))); }},
+         [] { return widgetItem(button(100, 30, QStringLiteral("Button"))); }},
         {QStringLiteral("ui"), QStringLiteral("LumoFlatButton"), QStringLiteral("normal"),
-         stateText, [] { return item(colouredButton()); }},
+         stateText, [] { return widgetItem(colouredButton()); }},
         {QStringLiteral("ui"), QStringLiteral("LumoFlatButton"), QStringLiteral("hover"),
          QStringLiteral("Pointer over it: the hover background (label colour at 0.18)"),
-         [] { return item(colouredButton(), [](QWidget &w) { gallery::hover(w); }); }},
+         [] { return widgetItem(colouredButton(), [](QWidget &w) { gallery::hover(w); }); }},
         {QStringLiteral("ui"), QStringLiteral("LumoFlatButton"), QStringLiteral("pressed"),
-         stateText, [] { return item(colouredButton(), [](QWidget &w) { gallery::press(w); }); }},
+         stateText, [] { return widgetItem(colouredButton(), [](QWidget &w) { gallery::press(w); }); }},
         {QStringLiteral("ui"), QStringLiteral("LumoFlatButton"), QStringLiteral("selected"),
          stateText,
          [] {
              auto b = colouredButton();
              b->setState(State::on);
-             return item(std::move(b));
+             return widgetItem(std::move(b));
          }},
         {QStringLiteral("ui"), QStringLiteral("LumoFlatButton"),
          QStringLiteral("selected and pressed"), stateText,
          [] {
              auto b = colouredButton();
              b->setState(State::on);
-             return item(std::move(b), [](QWidget &w) { gallery::press(w); });
+             return widgetItem(std::move(b), [](QWidget &w) { gallery::press(w); });
          }},
         {QStringLiteral("ui"), QStringLiteral("LumoFlatButton"),
          QStringLiteral("only background colour, pressed"),
@@ -88,7 +83,7 @@ const GalleryRegistration registration{
          [] {
              auto b = button(100, 30, QStringLiteral("Pressed"));
              b->setBackgroundColor(Palette::paletteBlue116CD6());
-             return item(std::move(b), [](QWidget &w) { gallery::press(w); });
+             return widgetItem(std::move(b), [](QWidget &w) { gallery::press(w); });
          }},
         {QStringLiteral("ui"), QStringLiteral("LumoFlatButton"),
          QStringLiteral("left corners, solid border"),
@@ -101,7 +96,7 @@ const GalleryRegistration registration{
              b->setBorderWidth(1);
              b->setBorderColor(Palette::paletteOrangeFF7601());
              b->setBackgroundColor(Palette::withAlpha(Palette::paletteLabel(), 0.2));
-             return item(std::move(b));
+             return widgetItem(std::move(b));
          }},
         {QStringLiteral("ui"), QStringLiteral("LumoFlatButton"), QStringLiteral("dashed border"),
          QStringLiteral("Dashed 2 px border in borderColor, dashes 1 on 2, along the outline inset "
@@ -113,7 +108,7 @@ const GalleryRegistration registration{
              b->setBorderWidth(2);
              b->setBorderColor(Palette::paletteSecondaryLabel());
              b->setBackgroundColor(Qt::transparent);
-             return item(std::move(b));
+             return widgetItem(std::move(b));
          }},
         {QStringLiteral("ui"), QStringLiteral("LumoFlatButton"), QStringLiteral("image only"),
          QStringLiteral("A 16 × 16 pause glyph centred, tinted in the label colour; no title"),
@@ -125,7 +120,7 @@ const GalleryRegistration registration{
              b->setBackgroundColor(Palette::withAlpha(Palette::paletteLabel(), 0.11));
              b->setImageColor(Palette::paletteLabel());
              b->resize(30, 30);
-             return item(std::move(b));
+             return widgetItem(std::move(b));
          }},
         {QStringLiteral("ui"), QStringLiteral("LumoFlatButton"),
          QStringLiteral("image above title"),
@@ -139,7 +134,7 @@ const GalleryRegistration registration{
              b->setBackgroundColor(Palette::withAlpha(Palette::paletteLabel(), 0.11));
              b->setImageColor(Palette::paletteLabel());
              b->resize(80, 50);
-             return item(std::move(b));
+             return widgetItem(std::move(b));
          }},
         {QStringLiteral("ui"), QStringLiteral("LumoFlatButton"),
          QStringLiteral("billing reset title"),
@@ -149,7 +144,7 @@ const GalleryRegistration registration{
                              QStringLiteral("Billing conditions overwritten \u00b7 Reset"));
              b->setBackgroundColor(Qt::transparent);
              b->setTitleColor(Palette::paletteSecondaryLabel());
-             return item(std::move(b));
+             return widgetItem(std::move(b));
          }},
         {QStringLiteral("ui"), QStringLiteral("LumoFlatButton"), QStringLiteral("badge"),
          QStringLiteral("Badge frame (24, 2, 12, 12), radius 6: an orange #ff7601 dot 10 across in "
@@ -165,7 +160,7 @@ const GalleryRegistration registration{
              LumoFlatButton::BadgeLayer &badge = b->badgeLayer();
              badge.frame = QRectF(24, 2, 12, 12);
              badge.cornerRadius = 6;
-             return item(std::move(b));
+             return widgetItem(std::move(b));
          }},
         {QStringLiteral("ui"), QStringLiteral("LumoFlatButton"), QStringLiteral("created disabled"),
          QStringLiteral("Created inside a disabled window: drawn at opacity 0.5"),
@@ -178,12 +173,12 @@ const GalleryRegistration registration{
              b->setTitle(QStringLiteral("Disabled"));
              b->setBackgroundColor(Palette::paletteBlue116CD6());
              b->setTitleColor(Qt::white);
-             return item(std::move(host));
+             return widgetItem(std::move(host));
          }},
         {QStringLiteral("ui"), QStringLiteral("LumoFlatButton"), QStringLiteral("keyboard focus"),
          QStringLiteral("Reached with Tab: a blue focus ring inside the bounds"),
          [] {
-             return item(colouredButton(), [](QWidget &w) {
+             return widgetItem(colouredButton(), [](QWidget &w) {
                  w.window()->activateWindow();
                  QCoreApplication::processEvents();
                  gallery::tab(*w.window());
@@ -199,7 +194,7 @@ const GalleryRegistration registration{
              b->setCornerPositions(Corners::minXMinY | Corners::minXMaxY);
              b->setBackgroundColor(Palette::withAlpha(Palette::paletteLabel(), 0.11));
              b->setFlashColor(Palette::paletteOrangeFF7601());
-             return item(std::move(b), [](QWidget &w) {
+             return widgetItem(std::move(b), [](QWidget &w) {
                  static_cast<LumoFlatButton &>(w).flashFill();
                  Gallery::clock().advance(0.05);
              });
@@ -213,7 +208,7 @@ const GalleryRegistration registration{
              b->setCornerRadius(4);
              b->setBackgroundColor(Palette::withAlpha(Palette::paletteLabel(), 0.11));
              b->setFlashColor(Palette::paletteOrangeFF7601());
-             return item(std::move(b), [](QWidget &w) {
+             return widgetItem(std::move(b), [](QWidget &w) {
                  static_cast<LumoFlatButton &>(w).flashBackground();
                  Gallery::clock().advance(0.25);
              });

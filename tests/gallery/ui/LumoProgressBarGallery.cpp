@@ -14,7 +14,7 @@ std::unique_ptr<LumoProgressBar> bar(float progress)
     return b;
 }
 
-const GalleryRegistration registration{
+const GalleryRegistration lumoProgressBarRegistration{
         {QStringLiteral("ui"), QStringLiteral("LumoProgressBar"),
          QStringLiteral("half, no colours"),
          QStringLiteral("200 × 4 at 0.5: a 100 px bar in the system blue over a clear background"),

@@ -7,11 +7,6 @@
 
 namespace {
 
-GalleryItem item(std::unique_ptr<QWidget> widget, std::function<void(QWidget &)> afterShow = {})
-{
-    return {std::move(widget), {}, std::move(afterShow)};
-}
-
 std::unique_ptr<LumoDarkSegmentedControl> dark(int width, const QStringList &titles)
 {
     auto control = std::make_unique<LumoDarkSegmentedControl>();
@@ -23,7 +18,7 @@ std::unique_ptr<LumoDarkSegmentedControl> dark(int width, const QStringList &tit
 const QStringList scopes{QStringLiteral("Day"), QStringLiteral("Week"), QStringLiteral("Month"),
                          QStringLiteral("Year")};
 
-const GalleryRegistration registration{
+const GalleryRegistration lumoSegmentedControlRegistration{
         {QStringLiteral("ui"), QStringLiteral("LumoSegmentedControl"),
          QStringLiteral("three titles, second selected"),
          QStringLiteral("300 wide, separator 1, padding 4: segments at x 0, 101, 198, widths 100, "
@@ -40,18 +35,18 @@ const GalleryRegistration registration{
              control->setTitleColor(Palette::paletteSecondaryLabel());
              control->setTitleSelectedColor(Qt::white);
              control->setSelectedSegment(1);
-             return item(std::move(control));
+             return widgetItem(std::move(control));
          }},
         {QStringLiteral("ui"), QStringLiteral("LumoDarkSegmentedControl"),
          QStringLiteral("first selected"),
          QStringLiteral("Dark preset, radius 4: segments label colour at 0.11 with secondary-label "
                         "titles; the selected one label colour at 0.7 with dark text"),
-         [] { return item(dark(320, scopes)); }},
+         [] { return widgetItem(dark(320, scopes)); }},
         {QStringLiteral("ui"), QStringLiteral("LumoDarkSegmentedControl"),
          QStringLiteral("second pressed"),
          QStringLiteral("Pressing \"Week\": label colour at 0.24 behind a selected-text title"),
          [] {
-             return item(dark(320, scopes), [](QWidget &w) {
+             return widgetItem(dark(320, scopes), [](QWidget &w) {
                  auto &control = static_cast<LumoSegmentedControl &>(w);
                  gallery::press(*control.segments()[1]);
              });
@@ -65,12 +60,12 @@ const GalleryRegistration registration{
              control->setImages(
                      {gallery::glyph(gallery::Glyph::list), gallery::glyph(gallery::Glyph::chart)},
                      {QStringLiteral("List"), QStringLiteral("Chart")});
-             return item(std::move(control));
+             return widgetItem(std::move(control));
          }},
         {QStringLiteral("ui"), QStringLiteral("LumoDarkSegmentedControl"),
          QStringLiteral("one segment"),
          QStringLiteral("A lone segment: width minus what floor leaves, all four corners rounded"),
-         [] { return item(dark(120, {QStringLiteral("Only")})); }},
+         [] { return widgetItem(dark(120, {QStringLiteral("Only")})); }},
 };
 
 } // namespace

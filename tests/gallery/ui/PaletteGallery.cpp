@@ -98,7 +98,7 @@ QImage tintedSample()
     return image;
 }
 
-const GalleryRegistration registration{
+const GalleryRegistration paletteRegistration{
         {QStringLiteral("ui"), QStringLiteral("Palette"), QStringLiteral("colours"),
          QStringLiteral("Every palette colour over the window background, with its value: the "
                         "fixed dark values (#f3f3f3 label, white at 0x9a and 0x36)"),

@@ -38,7 +38,7 @@ GalleryItem picture(QImage image)
 
 const QColor orange = QColor(0xff, 0x76, 0x01);
 
-const GalleryRegistration registration{
+const GalleryRegistration progressImageRegistration{
         {QStringLiteral("ui"), QStringLiteral("ProgressImage"),
          QStringLiteral("horizontal 0.5, 24 × 16 at 4x"),
          QStringLiteral("Default size 24 × 16 (drawn 4x): the left half of a radius-5 bar, cut "

@@ -29,12 +29,7 @@
 
 namespace {
 
-GalleryItem item(std::unique_ptr<QWidget> widget, std::function<void(QWidget &)> afterShow = {})
-{
-    return {std::move(widget), {}, std::move(afterShow)};
-}
-
-const QString area = QStringLiteral("ui");
+const QString rowControlsArea = QStringLiteral("ui");
 
 // A duration view as a task row sets it up: 13 px, 70 × 20.
 std::unique_ptr<WDDurationView> duration(double seconds, bool running)
@@ -100,7 +95,7 @@ GalleryItem growing(const QString &text)
     field->awakeFromNib();
     field->setGeometry(0, 0, 200, 17);
     field->setPlainText(text);
-    return item(std::move(frame), [field](QWidget &) {
+    return widgetItem(std::move(frame), [field](QWidget &) {
         focus(*field);
         field->resize(field->width(), field->sizeHint().height());
     });
@@ -125,24 +120,24 @@ std::unique_ptr<QuickResponsableOutlineView> outline()
     return view;
 }
 
-const GalleryRegistration registration{
+const GalleryRegistration rowControlsRegistration{
         // --- WDDurationView -------------------------------------------------------------------
-        {area, QStringLiteral("WDDurationView"), QStringLiteral("idle"),
+        {rowControlsArea, QStringLiteral("WDDurationView"), QStringLiteral("idle"),
          QStringLiteral("1 h 5 min 9 s, not running: \"01:05\" at the right edge at 0.7 in the "
                         "13 px timer font, no seconds"),
-         [] { return item(duration(3909, false)); }},
-        {area, QStringLiteral("WDDurationView"), QStringLiteral("running"),
+         [] { return widgetItem(duration(3909, false)); }},
+        {rowControlsArea, QStringLiteral("WDDurationView"), QStringLiteral("running"),
          QStringLiteral("Running: \"01:05\" at full strength, 19.5 px from the right edge, then "
                         "\":09\" at 0.4"),
-         [] { return item(duration(3909, true)); }},
-        {area, QStringLiteral("WDDurationView"), QStringLiteral("25 hours, running"),
+         [] { return widgetItem(duration(3909, true)); }},
+        {rowControlsArea, QStringLiteral("WDDurationView"), QStringLiteral("25 hours, running"),
          QStringLiteral("90 000 s: \"25:00\" and \":00\" (hours not wrapped at 24)"),
-         [] { return item(duration(90000, true)); }},
-        {area, QStringLiteral("WDDurationView"), QStringLiteral("showing the seconds, halfway"),
+         [] { return widgetItem(duration(90000, true)); }},
+        {rowControlsArea, QStringLiteral("WDDurationView"), QStringLiteral("showing the seconds, halfway"),
          QStringLiteral("0.15 s into the 0.3 s ease-in-ease-out change: the hours and minutes "
                         "halfway left and at 0.85, the colon and seconds at 0.2"),
          [] {
-             return item(duration(3909, false), [](QWidget &w) {
+             return widgetItem(duration(3909, false), [](QWidget &w) {
                  auto &view = static_cast<WDDurationView &>(w);
                  AnimationContext::runAnimationGroup([&](AnimationContext &context) {
                      WDDurationView::runSecondsAnimation(
@@ -154,39 +149,39 @@ const GalleryRegistration registration{
              });
          }},
         // --- LumoContainerButton --------------------------------------------------------------
-        {area, QStringLiteral("LumoContainerButton"), QStringLiteral("resting"),
+        {rowControlsArea, QStringLiteral("LumoContainerButton"), QStringLiteral("resting"),
          QStringLiteral("The task area of the timer panel at rest: a clear background, the caret "
                         "hidden"),
-         [] { return item(container()); }},
-        {area, QStringLiteral("LumoContainerButton"), QStringLiteral("hover"),
+         [] { return widgetItem(container()); }},
+        {rowControlsArea, QStringLiteral("LumoContainerButton"), QStringLiteral("hover"),
          QStringLiteral("Pointer over it: #f3f3f3 at 0.08 with corners rounded by 4, the caret "
                         "shown on the right"),
          [] {
-             return item(container(), [](QWidget &w) {
+             return widgetItem(container(), [](QWidget &w) {
                  gallery::hover(w);
                  Gallery::clock().advance(0.2);
              });
          }},
-        {area, QStringLiteral("LumoContainerButton"), QStringLiteral("pressed"),
+        {rowControlsArea, QStringLiteral("LumoContainerButton"), QStringLiteral("pressed"),
          QStringLiteral("Pressed: #f3f3f3 at 0.16 (the 0.1 s change over)"),
          [] {
-             return item(container(), [](QWidget &w) {
+             return widgetItem(container(), [](QWidget &w) {
                  gallery::hover(w);
                  gallery::press(w);
                  Gallery::clock().advance(0.2);
              });
          }},
         // --- Background and small views -------------------------------------------------------
-        {area, QStringLiteral("GradientView"), QStringLiteral("top to bottom"),
+        {rowControlsArea, QStringLiteral("GradientView"), QStringLiteral("top to bottom"),
          QStringLiteral("The default points: #116cd6 at the top edge to clear at the bottom"),
          [] {
              auto view = std::make_unique<GradientView>();
              view->resize(120, 60);
              view->setStartColor(Palette::paletteBlue116CD6());
              view->setEndColor(Qt::transparent);
-             return item(std::move(view));
+             return widgetItem(std::move(view));
          }},
-        {area, QStringLiteral("GradientView"), QStringLiteral("left to right"),
+        {rowControlsArea, QStringLiteral("GradientView"), QStringLiteral("left to right"),
          QStringLiteral("Start (0, 0.5) to end (1, 0.5): orange on the left to dark on the right"),
          [] {
              auto view = std::make_unique<GradientView>();
@@ -195,9 +190,9 @@ const GalleryRegistration registration{
              view->setEndColor(Palette::paletteDark222222());
              view->setStartPoint({0.0, 0.5});
              view->setEndPoint({1.0, 0.5});
-             return item(std::move(view));
+             return widgetItem(std::move(view));
          }},
-        {area, QStringLiteral("OutlineHeaderRowView"), QStringLiteral("with a disclosure button"),
+        {rowControlsArea, QStringLiteral("OutlineHeaderRowView"), QStringLiteral("with a disclosure button"),
          QStringLiteral("A group row holding a disclosure button and a cell: only the cell's "
                         "text shows, over no background"),
          [] {
@@ -209,18 +204,18 @@ const GalleryRegistration registration{
              cell->setGeometry(24, 0, 176, 24);
              auto *text = new QLabel(QStringLiteral("FAVOURITES"), cell);
              text->setGeometry(4, 0, 170, 24);
-             return item(std::move(row));
+             return widgetItem(std::move(row));
          }},
-        {area, QStringLiteral("SmallFolderIcon"), QStringLiteral("13 × 12"),
+        {rowControlsArea, QStringLiteral("SmallFolderIcon"), QStringLiteral("13 × 12"),
          QStringLiteral("As in the folder menu: a dot 8 across in the folder colour with a ring "
                         "9 across in white at 0.7, in the bottom left corner"),
          [] {
              auto icon = std::make_unique<SmallFolderIcon>();
              icon->resize(13, 12);
              icon->setColor(QColor(0x1E, 0x8D, 0xE8));
-             return item(std::move(icon));
+             return widgetItem(std::move(icon));
          }},
-        {area, QStringLiteral("SmallFolderIcon"), QStringLiteral("menu image at 8x"),
+        {rowControlsArea, QStringLiteral("SmallFolderIcon"), QStringLiteral("menu image at 8x"),
          QStringLiteral("The menu item image of a 13 × 12 icon, magnified eight times"),
          [] {
              SmallFolderIcon icon;
@@ -230,7 +225,7 @@ const GalleryRegistration registration{
              image.setDevicePixelRatio(1.0);
              return GalleryItem{{}, image, {}};
          }},
-        {area, QStringLiteral("DraggableSplitView"), QStringLiteral("two panes"),
+        {rowControlsArea, QStringLiteral("DraggableSplitView"), QStringLiteral("two panes"),
          QStringLiteral("A split view with two panes and the divider between them; a press on "
                         "its background moves the window"),
          [] {
@@ -238,12 +233,12 @@ const GalleryRegistration registration{
              split->addWidget(new QLabel(QStringLiteral("Filters")));
              split->addWidget(new QLabel(QStringLiteral("Report")));
              split->resize(240, 60);
-             return item(std::move(split));
+             return widgetItem(std::move(split));
          }},
-        {area, QStringLiteral("QuickResponsableOutlineView"), QStringLiteral("one folder open"),
+        {rowControlsArea, QStringLiteral("QuickResponsableOutlineView"), QStringLiteral("one folder open"),
          QStringLiteral("The disclosure triangles 5 px right of where the tree view puts them"),
-         [] { return item(outline()); }},
-        {area, QStringLiteral("NSLocalizedLabel"), QStringLiteral("translated"),
+         [] { return widgetItem(outline()); }},
+        {rowControlsArea, QStringLiteral("NSLocalizedLabel"), QStringLiteral("translated"),
          QStringLiteral("A label and a button built with English texts, shown in German by the "
                         "application's translations (\"Heute\", \"Abbrechen\")"),
          [] {
@@ -278,41 +273,41 @@ const GalleryRegistration registration{
              button->setGeometry(90, 3, 100, 24);
              button->awakeFromNib();
              QCoreApplication::removeTranslator(&german);
-             return item(std::move(box));
+             return widgetItem(std::move(box));
          }},
         // --- Text fields ----------------------------------------------------------------------
-        {area, QStringLiteral("LumoInlineEditingLabel"), QStringLiteral("at rest"),
+        {rowControlsArea, QStringLiteral("LumoInlineEditingLabel"), QStringLiteral("at rest"),
          QStringLiteral("A 160 px label sized to its short text, no box"),
-         [] { return item(inlineLabel(QStringLiteral("Design review"))); }},
-        {area, QStringLiteral("LumoInlineEditingLabel"), QStringLiteral("long text at rest"),
+         [] { return widgetItem(inlineLabel(QStringLiteral("Design review"))); }},
+        {rowControlsArea, QStringLiteral("LumoInlineEditingLabel"), QStringLiteral("long text at rest"),
          QStringLiteral("A text wider than its 160 px maximum, cut short with an ellipsis"),
-         [] { return item(inlineLabel(QStringLiteral("A rather long name for a small task"))); }},
-        {area, QStringLiteral("LumoInlineEditingLabel"), QStringLiteral("editing"),
+         [] { return widgetItem(inlineLabel(QStringLiteral("A rather long name for a small task"))); }},
+        {rowControlsArea, QStringLiteral("LumoInlineEditingLabel"), QStringLiteral("editing"),
          QStringLiteral("Focused: all of the text selected, dark on a white box with a light "
                         "grey outline"),
-         [] { return item(inlineLabel(QStringLiteral("Design review")), &focus); }},
-        {area, QStringLiteral("NSTextFieldWithDarkBackground"), QStringLiteral("editing"),
+         [] { return widgetItem(inlineLabel(QStringLiteral("Design review")), &focus); }},
+        {rowControlsArea, QStringLiteral("NSTextFieldWithDarkBackground"), QStringLiteral("editing"),
          QStringLiteral("Editing: a black background with white text and caret"),
          [] {
              auto field = std::make_unique<NSTextFieldWithDarkBackground>();
              field->resize(160, 22);
              field->setText(QStringLiteral("Notes"));
-             return item(std::move(field), [](QWidget &w) {
+             return widgetItem(std::move(field), [](QWidget &w) {
                  focus(w);
                  static_cast<QLineEdit &>(w).end(false);
              });
          }},
-        {area, QStringLiteral("AutoGrowingTextField"), QStringLiteral("three lines"),
+        {rowControlsArea, QStringLiteral("AutoGrowingTextField"), QStringLiteral("three lines"),
          QStringLiteral("Edited text of three lines: the field (the dark area) as high as the "
                         "text, in the secondary label colour"),
          [] {
              return growing(QStringLiteral("Called the client\nAgreed on the scope\nNext call "
                                            "on Friday"));
          }},
-        {area, QStringLiteral("AutoGrowingTextField"), QStringLiteral("empty"),
+        {rowControlsArea, QStringLiteral("AutoGrowingTextField"), QStringLiteral("empty"),
          QStringLiteral("No text: the placeholder in the secondary label colour, 17 px high"),
          [] { return growing(QString()); }},
-        {area, QStringLiteral("ValidatableTableViewCell"), QStringLiteral("invalid"),
+        {rowControlsArea, QStringLiteral("ValidatableTableViewCell"), QStringLiteral("invalid"),
          QStringLiteral("An invalid cell: #ff9c9a at 0.6 behind its text"),
          [] {
              auto cell = std::make_unique<ValidatableTableViewCell>();
@@ -320,10 +315,10 @@ const GalleryRegistration registration{
              auto *text = new QLabel(QStringLiteral("31.02.2024"), cell.get());
              text->setGeometry(4, 0, 116, 22);
              cell->setIsValid(false);
-             return item(std::move(cell));
+             return widgetItem(std::move(cell));
          }},
         // --- Progress ---------------------------------------------------------------------------
-        {area, QStringLiteral("ProgressImageView"), QStringLiteral("pie 0.6, 32 × 32"),
+        {rowControlsArea, QStringLiteral("ProgressImageView"), QStringLiteral("pie 0.6, 32 × 32"),
          QStringLiteral("A pie of 0.6 with its percentage, the image the size of the view"),
          [] {
              auto view = std::make_unique<ProgressImageView>();
@@ -331,29 +326,29 @@ const GalleryRegistration registration{
              view->setTypeVal(2);
              view->setShowPercentage(true);
              view->setProgress(0.6);
-             return item(std::move(view));
+             return widgetItem(std::move(view));
          }},
-        {area, QStringLiteral("ProgressImageView"), QStringLiteral("horizontal, 100 given"),
+        {rowControlsArea, QStringLiteral("ProgressImageView"), QStringLiteral("horizontal, 100 given"),
          QStringLiteral("A horizontal bar given 100: kept at 1, a full bar"),
          [] {
              auto view = std::make_unique<ProgressImageView>();
              view->resize(48, 16);
              view->setProgress(100.0);
-             return item(std::move(view));
+             return widgetItem(std::move(view));
          }},
-        {area, QStringLiteral("LumoProgressIndicator"), QStringLiteral("spinning"),
+        {rowControlsArea, QStringLiteral("LumoProgressIndicator"), QStringLiteral("spinning"),
          QStringLiteral("Twelve spokes in the secondary label colour, the brightest at three "
                         "o'clock a quarter turn in, the others fading behind it"),
          [] {
              auto spinner = std::make_unique<LumoProgressIndicator>();
              spinner->resize(32, 32);
              spinner->startAnimation();
-             return item(std::move(spinner), [](QWidget &) {
+             return widgetItem(std::move(spinner), [](QWidget &) {
                  Gallery::clock().advance(3 * LumoProgressIndicator::stepInterval + 0.001);
              });
          }},
         // --- Window shake --------------------------------------------------------------------
-        {area, QStringLiteral("WindowShake"), QStringLiteral("contents, at the left turn"),
+        {rowControlsArea, QStringLiteral("WindowShake"), QStringLiteral("contents, at the left turn"),
          QStringLiteral("Where the window cannot move: its contents 12 px left of their place "
                         "(a 400 px window, vigour 0.03, 0.5 s) at the first turning point"),
          [] {
@@ -361,7 +356,7 @@ const GalleryRegistration registration{
              window->resize(400, 40);
              auto *label = new QLabel(QStringLiteral("Invalid session"), window.get());
              label->setGeometry(20, 10, 200, 20);
-             return item(std::move(window), [](QWidget &w) {
+             return widgetItem(std::move(window), [](QWidget &w) {
                  WindowShake::shake(&w, 2, 0.03, 0.5, WindowShake::Mode::contents);
                  Gallery::clock().advance(0.101);
              });

@@ -20,11 +20,6 @@
 
 namespace {
 
-GalleryItem item(std::unique_ptr<QWidget> widget, std::function<void(QWidget &)> afterShow = {})
-{
-    return {std::move(widget), {}, std::move(afterShow)};
-}
-
 // A list of four rows, the second selected, drawn by a ColoredSelectionRowView.
 std::unique_ptr<QWidget> selectionList(bool focused)
 {
@@ -43,7 +38,7 @@ std::unique_ptr<QWidget> selectionList(bool focused)
     return list;
 }
 
-const GalleryRegistration registration{
+const GalleryRegistration smallViewsRegistration{
         {QStringLiteral("ui"), QStringLiteral("BackgroundColoredView"),
          QStringLiteral("radius 6, border 2"),
          QStringLiteral(
@@ -56,14 +51,14 @@ const GalleryRegistration registration{
              view->setCornerRadius(6);
              view->setBorderWidth(2);
              view->setBorderColor(Palette::paletteOrangeFF7601());
-             return item(std::move(view));
+             return widgetItem(std::move(view));
          }},
         {QStringLiteral("ui"), QStringLiteral("StepCircleView"), QStringLiteral("20 × 20"),
          QStringLiteral("A circle (radius half the width) in the label colour at 0.1"),
          [] {
              auto view = std::make_unique<StepCircleView>();
              view->resize(20, 20);
-             return item(std::move(view));
+             return widgetItem(std::move(view));
          }},
         {QStringLiteral("ui"), QStringLiteral("WindowBackgroundView"),
          QStringLiteral("with a label"),
@@ -73,21 +68,21 @@ const GalleryRegistration registration{
              view->resize(160, 40);
              auto *label = new QLabel(QStringLiteral("Window content"), view.get());
              label->move(10, 10);
-             return item(std::move(view));
+             return widgetItem(std::move(view));
          }},
         {QStringLiteral("ui"), QStringLiteral("VibrantSeparatorView"), QStringLiteral("200 × 1"),
          QStringLiteral("A 1 px line in the separator colour (white at 0.1)"),
          [] {
              auto view = std::make_unique<VibrantSeparatorView>();
              view->resize(200, 1);
-             return item(std::move(view));
+             return widgetItem(std::move(view));
          }},
         {QStringLiteral("ui"), QStringLiteral("ColoredSelectionRowView"),
          QStringLiteral("emphasised"),
          QStringLiteral("The list has keyboard focus: the selected row in the primary colour "
                         "(#0058d0)"),
          [] {
-             return item(selectionList(true), [](QWidget &w) {
+             return widgetItem(selectionList(true), [](QWidget &w) {
                  w.window()->activateWindow();
                  QCoreApplication::processEvents();
                  w.setFocus();
@@ -97,7 +92,7 @@ const GalleryRegistration registration{
          QStringLiteral("not emphasised"),
          QStringLiteral(
                  "The list without focus: the selected row in the secondary colour (#464646)"),
-         [] { return item(selectionList(false)); }},
+         [] { return widgetItem(selectionList(false)); }},
         {QStringLiteral("ui"), QStringLiteral("PopupButtonHeaderCell"),
          QStringLiteral("two columns"),
          QStringLiteral("Column titles inset 4 from the left, 14 kept free on the right for the "
@@ -112,7 +107,7 @@ const GalleryRegistration registration{
              table->setColumnWidth(0, 100);
              table->setColumnWidth(1, 120);
              table->resize(224, 80);
-             return item(std::move(table));
+             return widgetItem(std::move(table));
          }},
         {QStringLiteral("ui"), QStringLiteral("SubheaderLabel"), QStringLiteral("two lines"),
          QStringLiteral("Lines 2 px further apart than the font's own spacing"),
@@ -121,7 +116,7 @@ const GalleryRegistration registration{
                      "Sessions shorter than the threshold\nare dropped when paused."));
              label->awakeFromNib();
              label->resize(label->sizeHint());
-             return item(std::move(label));
+             return widgetItem(std::move(label));
          }},
         {QStringLiteral("ui"), QStringLiteral("CheckboxTableCellView"), QStringLiteral("checked"),
          QStringLiteral("A cell holding its checkbox"),
@@ -132,7 +127,7 @@ const GalleryRegistration registration{
              box->move(4, 2);
              cell->setCheckbox(box);
              cell->resize(box->sizeHint() + QSize(8, 4));
-             return item(std::move(cell));
+             return widgetItem(std::move(cell));
          }},
 };
 

@@ -19,7 +19,6 @@ using namespace tikora::test;
 namespace {
 
 const QString menuPath = QStringLiteral("/MenuBar");
-const QString menuInterface = QStringLiteral("com.canonical.dbusmenu");
 
 TEST(DBusMenuMnemonicTest, QtMnemonicsBecomeUnderscores)
 {

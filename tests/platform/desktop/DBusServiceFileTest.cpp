@@ -10,7 +10,7 @@ namespace {
 
 const QString name = QStringLiteral("org.example.Service");
 
-QByteArray readAll(const QString &path)
+QByteArray readBytes(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -42,7 +42,7 @@ TEST(DBusServiceFileTest, IsWrittenWhenMissingOrStale)
     for (const auto &step : steps) {
         SCOPED_TRACE(step.name);
         EXPECT_EQ(DBusServiceFile::ensure(name, step.program), step.outcome);
-        EXPECT_EQ(readAll(path),
+        EXPECT_EQ(readBytes(path),
                   "[D-BUS Service]\nName=org.example.Service\nExec='" + step.program.toUtf8()
                           + "'\n");
     }
@@ -61,7 +61,7 @@ TEST(DBusServiceFileTest, APathThatCannotBeQuotedSafelyIsRefused)
         EXPECT_EQ(DBusServiceFile::ensure(name, QString::fromUtf8(program), &error),
                   DBusServiceFile::Outcome::failed);
         EXPECT_FALSE(error.isEmpty());
-        EXPECT_EQ(readAll(path),
+        EXPECT_EQ(readBytes(path),
                   "[D-BUS Service]\nName=org.example.Service\nExec='/opt/Service'\n");
     }
 }

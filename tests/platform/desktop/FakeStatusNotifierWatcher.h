@@ -5,9 +5,15 @@
 #include <QDBusMessage>
 #include <QList>
 #include <QObject>
+#include <QString>
 #include <QStringList>
 
 namespace tikora::test {
+
+// Where a status item answers, and the interfaces of the item and of its menu.
+inline const QString itemPath = QStringLiteral("/StatusNotifierItem");
+inline const QString itemInterface = QStringLiteral("org.kde.StatusNotifierItem");
+inline const QString menuInterface = QStringLiteral("com.canonical.dbusmenu");
 
 // A StatusNotifierWatcher of the test's own, on its own connection, as a tray host would run it:
 // it records which items register and from which connection, and says whether a host is there.

@@ -11,18 +11,12 @@ using platform::GlobalShortcuts;
 using platform::KeyboardShortcut;
 using tikora::test::waitUntil;
 using tikora::test::XClient;
+namespace keysym = tikora::test::keysym;
 using tikora::test::XServer;
 using Status = GlobalShortcuts::Result::Status;
 
 namespace {
 
-constexpr uint32_t keyT = 0x74;
-constexpr uint32_t keyK = 0x6b;
-constexpr uint32_t keyF8 = 0xffc5;
-constexpr uint32_t controlL = 0xffe3;
-constexpr uint32_t altL = 0xffe9;
-constexpr uint32_t numLock = 0xff7f;
-constexpr uint32_t capsLock = 0xffe5;
 constexpr uint16_t controlMask = XCB_MOD_MASK_CONTROL;
 constexpr uint16_t altMask = XCB_MOD_MASK_1; // Alt_L in Xvfb's default keymap
 constexpr uint16_t numLockMask = XCB_MOD_MASK_2;
@@ -48,7 +42,7 @@ protected:
     // that the keys before it caused have too.
     QStringList activationsUpToSentinel(QSignalSpy &spy)
     {
-        other.tap(keyF8);
+        other.tap(keysym::f8);
         EXPECT_TRUE(waitUntil(
                 [&] { return !spy.isEmpty() && spy.constLast().at(0).toString() == startPause; }));
         QStringList actions;
@@ -87,14 +81,14 @@ TEST_P(GlobalShortcutsLocks, typedShortcutActivatesItsAction)
     if (GetParam().lockKey != 0)
         other.tap(GetParam().lockKey);
 
-    other.typeChord({controlL}, keyT); // not a shortcut of ours
-    other.typeChord({controlL, altL}, keyT);
+    other.typeChord({keysym::controlL}, keysym::t); // not a shortcut of ours
+    other.typeChord({keysym::controlL, keysym::altL}, keysym::t);
     EXPECT_EQ(activationsUpToSentinel(activated), (QStringList{toggle, startPause}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Locks, GlobalShortcutsLocks,
-                         testing::Values(LockCase{"none", 0}, LockCase{"numLock", numLock},
-                                         LockCase{"capsLock", capsLock}),
+                         testing::Values(LockCase{"none", 0}, LockCase{"numLock", keysym::numLock},
+                                         LockCase{"capsLock", keysym::capsLock}),
                          [](const auto &test) { return std::string(test.param.name); });
 
 // A key held down repeats, but the action runs once per press. (The X server's own key
@@ -104,13 +98,13 @@ TEST_F(GlobalShortcutsOnX, heldShortcutActivatesOnce)
     QSignalSpy activated(&shortcuts, &GlobalShortcuts::activated);
     ASSERT_TRUE(shortcuts.setShortcut(toggle, ctrlAltT).ok());
     registerSentinel();
-    other.keyDown(controlL);
-    other.keyDown(altL);
-    other.keyDown(keyT);
+    other.keyDown(keysym::controlL);
+    other.keyDown(keysym::altL);
+    other.keyDown(keysym::t);
     waitUntil([] { return false; }, std::chrono::milliseconds(1200));
-    other.keyUp(keyT);
-    other.keyUp(altL);
-    other.keyUp(controlL);
+    other.keyUp(keysym::t);
+    other.keyUp(keysym::altL);
+    other.keyUp(keysym::controlL);
     EXPECT_EQ(activationsUpToSentinel(activated), (QStringList{toggle, startPause}));
 }
 
@@ -118,7 +112,7 @@ TEST_F(GlobalShortcutsOnX, heldShortcutActivatesOnce)
 // keeps the shortcut it had.
 TEST_F(GlobalShortcutsOnX, shortcutHeldElsewhereIsRefusedByName)
 {
-    ASSERT_EQ(other.grabKey(keyK, controlMask | altMask), 0);
+    ASSERT_EQ(other.grabKey(keysym::k, controlMask | altMask), 0);
     ASSERT_TRUE(shortcuts.setShortcut(toggle, ctrlAltT).ok());
 
     const GlobalShortcuts::Result result = shortcuts.setShortcut(toggle, ctrlAltK);
@@ -127,7 +121,7 @@ TEST_F(GlobalShortcutsOnX, shortcutHeldElsewhereIsRefusedByName)
     EXPECT_EQ(shortcuts.shortcut(toggle), ctrlAltT);
 
     QSignalSpy activated(&shortcuts, &GlobalShortcuts::activated);
-    other.typeChord({controlL, altL}, keyT);
+    other.typeChord({keysym::controlL, keysym::altL}, keysym::t);
     EXPECT_TRUE(waitUntil([&] { return activated.count() == 1; }));
 }
 
@@ -136,23 +130,23 @@ TEST_F(GlobalShortcutsOnX, shortcutHeldElsewhereIsRefusedByName)
 TEST_F(GlobalShortcutsOnX, grabsAreHeldUntilReleased)
 {
     ASSERT_TRUE(shortcuts.setShortcut(toggle, ctrlAltT).ok());
-    EXPECT_EQ(other.grabKey(keyT, controlMask | altMask), badAccess);
-    EXPECT_EQ(other.grabKey(keyT, controlMask | altMask | numLockMask), badAccess);
-    EXPECT_EQ(other.grabKey(keyT, controlMask | altMask | XCB_MOD_MASK_LOCK), badAccess);
+    EXPECT_EQ(other.grabKey(keysym::t, controlMask | altMask), badAccess);
+    EXPECT_EQ(other.grabKey(keysym::t, controlMask | altMask | numLockMask), badAccess);
+    EXPECT_EQ(other.grabKey(keysym::t, controlMask | altMask | XCB_MOD_MASK_LOCK), badAccess);
 
     ASSERT_TRUE(shortcuts.setShortcut(toggle, ctrlAltK).ok());
-    EXPECT_EQ(other.grabKey(keyT, controlMask | altMask), 0);
-    EXPECT_EQ(other.grabKey(keyK, controlMask | altMask), badAccess);
+    EXPECT_EQ(other.grabKey(keysym::t, controlMask | altMask), 0);
+    EXPECT_EQ(other.grabKey(keysym::k, controlMask | altMask), badAccess);
 
     EXPECT_EQ(shortcuts.setShortcut(toggle, KeyboardShortcut()).status, Status::Released);
-    EXPECT_EQ(other.grabKey(keyK, controlMask | altMask), 0);
+    EXPECT_EQ(other.grabKey(keysym::k, controlMask | altMask), 0);
 
     {
         GlobalShortcuts another(server.x11Display());
         ASSERT_TRUE(another.setShortcut(toggle, KeyboardShortcut(Qt::Key_F8, Qt::NoModifier)).ok());
-        EXPECT_EQ(other.grabKey(keyF8, 0), badAccess);
+        EXPECT_EQ(other.grabKey(keysym::f8, 0), badAccess);
     }
-    EXPECT_EQ(other.grabKey(keyF8, 0), 0);
+    EXPECT_EQ(other.grabKey(keysym::f8, 0), 0);
 }
 
 // A released shortcut is free for another client as soon as the release returns: the other
@@ -163,8 +157,8 @@ TEST_F(GlobalShortcutsOnX, releasedShortcutIsFreeAtOnce)
         SCOPED_TRACE(round);
         ASSERT_TRUE(shortcuts.setShortcut(toggle, ctrlAltK).ok());
         ASSERT_EQ(shortcuts.setShortcut(toggle, KeyboardShortcut()).status, Status::Released);
-        ASSERT_EQ(other.grabKey(keyK, controlMask | altMask), 0);
-        other.ungrabKey(keyK, controlMask | altMask);
+        ASSERT_EQ(other.grabKey(keysym::k, controlMask | altMask), 0);
+        other.ungrabKey(keysym::k, controlMask | altMask);
     }
 }
 

@@ -17,16 +17,12 @@ using platform::ServiceAvailability;
 using platform::X11Display;
 using tikora::test::waitUntil;
 using tikora::test::XClient;
+namespace keysym = tikora::test::keysym;
 using tikora::test::XServer;
 using Reason = ServiceAvailability::Reason;
 
 namespace {
 
-constexpr uint32_t keyA = 0x61;
-constexpr uint32_t keyC = 0x63;
-constexpr uint32_t controlL = 0xffe3;
-constexpr uint32_t shiftL = 0xffe1;
-constexpr uint32_t superL = 0xffeb;
 // Long enough to tell "idle grew" from "input just reset it" despite the server's millisecond
 // granularity and a busy machine.
 constexpr double settled = 0.3;
@@ -141,17 +137,17 @@ TEST_P(IdleTimeInput, resetsTheSourcesThatCountIt)
 
 INSTANTIATE_TEST_SUITE_P(
         Inputs, IdleTimeInput,
-        testing::Values(InputCase{"letter", [](XClient &x) { x.tap(keyA); }, true, true},
-                        InputCase{"loneControl", [](XClient &x) { x.tap(controlL); }, true, false},
+        testing::Values(InputCase{"letter", [](XClient &x) { x.tap(keysym::a); }, true, true},
+                        InputCase{"loneControl", [](XClient &x) { x.tap(keysym::controlL); }, true, false},
                         InputCase{"loneShiftAndSuper",
                                   [](XClient &x) {
-                                      x.keyDown(shiftL);
-                                      x.tap(superL);
-                                      x.keyUp(shiftL);
+                                      x.keyDown(keysym::shiftL);
+                                      x.tap(keysym::superL);
+                                      x.keyUp(keysym::shiftL);
                                   },
                                   true, false},
                         InputCase{"controlWithKey",
-                                  [](XClient &x) { x.typeChord({controlL}, keyC); }, true, true},
+                                  [](XClient &x) { x.typeChord({keysym::controlL}, keysym::c); }, true, true},
                         InputCase{"pointerMotion", [](XClient &x) { x.moveTo(200, 150); }, true,
                                   true},
                         InputCase{"click", [](XClient &x) { x.click(20, 30); }, true, true}),

@@ -24,8 +24,6 @@ using namespace tikora::test;
 
 namespace {
 
-const QString itemPath = QStringLiteral("/StatusNotifierItem");
-const QString itemInterface = QStringLiteral("org.kde.StatusNotifierItem");
 
 QImage squareIcon(QColor colour)
 {

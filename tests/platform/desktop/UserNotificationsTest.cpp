@@ -14,7 +14,7 @@ using namespace tikora::test;
 
 namespace {
 
-const QString service = QStringLiteral("org.freedesktop.Notifications");
+const QString notificationsService = QStringLiteral("org.freedesktop.Notifications");
 const QString path = QStringLiteral("/org/freedesktop/Notifications");
 
 class UserNotificationsTest : public ::testing::Test
@@ -24,18 +24,18 @@ protected:
 
     void startServer()
     {
-        ASSERT_TRUE(bus.startMock(QStringLiteral("notification_daemon"), service, false));
+        ASSERT_TRUE(bus.startMock(QStringLiteral("notification_daemon"), notificationsService, false));
     }
 
     // The arguments of every Notify call the server received, oldest first.
     QList<QVariantList> notifyCalls()
     {
-        return mockMethodCalls(peer, service, path, QStringLiteral("Notify"));
+        return mockMethodCalls(peer, notificationsService, path, QStringLiteral("Notify"));
     }
 
     bool serverEmits(const QString &name, const QVariantList &arguments)
     {
-        return mockEmit(peer, service, path, service, name, QStringLiteral("us"), arguments);
+        return mockEmit(peer, notificationsService, path, notificationsService, name, QStringLiteral("us"), arguments);
     }
 
     // Delivers one notification and waits for the server's id.
@@ -157,7 +157,7 @@ TEST_F(UserNotificationsTest, ActionsAreTakenOnlyFromTheServerAndForOwnNotificat
     // A stranger on the bus claims the user pressed Undo.
     QDBusConnection stranger = bus.connect(QStringLiteral("stranger"));
     QDBusMessage forged
-            = QDBusMessage::createSignal(path, service, QStringLiteral("ActionInvoked"));
+            = QDBusMessage::createSignal(path, notificationsService, QStringLiteral("ActionInvoked"));
     forged << id << QStringLiteral("undo");
     emitAndSettle(stranger, forged);
     // The server itself, for a notification this process never delivered.
@@ -196,15 +196,15 @@ TEST_F(UserNotificationsTest, ServerThatLeavesTakesItsNotificationsAlong)
 
     // Another program takes the name after the server quit: the old ids mean nothing to it.
     QDBusConnection successor = bus.connect(QStringLiteral("successor"));
-    ASSERT_TRUE(callPeer(peer, service, path, QStringLiteral("org.freedesktop.DBus.Mock"),
+    ASSERT_TRUE(callPeer(peer, notificationsService, path, QStringLiteral("org.freedesktop.DBus.Mock"),
                          QStringLiteral("AddMethod"),
                          {QString(), QStringLiteral("Quit"), QString(), QString(),
                           QStringLiteral("import os; os._exit(0)")})
                         .type()
                 == QDBusMessage::ReplyMessage);
-    callPeer(peer, service, path, service, QStringLiteral("Quit"));
-    ASSERT_TRUE(waitFor([&] { return !bus.hasOwner(service); }));
-    ASSERT_TRUE(successor.registerService(service));
+    callPeer(peer, notificationsService, path, notificationsService, QStringLiteral("Quit"));
+    ASSERT_TRUE(waitFor([&] { return !bus.hasOwner(notificationsService); }));
+    ASSERT_TRUE(successor.registerService(notificationsService));
     ASSERT_TRUE(waitFor([&] { return notifications.shownIdentifiers().isEmpty(); }));
 }
 

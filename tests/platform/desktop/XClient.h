@@ -13,6 +13,24 @@
 
 namespace tikora::test {
 
+// The keysyms the tests type.
+namespace keysym {
+constexpr uint32_t a = 0x61;
+constexpr uint32_t c = 0x63;
+constexpr uint32_t k = 0x6b;
+constexpr uint32_t t = 0x74;
+constexpr uint32_t digit2 = 0x32;
+constexpr uint32_t digit3 = 0x33;
+constexpr uint32_t f8 = 0xffc5;
+constexpr uint32_t escape = 0xff1b;
+constexpr uint32_t controlL = 0xffe3;
+constexpr uint32_t shiftL = 0xffe1;
+constexpr uint32_t altL = 0xffe9;
+constexpr uint32_t superL = 0xffeb;
+constexpr uint32_t numLock = 0xff7f;
+constexpr uint32_t capsLock = 0xffe5;
+} // namespace keysym
+
 // Another client of an X server, as a test plays it: sends input through XTEST, reads and
 // writes the properties that windows and window managers exchange, grabs keys and owns
 // selections. Every call that changes something waits until the server has handled it.
