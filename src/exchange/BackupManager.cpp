@@ -9,6 +9,7 @@
 #include "model/Folder.h"
 #include "model/FolderVO.h"
 #include "model/RecordReader.h"
+#include "model/Session.h"
 #include "model/Task.h"
 #include "model/TaskVO.h"
 #include "platform/KeyedArchiver.h"
@@ -18,6 +19,7 @@
 #include "platform/Observation.h"
 #include "platform/Paths.h"
 #include "platform/TimeZone.h"
+#include "platform/store/Context.h"
 #include "ui/Alert.h"
 
 #include <QCoreApplication>
@@ -29,6 +31,7 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <future>
 #include <utility>
 
 namespace {
@@ -252,6 +255,13 @@ void BackupManager::invalidateList()
 
 namespace {
 
+// What a session adds to a backup, a little more than in the sample stores (about 333 bytes of
+// objects, 22 property-list objects and 12 archived objects): the buffers are reserved from
+// these. Memory reserved and never written costs nothing.
+constexpr qsizetype backupBytesPerSession = 352;
+constexpr std::size_t backupPlistObjectsPerSession = 24;
+constexpr std::size_t backupArchiveObjectsPerSession = 13;
+
 // Writes a node's record as its dictionary() would be archived, but with its sessions and
 // children written one record at a time: the records of a large store never live in memory all
 // at once. Takes the node's sessions and children.
@@ -293,8 +303,15 @@ void streamNode(platform::KeyedArchiveStream &stream, NodeVO &node)
 QByteArray BackupManager::backupData(platform::ErrorReport *error)
 {
     platform::KeyedArchiveStream stream;
-    stream.beginArray();
     DataProvider *provider = DataProvider::shared();
+    if (provider) {
+        // Sessions make nearly all of a large backup: its buffers are sized for them at once.
+        const std::size_t sessions = provider->context().count(Session::fetchRequest());
+        stream.reserve(qsizetype(sessions) * backupBytesPerSession,
+                       sessions * backupPlistObjectsPerSession,
+                       sessions * backupArchiveObjectsPerSession);
+    }
+    stream.beginArray();
     if (provider) {
         for (Node *node : provider->childNodes(nullptr)) {
             // One root at a time: only its records live beside the archive being written.
@@ -333,6 +350,14 @@ BackupManager::createBackup(const std::optional<QString> &destination)
 {
     platform::ErrorReport error;
     const QByteArray data = backupData(&error);
+    return writeBackup(data, error, destination);
+}
+
+std::optional<platform::ErrorReport>
+BackupManager::writeBackup(const QByteArray &data, const platform::ErrorReport &encodeError,
+                           const std::optional<QString> &destination)
+{
+    platform::ErrorReport error = encodeError;
     if (data.isEmpty()) {
         platform::presentError(error);
         return error;
@@ -525,23 +550,39 @@ BackupManager::nodesFromBackupData(const QByteArray &data, platform::ErrorReport
 
 bool BackupManager::restoreBackupFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        platform::presentError(invalidFileError(file.errorString()));
-        return false;
-    }
-    const QByteArray data = file.readAll();
-    file.close();
-    platform::ErrorReport error;
-    const std::optional<std::vector<std::unique_ptr<NodeVO>>> nodes
-            = nodesFromBackupData(data, &error);
-    if (!nodes) {
-        platform::presentError(error);
+    using Nodes = std::vector<std::unique_ptr<NodeVO>>;
+    // Reading the file needs only its bytes, and the backup of the data it replaces only the
+    // store (on this thread): the two run side by side. The backup is written only once the
+    // file has proved valid, as before, so a refused file still leaves no trace.
+    struct Reading
+    {
+        std::optional<Nodes> nodes;
+        platform::ErrorReport error;
+    };
+    std::future<Reading> reading = std::async(std::launch::async, [path] {
+        Reading result;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            result.error = invalidFileError(file.errorString());
+            return result;
+        }
+        const QByteArray data = file.readAll();
+        file.close();
+        result.nodes = nodesFromBackupData(data, &result.error);
+        return result;
+    });
+    platform::ErrorReport encodeError;
+    const QByteArray backup = backupData(&encodeError);
+    Reading read = reading.get();
+    if (!read.nodes) {
+        platform::presentError(read.error);
         return false;
     }
     // The data it replaces goes into the list first: a wrong file can always be undone.
+    if (writeBackup(backup, encodeError, std::nullopt))
+        return false;
     NodesImporter importer;
-    return !importer.importNodes(*nodes, true, true);
+    return !importer.importNodes(*read.nodes, true, false);
 }
 
 std::unique_ptr<Alert> BackupManager::makeRestoreConfirmation()

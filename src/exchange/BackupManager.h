@@ -155,6 +155,10 @@ private:
 
     QString automaticBackupPath();
     void invalidateList();
+    // Writes `data` (backupData's answer, with its `encodeError`) as createBackup does.
+    std::optional<platform::ErrorReport>
+    writeBackup(const QByteArray &data, const platform::ErrorReport &encodeError,
+                const std::optional<QString> &destination);
 
     std::optional<QStringList> _backupFiles;
     std::optional<QString> m_defaultBackupDirectory;

@@ -113,6 +113,16 @@ BinaryPlistWriter::BinaryPlistWriter()
 {
 }
 
+void BinaryPlistWriter::reserve(qsizetype bytes, std::size_t objects)
+{
+    // The offset table (at most four bytes an object) and the trailer go at the end.
+    const qsizetype total = bytes + qsizetype(objects) * 4 + 32;
+    if (total > m_bytes.capacity())
+        m_bytes.reserve(total);
+    m_offsets.reserve(objects);
+    m_uids.reserve(std::min<std::size_t>(objects, uidsByValue));
+}
+
 BinaryPlistWriter::Ref BinaryPlistWriter::addObject(qsizetype start)
 {
     if (quint64(start) > std::numeric_limits<quint32>::max()
@@ -267,8 +277,11 @@ BinaryPlistWriter::Ref BinaryPlistWriter::addUid(quint64 value)
     putBigEndian(out + 1, value, size);
     if (value >= uidsByValue)
         return addScalar(start);
-    if (value >= m_uids.size())
-        m_uids.resize(std::max<std::size_t>(value + 1, m_uids.size() * 3 / 2), 0);
+    if (value >= m_uids.size()) {
+        const std::size_t wanted = std::max<std::size_t>(value + 1, m_uids.size() * 3 / 2);
+        // Within reserved room the table grows by what it needs, without touching the rest.
+        m_uids.resize(wanted <= m_uids.capacity() ? value + 1 : wanted, 0);
+    }
     const Ref ref = addObject(start);
     m_uids[value] = ref + 1;
     return ref;

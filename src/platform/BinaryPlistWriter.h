@@ -25,6 +25,11 @@ public:
 
     BinaryPlistWriter();
 
+    // Room for a list of about `bytes` bytes and `objects` objects, made once: a large list
+    // then grows without copying itself (or touching fresh memory twice) on the way. Only a
+    // hint; the writer still grows past it.
+    void reserve(qsizetype bytes, std::size_t objects);
+
     // Strings are stored as ASCII when they are, as UTF-16 otherwise; an unpaired surrogate,
     // which no reader accepts, becomes U+FFFD.
     Ref addString(QStringView text);

@@ -78,6 +78,12 @@ public:
         m_objectRefs.push_back(m_writer.addString(latin1(ka::nullObject)));
     }
 
+    void reserve(qsizetype bytes, std::size_t plistObjects, std::size_t archiveObjects)
+    {
+        m_writer.reserve(bytes, plistObjects);
+        m_objectRefs.reserve(archiveObjects);
+    }
+
     QByteArray archive(const QVariant &root)
     {
         const std::optional<quint64> rootUid = isNil(root) ? 0 : encode(root, 1);
@@ -472,6 +478,12 @@ KeyedArchiveStream::KeyedArchiveStream()
 }
 
 KeyedArchiveStream::~KeyedArchiveStream() = default;
+
+void KeyedArchiveStream::reserve(qsizetype bytes, std::size_t plistObjects,
+                                 std::size_t archiveObjects)
+{
+    m_state->encoder.reserve(bytes, plistObjects, archiveObjects);
+}
 
 void KeyedArchiveStream::beginArray()
 {

@@ -51,6 +51,11 @@ public:
     KeyedArchiveStream(const KeyedArchiveStream &) = delete;
     KeyedArchiveStream &operator=(const KeyedArchiveStream &) = delete;
 
+    // A hint of the archive's size: its bytes, its property-list objects and its archived
+    // objects (entries of $objects). A large archive is then written without growing (and
+    // copying) its buffers on the way; the stream still grows past the hint.
+    void reserve(qsizetype bytes, std::size_t plistObjects, std::size_t archiveObjects);
+
     void beginArray();
     void beginDictionary();
     void key(const QString &key);

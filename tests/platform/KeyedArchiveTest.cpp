@@ -251,6 +251,22 @@ TEST(KeyedArchiveStream, WritesTheSameBytesAsTheWholeTree)
         platform::KeyedArchiveStream asValues;
         asValues.value(c.tree);
         EXPECT_EQ(asValues.finish(), whole);
+        // A size hint changes how the buffers grow, never the bytes: short of the archive
+        // (grows past it), about right, and far beyond it.
+        const struct
+        {
+            qsizetype bytes;
+            std::size_t plistObjects;
+            std::size_t archiveObjects;
+        } hints[] = {{16, 2, 1}, {whole.size(), std::size_t(whole.size() / 8), std::size_t(whole.size() / 16)},
+                     {whole.size() * 4, std::size_t(whole.size()), std::size_t(whole.size())}};
+        for (const auto &hint : hints) {
+            SCOPED_TRACE(hint.bytes);
+            platform::KeyedArchiveStream reserved;
+            reserved.reserve(hint.bytes, hint.plistObjects, hint.archiveObjects);
+            streamTree(reserved, c.tree);
+            EXPECT_EQ(reserved.finish(), whole);
+        }
     }
 }
 
