@@ -1,5 +1,7 @@
 #include "platform/BinaryPlistView.h"
 
+#include "platform/BigEndian.h"
+
 #include <cstring>
 
 namespace platform {
@@ -8,14 +10,6 @@ namespace {
 namespace binaryplistview {
 
 constexpr qsizetype trailerSize = 32;
-
-quint64 bigEndian(const uchar *bytes, int size)
-{
-    quint64 value = 0;
-    for (int i = 0; i < size; ++i)
-        value = (value << 8) | bytes[i];
-    return value;
-}
 
 // UTF-16 (big-endian) to text as libplist has always read it, so that a file reads the same
 // whichever reader reads it: a surrogate without its partner is dropped, as is a high surrogate
@@ -56,7 +50,7 @@ QString fromUtf16BigEndian(const uchar *units, quint64 count)
 
 BinaryPlistView::Node BinaryPlistView::References::operator[](std::size_t i) const
 {
-    return Node{binaryplistview::bigEndian(m_at + i * std::size_t(m_size), m_size)};
+    return Node{readBigEndian(m_at + i * std::size_t(m_size), m_size)};
 }
 
 BinaryPlistView::BinaryPlistView(QByteArrayView bytes)
@@ -65,13 +59,13 @@ BinaryPlistView::BinaryPlistView(QByteArrayView bytes)
     const uchar *trailer = m_data + bytes.size() - binaryplistview::trailerSize;
     m_offsetSize = trailer[6];
     m_refSize = trailer[7];
-    m_topObject = binaryplistview::bigEndian(trailer + 16, 8);
-    m_tableOffset = binaryplistview::bigEndian(trailer + 24, 8);
+    m_topObject = readBigEndian(trailer + 16, 8);
+    m_tableOffset = readBigEndian(trailer + 24, 8);
 }
 
 const uchar *BinaryPlistView::objectAt(Node node) const
 {
-    const quint64 offset = binaryplistview::bigEndian(
+    const quint64 offset = readBigEndian(
             m_data + m_tableOffset + node.index * quint64(m_offsetSize), m_offsetSize);
     return m_data + offset;
 }
@@ -84,7 +78,7 @@ BinaryPlistView::Span BinaryPlistView::span(Node node) const
         return {at + 1, info};
     // A long count follows as an integer object of 1, 2, 4 or 8 bytes.
     const int size = 1 << (at[1] & 0x0f);
-    return {at + 2 + size, binaryplistview::bigEndian(at + 2, size)};
+    return {at + 2 + size, readBigEndian(at + 2, size)};
 }
 
 BinaryPlistView::Type BinaryPlistView::type(Node node) const
@@ -168,25 +162,25 @@ BinaryPlistView::Node BinaryPlistView::dictionaryItem(Node dictionary, std::stri
 quint64 BinaryPlistView::uidValue(Node uid) const
 {
     const uchar *at = objectAt(uid);
-    return binaryplistview::bigEndian(at + 1, (at[0] & 0x0f) + 1);
+    return readBigEndian(at + 1, (at[0] & 0x0f) + 1);
 }
 
 quint64 BinaryPlistView::integerValue(Node integer) const
 {
     const uchar *at = objectAt(integer);
-    return binaryplistview::bigEndian(at + 1, 1 << (at[0] & 0x0f));
+    return readBigEndian(at + 1, 1 << (at[0] & 0x0f));
 }
 
 double BinaryPlistView::realValue(Node real) const
 {
     const uchar *at = objectAt(real);
     if ((at[0] & 0x0f) == 2) {
-        const auto bits = quint32(binaryplistview::bigEndian(at + 1, 4));
+        const auto bits = quint32(readBigEndian(at + 1, 4));
         float value = 0;
         std::memcpy(&value, &bits, sizeof value);
         return double(value);
     }
-    const quint64 bits = binaryplistview::bigEndian(at + 1, 8);
+    const quint64 bits = readBigEndian(at + 1, 8);
     double value = 0;
     std::memcpy(&value, &bits, sizeof value);
     return value;

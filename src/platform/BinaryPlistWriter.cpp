@@ -1,5 +1,7 @@
 #include "platform/BinaryPlistWriter.h"
 
+#include "platform/BigEndian.h"
+
 #include <QString>
 
 #include <algorithm>
@@ -58,14 +60,6 @@ void putBigEndian(char *out, quint64 value, int size)
 {
     for (int i = 0; i < size; ++i)
         out[i] = char((value >> ((size - 1 - i) * 8)) & 0xff);
-}
-
-quint64 readBigEndian(const char *bytes, int size)
-{
-    quint64 value = 0;
-    for (int i = 0; i < size; ++i)
-        value = (value << 8) | quint8(bytes[i]);
-    return value;
 }
 
 bool isAscii(QStringView text)
@@ -343,7 +337,7 @@ QByteArray BinaryPlistWriter::finish(Ref top)
                 at += 1 + (qsizetype(1) << (quint8(m_bytes[begin + 1]) & 0xf));
             out.append(m_bytes.constData() + begin, at - begin);
             for (; at < end; at += inlineRefSize)
-                appendBigEndian(out, readBigEndian(m_bytes.constData() + at, inlineRefSize),
+                appendBigEndian(out, readBigEndian(reinterpret_cast<const uchar *>(m_bytes.constData()) + at, inlineRefSize),
                                 refSize);
         }
         m_bytes = std::move(out);

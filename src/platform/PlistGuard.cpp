@@ -1,5 +1,6 @@
 #include "platform/PlistGuard.h"
 
+#include "platform/BigEndian.h"
 #include "platform/KeyedArchiveFormat.h"
 
 #include <QXmlStreamReader>
@@ -14,14 +15,6 @@ namespace {
 
 constexpr qsizetype headerSize = 8; // "bplist00"
 constexpr qsizetype trailerSize = 32;
-
-quint64 guardReadBigEndian(const uchar *bytes, int size)
-{
-    quint64 value = 0;
-    for (int i = 0; i < size; ++i)
-        value = (value << 8) | bytes[i];
-    return value;
-}
 
 quint64 saturatingAdd(quint64 a, quint64 b)
 {
@@ -105,9 +98,9 @@ private:
         const uchar *trailer = m_data + m_size - trailerSize;
         m_offsetSize = trailer[6];
         m_refSize = trailer[7];
-        m_objectCount = guardReadBigEndian(trailer + 8, 8);
-        m_topObject = guardReadBigEndian(trailer + 16, 8);
-        m_tableOffset = guardReadBigEndian(trailer + 24, 8);
+        m_objectCount = readBigEndian(trailer + 8, 8);
+        m_topObject = readBigEndian(trailer + 16, 8);
+        m_tableOffset = readBigEndian(trailer + 24, 8);
         const auto tableEnd = quint64(m_size - trailerSize);
         if (m_offsetSize < 1 || m_offsetSize > 8 || m_refSize < 1 || m_refSize > 8)
             return QStringLiteral(
@@ -148,7 +141,7 @@ private:
         int childHeight = 0;
         if (container) {
             for (quint64 i = 0; i < container->refCount; ++i) {
-                const quint64 child = guardReadBigEndian(
+                const quint64 child = readBigEndian(
                         m_data + container->refsAt + qsizetype(i) * m_refSize, m_refSize);
                 if (child >= m_objectCount) {
                     return fail(
@@ -182,7 +175,7 @@ private:
     // strings and data, how many bytes they hold.
     bool inspectObject(quint64 index, std::optional<Container> &container, quint64 &payload)
     {
-        const quint64 offset = guardReadBigEndian(m_data + m_tableOffset + index * quint64(m_offsetSize),
+        const quint64 offset = readBigEndian(m_data + m_tableOffset + index * quint64(m_offsetSize),
                                              m_offsetSize);
         if (offset < quint64(headerSize) || offset >= m_tableOffset)
             return failMalformed(index);
@@ -246,7 +239,7 @@ private:
         Node &node = m_nodes[index];
         if (node.validKey())
             return true;
-        const auto at = qsizetype(guardReadBigEndian(
+        const auto at = qsizetype(readBigEndian(
                 m_data + m_tableOffset + index * quint64(m_offsetSize), m_offsetSize));
         const uchar marker = m_data[at];
         const int kind = marker >> 4;
@@ -266,14 +259,14 @@ private:
             }
         } else {
             for (quint64 i = 0; i < count; ++i) {
-                const auto unit = char16_t(guardReadBigEndian(text + 2 * i, 2));
+                const auto unit = char16_t(readBigEndian(text + 2 * i, 2));
                 if (unit == 0)
                     return failKey(index, QStringLiteral("holds a NUL character"));
                 if (QChar::isLowSurrogate(unit))
                     return failKey(index, QStringLiteral("holds an unpaired surrogate"));
                 if (QChar::isHighSurrogate(unit)) {
                     if (i + 1 == count
-                        || !QChar::isLowSurrogate(char16_t(guardReadBigEndian(text + 2 * (i + 1), 2))))
+                        || !QChar::isLowSurrogate(char16_t(readBigEndian(text + 2 * (i + 1), 2))))
                         return failKey(index, QStringLiteral("holds an unpaired surrogate"));
                     ++i;
                 }
@@ -302,7 +295,7 @@ private:
         const int size = 1 << (countMarker & 0x0f);
         if (end - at - 2 < size)
             return failMalformed(index);
-        count = guardReadBigEndian(m_data + at + 2, size);
+        count = readBigEndian(m_data + at + 2, size);
         headerLength = 2 + size;
         return true;
     }

@@ -1,5 +1,6 @@
 #include "platform/PropertyListFile.h"
 
+#include "platform/BigEndian.h"
 #include "platform/BinaryPlistWriter.h"
 #include "platform/Date.h"
 #include "platform/KeyedArchiveFormat.h"
@@ -52,14 +53,6 @@ using BinaryBuffer = std::unique_ptr<char, BinaryBufferDeleter>;
 constexpr std::size_t binaryHeaderSize = 8; // "bplist00"
 constexpr std::size_t binaryTrailerSize = 32;
 constexpr unsigned char binaryDateMarker = 0x33; // type 3 (date), 2^3 = 8 bytes
-
-quint64 readBigEndian(const unsigned char *bytes, std::size_t size)
-{
-    quint64 value = 0;
-    for (std::size_t i = 0; i < size; ++i)
-        value = (value << 8) | bytes[i];
-    return value;
-}
 
 std::optional<Date> dateNodeValue(plist_t node)
 {
