@@ -16,7 +16,6 @@
 #include "ui/WindowShake.h"
 
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -203,7 +202,8 @@ void SessionEditViewController::buildForm()
     m_durationLabel->setIndent(durationIndent);
     m_notesField->setPlaceholderText(tr("Notes"));
     m_notesField->setTabChangesFocus(true);
-    m_notesField->installEventFilter(this);
+    // Return ends the form as in every field of it; Shift+Return starts a new line.
+    watchReturn(m_notesField);
     m_invalidLabel->setStyleSheet(QStringLiteral("color: #ff6b61;"));
     m_invalidLabel->setWordWrap(true);
     m_invalidLabel->hide();
@@ -467,20 +467,6 @@ void SessionEditViewController::popoverDidClose(Popover *popover)
     // The form and its draft go with the closed popover.
     if (popover)
         popover->deleteLater();
-}
-
-bool SessionEditViewController::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_notesField && event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        // Return ends the form as in every field of it; Shift+Return starts a new line.
-        if (enter && !(key->modifiers() & Qt::ShiftModifier)) {
-            controlTextDidEndEditing(true);
-            return true;
-        }
-    }
-    return PopoverEditViewController::eventFilter(watched, event);
 }
 
 void SessionEditViewController::layoutForm()

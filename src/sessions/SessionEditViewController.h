@@ -131,7 +131,6 @@ protected:
     std::optional<platform::ErrorReport> applyValues() override;
     void viewDidLoad() override;
     void viewDidAppear() override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildForm();

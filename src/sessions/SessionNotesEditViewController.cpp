@@ -3,7 +3,6 @@
 #include "model/Session.h"
 #include "ui/Popover.h"
 
-#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -19,7 +18,8 @@ SessionNotesEditViewController::SessionNotesEditViewController(Session *session,
 {
     m_notesField->setPlaceholderText(tr("Notes"));
     m_notesField->setTabChangesFocus(true);
-    m_notesField->installEventFilter(this);
+    // Return closes the form; Shift+Return starts a new line.
+    watchReturn(m_notesField);
     m_doneButton->setDefault(false);
     m_doneButton->setAutoDefault(false);
     // The field writes straight into the session's copy: there is nothing to validate.
@@ -98,16 +98,3 @@ void SessionNotesEditViewController::popoverDidClose(Popover *popover)
         popover->deleteLater();
 }
 
-bool SessionNotesEditViewController::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_notesField && event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        // Return closes the form; Shift+Return starts a new line.
-        if (enter && !(key->modifiers() & Qt::ShiftModifier)) {
-            controlTextDidEndEditing(true);
-            return true;
-        }
-    }
-    return PopoverEditViewController::eventFilter(watched, event);
-}

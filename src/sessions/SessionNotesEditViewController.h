@@ -43,7 +43,6 @@ public:
 protected:
     void viewDidLoad() override;
     void viewDidAppear() override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QPlainTextEdit *m_notesField;

@@ -4,12 +4,15 @@
 #include "ui/PopoverCloseReason.h"
 
 #include <QAbstractSpinBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <utility>
 
 namespace {
 bool isTextField(const QWidget *widget)
@@ -18,6 +21,33 @@ bool isTextField(const QWidget *widget)
             || qobject_cast<const QPlainTextEdit *>(widget)
             || qobject_cast<const QAbstractSpinBox *>(widget);
 }
+
+// Return (without Shift) in a text area runs the action instead of starting a new line.
+class ReturnInTextArea : public QObject
+{
+public:
+    ReturnInTextArea(QObject *area, std::function<void()> action)
+        : QObject(area), m_action(std::move(action))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+            if (enter && !(key->modifiers() & Qt::ShiftModifier)) {
+                m_action();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_action;
+};
 } // namespace
 
 PopoverEditViewController::PopoverEditViewController(
@@ -72,6 +102,12 @@ void PopoverEditViewController::allowTextFieldFocus()
 void PopoverEditViewController::watchReturn(QLineEdit *field)
 {
     connect(field, &QLineEdit::returnPressed, this, [this] { controlTextDidEndEditing(true); });
+}
+
+void PopoverEditViewController::watchReturn(QPlainTextEdit *field)
+{
+    field->installEventFilter(
+            new ReturnInTextArea(field, [this] { controlTextDidEndEditing(true); }));
 }
 
 void PopoverEditViewController::popoverWillShow(Popover *popover)

@@ -50,6 +50,8 @@ protected:
     // Makes Return in `field` (a line edit of the form) end editing and close through
     // controlTextDidEndEditing().
     void watchReturn(class QLineEdit *field);
+    // The same for a text area of the form, where Shift+Return starts a new line.
+    void watchReturn(class QPlainTextEdit *field);
 
 private:
     QPointer<Popover> m_popover;
