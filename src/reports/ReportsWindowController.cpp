@@ -12,6 +12,8 @@
 
 #include "exchange/CSVExporter.h"
 
+#include "app/FeedbackButton.h"
+#include "app/FeedbackViewController.h"
 #include "app/WDTimer.h"
 #include "model/Currency.h"
 #include "model/CurrentSessionSource.h"
@@ -128,8 +130,9 @@ ReportsWindowController::ReportsWindowController(QObject *parent) : BaseWindowCo
 
 ReportsWindowController::~ReportsWindowController()
 {
-    // The popover belongs to no window; it goes with the controller.
+    // The popovers belong to no window; they go with the controller.
     delete m_timeRangePopover;
+    delete m_feedbackPopover;
 }
 
 const ReportScopePtr &ReportsWindowController::scope()
@@ -334,6 +337,19 @@ std::unique_ptr<QWidget> ReportsWindowController::loadWindow()
     // The sums of the list's selected sessions, with the billing buttons, under the list.
     m_selectionTotals = new SelectionTotalsView(_detailsContainer);
     details->addWidget(m_selectionTotals);
+    // The feedback button stands on the window's lower edge like a tab, at the right.
+    auto *bottom = new QHBoxLayout;
+    bottom->setContentsMargins(0, 0, 0, 0);
+    bottom->addStretch();
+    _feedbackButton = new FeedbackButton(_detailsContainer);
+    _feedbackButton->setObjectName(QStringLiteral("FeedbackButton"));
+    _feedbackButton->setTitle(tr("Feedback"));
+    _feedbackButton->setToolTip(tr("Tell us how Tikora works for you"));
+    _feedbackButton->setFocusPolicy(Qt::NoFocus);
+    _feedbackButton->awakeFromNib();
+    _feedbackButton->setFixedSize(90, 22);
+    bottom->addWidget(_feedbackButton);
+    details->addLayout(bottom);
 
     _splitView->addWidget(_sidebar);
     _splitView->addWidget(_detailsContainer);
@@ -377,6 +393,8 @@ void ReportsWindowController::windowDidLoad()
     connect(_nextButton, &QAbstractButton::clicked, this, [this] { gotoNextTimeRange(); });
     connect(_todayButton, &QAbstractButton::clicked, this, [this] { gotoToday(); });
     connect(_exportButton, &QAbstractButton::clicked, this, [this] { exportCurrentDataToCSV(); });
+    connect(_feedbackButton, &QAbstractButton::clicked, this,
+            [this] { onFeedbackButtonClicked(_feedbackButton); });
     connect(_billableFilter, &QAbstractButton::clicked, this, [this] {
         _billableFilterMenu->popup(
                 _billableFilter->mapToGlobal(QPoint(0, _billableFilter->height())));
@@ -626,6 +644,24 @@ void ReportsWindowController::updateTodayButton()
 Popover *ReportsWindowController::timeRangePopover() const
 {
     return m_timeRangePopover;
+}
+
+Popover *ReportsWindowController::feedbackPopover() const
+{
+    return m_feedbackPopover;
+}
+
+void ReportsWindowController::onFeedbackButtonClicked(QObject *sender)
+{
+    auto *view = qobject_cast<QWidget *>(sender);
+    if (!view)
+        return;
+    delete m_feedbackPopover;
+    m_feedbackPopover = new Popover;
+    m_feedbackPopover->setObjectName(QStringLiteral("FeedbackPopover"));
+    m_feedbackPopover->setContentViewController(new FeedbackViewController);
+    // Above the button: it stands on the window's lower edge.
+    m_feedbackPopover->show(view->rect(), view, Qt::TopEdge);
 }
 
 double ReportsWindowController::todayButtonAlpha() const

@@ -22,6 +22,7 @@
 
 class BilledPopupButtonController;
 class DraggableSplitView;
+class FeedbackButton;
 class LumoContainerButton;
 class LumoDarkButtonInPopover;
 class LumoFlatButton;
@@ -88,6 +89,9 @@ public:
     void exportCurrentDataToCSV();
     // After midnight and after a change of the locale.
     void handleDayOrLocaleChange();
+    // The feedback view in a popover above the yellow button at the window's lower edge; a
+    // sender that is not a view opens nothing.
+    void onFeedbackButtonClicked(QObject *sender);
 
     // The picker popovers' answers.
     void calendarDatePicker(CalendarDatePickerViewController &datePicker,
@@ -115,6 +119,8 @@ public:
     LumoContainerButton *timeRangeButton() const { return _timeRangeButton; }
     LumoFlatButton *todayButton() const { return _todayButton; }
     LumoFlatButton *exportButton() const { return _exportButton; }
+    FeedbackButton *feedbackButton() const { return _feedbackButton; }
+    Popover *feedbackPopover() const;
     // The today button's opacity: 0.15 while the period holds now, else 1.
     double todayButtonAlpha() const;
     LumoSegmentedControl *scopeTypeSegmentedControl() const { return _scopeTypeSegmentedControl; }
@@ -180,6 +186,7 @@ private:
     LumoFlatButton *_nextButton = nullptr;
     LumoFlatButton *_todayButton = nullptr;
     LumoFlatButton *_exportButton = nullptr;
+    FeedbackButton *_feedbackButton = nullptr;
     LumoSegmentedControl *_representationTypeSegmentedControl = nullptr;
     QWidget *_representationViewContainer = nullptr;
     QWidget *_representationCustomViewContainer = nullptr;
@@ -189,6 +196,7 @@ private:
     QLabel *_summaryTotalValueLabel = nullptr;
     QLabel *_summaryTotalRateLabel = nullptr;
     QPointer<Popover> m_timeRangePopover;
+    QPointer<Popover> m_feedbackPopover;
 
     platform::Timer m_dayTimer;
     std::vector<platform::ObservationToken> m_shownObservers;
