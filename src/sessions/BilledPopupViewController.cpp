@@ -11,11 +11,14 @@
 #include "ui/Fonts.h"
 #include "ui/LumoDarkButtonInPopover.h"
 #include "ui/Palette.h"
+#include "ui/Popover.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using platform::store::FetchRequest;
 using platform::store::SortDescriptor;
@@ -47,7 +50,7 @@ BilledPopupViewController::BilledPopupViewController(QWidget *parent) : QWidget(
     header->setContentsMargins(14, 0, 14, 0);
     layout->addWidget(header);
 
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = m_scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("BilledPopupScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -103,7 +106,6 @@ BilledPopupViewController::BilledPopupViewController(QWidget *parent) : QWidget(
         m_controller->performFetch();
     }
     reloadTable();
-    resize(340, 360);
 }
 
 BilledPopupViewController::~BilledPopupViewController() = default;
@@ -146,6 +148,18 @@ void BilledPopupViewController::reloadTable()
         m_cells.emplace_back(cell);
     }
     updateEmptyState();
+    fitToContent();
+}
+
+void BilledPopupViewController::fitToContent()
+{
+    const int rows = std::min(numberOfRows(), maximumVisibleRows);
+    m_scroll->setFixedHeight(rows * BilledPopupTableCellView::rowHeight);
+    layout()->activate();
+    adjustSize();
+    // In its popover: the popover follows, so that Clear Paid is never cut off.
+    if (auto *popover = qobject_cast<Popover *>(window()); popover && popover->isVisible())
+        popover->fitToContent();
 }
 
 void BilledPopupViewController::configure(BilledPopupTableCellView &cell, int row) const
@@ -172,10 +186,13 @@ void BilledPopupViewController::configure(BilledPopupTableCellView &cell, int ro
     }
     cell.titleLabel()->setText(Float::currencyString(amount));
     if (const std::optional<platform::Date> date = SessionBilling::batchDate(section.name)) {
-        const QString day = DateHelper::cachedFormatter(QStringLiteral("dd.MM.yyyy"),
-                                                        platform::TimeZone::current(),
-                                                        platform::Locale::current())
-                                    .format(*date);
+        // The numeric date as the locale writes it (3/5/2024 in English, 5.3.2024 in German).
+        const platform::Locale locale = platform::Locale::current();
+        const QString day
+                = DateHelper::cachedFormatter(platform::DateFormatter::patternFromSkeleton(
+                                                      QStringLiteral("yMd"), locale),
+                                              platform::TimeZone::current(), locale)
+                          .format(*date);
         cell.subTitleLabel()->setText(
                 day + QStringLiteral(" \u00b7 ") + SessionBilling::countText(section.objects.size())
                 + QLatin1Char(' ') + TimeInterval::shortDurationString(duration));

@@ -12,6 +12,7 @@
 
 class LumoDarkButtonInPopover;
 class QLabel;
+class QScrollArea;
 class QVBoxLayout;
 class Session;
 
@@ -28,6 +29,8 @@ class BilledPopupViewController : public QWidget, public BilledPopupTableCellDel
     Q_OBJECT
 public:
     static inline const QString className = QStringLiteral("Tikora.BilledPopupViewController");
+    // Up to this many batches show at once; more scroll.
+    static constexpr int maximumVisibleRows = 6;
 
     explicit BilledPopupViewController(QWidget *parent = nullptr);
     ~BilledPopupViewController() override;
@@ -50,9 +53,12 @@ public:
 
 private:
     void configure(BilledPopupTableCellView &cell, int row) const;
+    // The popup as tall as its rows, its title and Clear Paid need, also as the batches change.
+    void fitToContent();
 
     std::unique_ptr<Controller> m_controller;
     QWidget *m_tableView = nullptr;
+    QScrollArea *m_scroll = nullptr;
     QVBoxLayout *m_rows = nullptr;
     std::vector<QPointer<BilledPopupTableCellView>> m_cells;
     QLabel *m_emptyTitleLabel = nullptr;

@@ -95,7 +95,7 @@ void Popover::show(const QRect &rect, QWidget *view, Qt::Edge preferredEdge)
     m_positioningView = view;
     if (m_delegate)
         m_delegate->popoverWillShow(this);
-    adjustSize();
+    fitToContent();
     QRect global = rect;
     QRect screen;
     if (view) {
@@ -110,6 +110,16 @@ void Popover::show(const QRect &rect, QWidget *view, Qt::Edge preferredEdge)
     m_shown = true;
     if (m_delegate)
         m_delegate->popoverDidShow(this);
+}
+
+void Popover::fitToContent()
+{
+    adjustSize();
+    const QSize wanted = sizeHint().expandedTo(size());
+    if (wanted == size())
+        return;
+    const QScreen *screen = this->screen();
+    resize(screen ? wanted.boundedTo(screen->availableGeometry().size()) : wanted);
 }
 
 void Popover::showAgain()

@@ -28,6 +28,9 @@ public:
     // Shows the popover next to `rect` (in `view`'s coordinates) on the side `preferredEdge`,
     // or on the other side where the screen has no room; the delegate hears will- and did-show.
     void show(const QRect &rect, QWidget *view, Qt::Edge preferredEdge);
+    // Takes the size its form asks for, up to the screen (a window's usual fitting stops at two
+    // thirds of the screen, which cut tall forms off), keeping its top-left corner.
+    void fitToContent();
     // Shows again, where it was, a popover that is still open but was hidden for a while (a
     // question asked above it); nothing otherwise.
     void showAgain();

@@ -156,8 +156,8 @@ TEST_F(SessionBillingTest, BillingPayingAndClearingABatch)
     BilledPopupTableCellView *row = popup.cellAt(0);
     ASSERT_TRUE(row);
     EXPECT_EQ(row->titleLabel()->text(), Float::currencyString(60.0f));
-    EXPECT_EQ(row->subTitleLabel()->text(), QStringLiteral("05.03.2024 \u00b7 2 Sessions: 01:30"))
-            << "the day of the billing, the count and the time";
+    EXPECT_EQ(row->subTitleLabel()->text(), QStringLiteral("3/5/2024 \u00b7 2 Sessions: 01:30"))
+            << "the day of the billing as the locale writes it, the count and the time";
     EXPECT_TRUE(row->isFilled(Session::billed));
     EXPECT_FALSE(popup.clearPaidButton()->isEnabled());
 
