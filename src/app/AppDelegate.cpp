@@ -715,7 +715,8 @@ void AppDelegate::showRulesWindow(Task *task)
         controller->setDelegate(this);
         kept = controller;
     }
-    controller->showWindow();
+    // Beside the timer window, where the user asked for the rules.
+    controller->showWindow(m_popupController ? m_popupController->lastPlacement() : QRect());
 }
 
 ATRulesWindowController *AppDelegate::rulesWindowController(Task *task) const

@@ -9,7 +9,7 @@ class ATRulesViewController : public DraggableRulesViewController
 public:
     using DraggableRulesViewController::DraggableRulesViewController;
 
-    // "Auto-tracking Rules for ”name”".
+    // "Auto-tracking Rules for “name”".
     QString title() const { return m_title; }
 
 protected:

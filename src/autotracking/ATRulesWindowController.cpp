@@ -6,7 +6,11 @@
 #include "platform/Observation.h"
 
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 ATRulesWindowController::ATRulesWindowController(QObject *parent) : QObject(parent) { }
 
@@ -49,9 +53,35 @@ void ATRulesWindowController::windowDidLoad()
     showViewForAutoTrackingState();
 }
 
-void ATRulesWindowController::showWindow()
+QPoint ATRulesWindowController::placementBeside(const QRect &near, const QSize &size,
+                                                const QRect &screen)
+{
+    constexpr int gap = 8;
+    if (!near.isValid())
+        return QPoint(screen.x() + (screen.width() - size.width()) / 2,
+                      screen.y() + (screen.height() - size.height()) / 2);
+    QPoint at(near.left() - gap - size.width(), near.top());
+    if (at.x() < screen.left())
+        at.setX(near.right() + 1 + gap);
+    at.setX(std::clamp(at.x(), screen.left(),
+                       std::max(screen.left(), screen.right() + 1 - size.width())));
+    at.setY(std::clamp(at.y(), screen.top(),
+                       std::max(screen.top(), screen.bottom() + 1 - size.height())));
+    return at;
+}
+
+void ATRulesWindowController::showWindow(const QRect &near)
 {
     QWidget *shown = window();
+    if (!shown->isVisible()) {
+        const QScreen *screen = nullptr;
+        if (near.isValid())
+            screen = QGuiApplication::screenAt(near.center());
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        if (screen)
+            shown->move(placementBeside(near, shown->size(), screen->availableGeometry()));
+    }
     shown->show();
     shown->raise();
     shown->activateWindow();

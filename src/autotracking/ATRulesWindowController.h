@@ -35,7 +35,12 @@ public:
 
     // The window, built on first use.
     QWidget *window();
-    void showWindow();
+    // Shows the window; a window not yet on screen goes beside `near` (the timer window's place)
+    // or, without one, to the middle of the screen.
+    void showWindow(const QRect &near = {});
+    // Where a window of `size` goes beside `near`: to its left with the tops level, to its right
+    // where the left has no room, always inside `screen`; the middle of `screen` without `near`.
+    static QPoint placementBeside(const QRect &near, const QSize &size, const QRect &screen);
     void close();
 
     // The content now shown (the editor or the blocking view).

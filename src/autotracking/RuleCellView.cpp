@@ -2,6 +2,7 @@
 
 #include "model/Rule.h"
 #include "model/RuleCombination.h"
+#include "platform/DesktopEntry.h"
 #include "platform/Observation.h"
 #include "ui/LumoDarkButton.h"
 #include "ui/Palette.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -331,7 +333,7 @@ void RuleCellView::updateValues()
                 field->setCursorPosition(0);
         }
     };
-    show(_applicationField, r->applicationPath());
+    showApplication(r->applicationPath());
     show(_pathControl, r->filePath());
     show(_textField, r->text());
     show(_urlField, r->websiteUrl());
@@ -340,6 +342,36 @@ void RuleCellView::updateValues()
     _textRelationPopup->setCurrentIndex(relation);
     _urlRelationPopup->setCurrentIndex(relation);
     m_updating = false;
+}
+
+void RuleCellView::showApplication(const QString &path)
+{
+    // The entry is read once per path, not at every change of the rule's other values.
+    if (m_shownApplicationPath == path)
+        return;
+    m_shownApplicationPath = path;
+    std::optional<platform::DesktopEntry> entry;
+    if (path.endsWith(QStringLiteral(".desktop")))
+        entry = platform::DesktopEntry::read(path);
+    if (entry && entry->name().isEmpty())
+        entry.reset();
+    delete m_applicationIcon;
+    m_applicationIcon = nullptr;
+    if (entry && !entry->icon().isEmpty()) {
+        const QIcon icon = QDir::isAbsolutePath(entry->icon()) ? QIcon(entry->icon())
+                                                               : QIcon::fromTheme(entry->icon());
+        if (!icon.isNull())
+            m_applicationIcon = _applicationField->addAction(icon, QLineEdit::LeadingPosition);
+    }
+    // A named application is changed through Choose…; a typed path stays typed.
+    _applicationField->setReadOnly(entry.has_value());
+    _applicationField->setToolTip(entry ? path : QString());
+    const QString shown = entry ? entry->name() : path;
+    if (_applicationField->text() != shown) {
+        _applicationField->setText(shown);
+        if (!_applicationField->hasFocus())
+            _applicationField->setCursorPosition(0);
+    }
 }
 
 void RuleCellView::removeRule()

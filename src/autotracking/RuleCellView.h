@@ -9,9 +9,11 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 class LumoFlatButton;
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -60,8 +62,11 @@ public:
     // The path container's field and chooser (in place of a path control).
     QLineEdit *_pathControl = nullptr;
     QPushButton *_pathChooseButton = nullptr;
+    // An application's name and icon, from its desktop entry; a path that is no entry as it is.
     QLineEdit *_applicationField = nullptr;
     QPushButton *_applicationChooseButton = nullptr;
+    // The icon in front of the application's name; none where the path is no entry.
+    QAction *applicationIconAction() const { return m_applicationIcon; }
     QComboBox *_textRelationPopup = nullptr;
     QLineEdit *_textField = nullptr;
     QComboBox *_urlRelationPopup = nullptr;
@@ -90,6 +95,7 @@ private:
     void removeRuleObservers();
     void selectTypeItem();
     void updateValues();
+    void showApplication(const QString &path);
 
     platform::WeakRef<RuleCellViewDelegate> m_delegate;
     Rule *m_rule = nullptr;
@@ -100,6 +106,8 @@ private:
     std::vector<QWidget *> m_containers;
     std::map<int, QWidget *> m_typeToContainerMap;
     double m_windowInFocusWidth = windowInFocusWidth;
+    QAction *m_applicationIcon = nullptr;
+    std::optional<QString> m_shownApplicationPath;
 };
 
 // A combination of the rule editor: its on/off box, its title and its add and remove buttons;

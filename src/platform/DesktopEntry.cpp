@@ -115,6 +115,8 @@ std::optional<DesktopEntry> DesktopEntry::read(const QString &path)
             tryExec = value;
         else if (key == u"StartupWMClass")
             entry.m_startupWMClass = value;
+        else if (key == u"Icon")
+            entry.m_icon = value;
     }
     if (!sawMainGroup || type != QStringLiteral("Application"))
         return std::nullopt;

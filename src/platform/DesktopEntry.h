@@ -34,12 +34,15 @@ public:
     // The program that Exec (or TryExec) names, without arguments or field codes.
     const QString &program() const { return m_program; }
     const QString &startupWMClass() const { return m_startupWMClass; }
+    // The Icon key: an icon theme's name or an absolute path of a picture.
+    const QString &icon() const { return m_icon; }
 
 private:
     QString m_path;
     QString m_name;
     QString m_program;
     QString m_startupWMClass;
+    QString m_icon;
 };
 
 } // namespace platform

@@ -64,14 +64,15 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPushButton>
-#include <QToolButton>
 #include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
-#include <QTemporaryDir>
+#include <QScreen>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <cstdio>
 #include <cstdlib>
@@ -758,4 +759,28 @@ TEST_F(AppDelegateTest, AnExportedFileImportsBackThroughTheFileMenu)
     EXPECT_EQ(sessions[0]->task()->name(), QStringLiteral("Exported task"));
     EXPECT_EQ(sessions[0]->begin(), std::optional(Date(1709643600.0 - 3600)));
     EXPECT_EQ(sessions[0]->end(), std::optional(Date(1709643600.0 - 600)));
+}
+
+// The rules window opens beside the timer window the user asked from, not at the screen's corner.
+TEST_F(AppDelegateTest, TheRulesWindowOpensBesideTheTimerWindow)
+{
+    AutoTrackingSwitch::installTrustCheck([] { return true; });
+    PrefsManager::shared().setAutoTrackingEnabled(true);
+    launch();
+    Task *task = makeTask("Quarterly report");
+    TimerWindowController *timerWindow = delegate->popupController();
+    timerWindow->showWindow();
+    ASSERT_TRUE(waitFor([&] { return timerWindow->isWindowVisible(); }));
+    const QRect timer = timerWindow->lastPlacement();
+    ASSERT_TRUE(timer.isValid());
+
+    timerWindow->_allTaskListViewController->showRulesWindow(task);
+    ATRulesWindowController *rules = delegate->rulesWindowController(task);
+    ASSERT_NE(rules, nullptr);
+    QWidget *window = rules->window();
+    ASSERT_TRUE(window->isVisible());
+    const QRect screen = window->screen()->availableGeometry();
+    EXPECT_EQ(window->pos(),
+              ATRulesWindowController::placementBeside(timer, window->size(), screen));
+    EXPECT_NE(window->pos(), screen.topLeft());
 }

@@ -15,11 +15,13 @@
 #include "ui/LumoDarkButton.h"
 #include "ui/LumoSwitch.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -105,7 +107,7 @@ TEST_F(RulesEditor, EditsTheTreeInItsOwnContextUntilSaved)
     EXPECT_EQ(e.ruleSet()->startTypeIndex(), std::int16_t(RuleStartType::startAutomatically));
     EXPECT_EQ(e.ruleSet()->pauseTypeIndex(), std::int16_t(RulePauseType::pauseAutomatically));
     EXPECT_EQ(task->ruleSet(), nullptr) << "made in the editor's context only";
-    EXPECT_EQ(e.title(), u"Auto-tracking Rules for ”Report”"_s);
+    EXPECT_EQ(e.title(), u"Auto-tracking Rules for “Report”"_s);
     EXPECT_EQ(e._titleLabel->text(), e.title());
 
     // Empty: the drop area's dashed border and the empty view.
@@ -211,6 +213,51 @@ TEST_F(RulesEditor, RowsConvertAndClearTheirRules)
     row->_textField->setText(u"<b>Report</b>"_s);
     emit row->_textField->textEdited(row->_textField->text());
     EXPECT_EQ(rule->text(), u"<b>Report</b>"_s);
+}
+
+// An application rule names its application with the entry's icon, not the entry's file; a
+// path that is no desktop entry stays as it was typed.
+TEST_F(RulesEditor, AnApplicationRuleShowsTheApplicationsNameAndIcon)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString iconPath = folder.filePath(u"editor.png"_s);
+    QImage picture(16, 16, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(iconPath));
+    const QString entryPath = folder.filePath(u"org.example.Editor.desktop"_s);
+    QFile entry(entryPath);
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write(QStringLiteral("[Desktop Entry]\nType=Application\nName=Text Editor\n"
+                               "Exec=/usr/bin/editor %F\nIcon=%1\n")
+                        .arg(iconPath)
+                        .toUtf8());
+    entry.close();
+
+    Task *task = makeTask("Report");
+    auto *set = context().insert<RuleSet>();
+    set->setTask(task);
+    auto *stored = context().insert<Rule>();
+    stored->setTypeValue(std::int16_t(RuleType::applicationLaunched));
+    stored->setApplicationPath(u"/usr/local/bin/typed-program"_s);
+    stored->setSet(set);
+    save();
+
+    ATRulesViewController &e = open(task);
+    auto *row = qobject_cast<RuleCellView *>(e._outlineView->rows().at(0).view);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->_applicationField->text(), u"/usr/local/bin/typed-program"_s);
+    EXPECT_FALSE(row->_applicationField->isReadOnly());
+    EXPECT_EQ(row->applicationIconAction(), nullptr);
+
+    RuleCellView::setChooser([&](QWidget *, RuleCellView::Choice) { return entryPath; });
+    row->chooseApplication();
+    RuleCellView::setChooser({});
+    EXPECT_EQ(row->rule()->applicationPath(), entryPath) << "the rule keeps the entry's path";
+    EXPECT_EQ(row->_applicationField->text(), u"Text Editor"_s);
+    EXPECT_EQ(row->_applicationField->toolTip(), entryPath);
+    ASSERT_NE(row->applicationIconAction(), nullptr);
+    EXPECT_FALSE(row->applicationIconAction()->icon().isNull());
 }
 
 TEST_F(RulesEditor, DropsRenumberTheListTheyChange)
@@ -565,7 +612,7 @@ TEST_F(RulesEditor, TheWindowSwapsEditorAndBlockingViewWithThePreference)
     ASSERT_TRUE(e);
     EXPECT_EQ(window->contentViewController(), e);
     EXPECT_EQ(window->window()->height(), 565);
-    EXPECT_EQ(window->window()->windowTitle(), u"Auto-tracking Rules for ”Report”"_s);
+    EXPECT_EQ(window->window()->windowTitle(), u"Auto-tracking Rules for “Report”"_s);
     Rule *edited = titleRule(e->newRule(), "Draft");
 
     // Off in the preferences: the blocking view; on again: the same editor, edits and all.
@@ -636,4 +683,29 @@ TEST_F(RulesEditor, APointOfTheOutlineProposesItsDrop)
         EXPECT_EQ(target.childIndex, c.target.childIndex);
     }
     e.hide();
+}
+
+// The rules window goes beside the timer window: to its left, to its right where the left has no
+// room, inside the screen, and to the middle of the screen when there is no timer window yet.
+TEST(RulesWindowPlacement, BesideTheTimerWindowAndOnTheScreen)
+{
+    const QRect screen(0, 0, 1920, 1080);
+    const QSize size(680, 565);
+    struct Case
+    {
+        const char *what;
+        QRect near;
+        QPoint expected;
+    };
+    const Case cases[] = {
+            {"left of a window at the right edge", QRect(1600, 30, 310, 500), QPoint(912, 30)},
+            {"right of a window at the left edge", QRect(10, 30, 310, 500), QPoint(328, 30)},
+            {"pushed up from the bottom", QRect(1600, 900, 310, 170), QPoint(912, 515)},
+            {"in the middle without a window", QRect(), QPoint(620, 257)},
+            {"kept on screen where neither side has room", QRect(500, 30, 900, 500),
+             QPoint(1240, 30)},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ATRulesWindowController::placementBeside(c.near, size, screen), c.expected)
+                << c.what;
 }
