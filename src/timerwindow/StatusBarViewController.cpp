@@ -13,6 +13,7 @@
 #include "platform/Observation.h"
 #include "platform/Paths.h"
 #include "platform/desktop/StatusItem.h"
+#include "platform/desktop/StatusNotifierItem.h"
 #include "platform/desktop/WindowSystem.h"
 #include "reports/ReportHelper.h"
 #include "timerwindow/ColorSetManager.h"
@@ -57,10 +58,19 @@ StatusBarViewController::StatusBarViewController(const QDBusConnection &bus,
             &StatusBarViewController::onActivated);
     connect(m_statusItem, &platform::StatusItem::secondaryActivated, this,
             &StatusBarViewController::onSecondaryActivated);
-    connect(m_statusItem, &platform::StatusItem::hostDrawsLabelChanged, this, [this] {
-        PrefsManager::shared().setStatusBarIconShowsDurationByDefault(!m_statusItem->hostDrawsLabel());
-    });
-    PrefsManager::shared().setStatusBarIconShowsDurationByDefault(!m_statusItem->hostDrawsLabel());
+    // Whether the icon carries the time by default depends on the panel. While a watcher is
+    // still answering that is unknown, and the first icon the panel reads must not carry a time
+    // that its own label already shows.
+    const auto followHost = [this] {
+        if (m_statusItem->backend() == platform::StatusItem::Backend::None
+            && m_statusItem->statusNotifierItem()->isPending())
+            return;
+        PrefsManager::shared().setStatusBarIconShowsDurationByDefault(
+                !m_statusItem->hostDrawsLabel());
+    };
+    connect(m_statusItem, &platform::StatusItem::hostDrawsLabelChanged, this, followHost);
+    connect(m_statusItem, &platform::StatusItem::backendChanged, this, followHost);
+    followHost();
 
     m_startPauseAction = new QAction(this);
     m_startPauseAction->setObjectName(QStringLiteral("StartPauseAction"));

@@ -490,6 +490,40 @@ TEST_F(StatusItemOverBusTest, EveryIconSizeIsDrawnForItsPixelsAndFollowsTheHours
     EXPECT_EQ(signals_.members().size(), 2) << "a new icon for each change of the setting";
 }
 
+// At a fresh start, until the panel's watcher has answered, nobody knows whether the panel draws
+// the label: the icon the panel first reads carries no time. Then GNOME Shell's panel (which
+// draws the label) keeps it without, KDE Plasma's (which draws none) gets "0:00".
+TEST_F(StatusItemOverBusTest, TheFirstIconWaitsForThePanelBeforeCarryingTheTime)
+{
+    const struct
+    {
+        bool gnomeShell;
+        QString settled;
+    } cases[] = {{true, QString()}, {false, QStringLiteral("0:00")}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.gnomeShell);
+        // As in a new process: no panel known yet, nothing stored.
+        prefs().setStatusBarIconShowsDurationByDefault(false);
+        if (c.gnomeShell) {
+            ASSERT_TRUE(host.registerService(QStringLiteral("org.gnome.Shell")));
+        }
+        startWatcher();
+        makeController();
+        EXPECT_EQ(controller->iconText(), QString()) << "the watcher has not answered yet";
+        ASSERT_TRUE(waitFor([&] {
+            return controller->statusItem()->backend()
+                    == platform::StatusItem::Backend::StatusNotifier;
+        }));
+        settle();
+        EXPECT_EQ(controller->iconText(), c.settled);
+        EXPECT_FALSE(prefs().statusBarIconShowsDurationIsSet()) << "a default, not a choice";
+        controller.reset();
+        watcher.reset();
+        if (c.gnomeShell)
+            host.unregisterService(QStringLiteral("org.gnome.Shell"));
+    }
+}
+
 // The same clicks reaching the application's timer window controller.
 TEST_F(StatusItemOverBusTest, TheTimerWindowControllerAnswersTheClicks)
 {
