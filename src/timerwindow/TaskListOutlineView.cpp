@@ -14,6 +14,8 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 // The rows are widgets of their own: the delegate only gives their heights and paints nothing.
@@ -172,8 +174,11 @@ void TaskListOutlineView::drawBranches(QPainter *painter, const QRect &rect,
     }
     if (!model()->hasChildren(index))
         return;
-    // A small disclosure triangle, pointing right when collapsed and down when expanded.
-    const QPointF c(rect.right() - indentation() / 2.0 + 1.0, rect.center().y() + 0.5);
+    // A small disclosure triangle, pointing right when collapsed and down when expanded; a
+    // top-level folder's keeps clear of the window's edge.
+    const double centerX = std::max(rect.right() - indentation() / 2.0 + 1.0,
+                                    rect.left() + disclosureEdgeInset + 4.0);
+    const QPointF c(centerX, rect.center().y() + 0.5);
     QPainterPath path;
     if (isExpanded(index)) {
         path.moveTo(c.x() - 4, c.y() - 2);

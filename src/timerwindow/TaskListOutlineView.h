@@ -16,6 +16,9 @@ class TaskListOutlineView : public QTreeView
 {
     Q_OBJECT
 public:
+    // The least room between the list's left edge and a disclosure triangle.
+    static constexpr int disclosureEdgeInset = 8;
+
     struct Hooks
     {
         // Builds the row of `index` (nullptr: no row).

@@ -17,7 +17,7 @@ LumoInlineEditingLabel::LumoInlineEditingLabel(QWidget *parent) : NSTextFieldRes
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_Hover);
     connect(this, &QLineEdit::textChanged, this, [this] { sizeToFit(); });
-    // The white box is painted by the label itself; the field's own panel stays clear.
+    // The editing box is painted by the label itself; the field's own panel stays clear.
     QPalette palette = this->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
     setPalette(palette);
@@ -31,11 +31,11 @@ void LumoInlineEditingLabel::setTextColor(const QColor &color)
 
 void LumoInlineEditingLabel::applyEditingColors()
 {
-    // Dark text on the white box while editing; the label's own colour at rest. The selection
-    // is the accent with white text: the lists around the label clear their own highlight,
-    // which would leave selected text white on the white box.
+    // Light text (and caret) on the dark box while editing; the label's own colour at rest. The
+    // selection is the accent with white text: the lists around the label clear their own
+    // highlight, which would leave the selected text without a mark.
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Text, m_isFocused ? QColor(Qt::black) : textColor());
+    palette.setColor(QPalette::Text, m_isFocused ? Palette::paletteLabel() : textColor());
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
         palette.setColor(group, QPalette::Highlight, Palette::paletteAccent());
         palette.setColor(group, QPalette::HighlightedText, Palette::paletteSelectedText());
@@ -157,8 +157,9 @@ void LumoInlineEditingLabel::paintEvent(QPaintEvent *event)
     }
     {
         QPainter painter(this);
-        painter.fillRect(rect(), Qt::white);
-        painter.setPen(QColor(Qt::lightGray));
+        // A dark box in the dark look: a light one would glare out of the list.
+        painter.fillRect(rect(), editingBackgroundColor());
+        painter.setPen(editingOutlineColor());
         painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
     }
     NSTextFieldRespondable::paintEvent(event);

@@ -4,7 +4,7 @@
 
 // A label that turns into an edit field in place (the names of the task and folder rows). At
 // rest it shows its text, cut short with an ellipsis where it does not fit. Once it has the focus
-// it selects all its text and shows it dark on a white box with a light grey outline; its width
+// it selects all its text and shows it light on a dark box with a grey outline; its width
 // follows the text while typing, never beyond its maximum width (the width it was laid out with
 // in awakeFromNib, or what the owner gives it since).
 //
@@ -14,7 +14,7 @@ class LumoInlineEditingLabel : public NSTextFieldRespondable
 {
     Q_OBJECT
 public:
-    // Room around the text inside the label: the white box reaches this far past the text.
+    // Room around the text inside the label: the editing box reaches this far past the text.
     static constexpr int horizontalPadding = 2;
     static constexpr int verticalPadding = 3;
 
@@ -28,8 +28,11 @@ public:
 
     // The maximum width becomes the current width; then the label fits its text.
     void awakeFromNib() override;
-    // The colour at rest; while editing the text stays dark on the white box.
+    // The colour at rest; while editing the text is light on the dark box.
     void setTextColor(const QColor &color) override;
+    // The box while editing and its outline.
+    static QColor editingBackgroundColor() { return QColor(0x10, 0x10, 0x10); }
+    static QColor editingOutlineColor() { return QColor(0x5a, 0x5a, 0x5a); }
     // Resizes to the width of the text (its height stays), then clamps to the maximum.
     void sizeToFit();
     // The width the text needs, padding included.

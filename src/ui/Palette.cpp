@@ -6,6 +6,7 @@
 #include "ui/DarkStyle.h"
 
 #include <QApplication>
+#include <QToolTip>
 
 using platform::PaletteColors;
 using platform::SystemColors;
@@ -221,6 +222,9 @@ void Palette::applyDarkAppearance(QApplication &application)
     // Fusion, with Qt's own controls drawn in the kit's look.
     QApplication::setStyle(new DarkStyle);
     application.setPalette(darkPalette());
+    // Tool tips keep the desktop theme's palette of their own (light on most desktops) unless
+    // told otherwise.
+    QToolTip::setPalette(darkPalette());
 }
 
 void Palette::setTextColor(QWidget *widget, const QColor &color)

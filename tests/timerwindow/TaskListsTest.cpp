@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QImage>
 #include <QMenu>
 #include <QMimeData>
 #include <QTest>
@@ -96,6 +97,35 @@ TEST_F(TaskLists, SortsJiraNodesFirstThenByOrderAndSplitsArchivedNodes)
     panel.reset();
     auto &archive = open<ArchiveViewController>();
     EXPECT_EQ(names(archive), QStringList{u"Old"_s});
+}
+
+// A top-level folder's disclosure triangle keeps clear of the list's (the window's) left edge,
+// open or closed.
+TEST_F(TaskLists, TheDisclosureTriangleKeepsClearOfTheLeftEdge)
+{
+    Folder *folder = makeFolder("Clients");
+    task("Design", 6, folder);
+    save();
+    auto &all = open<AllTaskListViewController>();
+    TaskListOutlineView *outline = all.outlineView();
+    const QModelIndex index = all.indexOf(folder);
+    for (const bool expanded : {false, true}) {
+        SCOPED_TRACE(expanded);
+        outline->setExpanded(index, expanded);
+        const QImage shot = outline->viewport()->grab().toImage();
+        const QRect row = outline->visualRect(index);
+        const QColor background = shot.pixelColor(0, row.center().y());
+        bool clear = true;
+        bool drawn = false;
+        for (int y = row.top() + 2; y < row.bottom() - 2; ++y) {
+            for (int x = 0; x < TaskListOutlineView::disclosureEdgeInset - 1; ++x)
+                clear = clear && shot.pixelColor(x, y) == background;
+            for (int x = TaskListOutlineView::disclosureEdgeInset; x < 20; ++x)
+                drawn = drawn || shot.pixelColor(x, y) != background;
+        }
+        EXPECT_TRUE(clear) << "the triangle touches the edge";
+        EXPECT_TRUE(drawn) << "no triangle";
+    }
 }
 
 TEST_F(TaskLists, MakesRowsOnlyNearTheVisiblePart)
@@ -241,7 +271,8 @@ TEST_F(TaskLists, ContextMenusHideWhatEachListDoesNotOffer)
 }
 
 // A right click on a task's name is a right click on its row: the task's menu, not a text menu.
-// While the name is renamed in place, its selected text stands out from the white box.
+// While the name is renamed in place, it is edited in a dark box in the dark look, and its
+// selected text stands out.
 TEST_F(TaskLists, TheNameOfARowOpensTheRowsMenuAndShowsItsSelection)
 {
     Task *t = task("Design review");
@@ -263,6 +294,10 @@ TEST_F(TaskLists, TheNameOfARowOpensTheRowsMenuAndShowsItsSelection)
     EXPECT_EQ(selection.alpha(), 255);
     EXPECT_NE(selection, QColor(Qt::white));
     EXPECT_NE(colours.color(QPalette::Active, QPalette::HighlightedText), selection);
+    const QImage editing = name->grab().toImage();
+    EXPECT_LT(editing.pixelColor(name->width() - 2, name->height() / 2).lightness(), 60)
+            << "a dark box";
+    EXPECT_GT(colours.color(QPalette::Active, QPalette::Text).lightness(), 180) << "light text";
     QTest::keyClick(name, Qt::Key_Escape);
 
     std::vector<Node *> menuFor;

@@ -174,7 +174,7 @@ TEST_F(TextField, InlineLabelGrowsWithItsTextUpToItsMaximum)
     EXPECT_EQ(label->x(), 10);
 }
 
-TEST_F(TextField, FocusingTheInlineLabelSelectsAllAndShowsTheWhiteBox)
+TEST_F(TextField, FocusingTheInlineLabelSelectsAllAndShowsTheDarkBox)
 {
     auto *label = add(new LumoInlineEditingLabel, {10, 10, 160, 24});
     label->awakeFromNib();
@@ -199,9 +199,11 @@ TEST_F(TextField, FocusingTheInlineLabelSelectsAllAndShowsTheWhiteBox)
     EXPECT_EQ(delegate.fields.size(), 1u);
     EXPECT_EQ(label->selectedText(), QStringLiteral("Design review"));
     const QImage editing = render(*label, Qt::black);
-    EXPECT_TRUE(sameColor(editing.pixelColor(label->width() - 2, label->height() / 2), Qt::white))
-            << "the white box";
-    EXPECT_TRUE(sameColor(editing.pixelColor(0, 0), QColor(Qt::lightGray))) << "its outline";
+    EXPECT_TRUE(sameColor(editing.pixelColor(label->width() - 2, label->height() / 2),
+                          LumoInlineEditingLabel::editingBackgroundColor()))
+            << "the dark box";
+    EXPECT_TRUE(sameColor(editing.pixelColor(0, 0), LumoInlineEditingLabel::editingOutlineColor()))
+            << "its outline";
 
     label->endEditing();
     EXPECT_FALSE(label->isFocused());
