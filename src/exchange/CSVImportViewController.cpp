@@ -2,6 +2,7 @@
 
 #include "exchange/CSVImporter.h"
 #include "ui/ColorManipulation.h"
+#include "ui/DarkStyle.h"
 #include "ui/LumoDarkButton.h"
 #include "ui/Palette.h"
 #include "ui/PopupButtonHeaderCell.h"
@@ -10,12 +11,15 @@
 #include <QAbstractTableModel>
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -360,8 +364,29 @@ void CSVImportViewController::reloadTable()
 {
     window();
     m_model->reload();
-    for (int k = 0; k < m_model->columnCount(); ++k)
-        _tableView->setColumnWidth(k, k == 0 ? includeColumnWidth : columnWidth);
+    // Wide enough for a whole date and time: measured over the first rows only, so that a large
+    // file costs no more than a small one.
+    const QFontMetrics cellMetrics(_tableView->font());
+    const QFontMetrics titleMetrics(m_header->font());
+    const int titleExtra
+            = columnWidth - int(m_header->textRect(QRectF(0, 0, columnWidth, 22)).width());
+    const int cellExtra = 2 * DarkStyle::itemTextInset + 6;
+    const int sampled = std::min(m_model->rowCount(), widthSampleRows);
+    for (int k = 0; k < m_model->columnCount(); ++k) {
+        if (k == 0) {
+            _tableView->setColumnWidth(k, includeColumnWidth);
+            continue;
+        }
+        int needed = titleMetrics.horizontalAdvance(
+                             m_model->headerData(k, Qt::Horizontal, Qt::DisplayRole).toString())
+                + titleExtra;
+        for (int row = 0; row < sampled; ++row)
+            needed = std::max(
+                    needed,
+                    cellMetrics.horizontalAdvance(m_model->index(row, k).data().toString())
+                            + cellExtra);
+        _tableView->setColumnWidth(k, std::clamp(needed, columnWidth, maximumColumnWidth));
+    }
     CSVImporter *owner = importer.data();
     const qsizetype rest = owner ? qsizetype(owner->rows().size()) - shownRowLimit : 0;
     _moreRowsLabel->setVisible(rest > 0);

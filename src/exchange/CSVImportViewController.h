@@ -44,7 +44,11 @@ public:
     // the same.
     static constexpr int shownRowLimit = 100000;
     static constexpr int includeColumnWidth = 24;
+    // A column is at least columnWidth wide and at most maximumColumnWidth; in between, as wide
+    // as its title and the cells of the first widthSampleRows rows need.
     static constexpr int columnWidth = 110;
+    static constexpr int maximumColumnWidth = 320;
+    static constexpr int widthSampleRows = 50;
 
     CSVImportViewController();
     ~CSVImportViewController() override;

@@ -15,6 +15,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
 #include <QTableView>
@@ -256,6 +257,26 @@ TEST_F(CsvImportTest, WindowPresetsARecognisedHeaderAndCountsInvalidCells)
     window.checkboxCellDidClick(0, true);
     EXPECT_EQ(window.invalidCount(), 2);
     EXPECT_FALSE(window.importButton()->isEnabled());
+}
+
+// A column is as wide as its dates need (the narrow default cut them off), a short one keeps
+// the default and a long text stops at the widest a column gets.
+TEST_F(CsvImportTest, ColumnsShowWholeDatesAndStopAtTheirWidest)
+{
+    const QString longNote(200, u'n');
+    CSVImportViewController &window = open(QStringLiteral("begin;end;task;note\n"
+                                                          "2024-03-05 08:00:00 +0100;"
+                                                          "2024-03-05 09:30:00 +0100;A;%1\n")
+                                                   .arg(longNote)
+                                                   .toUtf8());
+    QTableView *table = window.tableView();
+    const QFontMetrics metrics(table->font());
+    const QString date = table->model()->index(1, 1).data().toString();
+    ASSERT_EQ(date, QStringLiteral("2024-03-05 08:00:00 +0100"));
+    EXPECT_GE(table->columnWidth(1), metrics.horizontalAdvance(date) + 12) << "a whole date";
+    EXPECT_GE(table->columnWidth(2), metrics.horizontalAdvance(date) + 12);
+    EXPECT_EQ(table->columnWidth(3), CSVImportViewController::columnWidth) << "a short one";
+    EXPECT_EQ(table->columnWidth(4), CSVImportViewController::maximumColumnWidth);
 }
 
 TEST_F(CsvImportTest, WindowMappingMenuDelimiterAndExclusions)
