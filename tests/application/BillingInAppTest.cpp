@@ -4,6 +4,8 @@
 
 #include "app/AppDelegate.h"
 #include "app/AutoTrackingSwitch.h"
+#include "app/FeedbackButton.h"
+#include "app/FeedbackViewController.h"
 #include "app/PrefsManager.h"
 #include "model/CoreDataManager.h"
 #include "model/Session.h"
@@ -24,6 +26,7 @@
 #include "timerwindow/ColorSetManager.h"
 #include "ui/LumoBadgeDarkButton.h"
 #include "ui/LumoColoredCheckbox.h"
+#include "ui/LumoDarkButtonInPopover.h"
 #include "ui/Popover.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +38,7 @@
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 
 using namespace Qt::StringLiterals;
 using namespace tikora::test;
@@ -132,8 +136,19 @@ TEST_F(BillingInApp, BillingFromTheListAndPayingInThePopup)
     QTest::mouseClick(billed->billedPopUpButton(), Qt::LeftButton);
     ASSERT_NE(billed->popup(), nullptr);
     ASSERT_EQ(billed->popup()->numberOfRows(), 1);
+    // The popup is as tall as its content: Clear Paid shows whole.
+    const auto clearPaidShowsWhole = [billed] {
+        QWidget *clear = billed->popup()->clearPaidButton();
+        const QRect inPopover(clear->mapTo(billed->popover(), QPoint(0, 0)), clear->size());
+        return billed->popover()->rect().contains(inPopover);
+    };
+    EXPECT_TRUE(clearPaidShowsWhole());
     QTest::mouseClick(billed->popup()->cellAt(0)->button(Session::paid), Qt::LeftButton);
     EXPECT_TRUE(presented.empty());
+    EXPECT_TRUE(clearPaidShowsWhole());
+    const QString subtitle = billed->popup()->cellAt(0)->subTitleLabel()->text();
+    EXPECT_TRUE(subtitle.startsWith(u"3/5/2024 "_s))
+            << "the date as the rest of the application writes it: " << subtitle.toStdString();
 
     delegate.reset();
     launch();
@@ -144,4 +159,48 @@ TEST_F(BillingInApp, BillingFromTheListAndPayingInThePopup)
         EXPECT_TRUE(session->billableHasPaid());
         EXPECT_EQ(session->billedSectionDate(), stored.front()->billedSectionDate());
     }
+}
+
+// The yellow feedback button stands on the window's lower edge at the right; a click opens the
+// feedback view in a popover above it.
+TEST_F(BillingInApp, TheFeedbackButtonOpensTheFeedbackView)
+{
+    ReportsWindowController &reports = openReports();
+    FeedbackButton *button = reports.feedbackButton();
+    ASSERT_NE(button, nullptr);
+    QWidget *window = reports.window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(button->isVisible());
+    const QRect inWindow(button->mapTo(window, QPoint(0, 0)), button->size());
+    EXPECT_EQ(inWindow.bottom(), window->height() - 1);
+    EXPECT_GT(inWindow.left(), window->width() / 2);
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    Popover *popover = reports.feedbackPopover();
+    ASSERT_NE(popover, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([popover] { return popover->isVisible(); }, 5000));
+    EXPECT_NE(qobject_cast<FeedbackViewController *>(popover->contentViewController()), nullptr);
+    EXPECT_EQ(popover->positioningView(), button);
+    EXPECT_LT(popover->geometry().bottom(), button->mapToGlobal(QPoint(0, 0)).y());
+}
+
+// A tool tip of the reports window is dark like the window, not in the desktop theme's light
+// colours.
+TEST_F(BillingInApp, ToolTipsTakeTheDarkLook)
+{
+    ReportsWindowController &reports = openReports();
+    QWidget *button = reports.billedPopup()->billedPopUpButton();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(reports.window()));
+    QToolTip::showText(button->mapToGlobal(button->rect().center()), button->toolTip(), button);
+    QWidget *tip = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (widget->inherits("QTipLabel") && widget->isVisible())
+                tip = widget;
+        return tip != nullptr;
+    }));
+    const QImage shot = tip->grab().toImage();
+    EXPECT_LT(shot.pixelColor(3, shot.height() / 2).lightness(), 100) << "a dark tip";
+    EXPECT_GT(tip->palette().color(QPalette::ToolTipText).lightness(), 180) << "light text";
+    QToolTip::hideText();
 }
