@@ -1,5 +1,6 @@
 #include "exchange/BaseImporter.h"
 
+#include "exchange/ExchangeGuard.h"
 #include "model/FolderVO.h"
 #include "model/TaskVO.h"
 #include "platform/Paths.h"
@@ -58,6 +59,9 @@ BaseImporter::~BaseImporter() = default;
 
 void BaseImporter::openFileAndImport(QWidget *parent)
 {
+    // Asked before the panel: an import, restore or backup that runs is told instead.
+    if (ExchangeGuard::tellIfRunning(parent))
+        return;
     const std::optional<QString> path = openPanel()(parent, allowedFileTypes());
     if (path && !path->isEmpty())
         importFile(*path);

@@ -84,8 +84,10 @@ NodesImporter::importNodes(const std::vector<std::unique_ptr<NodeVO>> &nodes, bo
 {
     DataProvider *provider = DataProvider::shared();
 
+    m_backupWritten = false;
     if (backupFirst) {
         std::optional<platform::ErrorReport> backupError = BackupManager::shared().createBackup();
+        m_backupWritten = !backupError;
         // Merging only adds, so it may go on; a replace without a backup could not be undone.
         if (backupError && replaceAll)
             return backupError;
@@ -195,7 +197,8 @@ void NodesImporter::importRuleSet(const TaskVO &vo, Task *task)
             auto *rule = context.insert<Rule>();
             setRuleAttributes(rule, *ruleVO);
             rule->setSet(ruleSet);
-        } else if (const auto *combinationVO = dynamic_cast<const RuleCombinationVO *>(item.get())) {
+        } else if (const auto *combinationVO
+                   = dynamic_cast<const RuleCombinationVO *>(item.get())) {
             auto *combination = context.insert<RuleCombination>();
             combination->setActive(combinationVO->active);
             combination->setOrder(int16(combinationVO->order));

@@ -48,10 +48,16 @@ public:
     virtual std::optional<platform::ErrorReport>
     importNodes(const std::vector<std::unique_ptr<NodeVO>> &nodes, bool replaceAll,
                 bool backupFirst);
+    // Whether the last importNodes() wrote its backup (false without `backupFirst`, or when the
+    // backup failed and a merge went on without it).
+    bool backupWritten() const { return m_backupWritten; }
+
     // One folder and its subtree under `parent` (none: the root level); the folder it went into.
     virtual Folder *importFolder(const FolderVO &folder, Folder *parent);
 
 private:
     Task *importTask(const TaskVO &task, Folder *parent);
     void importRuleSet(const TaskVO &vo, Task *task);
+
+    bool m_backupWritten = false;
 };
