@@ -396,7 +396,7 @@ bool CSVImporter::convertAndImport(const QList<DataMappingType> &mapping,
                                    const QSet<int> &disabledRows, int mergeIndex)
 {
     const bool replaceAll = mergeIndex == 1;
-    nodes.clear();
+    clearNodes();
     const qsizetype count = qsizetype(m_rows.size());
     qsizetype included = 0;
     for (qsizetype r = 0; r < count; ++r)
@@ -416,7 +416,7 @@ bool CSVImporter::convertAndImport(const QList<DataMappingType> &mapping,
     }
     // The work is over before the user is told: the window may close then.
     const auto stop = [&] {
-        nodes.clear();
+        clearNodes();
         progress.reset();
         m_guard.release();
     };
@@ -464,7 +464,7 @@ bool CSVImporter::convertAndImport(const QList<DataMappingType> &mapping,
     NodesImporter importer;
     const std::optional<platform::ErrorReport> failed
             = importer.importNodes(nodes, replaceAll, true);
-    nodes.clear();
+    clearNodes();
     progress.reset();
     m_guard.release();
     if (failed) {
@@ -534,7 +534,7 @@ void CSVImporter::reset()
         controller->importer = nullptr;
         controller->deleteLater();
     }
-    nodes.clear();
+    clearNodes();
     m_rows.clear();
     m_multiLineRows.clear();
     m_fileUrl.reset();

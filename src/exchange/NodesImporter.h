@@ -2,6 +2,10 @@
 
 #include "platform/ErrorPresentation.h"
 
+#include <QHash>
+#include <QString>
+
+#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -12,6 +16,7 @@ class ManagedObject;
 }
 class Folder;
 class FolderVO;
+class Node;
 class NodeVO;
 class RuleSet;
 class Task;
@@ -59,5 +64,17 @@ private:
     Task *importTask(const TaskVO &task, Folder *parent);
     void importRuleSet(const TaskVO &vo, Task *task);
 
+    // The folders and tasks among a parent's children by their normalised names, the first in
+    // order for each; made once per parent and import, so that many siblings are matched in
+    // linear time.
+    struct SiblingIndex
+    {
+        QHash<QString, Folder *> folders;
+        QHash<QString, Task *> tasks;
+    };
+    SiblingIndex &siblingsOf(Folder *parent);
+    static QString nameKey(const QString &name);
+
     bool m_backupWritten = false;
+    std::map<const Folder *, SiblingIndex> m_siblings;
 };
