@@ -787,6 +787,7 @@ TEST_F(AppDelegateTest, TheRulesWindowOpensBesideTheTimerWindow)
     EXPECT_EQ(window->pos(),
               ATRulesWindowController::placementBeside(timer, window->size(), screen));
     EXPECT_NE(window->pos(), screen.topLeft());
+}
 
 namespace {
 
