@@ -103,12 +103,15 @@ GalleryItem windowItem(bool withData, std::function<void(ReportsWindowController
 
 const GalleryX11Registration windows{
         {reportsWindowArea, QStringLiteral("ReportsWindowController"), QStringLiteral("week"),
-         QStringLiteral("1020 × 640, dark: the task filter in the sidebar; Day / Week / Month / Year / Custom "
+         QStringLiteral("1020 × 640, dark: the task filter in the sidebar; Day / Week / Month / "
+                        "Year / Custom "
                         "on Week; the week's dates in medium type with light years and dash "
                         "between the chevrons, Today dimmed; chart and list segments, All "
-                        "Sessions, the archived switch, Export, the total in money and time"),
+                        "Sessions, the archived switch, Export, the total in money and time; "
+                        "the yellow Feedback button on the lower edge at the right"),
          [] { return windowItem(true, {}); }},
-        {reportsWindowArea, QStringLiteral("ReportsWindowController"), QStringLiteral("day, billed"),
+        {reportsWindowArea, QStringLiteral("ReportsWindowController"),
+         QStringLiteral("day, billed"),
          QStringLiteral("Day: one date, no representation segments; the billing filter reads "
                         "Billed"),
          [] {
@@ -131,7 +134,8 @@ const GalleryX11Registration windows{
                  c.gotoScopeType(ReportScopeType::yearly);
              });
          }},
-        {reportsWindowArea, QStringLiteral("ReportsWindowController"), QStringLiteral("custom, previous"),
+        {reportsWindowArea, QStringLiteral("ReportsWindowController"),
+         QStringLiteral("custom, previous"),
          QStringLiteral("Custom: the range of the previous week; Today bright"),
          [] {
              return windowItem(true, [](ReportsWindowController &c) {

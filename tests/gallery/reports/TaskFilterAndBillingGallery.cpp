@@ -183,7 +183,9 @@ GalleryItem billedPopup(bool withBatches)
     if (withBatches)
         world->bill();
     auto *popup = new BilledPopupViewController;
-    return {panel(popup, world, QSize(340, withBatches ? 240 : 180), Palette::paletteDark272727()),
+    // As the popover shows it: as tall as its content.
+    return {panel(popup, world, popup->sizeHint().expandedTo(popup->minimumSize()),
+                  Palette::paletteDark272727()),
             {},
             {}};
 }

@@ -163,7 +163,8 @@ const GalleryRegistration taskRowsRegistration{
                  Gallery::clock().advance(0.15);
              });
          }},
-        {taskRowsArea, QStringLiteral("TaskCellView"), QStringLiteral("pointer over the right half"),
+        {taskRowsArea, QStringLiteral("TaskCellView"),
+         QStringLiteral("pointer over the right half"),
          QStringLiteral("A task without rules: the rules button (18 × 18, the bolt at 0.6) takes "
                         "the duration's place"),
          [] {
@@ -200,8 +201,8 @@ const GalleryRegistration taskRowsRegistration{
              return widgetItem(taskRow(rowsStore().task("Sprint planning", 3, 7260, folder), true));
          }},
         {taskRowsArea, QStringLiteral("TaskCellView"), QStringLiteral("renaming"),
-         QStringLiteral("The name field has the focus: its text selected, dark on a white box "
-                        "with a light grey outline"),
+         QStringLiteral("The name field has the focus: its text selected, light on a dark box "
+                        "with a grey outline"),
          [] { return widgetItem(taskRow(rowsStore().task("Design review", 6, 3909)), &rename); }},
         {taskRowsArea, QStringLiteral("TaskCellView"), QStringLiteral("renaming a Jira task"),
          QStringLiteral("A Jira-linked task (issue TIK-42): the name cannot be edited, so asking "
@@ -234,8 +235,9 @@ const GalleryRegistration taskRowsRegistration{
          }},
         // --- FolderCellView -------------------------------------------------------------------
         {taskRowsArea, QStringLiteral("FolderCellView"), QStringLiteral("normal"),
-         QStringLiteral("320 × 33: the folder icon (16 × 13) in the folder colour #95FF00, the name "
-                        "in capitals 10 px bold, the duration (11 px) at 0.7 without seconds"),
+         QStringLiteral(
+                 "320 × 33: the folder icon (16 × 13) in the folder colour #95FF00, the name "
+                 "in capitals 10 px bold, the duration (11 px) at 0.7 without seconds"),
          [] {
              Folder *folder = rowsStore().folder("Client work", 3);
              rowsStore().task("Sprint planning", 3, 7260, folder);

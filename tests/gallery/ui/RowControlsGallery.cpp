@@ -133,7 +133,8 @@ const GalleryRegistration rowControlsRegistration{
         {rowControlsArea, QStringLiteral("WDDurationView"), QStringLiteral("25 hours, running"),
          QStringLiteral("90 000 s: \"25:00\" and \":00\" (hours not wrapped at 24)"),
          [] { return widgetItem(duration(90000, true)); }},
-        {rowControlsArea, QStringLiteral("WDDurationView"), QStringLiteral("showing the seconds, halfway"),
+        {rowControlsArea, QStringLiteral("WDDurationView"),
+         QStringLiteral("showing the seconds, halfway"),
          QStringLiteral("0.15 s into the 0.3 s ease-in-ease-out change: the hours and minutes "
                         "halfway left and at 0.85, the colon and seconds at 0.2"),
          [] {
@@ -192,7 +193,8 @@ const GalleryRegistration rowControlsRegistration{
              view->setEndPoint({1.0, 0.5});
              return widgetItem(std::move(view));
          }},
-        {rowControlsArea, QStringLiteral("OutlineHeaderRowView"), QStringLiteral("with a disclosure button"),
+        {rowControlsArea, QStringLiteral("OutlineHeaderRowView"),
+         QStringLiteral("with a disclosure button"),
          QStringLiteral("A group row holding a disclosure button and a cell: only the cell's "
                         "text shows, over no background"),
          [] {
@@ -235,7 +237,8 @@ const GalleryRegistration rowControlsRegistration{
              split->resize(240, 60);
              return widgetItem(std::move(split));
          }},
-        {rowControlsArea, QStringLiteral("QuickResponsableOutlineView"), QStringLiteral("one folder open"),
+        {rowControlsArea, QStringLiteral("QuickResponsableOutlineView"),
+         QStringLiteral("one folder open"),
          QStringLiteral("The disclosure triangles 5 px right of where the tree view puts them"),
          [] { return widgetItem(outline()); }},
         {rowControlsArea, QStringLiteral("NSLocalizedLabel"), QStringLiteral("translated"),
@@ -279,14 +282,18 @@ const GalleryRegistration rowControlsRegistration{
         {rowControlsArea, QStringLiteral("LumoInlineEditingLabel"), QStringLiteral("at rest"),
          QStringLiteral("A 160 px label sized to its short text, no box"),
          [] { return widgetItem(inlineLabel(QStringLiteral("Design review"))); }},
-        {rowControlsArea, QStringLiteral("LumoInlineEditingLabel"), QStringLiteral("long text at rest"),
+        {rowControlsArea, QStringLiteral("LumoInlineEditingLabel"),
+         QStringLiteral("long text at rest"),
          QStringLiteral("A text wider than its 160 px maximum, cut short with an ellipsis"),
-         [] { return widgetItem(inlineLabel(QStringLiteral("A rather long name for a small task"))); }},
+         [] {
+             return widgetItem(inlineLabel(QStringLiteral("A rather long name for a small task")));
+         }},
         {rowControlsArea, QStringLiteral("LumoInlineEditingLabel"), QStringLiteral("editing"),
-         QStringLiteral("Focused: all of the text selected, dark on a white box with a light "
-                        "grey outline"),
+         QStringLiteral("Focused: all of the text selected, light on a dark box with a grey "
+                        "outline"),
          [] { return widgetItem(inlineLabel(QStringLiteral("Design review")), &focus); }},
-        {rowControlsArea, QStringLiteral("NSTextFieldWithDarkBackground"), QStringLiteral("editing"),
+        {rowControlsArea, QStringLiteral("NSTextFieldWithDarkBackground"),
+         QStringLiteral("editing"),
          QStringLiteral("Editing: a black background with white text and caret"),
          [] {
              auto field = std::make_unique<NSTextFieldWithDarkBackground>();
@@ -328,7 +335,8 @@ const GalleryRegistration rowControlsRegistration{
              view->setProgress(0.6);
              return widgetItem(std::move(view));
          }},
-        {rowControlsArea, QStringLiteral("ProgressImageView"), QStringLiteral("horizontal, 100 given"),
+        {rowControlsArea, QStringLiteral("ProgressImageView"),
+         QStringLiteral("horizontal, 100 given"),
          QStringLiteral("A horizontal bar given 100: kept at 1, a full bar"),
          [] {
              auto view = std::make_unique<ProgressImageView>();
@@ -348,7 +356,8 @@ const GalleryRegistration rowControlsRegistration{
              });
          }},
         // --- Window shake --------------------------------------------------------------------
-        {rowControlsArea, QStringLiteral("WindowShake"), QStringLiteral("contents, at the left turn"),
+        {rowControlsArea, QStringLiteral("WindowShake"),
+         QStringLiteral("contents, at the left turn"),
          QStringLiteral("Where the window cannot move: its contents 12 px left of their place "
                         "(a 400 px window, vigour 0.03, 0.5 s) at the first turning point"),
          [] {
