@@ -1,6 +1,7 @@
 // The session list of the reports window over the 1M-session sample store: opening a year (the
 // sessions read, cut into day parts and grouped on a worker, the outline laid out and the rows
-// in sight painted, offscreen) and scrolling it by a page.
+// in sight painted, offscreen), scrolling it by a page, and selecting all of it with Ctrl+A (the
+// selection's sessions worked out, the rows in sight painted).
 //   build/release/bench/TikoraBench --benchmark_filter='BM_(SessionList|ReportYear)'
 #include "BenchShapes.h"
 #include "BenchProfile.h"
@@ -18,6 +19,8 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QTimeZone>
 
@@ -106,5 +109,35 @@ void BM_SessionListScrollPage(benchmark::State &state)
     platform::UserDefaults::resetStandard();
 }
 BENCHMARK(BM_SessionListScrollPage)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_SessionListSelectAll(benchmark::State &state)
+{
+    bench::ensureApplication();
+    bench::ScratchProfile profile;
+    platform::UserDefaults::resetStandard();
+    Context &context = listStore(int(state.range(0)));
+    std::unique_ptr<DataProvider> previous
+            = DataProvider::setShared(std::make_unique<DataProvider>(context));
+    {
+        SessionListViewController list(
+                ReportScope::period(referenceDate(), ReportScopeType::yearly));
+        openList(list);
+        SessionOutlineView *view = list._sessionsListView();
+        std::size_t selected = 0;
+        for (auto _ : state) {
+            QKeyEvent selectAll(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
+            QApplication::sendEvent(view, &selectAll);
+            view->viewport()->repaint();
+            state.PauseTiming();
+            selected += list.selectedSessions().size();
+            view->selectionModel()->clearSelection();
+            state.ResumeTiming();
+        }
+        state.counters["sessions"] = double(selected) / double(state.iterations());
+    }
+    DataProvider::setShared(std::move(previous));
+    platform::UserDefaults::resetStandard();
+}
+BENCHMARK(BM_SessionListSelectAll)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 } // namespace
