@@ -7,6 +7,7 @@
 #include "integrations/JiraCloudController.h"
 #include "integrations/JiraController.h"
 #include "integrations/JiraIssueOutline.h"
+#include "integrations/JiraSignIn.h"
 #include "integrations/JiraRecords.h"
 #include "platform/UserDefaults.h"
 #include "ui/Alert.h"
@@ -92,6 +93,20 @@ const GalleryRegistration jiraPanesRegistration{
                  view.redirectField()->setText(QStringLiteral("https://example.org/callback"));
                  view.presentSignInSheet();
                  view.clientIdField()->setText(QString());
+                 platform::UserDefaults::standard().removeObject(JiraCloudClient::redirectUriKey);
+             });
+         }},
+        {QStringLiteral("integrations"), QStringLiteral("JiraCloudController"),
+         QStringLiteral("no browser"),
+         QStringLiteral("A sign-in where no web browser could be opened: it still waits, with the "
+                        "sign-in page's address to open by hand and Cancel"),
+         [] {
+             return pane<JiraCloudController>([](JiraCloudController &view) {
+                 view.clientIdField()->setText(QStringLiteral("a1B2c3D4e5F6g7H8i9J0k1L2m3N4o5P6"));
+                 const auto opener = JiraSignIn::setBrowserOpener([](const QUrl &) { return false; });
+                 view.presentSignInSheet();
+                 JiraSignIn::setBrowserOpener(opener);
+                 platform::UserDefaults::standard().removeObject(JiraCloudClient::clientIdKey);
                  platform::UserDefaults::standard().removeObject(JiraCloudClient::redirectUriKey);
              });
          }},
