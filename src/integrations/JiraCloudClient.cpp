@@ -461,8 +461,8 @@ void JiraCloudClient::submitWorklogOnce(double seconds, const QString &issueId,
             group, fail);
 }
 
-void JiraCloudClient::confirmWorklog(const QString &issueId, const QString &started,
-                                     double seconds, const NetworkReply &broken, quint64 group,
+void JiraCloudClient::confirmWorklog(const QString &issueId, const QString &started, double seconds,
+                                     const NetworkReply &broken, quint64 group,
                                      Completion completion, Completion fail)
 {
     const QString cause

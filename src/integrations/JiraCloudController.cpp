@@ -144,10 +144,10 @@ void JiraCloudController::updateConnectButtonWhenLoaded()
 void JiraCloudController::updateConnectButton()
 {
     const bool secretKnown = m_client.secrets().isLoaded() && m_client.hasClientSecret();
-    m_clientSecret->setPlaceholderText(
-            !secretKnown                            ? tr("From your OAuth app")
-                    : m_client.secrets().isPersistent() ? tr("Stored in the keyring")
-                                                        : tr("Kept until Tikora quits"));
+    m_clientSecret->setPlaceholderText(!secretKnown ? tr("From your OAuth app")
+                                               : m_client.secrets().isPersistent()
+                                               ? tr("Stored in the keyring")
+                                               : tr("Kept until Tikora quits"));
     const bool busy = m_signIn->isRunning() || m_connecting;
     const QString redirectProblem = JiraSignIn::redirectProblem(m_redirect->text().trimmed());
     m_connectButton->setEnabled(!busy && !m_clientId->text().trimmed().isEmpty() && secretKnown
@@ -199,8 +199,9 @@ void JiraCloudController::hideEvent(QHideEvent *event)
     // the sign-in, so the loopback address closes. A minimised window is not gone.
     if (!event->spontaneous() && m_signIn->isRunning()) {
         m_signIn->cancel();
-        setWaiting(false, tr("The sign-in stopped when the pane was closed. Connect to try "
-                             "again."));
+        setWaiting(false,
+                   tr("The sign-in stopped when the pane was closed. Connect to try "
+                      "again."));
     }
 }
 
@@ -223,8 +224,9 @@ void JiraCloudController::presentSignInSheet()
         return;
     }
     if (!m_signIn->browserOpened()) {
-        setWaiting(true, tr("No web browser could be opened. Open this address in your browser "
-                            "to sign in to Jira Cloud:"));
+        setWaiting(true,
+                   tr("No web browser could be opened. Open this address in your browser "
+                      "to sign in to Jira Cloud:"));
         m_pageAddress->setText(m_signIn->pageUrl().toString(QUrl::FullyEncoded));
         m_pageAddress->setCursorPosition(0);
         m_pageAddress->show();

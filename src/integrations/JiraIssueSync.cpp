@@ -52,12 +52,13 @@ Folder *JiraIssueSync::run(DataProvider &provider, JiraIssueGroups &groups) cons
         Folder *project = projectFolderUnder(provider, integration, projectId);
         if (!project)
             project = provider.findOrCreateFolder(QString());
-        provider.updateNode(project, {{QStringLiteral("issueId"), projectId},
-                                      {QStringLiteral("name"), JiraIssueGroups::shownProjectName(group.key)},
-                                      {QStringLiteral("colorId"), colorId},
-                                      {QStringLiteral("parent"), QVariant::fromValue(integration)},
-                                      {QStringLiteral("archived"), false},
-                                      {QStringLiteral("hasIntegrated"), true}});
+        provider.updateNode(project,
+                            {{QStringLiteral("issueId"), projectId},
+                             {QStringLiteral("name"), JiraIssueGroups::shownProjectName(group.key)},
+                             {QStringLiteral("colorId"), colorId},
+                             {QStringLiteral("parent"), QVariant::fromValue(integration)},
+                             {QStringLiteral("archived"), false},
+                             {QStringLiteral("hasIntegrated"), true}});
         for (const auto &issue : group.issues) {
             if (!issue->isSelected.value_or(false) || !issue->id || issue->id->isEmpty())
                 continue;

@@ -1,10 +1,10 @@
 #include "integrations/JiraReplies.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QDateTime>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -56,7 +56,8 @@ std::optional<QString> plainBodyText(const std::optional<QByteArray> &body)
     QString text = QString::fromUtf8(body->left(64 * 1024));
     static const QRegularExpression hidden(
             QStringLiteral("<(script|style|head)\\b.*?</\\1\\s*>"),
-            QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+            QRegularExpression::CaseInsensitiveOption
+                    | QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
     text.remove(hidden);
     text.replace(tag, QStringLiteral(" "));
@@ -87,7 +88,8 @@ std::optional<qint64> startedInstant(const QString &started)
     bool okHours = false, okMinutes = false;
     const int hours = offset.mid(1, 2).toInt(&okHours);
     const int minutes = offset.mid(3, 2).toInt(&okMinutes);
-    if (!okHours || !okMinutes || (offset.at(0) != QLatin1Char('+') && offset.at(0) != QLatin1Char('-')))
+    if (!okHours || !okMinutes
+        || (offset.at(0) != QLatin1Char('+') && offset.at(0) != QLatin1Char('-')))
         return std::nullopt;
     const qint64 shift = (hours * 60 + minutes) * 60 * 1000LL;
     return local.toMSecsSinceEpoch() - (offset.at(0) == QLatin1Char('+') ? shift : -shift);
@@ -105,11 +107,10 @@ std::optional<JiraResult> failure(const NetworkReply &reply)
         if (const auto text = serviceErrorText(reply.body))
             return JiraResult::failed(*text, reply.statusCode);
         if (const auto text = plainBodyText(reply.body))
-            return JiraResult::failed(
-                    trJiraReplies("The server answered with HTTP status %1: %2")
-                            .arg(reply.statusCode)
-                            .arg(*text),
-                    reply.statusCode);
+            return JiraResult::failed(trJiraReplies("The server answered with HTTP status %1: %2")
+                                              .arg(reply.statusCode)
+                                              .arg(*text),
+                                      reply.statusCode);
         return JiraResult::failed(
                 trJiraReplies("The server answered with HTTP status %1.").arg(reply.statusCode),
                 reply.statusCode);

@@ -151,9 +151,10 @@ JiraSignIn::~JiraSignIn()
 
 int JiraSignIn::connectionCount() const
 {
-    return int(std::count_if(m_sockets.begin(), m_sockets.end(), [](const QPointer<QTcpSocket> &socket) {
-        return socket && socket->state() == QAbstractSocket::ConnectedState;
-    }));
+    return int(std::count_if(
+            m_sockets.begin(), m_sockets.end(), [](const QPointer<QTcpSocket> &socket) {
+                return socket && socket->state() == QAbstractSocket::ConnectedState;
+            }));
 }
 
 void JiraSignIn::accept()
@@ -198,11 +199,10 @@ bool JiraSignIn::start()
         m_error = tr("Enter the client ID of your Jira Cloud OAuth app first.");
         return false;
     }
-    const QUrl authorizationServer(
-            defaults.stringForKey(JiraCloudClient::authorizationServerKey)
-                    .value_or(JiraCloudClient::defaultAuthorizationServer)
-                    .trimmed(),
-            QUrl::StrictMode);
+    const QUrl authorizationServer(defaults.stringForKey(JiraCloudClient::authorizationServerKey)
+                                           .value_or(JiraCloudClient::defaultAuthorizationServer)
+                                           .trimmed(),
+                                   QUrl::StrictMode);
     if (!isSecurePage(authorizationServer)) {
         m_error = tr("The Jira Cloud sign-in page must be an https address.");
         return false;
@@ -224,8 +224,8 @@ bool JiraSignIn::start()
             clientId, redirect, m_state);
     m_timeout->start(g_signInTimeoutMs);
     // Without a browser the user can still open the page by hand: the listener waits.
-    m_browserOpened = browserOpener() ? browserOpener()(m_pageUrl)
-                                      : QDesktopServices::openUrl(m_pageUrl);
+    m_browserOpened
+            = browserOpener() ? browserOpener()(m_pageUrl) : QDesktopServices::openUrl(m_pageUrl);
     return true;
 }
 

@@ -105,8 +105,8 @@ void NetworkOperation::main()
             readBody(*m_reply);
     });
     QObject::connect(m_reply, &QNetworkReply::metaDataChanged, m_reply, [this] {
-        const QVariant length = m_reply ? m_reply->header(QNetworkRequest::ContentLengthHeader)
-                                        : QVariant();
+        const QVariant length
+                = m_reply ? m_reply->header(QNetworkRequest::ContentLengthHeader) : QVariant();
         if (length.isValid() && length.toLongLong() > m_limits.maxBodyBytes)
             refuse(trNetwork("The server's reply is larger than %1 MB; Tikora does not read it.")
                            .arg(double(m_limits.maxBodyBytes) / (1024 * 1024), 0, 'f', 1));

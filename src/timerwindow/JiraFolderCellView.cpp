@@ -70,12 +70,11 @@ void JiraFolderCellView::updateSubmitButton()
     m_submitButton->setEnabled(offered);
     m_submitButton->setText(loading ? tr("Syncing") : tr("Submit"));
     // The error is the server's text: escaped, so that a tooltip never reads it as markup.
-    m_submitButton->setToolTip(
-            entry.error ? QStringLiteral("<p>%1</p>")
-                                  .arg(tr("The last submission failed: %1")
-                                               .arg(entry.error->left(500))
-                                               .toHtmlEscaped())
-                        : QString());
+    m_submitButton->setToolTip(entry.error ? QStringLiteral("<p>%1</p>")
+                                                     .arg(tr("The last submission failed: %1")
+                                                                  .arg(entry.error->left(500))
+                                                                  .toHtmlEscaped())
+                                           : QString());
     _durationView()->setVisible(!loading && !offered);
     setToolTip(!loading && !offered && folder() ? tr("Synced") : QString());
     positionSubmitViews();

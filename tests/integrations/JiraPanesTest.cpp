@@ -19,21 +19,21 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QHostAddress>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QProcess>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTcpServer>
-#include <QTemporaryDir>
-#include <QLabel>
-#include <QMessageBox>
-#include <QProcess>
-#include <QUrlQuery>
-#include <QHostAddress>
 #include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QUrlQuery>
 
 using namespace Qt::StringLiterals;
 
@@ -66,7 +66,8 @@ protected:
             // What the user would read: the box's own labels.
             const auto box = alert.makeMessageBox();
             for (QLabel *label : box->findChildren<QLabel *>()) {
-                if (label->objectName().startsWith(u"qt_msgbox_") && label->textFormat() != Qt::PlainText)
+                if (label->objectName().startsWith(u"qt_msgbox_")
+                    && label->textFormat() != Qt::PlainText)
                     ADD_FAILURE() << "an alert label reads markup: " << label->text().toStdString();
             }
             return Alert::firstButtonReturn + answer;
@@ -264,7 +265,8 @@ TEST_F(JiraPanesTest, CloudSignInAndLoadFailures)
     const QString notSignedIn = u"Tikora could not sign in to Jira Cloud."_s;
     for (const Case &c :
          {Case{"token refused", "/oauth/token", "error auth",
-               StandInReply::json(400, R"({"error":"invalid_grant","error_description":"Bad code"})"),
+               StandInReply::json(400,
+                                  R"({"error":"invalid_grant","error_description":"Bad code"})"),
                JiraCloudController::dataIncorrect, "Bad code"},
           // A server that fails is not data that is wrong.
           Case{"token", "/oauth/token", "error auth", StandInReply::json(500, "{}"), notSignedIn,
@@ -286,7 +288,8 @@ TEST_F(JiraPanesTest, CloudSignInAndLoadFailures)
         EXPECT_TRUE(waitFor([&] { return !alerts.isEmpty(); }));
         settle();
         EXPECT_EQ(alerts, QStringList{c.alert});
-        EXPECT_TRUE(details.join(u""_s).contains(QLatin1String(c.detail))) << details.join(u""_s).toStdString();
+        EXPECT_TRUE(details.join(u""_s).contains(QLatin1String(c.detail)))
+                << details.join(u""_s).toStdString();
         EXPECT_EQ(usage().back(),
                   std::make_tuple(u"Error auth Jira Cloud Client"_s, QString::fromLatin1(c.action), u"0"_s));
         EXPECT_FALSE(cloudView.connectionBox()->isHidden());
@@ -552,7 +555,10 @@ TEST_F(JiraPanesTest, DisconnectForgetsTheSignInAndBothPanesFollow)
     cloudPane().clearButton()->click();
     settle();
     EXPECT_TRUE(cloudPane().clientIdField()->text().isEmpty());
-    EXPECT_FALSE(platform::UserDefaults::standard().stringForKey(JiraCloudClient::clientIdKey).value_or(QString()).size());
+    EXPECT_FALSE(platform::UserDefaults::standard()
+                         .stringForKey(JiraCloudClient::clientIdKey)
+                         .value_or(QString())
+                         .size());
     EXPECT_FALSE(stored(JiraCloudClient::secretService, u"clientSecret"_s));
     EXPECT_FALSE(cloud->hasClientSecret());
     EXPECT_TRUE(cloudPane().clearButton()->isHidden());
@@ -582,9 +588,10 @@ TEST_F(JiraPanesTest, ServerFailuresNameTheirCauseAndRepliesAreBounded)
         const char *cause;
     } cases[] = {
             {"error page",
-             StandInReply::html(502, "<html><head><title>x</title><style>p{}</style></head><body>"
-                                     "<h1>Bad Gateway</h1><p><a href=\"https://evil.example/\">"
-                                     "Sign in here</a></p></body></html>"),
+             StandInReply::html(502,
+                                "<html><head><title>x</title><style>p{}</style></head><body>"
+                                "<h1>Bad Gateway</h1><p><a href=\"https://evil.example/\">"
+                                "Sign in here</a></p></body></html>"),
              "The server answered with HTTP status 502: Bad Gateway Sign in here"},
             {"endless", StandInReply::endless(), "larger than"},
             {"trickle", StandInReply::trickle(), "did not finish its reply within"},
@@ -620,15 +627,18 @@ TEST_F(JiraPanesTest, AnExpiredRefreshTokenAsksToSignInAgain)
     signInToCloud();
     server.route("GET", "/ex/jira/cloud-1/rest/api/2/search",
                  {StandInReply::json(401, R"({"message":"expired"})")});
-    server.route("POST", "/oauth/token",
-                 {StandInReply::json(403, R"({"error":"invalid_grant",)"
-                                          R"("error_description":"Unknown or invalid refresh token."})")});
+    server.route(
+            "POST", "/oauth/token",
+            {StandInReply::json(403,
+                                R"({"error":"invalid_grant",)"
+                                R"("error_description":"Unknown or invalid refresh token."})")});
     makePane();
     JiraCloudController &view = cloudPane();
     EXPECT_TRUE(waitFor([&] { return !alerts.isEmpty(); }));
     waitUntilLoaded(view);
     EXPECT_EQ(server.requestsTo("/oauth/token").size(), 1u);
-    EXPECT_EQ(alerts, QStringList{u"Jira Cloud no longer accepts the sign-in. Please sign in again."_s});
+    EXPECT_EQ(alerts,
+              QStringList{u"Jira Cloud no longer accepts the sign-in. Please sign in again."_s});
     EXPECT_TRUE(view.statusLabel()->text().contains(u"sign in again"_s));
     EXPECT_FALSE(view.connectionBox()->isHidden());
 }
@@ -638,12 +648,14 @@ TEST_F(JiraPanesTest, AnExpiredRefreshTokenAsksToSignInAgain)
 TEST_F(JiraPanesTest, OddProjectNamesGetFoldersOfTheirOwnUnderTheIntegration)
 {
     signInToCloud();
-    server.route("GET", "/ex/jira/cloud-1/rest/api/2/search",
-                 {StandInReply::json(
-                         200, R"({"issues":[)"
-                              R"({"id":"1","key":"E-1","fields":{"summary":"Empty","project":{"name":""}}},)"
-                              R"({"id":"2","key":"M-1","fields":{"summary":"Cloud","project":{"name":"JiraCloudIntegrateFolder"}}},)"
-                              R"({"id":"3","key":"S-1","fields":{"summary":"Server","project":{"name":"JiraIntegrateFolder"}}}]})")});
+    server.route(
+            "GET", "/ex/jira/cloud-1/rest/api/2/search",
+            {StandInReply::json(
+                    200,
+                    R"({"issues":[)"
+                    R"({"id":"1","key":"E-1","fields":{"summary":"Empty","project":{"name":""}}},)"
+                    R"({"id":"2","key":"M-1","fields":{"summary":"Cloud","project":{"name":"JiraCloudIntegrateFolder"}}},)"
+                    R"({"id":"3","key":"S-1","fields":{"summary":"Server","project":{"name":"JiraIntegrateFolder"}}}]})")});
     makePane();
     JiraCloudController &view = cloudPane();
     waitUntilLoaded(view);
@@ -666,8 +678,9 @@ TEST_F(JiraPanesTest, OddProjectNamesGetFoldersOfTheirOwnUnderTheIntegration)
         EXPECT_EQ(DataProvider::shared()->childNodes(static_cast<Folder *>(node)).size(), 1u);
     }
     names.sort();
-    EXPECT_EQ(names, (QStringList{u"JiraCloudIntegrateFolder"_s, u"JiraIntegrateFolder"_s,
-                                  u"Project without a name"_s}));
+    EXPECT_EQ(names,
+              (QStringList{u"JiraCloudIntegrateFolder"_s, u"JiraIntegrateFolder"_s,
+                           u"Project without a name"_s}));
     EXPECT_EQ(DataProvider::shared()->childNodes(nullptr).size(), 1u) << "nothing else at the root";
     EXPECT_EQ(DataProvider::shared()->findOrCreateTask(u"1"_s)->parent()->parent(), integration);
 }
@@ -697,14 +710,16 @@ TEST_F(JiraPanesTest, ConnectingShowsProgressAndWithoutABrowserTheAddressToOpen)
     EXPECT_FALSE(serverView.connectedButton()->isEnabled()) << "no second click";
     EXPECT_TRUE(waitFor([&] { return !serverView.jiraDataBox()->isHidden(); }));
     waitUntilLoaded(serverView);
-    EXPECT_EQ(seen, (std::vector<std::tuple<bool, bool, QString>>{{false, true, u"Connecting…"_s}}));
+    EXPECT_EQ(seen,
+              (std::vector<std::tuple<bool, bool, QString>>{{false, true, u"Connecting…"_s}}));
     EXPECT_TRUE(serverView.connectingIndicator()->isHidden());
 
     // Jira Cloud with no browser to open.
     const QString redirect = u"http://127.0.0.1:%1/callback"_s.arg(freePort());
     platform::UserDefaults::standard().setValue(JiraCloudClient::redirectUriKey, redirect);
     routeCloudSignIn();
-    server.route("GET", "/ex/jira/cloud-1/rest/api/2/search", {StandInReply::json(200, threeProjectsJson)});
+    server.route("GET", "/ex/jira/cloud-1/rest/api/2/search",
+                 {StandInReply::json(200, threeProjectsJson)});
     JiraSignIn::setBrowserOpener([](const QUrl &) { return false; });
     pane->tableView()->setCurrentRow(0);
     JiraCloudController &cloudView = cloudPane();
@@ -723,11 +738,14 @@ TEST_F(JiraPanesTest, ConnectingShowsProgressAndWithoutABrowserTheAddressToOpen)
                               cloudView.statusLabel()->text());
     });
     // The user opened it by hand, and the browser comes back.
-    EXPECT_EQ(get(QUrl(redirect + u"?code=C-1&state="_s + QUrlQuery(page).queryItemValue(u"state"_s))), 200);
+    EXPECT_EQ(get(QUrl(redirect + u"?code=C-1&state="_s
+                       + QUrlQuery(page).queryItemValue(u"state"_s))),
+              200);
     EXPECT_TRUE(waitFor([&] { return !cloudView.jiraDataBox()->isHidden(); }));
     waitUntilLoaded(cloudView);
-    EXPECT_EQ(seen, (std::vector<std::tuple<bool, bool, QString>>{
-                            {false, true, u"Connecting to Jira Cloud…"_s}}));
+    EXPECT_EQ(seen,
+              (std::vector<std::tuple<bool, bool, QString>>{
+                      {false, true, u"Connecting to Jira Cloud…"_s}}));
     EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u"; "_s).toStdString();
 }
 
@@ -804,8 +822,9 @@ TEST(JiraKeyring, ADisconnectTheKeyringMissedIsMadeWhenItComesBack)
     environment.insert(u"TIKORA_TEST_KEYRING_RESTART"_s, u"1"_s);
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {u"--gtest_filter=JiraPanesTest.ADisconnectTheKeyringMissedIsMadeWhenItComesBack"_s});
+    child.start(
+            QCoreApplication::applicationFilePath(),
+            {u"--gtest_filter=JiraPanesTest.ADisconnectTheKeyringMissedIsMadeWhenItComesBack"_s});
     ASSERT_TRUE(child.waitForFinished(120000));
     const QString output = QString::fromUtf8(child.readAll());
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();

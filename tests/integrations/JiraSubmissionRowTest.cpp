@@ -188,12 +188,16 @@ TEST_F(JiraSubmissionRowTest, AWorkLogWhoseReplyBrokeOffIsCheckedBeforeItCountsE
                 ? QString()
                 : server.requestsTo(path).back().json().value(u"started"_s).toString();
         return StandInReply::json(
-                200, QStringLiteral(R"({"startAt":0,"total":2,"worklogs":[)"
-                                    R"({"id":"7","started":"2020-01-01T10:00:00.000+0000","timeSpentSeconds":3600})"
-                                    R"(%1]})")
-                             .arg(withOurs ? u",{\"id\":\"8\",\"started\":\"%1\",\"timeSpentSeconds\":3600}"_s.arg(started)
-                                           : QString())
-                             .toUtf8());
+                200,
+                QStringLiteral(
+                        R"({"startAt":0,"total":2,"worklogs":[)"
+                        R"({"id":"7","started":"2020-01-01T10:00:00.000+0000","timeSpentSeconds":3600})"
+                        R"(%1]})")
+                        .arg(withOurs
+                                     ? u",{\"id\":\"8\",\"started\":\"%1\",\"timeSpentSeconds\":3600}"_s
+                                               .arg(started)
+                                     : QString())
+                        .toUtf8());
     };
     const struct
     {
@@ -214,8 +218,9 @@ TEST_F(JiraSubmissionRowTest, AWorkLogWhoseReplyBrokeOffIsCheckedBeforeItCountsE
         // The list is asked for after the work log went out, so it can name its start.
         server.setArrivalObserver([&, listing = c.listing](const RecordedRequest &request) {
             if (request.method == "POST" && request.path() == path)
-                server.route("GET", path,
-                             {listing < 0 ? StandInReply::json(503, "{}") : worklogList(listing == 1)});
+                server.route(
+                        "GET", path,
+                        {listing < 0 ? StandInReply::json(503, "{}") : worklogList(listing == 1)});
         });
         const auto before = server.requestsTo(path).size();
         row->setJiraFolder(folder);
@@ -225,7 +230,8 @@ TEST_F(JiraSubmissionRowTest, AWorkLogWhoseReplyBrokeOffIsCheckedBeforeItCountsE
         EXPECT_EQ(server.requestsTo(path).size(), before + 2) << "the work log, then the check";
         EXPECT_EQ(allSent(first), c.sent);
         EXPECT_TRUE(waitFor([&] { return !alerts.isEmpty(); }));
-        EXPECT_TRUE(alerts.join(u"\n"_s).contains(QLatin1String(c.alert))) << alerts.join(u"\n"_s).toStdString();
+        EXPECT_TRUE(alerts.join(u"\n"_s).contains(QLatin1String(c.alert)))
+                << alerts.join(u"\n"_s).toStdString();
     }
 }
 

@@ -158,7 +158,8 @@ TEST_F(NetworkOperations, BoundRepliesInSizeAndTimeAndReportACutTransfer)
     server.route("GET", "/endless", {StandInReply::endless()});
     server.route("GET", "/trickle", {StandInReply::trickle()});
     server.route("GET", "/announced", {StandInReply::json(200, QByteArray(100 * 1024, ' '))});
-    server.route("GET", "/cut", {StandInReply::cutAfterStatus(201, R"({"id":"10001","self":"x"})")});
+    server.route("GET", "/cut",
+                 {StandInReply::cutAfterStatus(201, R"({"id":"10001","self":"x"})")});
     server.route("GET", "/fits", {StandInReply::json(200, QByteArray(60 * 1024, ' ') + "{}")});
     const struct
     {
@@ -185,7 +186,8 @@ TEST_F(NetworkOperations, BoundRepliesInSizeAndTimeAndReportACutTransfer)
             continue;
         }
         EXPECT_TRUE(reply.transportError.value_or(QString()).contains(QLatin1String(c.error)))
-                << c.path.constData() << ": " << reply.transportError.value_or(u"none"_s).toStdString();
+                << c.path.constData() << ": "
+                << reply.transportError.value_or(u"none"_s).toStdString();
         EXPECT_LE(reply.body.value_or("").size(), 64 * 1024) << "never more than the limit";
     }
 }

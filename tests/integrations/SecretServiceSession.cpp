@@ -82,7 +82,8 @@ void SecretServiceSession::stopKeyring()
     m_daemon->kill();
     m_daemon->waitForFinished(5000);
     m_daemon = nullptr;
-    ASSERT_TRUE(waitFor([this] { return !m_bus->hasOwner(QStringLiteral("org.freedesktop.secrets")); }));
+    ASSERT_TRUE(waitFor(
+            [this] { return !m_bus->hasOwner(QStringLiteral("org.freedesktop.secrets")); }));
     m_running = false;
 }
 

@@ -142,7 +142,8 @@ TEST_F(SecretStoreWithoutService, ThePanesSayTheSignInIsNotKeptAfterTikoraQuits)
     QCoreApplication::processEvents();
     auto &cloudPane = *static_cast<JiraCloudController *>(view.service(0));
     auto &serverPane = *static_cast<JiraController *>(view.service(1));
-    for (JiraPane *pane : {static_cast<JiraPane *>(&cloudPane), static_cast<JiraPane *>(&serverPane)}) {
+    for (JiraPane *pane :
+         {static_cast<JiraPane *>(&cloudPane), static_cast<JiraPane *>(&serverPane)}) {
         EXPECT_FALSE(pane->keyringNotice()->isHidden());
         EXPECT_TRUE(pane->keyringNotice()->text().contains(u"not kept after Tikora quits"_s))
                 << pane->keyringNotice()->text().toStdString();

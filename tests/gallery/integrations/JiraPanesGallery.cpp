@@ -3,12 +3,12 @@
 #include "app/IntegrationsViewController.h"
 #include "integrations/JiraClient.h"
 #include "integrations/JiraCloudClient.h"
-#include "integrations/SecretStore.h"
 #include "integrations/JiraCloudController.h"
 #include "integrations/JiraController.h"
 #include "integrations/JiraIssueOutline.h"
-#include "integrations/JiraSignIn.h"
 #include "integrations/JiraRecords.h"
+#include "integrations/JiraSignIn.h"
+#include "integrations/SecretStore.h"
 #include "platform/UserDefaults.h"
 #include "ui/Alert.h"
 
@@ -103,7 +103,8 @@ const GalleryRegistration jiraPanesRegistration{
          [] {
              return pane<JiraCloudController>([](JiraCloudController &view) {
                  view.clientIdField()->setText(QStringLiteral("a1B2c3D4e5F6g7H8i9J0k1L2m3N4o5P6"));
-                 const auto opener = JiraSignIn::setBrowserOpener([](const QUrl &) { return false; });
+                 const auto opener
+                         = JiraSignIn::setBrowserOpener([](const QUrl &) { return false; });
                  view.presentSignInSheet();
                  JiraSignIn::setBrowserOpener(opener);
                  platform::UserDefaults::standard().removeObject(JiraCloudClient::clientIdKey);
