@@ -60,11 +60,6 @@ JiraCloudController::JiraCloudController(JiraCloudClient *client, QWidget *paren
     howTo->setPalette(secondary);
     box->addWidget(howTo);
 
-    m_pageAddress = new QLineEdit(m_connectionBox);
-    m_pageAddress->setReadOnly(true);
-    m_pageAddress->hide();
-    box->addWidget(m_pageAddress);
-
     auto *buttons = new QHBoxLayout;
     m_connectingIndicator = new LumoProgressIndicator(m_connectionBox);
     m_connectingIndicator->setDisplayedWhenStopped(false);
@@ -85,6 +80,11 @@ JiraCloudController::JiraCloudController(JiraCloudClient *client, QWidget *paren
     m_connectButton = new QPushButton(tr("Connect to Jira Cloud"), m_connectionBox);
     buttons->addWidget(m_connectButton);
     box->addLayout(buttons);
+    // Under the status that asks to open it, where no browser opened.
+    m_pageAddress = new QLineEdit(m_connectionBox);
+    m_pageAddress->setReadOnly(true);
+    m_pageAddress->hide();
+    box->addWidget(m_pageAddress);
     box->addStretch();
     contentLayout()->insertWidget(0, m_connectionBox, 1);
 
@@ -152,8 +152,7 @@ void JiraCloudController::updateConnectButton()
     const QString redirectProblem = JiraSignIn::redirectProblem(m_redirect->text().trimmed());
     m_connectButton->setEnabled(!busy && !m_clientId->text().trimmed().isEmpty() && secretKnown
                                 && redirectProblem.isEmpty());
-    m_clearButton->setVisible(!m_clientId->text().trimmed().isEmpty() || secretKnown);
-    m_clearButton->setEnabled(!busy);
+    m_clearButton->setVisible(!busy && (!m_clientId->text().trimmed().isEmpty() || secretKnown));
     if (!busy) {
         const QString anyProblem = JiraSignIn::redirectProblem(QStringLiteral("-"));
         if (!redirectProblem.isEmpty() && !m_redirect->text().trimmed().isEmpty())
