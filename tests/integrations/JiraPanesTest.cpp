@@ -12,7 +12,9 @@
 #include "integrations/NetworkOperation.h"
 #include "model/Folder.h"
 #include "model/Task.h"
+#include "platform/ErrorPresentation.h"
 #include "platform/NotificationCenter.h"
+#include "platform/store/FailingVfs.h"
 #include "ui/Alert.h"
 #include "ui/LumoProgressIndicator.h"
 
@@ -829,6 +831,37 @@ TEST(JiraKeyring, ADisconnectTheKeyringMissedIsMadeWhenItComesBack)
     const QString output = QString::fromUtf8(child.readAll());
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test"))) << output.toStdString();
+}
+
+// An issue counts as synced only once its task is saved: a sync the disk refuses leaves the
+// issues unmarked and ticked, to be synced again.
+TEST_F(JiraPanesTest, ASyncThatCannotBeSavedMarksNothingSynced)
+{
+    QStringList presented;
+    const auto previousPresenter = platform::setErrorPresenter(
+            [&](const platform::ErrorReport &error) { presented << error.localizedDescription; });
+    storetest::FailingVfs::setDefault(true);
+    openStore();
+    signInToCloud();
+    server.route("GET", "/ex/jira/cloud-1/rest/api/2/search",
+                 {StandInReply::json(200, threeProjectsJson)});
+    makePane();
+    JiraCloudController &view = cloudPane();
+    waitUntilLoaded(view);
+    click(view.outlineView()->issueItem(u"AL-1"_s));
+    storetest::FailingVfs::failWrites = true;
+    view.syncButton()->click();
+    storetest::FailingVfs::failWrites = false;
+    EXPECT_EQ(presented.size(), 1);
+    EXPECT_EQ(outline(view).at(1), u"  [x] AL-1: First | "_s) << "still ticked, not synced";
+    EXPECT_TRUE(view.syncButton()->isEnabled());
+
+    view.syncButton()->click();
+    EXPECT_EQ(outline(view).at(1), u"  [ ] AL-1: First | Synced"_s);
+    EXPECT_FALSE(view.syncButton()->isEnabled());
+    pane.reset();
+    storetest::FailingVfs::setDefault(false);
+    platform::setErrorPresenter(previousPresenter);
 }
 
 } // namespace

@@ -67,7 +67,8 @@ const GalleryRegistration jiraPanesRegistration{
         {QStringLiteral("integrations"), QStringLiteral("JiraCloudController"),
          QStringLiteral("signed out"),
          QStringLiteral("The connection box: client ID, secret and callback URL of the user's "
-                        "OAuth app, two lines on registering one, the connect button"),
+                        "OAuth app, two lines on registering one, Clear ID and Secret and the "
+                        "connect button"),
          [] {
              platform::UserDefaults::standard().setValue(JiraCloudClient::clientIdKey,
                                                          QStringLiteral("a1B2c3D4e5F6g7H8i9J0k1L2m3N4o5P6"));
