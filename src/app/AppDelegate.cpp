@@ -46,6 +46,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Observation.h"
 #include "platform/Paths.h"
+#include "platform/SystemTimeChanges.h"
 #include "platform/UserDefaults.h"
 #include "platform/desktop/DesktopAppearance.h"
 #include "platform/desktop/LoginItem.h"
@@ -431,6 +432,15 @@ void AppDelegate::createIdlePrompt()
     // The machine's sleep counts as the user leaving.
     if (m_options.followSleep)
         m_sleepGuard = std::make_unique<SessionSleepGuard>(platform::LoginManager::shared());
+    // What waits for a moment of the day (the reports window's midnight) hears of a set clock,
+    // a new zone, and of the wake, after which the time of day has moved on unseen.
+    platform::SystemTimeChanges &timeChanges = platform::SystemTimeChanges::shared();
+    if (m_options.followSleep)
+        connect(&platform::LoginManager::shared(), &platform::LoginManager::prepareForSleep,
+                &timeChanges, [&timeChanges](bool goingToSleep) {
+                    if (!goingToSleep)
+                        timeChanges.post(QStringLiteral("woke from sleep"));
+                });
 }
 
 void AppDelegate::becomeUserNotificationDelegate()
