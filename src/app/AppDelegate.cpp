@@ -38,6 +38,8 @@
 #include "exchange/CSVImporter.h"
 #include "model/CoreDataManager.h"
 #include "model/DataProvider.h"
+#include "model/Rule.h"
+#include "model/RuleSet.h"
 #include "model/Session.h"
 #include "model/Task.h"
 #include "model/ValueTransformers.h"
@@ -851,23 +853,68 @@ void AppDelegate::updateAutoTracking()
 
 void AppDelegate::checkAccessibilityPermission()
 {
-    if (!prefs.autoTrackingEnabled() || AutoTrackingSwitch::accessibilityAccessGranted()) {
+    if (!prefs.autoTrackingEnabled()) {
+        m_toldDocumentsUnseen = false;
         updateAutoTracking();
         return;
     }
-    // The permission is gone: auto-tracking goes off (its observation stops the monitor), and
-    // the user learns why.
-    prefs.setAutoTrackingEnabled(false);
-    showAccessibilityAlert();
+    if (!AutoTrackingSwitch::accessibilityAccessGranted()) {
+        // The permission is gone: auto-tracking goes off (its observation stops the monitor),
+        // and the user learns why.
+        prefs.setAutoTrackingEnabled(false);
+        showAccessibilityAlert(false);
+        return;
+    }
+    updateAutoTracking();
+    // Applications and titles are still followed; documents and web sites are not.
+    if (AutoTrackingSwitch::documentsReadable()) {
+        m_toldDocumentsUnseen = false;
+        return;
+    }
+    if (m_toldDocumentsUnseen || !activeRulesNeedDocuments())
+        return;
+    m_toldDocumentsUnseen = true;
+    showAccessibilityAlert(true);
 }
 
-void AppDelegate::showAccessibilityAlert()
+bool AppDelegate::activeRulesNeedDocuments() const
+{
+    if (!mainDataProvider)
+        return false;
+    const auto needsDocuments = [](const RuleBase *item) {
+        const auto *rule = dynamic_cast<const Rule *>(item);
+        if (!rule || !rule->active())
+            return false;
+        const std::optional<RuleType> type = rule->type();
+        return type == RuleType::fileOpened || type == RuleType::folderOpened
+                || type == RuleType::website;
+    };
+    for (const RuleSet *ruleSet : mainDataProvider->activeRuleSets())
+        for (const RuleBase *item : ruleSet->rules()) {
+            if (needsDocuments(item))
+                return true;
+            if (item->active())
+                for (const RuleBase *child : item->children())
+                    if (needsDocuments(child))
+                        return true;
+        }
+    return false;
+}
+
+void AppDelegate::showAccessibilityAlert(bool documentsUnseen)
 {
     auto *alert = new QMessageBox(QMessageBox::Information, QStringLiteral("Tikora"),
-                                  tr("Auto-tracking was deactivated"));
+                                  documentsUnseen ? tr("Documents and web sites go unseen")
+                                                  : tr("Auto-tracking was deactivated"));
     alert->setObjectName(QStringLiteral("AccessibilityAlert"));
-    alert->setInformativeText(tr("It looks like Tikora has no longer permission"));
-    QPushButton *start = alert->addButton(tr("Start Activation"), QMessageBox::AcceptRole);
+    alert->setInformativeText(
+            documentsUnseen ? tr("Your rules name documents, folders or web sites, which Tikora "
+                                 "reads through the desktop's accessibility interface. It is off "
+                                 "in this session.")
+                            : tr("It looks like Tikora has no longer permission"));
+    QPushButton *start = alert->addButton(documentsUnseen ? tr("Turn On Accessibility")
+                                                          : tr("Start Activation"),
+                                          QMessageBox::AcceptRole);
     alert->addButton(tr("Later"), QMessageBox::RejectRole);
     alert->setAttribute(Qt::WA_DeleteOnClose);
     connect(alert, &QMessageBox::finished, this, [this, alert, start] {
