@@ -67,14 +67,14 @@ AutoTrackingPrefsViewController::AutoTrackingPrefsViewController(QWidget *parent
     _activateButton->setObjectName(QStringLiteral("ActivateButton"));
     _activateButton->setFixedSize(190, 28);
     controlsRow->addWidget(_activateButton);
-    controlsRow->addSpacing(12);
     _accessibilityButton = new LumoDarkButton(controls);
     _accessibilityButton->awakeFromNib();
     _accessibilityButton->setTitle(tr("Turn On Accessibility"));
     _accessibilityButton->setObjectName(QStringLiteral("AccessibilityButton"));
     _accessibilityButton->setFixedSize(190, 28);
     controlsRow->addWidget(_accessibilityButton);
-    controlsRow->addStretch(1);
+    // Between the switch and the accessibility button; a hidden control takes no room.
+    controlsRow->setSpacing(12);
     controls->setFixedHeight(28);
     addRow(tr("Auto-tracking:"), controls);
     _statusNote = addNote(QString());

@@ -72,7 +72,6 @@ RuleSetBlockingViewController::RuleSetBlockingViewController(QWidget *parent) : 
     _activateButton->setObjectName(QStringLiteral("ActivateButton"));
     _activateButton->setFixedSize(190, 28);
     controls->addWidget(_activateButton);
-    controls->addSpacing(12);
     _accessibilityButton = new LumoDarkButton(this);
     _accessibilityButton->awakeFromNib();
     _accessibilityButton->setTitle(tr("Turn On Accessibility"));
@@ -80,6 +79,8 @@ RuleSetBlockingViewController::RuleSetBlockingViewController(QWidget *parent) : 
     _accessibilityButton->setFixedSize(190, 28);
     controls->addWidget(_accessibilityButton);
     controls->addStretch(1);
+    // Between the switch and the accessibility button; a hidden control takes no room.
+    controls->setSpacing(12);
     column->addLayout(controls);
     column->addStretch(1);
 

@@ -98,13 +98,13 @@ const GalleryRegistration autoTrackingPaneRegistration{
         {autoTrackingPaneArea, QStringLiteral("AutoTrackingPrefsViewController"), QStringLiteral("on"),
          QStringLiteral("The switch on (green); the third example (a rules window), third dot"),
          [] { return pane(true, true, 2); }},
-        {autoTrackingPaneArea, QStringLiteral("ASMViewController"), QStringLiteral("three applications"),
         {autoTrackingPaneArea, QStringLiteral("AutoTrackingPrefsViewController"),
          QStringLiteral("on, documents unseen"),
          QStringLiteral("The switch on and \"Turn On Accessibility\" beside it; the text says "
                         "that documents, folders and web sites go unseen while the "
                         "accessibility interface is off"),
          [] { return pane(true, true, 0, false); }},
+        {autoTrackingPaneArea, QStringLiteral("ASMViewController"), QStringLiteral("three applications"),
          QStringLiteral("\"3 app(s) launched\", front firefox-esr; rows in identifier order; the "
                         "browser's row shows \"URL:\" and no documents line; \"<b>x</b>\" "
                         "shows as typed"),
