@@ -25,8 +25,6 @@ void waitLoaded(SecretStore &store)
 
 TEST(SecretStore, KeepsSecretsInTheSecretService)
 {
-    if (SecretServiceSession::withoutSecretService())
-        GTEST_SKIP() << "runs with a Secret Service";
     auto &session = SecretServiceSession::instance();
     ASSERT_TRUE(session.isRunning());
     {
@@ -66,13 +64,23 @@ TEST(SecretStore, KeepsSecretsInTheSecretService)
     EXPECT_FALSE(session.lookup(service, u"token"_s));
 }
 
-// Runs in a child process whose session bus has no Secret Service (below).
-using SecretStoreWithoutService = JiraFixture;
-
-TEST_F(SecretStoreWithoutService, KeepsSecretsInMemoryForTheSessionAndSaysSoOnce)
+// Runs in a child process whose session bus has no Secret Service (below); registered only
+// there, so that the parent neither runs nor skips it.
+class SecretStoreWithoutService : public JiraFixture
 {
-    if (!SecretServiceSession::withoutSecretService())
-        GTEST_SKIP() << "runs in a child process without a Secret Service";
+public:
+    void TestBody() override;
+};
+
+[[maybe_unused]] const bool secretStoreWithoutServiceRegistered
+        = SecretServiceSession::withoutSecretService()
+        && testing::RegisterTest("SecretStoreWithoutService",
+                                 "KeepsSecretsInMemoryForTheSessionAndSaysSoOnce", nullptr, nullptr,
+                                 __FILE__, __LINE__,
+                                 []() -> JiraFixture * { return new SecretStoreWithoutService; });
+
+void SecretStoreWithoutService::TestBody()
+{
     SecretStore first(service, {u"token"_s});
     QSignalSpy lost(&first, &SecretStore::persistenceLost);
     waitLoaded(first);
@@ -104,8 +112,6 @@ TEST_F(SecretStoreWithoutService, KeepsSecretsInMemoryForTheSessionAndSaysSoOnce
 
 TEST(SecretStore, WithoutASecretServiceKeepsSecretsInMemoryOnly)
 {
-    if (SecretServiceSession::withoutSecretService())
-        GTEST_SKIP();
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(SecretServiceSession::noSecretServiceVariable),
