@@ -71,7 +71,7 @@ struct Client
 };
 
 // A client that notes when each notice came.
-class RecordingClient final : public WendroActivityClientProtocol
+class UpdateRecorder final : public WendroActivityClientProtocol
 {
 public:
     void activityServiceDidUpdateAllStates() override { }
@@ -140,8 +140,8 @@ TEST(DesktopSessionTest, BurstOfTitleChangesGivesOneRead)
     // start a read of its own, before the burst.
     ASSERT_TRUE(session->activate(window));
     X11Workspace workspace;
-    auto recorder = std::make_unique<RecordingClient>();
-    RecordingClient &client = *recorder;
+    auto recorder = std::make_unique<UpdateRecorder>();
+    UpdateRecorder &client = *recorder;
     WendroActivityService service(workspace, std::move(recorder));
     service.startMonitoring();
     const QString xterm = QStringLiteral("debian-xterm");
