@@ -433,8 +433,8 @@ TEST_F(AppDelegateTest, AutoTrackingFollowsThePreferenceAndThePermission)
 // preference and the permission start and stop it, and it connects to the service and leaves it.
 TEST_F(AppDelegateTest, TheApplicationsMonitorFollowsThePreferenceAndThePermission)
 {
-    auto source = std::make_unique<FakeActivitySource>();
-    FakeActivitySource &service = *source;
+    auto source = std::make_unique<autotracking::test::FakeActivitySource>();
+    autotracking::test::FakeActivitySource &service = *source;
     sharedInstanceSlot<AutoTrackingMonitor>()
             = std::make_unique<AutoTrackingMonitor>(std::move(source), nullptr);
     ATPromptHost::installPrompts(AutoTrackingMonitor::shared());
