@@ -36,7 +36,7 @@ Date lastSecond(const platform::Calendar &calendar, Date date, bool wholeMonth)
     return calendar.date(c).value_or(date);
 }
 
-std::vector<const Task *> taskList(const ReportScope::TaskSet &tasks)
+std::vector<const Task *> snapshotTaskList(const ReportScope::TaskSet &tasks)
 {
     return {tasks.begin(), tasks.end()};
 }
@@ -84,8 +84,8 @@ ReportSnapshot ReportSnapshot::take(const ReportScope &scope, ReportChartGranula
     // Read once: a floating scope could move on at midnight while the buckets are cut.
     const Date from = scope.from(), to = scope.to();
     snapshot.m_buckets = bucketsOf(from, to, granularity);
-    const std::vector<const Task *> included = taskList(scope.includingTasks());
-    const std::vector<const Task *> excluded = taskList(scope.excludingTasks());
+    const std::vector<const Task *> included = snapshotTaskList(scope.includingTasks());
+    const std::vector<const Task *> excluded = snapshotTaskList(scope.excludingTasks());
     snapshot.addSessions(from, to, included, excluded, scope.includingArchived());
     return snapshot;
 }

@@ -1,5 +1,6 @@
 #include "timerwindow/HourlyRateChangeOptionsViewController.h"
 
+#include "ui/DateTimeField.h"
 #include "ui/LumoDatePicker.h"
 
 #include <QDateTimeEdit>
@@ -11,7 +12,7 @@ HourlyRateChangeOptionsViewController::HourlyRateChangeOptionsViewController(QWi
     : QWidget(parent), m_doNotUpdate(new QRadioButton(tr("Do not update existing sessions"), this)),
       m_applyToAll(new QRadioButton(this)),
       m_applyToSessionsSince(new QRadioButton(tr("Update sessions since"), this)),
-      m_datePicker(new QDateTimeEdit(this))
+      m_datePicker(new DateTimeField(this))
 {
     // Exclusive as a group of the form (each radio's parent is the form).
     auto *layout = new QVBoxLayout(this);

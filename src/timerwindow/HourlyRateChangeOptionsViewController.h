@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-class QDateTimeEdit;
+class DateTimeField;
 class QRadioButton;
 
 // The small form of the question that a changed hourly rate or billable flag asks of a task or
@@ -25,7 +25,7 @@ public:
     QRadioButton *doNotUpdate() const { return m_doNotUpdate; }
     QRadioButton *applyToAll() const { return m_applyToAll; }
     QRadioButton *applyToSessionsSince() const { return m_applyToSessionsSince; }
-    QDateTimeEdit *datePicker() const { return m_datePicker; }
+    DateTimeField *datePicker() const { return m_datePicker; }
 
     virtual void updateOptions();
     // One of the three choices was picked; any other sender changes nothing.
@@ -38,7 +38,7 @@ private:
     QRadioButton *m_doNotUpdate;
     QRadioButton *m_applyToAll;
     QRadioButton *m_applyToSessionsSince;
-    QDateTimeEdit *m_datePicker;
+    DateTimeField *m_datePicker;
     bool m_isFolder = false;
     HourlyRateChangeOption m_selectedOption = HourlyRateChangeOption::doNotApply();
 };

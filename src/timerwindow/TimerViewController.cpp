@@ -473,7 +473,7 @@ void TimerViewController::beginEditingBegin()
     if (!session)
         return;
     m_dateEditingMode = dateEditingMode2 = DateEditingMode::begin;
-    m_editOrigin = EditOrigin{session->objectID(), session->begin(), session->end(), false};
+    m_editOrigin = EditOrigin{session->objectID(), session->begin(), session->end(), std::nullopt};
     _datePickerView->_datePicker()->setDateValue(session->begin().value_or(platform::Date::now()));
     _beginLabel->hide();
     _datePickerView->show(this, titleOrigin(*_beginLabel));
@@ -485,7 +485,7 @@ void TimerViewController::beginEditingEnd()
     if (!session || !session->end())
         return;
     m_dateEditingMode = dateEditingMode2 = DateEditingMode::end;
-    m_editOrigin = EditOrigin{session->objectID(), session->begin(), session->end(), false};
+    m_editOrigin = EditOrigin{session->objectID(), session->begin(), session->end(), std::nullopt};
     _datePickerView->_datePicker()->setDateValue(*session->end());
     _endLabel->hide();
     _datePickerView->show(this, titleOrigin(*_endLabel));
@@ -506,14 +506,39 @@ Session *TimerViewController::editedSession() const
 bool TimerViewController::isValidBeginDate(platform::Date date)
 {
     Session *session = m_editOrigin ? editedSession() : currentSession();
-    if (!session || session->end())
+    if (!session)
         return true;
+    // A begin after the end would leave nothing of the session.
+    if (session->end())
+        return date <= *session->end();
     return date <= platform::Date::now();
+}
+
+QString TimerViewController::refusalForDate(platform::Date date)
+{
+    Session *session = m_editOrigin ? editedSession() : currentSession();
+    if (!session)
+        return {};
+    switch (m_dateEditingMode) {
+    case DateEditingMode::none:
+        return {};
+    case DateEditingMode::begin:
+        if (isValidBeginDate(date))
+            return {};
+        return session->end() ? tr("The session cannot begin after it ends.")
+                              : tr("The session cannot begin in the future.");
+    case DateEditingMode::end:
+        if (session->end() && session->begin() && date < *session->begin())
+            return tr("The session cannot end before it begins.");
+        return {};
+    }
+    return {};
 }
 
 void TimerViewController::applyDate(DateEditingMode mode, platform::Date date)
 {
     // The dialled time belongs to the session whose time was clicked, whatever is current now.
+    // A time the commit would refuse is not applied live either.
     Session *session = editedSession();
     if (!session)
         return;
@@ -526,24 +551,16 @@ void TimerViewController::applyDate(DateEditingMode mode, platform::Date date)
             return;
         session->setBegin(date);
         provider.updateConfirmedDuration(session);
-        if (session->end() && *session->end() <= date) {
-            session->setEnd(date);
-            provider.updateConfirmedDuration(session);
-        }
         break;
     case DateEditingMode::end:
-        if (!session->end())
+        if (!session->end() || date < session->begin().value_or(platform::Date::now()))
             return;
-        if (date < session->begin().value_or(platform::Date::now())) {
-            session->setBegin(date);
-            provider.updateConfirmedDuration(session);
-        }
         session->setEnd(date);
         provider.updateConfirmedDuration(session);
         break;
     }
     if (m_editOrigin)
-        m_editOrigin->changed = true;
+        m_editOrigin->applied = date;
     save();
 }
 
@@ -580,14 +597,27 @@ void TimerViewController::inlineDatePickerDidCancel()
 {
     const DateEditingMode mode = m_dateEditingMode;
     m_dateEditingMode = dateEditingMode2 = DateEditingMode::none;
-    // Abandoning an edit takes back what it already saved: the edited session (only that one,
-    // and nothing when it is gone) gets the begin and end it had before the edit began.
+    // Abandoning an edit takes back what it saved of the edited time, and only that: not when
+    // the session was paused or resumed meanwhile, nor when something else wrote that time since.
     Session *session = editedSession();
-    if (session && m_editOrigin && m_editOrigin->changed) {
-        session->setBegin(m_editOrigin->begin);
-        session->setEnd(m_editOrigin->end);
-        DataProvider::shared()->updateConfirmedDuration(session);
-        save();
+    if (session && m_editOrigin && m_editOrigin->applied
+        && session->end().has_value() == m_editOrigin->end.has_value()) {
+        bool restored = false;
+        if (mode == DateEditingMode::begin && session->begin() == m_editOrigin->applied
+            && (!session->end() || !m_editOrigin->begin
+                || *m_editOrigin->begin <= *session->end())) {
+            session->setBegin(m_editOrigin->begin);
+            restored = true;
+        } else if (mode == DateEditingMode::end && session->end() == m_editOrigin->applied
+                   && (!session->begin() || !m_editOrigin->end
+                       || *session->begin() <= *m_editOrigin->end)) {
+            session->setEnd(m_editOrigin->end);
+            restored = true;
+        }
+        if (restored) {
+            DataProvider::shared()->updateConfirmedDuration(session);
+            save();
+        }
     }
     m_editOrigin.reset();
     if (mode == DateEditingMode::begin)

@@ -42,7 +42,8 @@ class TimerStartPauseButton;
 // screen, and refreshes everything when it shows again. A click on the task name opens a menu of
 // every task; choosing one moves the current session to it. A click on a time lays a date field
 // over it: each value dialled in is written to the session and saved at once, Return or a click
-// elsewhere confirms, Escape puts back the begin and end the session had before the edit.
+// elsewhere confirms, Escape puts back the time that was edited. A begin after the end, an end
+// before the begin and a running session's begin in the future are refused with the reason.
 class TimerViewController : public QWidget,
                             public InlineDatePickerViewDelegate,
                             public DurationAnimatorDelegate
@@ -131,6 +132,7 @@ public:
     void inlineDatePickerDidChangeDate(InlineDatePickerView &picker) override;
     void inlineDatePickerDidCancel() override;
     DateEditingMode dateEditingMode() const override { return m_dateEditingMode; }
+    QString refusalForDate(platform::Date date) override;
 
     // --- DurationAnimatorDelegate -----------------------------------------------------------
     void durationAnimatorDidUpdate(double duration) override { showDuration(duration); }
@@ -164,15 +166,17 @@ private:
     QGraphicsOpacityEffect *m_progressBarOpacity = nullptr;
     NotesEditorPresenter m_notesEditorPresenter;
     DateEditingMode m_dateEditingMode = DateEditingMode::none;
-    // The edited session with its begin and end when the current edit began, put back when the
-    // edit is abandoned after live changes were saved. The edit stays on that session even when
-    // another one becomes current meanwhile.
+    // The edited session with its begin and end when the current edit began. Abandoning the
+    // edit puts back the edited time, only while it still holds what the edit last wrote and the
+    // session is still running, or still stopped, as it was: a pause meanwhile (auto-tracking,
+    // the shortcut, the tray) is not undone. The edit stays on that session even when another
+    // one becomes current meanwhile.
     struct EditOrigin
     {
         platform::store::ObjectID session;
         std::optional<platform::Date> begin;
         std::optional<platform::Date> end;
-        bool changed = false;
+        std::optional<platform::Date> applied;
     };
     std::optional<EditOrigin> m_editOrigin;
     bool m_appeared = false;

@@ -2,32 +2,14 @@
 
 #include "model/DateHelper.h"
 #include "ui/CalendarDatePickerViewControllerDelegate.h"
+#include "ui/DateTimeField.h"
 #include "ui/GraphicalDatePicker.h"
 #include "ui/LumoDatePicker.h"
 #include "ui/Palette.h"
 
-#include <QDateEdit>
-#include <QFocusEvent>
-#include <QLocale>
-
 namespace {
 constexpr int calendarMargin = 8;
 constexpr int textPickerHeight = 26;
-
-// The typed date: a section is selected only when the keyboard brings the focus, not when the
-// picker opens.
-class DateField : public QDateEdit
-{
-public:
-    using QDateEdit::QDateEdit;
-
-protected:
-    void focusInEvent(QFocusEvent *event) override
-    {
-        QDateEdit::focusInEvent(event);
-        LumoDatePicker::selectOnlyForKeyboardFocus(lineEdit(), event->reason());
-    }
-};
 } // namespace
 
 std::optional<CalendarDatePickerViewController::Mode>
@@ -45,7 +27,7 @@ CalendarDatePickerViewController::modeFromRawValue(int rawValue)
 
 CalendarDatePickerViewController::CalendarDatePickerViewController(platform::Date date, Mode mode,
                                                                    QWidget *parent)
-    : QWidget(parent), m_mode(mode), m_selectedDate(date), m_textPicker(new DateField(this)),
+    : QWidget(parent), m_mode(mode), m_selectedDate(date), m_textPicker(new DateTimeField(this)),
       m_calendarPicker(new GraphicalDatePicker(this)), m_separator(new QWidget(this))
 {
     viewDidLoad();
@@ -57,9 +39,12 @@ CalendarDatePickerViewController::CalendarDatePickerViewController(QWidget *pare
 
 void CalendarDatePickerViewController::viewDidLoad()
 {
-    m_textPicker->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    // The application's own short date, with the whole year.
+    m_textPicker->setDisplayFormat(LumoDatePicker::dateFormat());
     m_textPicker->setCalendarPopup(false);
-    connect(m_textPicker, &QDateEdit::dateChanged, this,
+    // A day is picked when the user is done typing it, not at each digit.
+    m_textPicker->setKeyboardTracking(false);
+    connect(m_textPicker, &QDateTimeEdit::dateChanged, this,
             [this] { datePickerSelected(m_textPicker); });
     m_calendarPicker->setTargetAction(this,
                                       [this](QObject *sender) { datePickerSelected(sender); });
@@ -129,6 +114,13 @@ void CalendarDatePickerViewController::datePickerSelected(QObject *sender)
         m_delegate->calendarDatePicker(*this, m_selectedDate);
 }
 
+QSize CalendarDatePickerViewController::sizeHint() const
+{
+    const QSize calendar = m_calendarPicker->sizeHint();
+    return {calendar.width() + 2 * calendarMargin,
+            int(m_calendarPickerTop.constant()) + calendar.height() + calendarMargin};
+}
+
 void CalendarDatePickerViewController::layoutView()
 {
     const QSize calendar = m_calendarPicker->sizeHint();
@@ -138,4 +130,5 @@ void CalendarDatePickerViewController::layoutView()
     const int top = int(m_calendarPickerTop.constant());
     m_calendarPicker->setGeometry(calendarMargin, top, calendar.width(), calendar.height());
     resize(width, top + calendar.height() + calendarMargin);
+    updateGeometry();
 }

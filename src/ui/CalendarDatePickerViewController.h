@@ -9,7 +9,7 @@
 
 class CalendarDatePickerViewControllerDelegate;
 class GraphicalDatePicker;
-class QDateEdit;
+class DateTimeField;
 
 // The content of the popover in which the user picks one day (daily reports) or one week
 // (weekly reports): a typed date field above a month calendar for a day; the calendar alone,
@@ -36,10 +36,13 @@ public:
     Mode mode() const { return m_mode; }
     platform::Date selectedDate() const { return m_selectedDate; }
 
-    QDateEdit *_textPicker() const { return m_textPicker; }
+    DateTimeField *_textPicker() const { return m_textPicker; }
     GraphicalDatePicker *_calendarPicker() const { return m_calendarPicker; }
     QWidget *_separator() const { return m_separator; }
     LayoutConstraint &_calendarPickerTop() { return m_calendarPickerTop; }
+
+    // At the size its layout gives it (the popover sizes itself from it).
+    QSize sizeHint() const override;
 
     virtual void updatePickers();
     virtual void applyMode();
@@ -56,7 +59,7 @@ private:
     CalendarDatePickerViewControllerDelegate *m_delegate = nullptr;
     Mode m_mode = Mode::singleDate;
     platform::Date m_selectedDate;
-    QDateEdit *m_textPicker = nullptr;
+    DateTimeField *m_textPicker = nullptr;
     GraphicalDatePicker *m_calendarPicker = nullptr;
     QWidget *m_separator = nullptr;
     LayoutConstraint m_calendarPickerTop{45.0};

@@ -1,13 +1,13 @@
 #include "ui/DateRangePickerViewController.h"
 
 #include "model/DateHelper.h"
+#include "ui/DateTimeField.h"
 #include "ui/GraphicalDatePicker.h"
+#include "ui/LumoDatePicker.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -36,19 +36,11 @@ QDate dayOf(Date date)
     return date.toLocalQDateTime().date();
 }
 
-// The locale's short date with the whole year, which a two-digit year field would hide.
-QString fieldFormat()
+DateTimeField *makeDateField(QWidget *parent)
 {
-    QString format = QLocale().dateFormat(QLocale::ShortFormat);
-    if (!format.contains(QStringLiteral("yyyy")))
-        format.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
-    return format;
-}
-
-QDateEdit *makeDateField(QWidget *parent)
-{
-    auto *field = new QDateEdit(parent);
-    field->setDisplayFormat(fieldFormat());
+    auto *field = new DateTimeField(parent);
+    // The application's own short date, with the whole year.
+    field->setDisplayFormat(LumoDatePicker::dateFormat());
     // Report a date when the user is done with it, not at each digit typed.
     field->setKeyboardTracking(false);
     field->setCalendarPopup(false);
@@ -104,9 +96,9 @@ DateRangePickerViewController::DateRangePickerViewController(const DateRange &da
     buildPopup();
     connect(m_dateRangePopupButton, &QComboBox::activated, this,
             [this] { _onDateRangePopupSelected(m_dateRangePopupButton); });
-    connect(m_fromPicker, &QDateEdit::dateChanged, this,
+    connect(m_fromPicker, &QDateTimeEdit::dateChanged, this,
             [this] { _onDatePickerSelected(m_fromPicker); });
-    connect(m_toPicker, &QDateEdit::dateChanged, this,
+    connect(m_toPicker, &QDateTimeEdit::dateChanged, this,
             [this] { _onDatePickerSelected(m_toPicker); });
     m_calendarPicker->setTargetAction(this,
                                       [this](QObject *sender) { _onDatePickerSelected(sender); });

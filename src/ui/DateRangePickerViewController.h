@@ -9,7 +9,7 @@
 
 class GraphicalDatePicker;
 class QComboBox;
-class QDateEdit;
+class DateTimeField;
 
 // The content of the popover in which the user chooses a report range. It shows one range three
 // ways at once: a date field for the start, one for the end, and a calendar in which a span of
@@ -57,8 +57,8 @@ public:
     // preset 0 (a range chosen by hand) and numbers out of range.
     virtual std::optional<DateRange> presetRange(int preset) const;
 
-    QDateEdit *fromPicker() const { return m_fromPicker; }
-    QDateEdit *toPicker() const { return m_toPicker; }
+    DateTimeField *fromPicker() const { return m_fromPicker; }
+    DateTimeField *toPicker() const { return m_toPicker; }
     GraphicalDatePicker *calendarPicker() const { return m_calendarPicker; }
     QComboBox *dateRangePopupButton() const { return m_dateRangePopupButton; }
 
@@ -71,8 +71,8 @@ private:
     DateRangePickerViewControllerDelegate *m_delegate = nullptr;
     DateRange m_selectedDateRange;
     SelectionMode m_selectionMode = SelectionMode::from;
-    QDateEdit *m_fromPicker = nullptr;
-    QDateEdit *m_toPicker = nullptr;
+    DateTimeField *m_fromPicker = nullptr;
+    DateTimeField *m_toPicker = nullptr;
     GraphicalDatePicker *m_calendarPicker = nullptr;
     QComboBox *m_dateRangePopupButton = nullptr;
 };

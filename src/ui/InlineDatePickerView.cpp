@@ -24,6 +24,9 @@ InlineDatePickerView::InlineDatePickerView(QWidget *parent)
                                    + LumoDatePicker::dateFormat());
     m_datePicker->onEnterPressed = [this] { commit(); };
     connect(m_datePicker, &QDateTimeEdit::dateTimeChanged, this, [this] { proposed(); });
+    // Typed text that cannot be read is refused as a value the owner refuses is.
+    connect(m_datePicker, &DateTimeField::typedValueRefused, this,
+            [this] { m_shake.shake(this, 2, 0.03, 0.3); });
     QWidget::hide();
 }
 
@@ -61,7 +64,11 @@ void InlineDatePickerView::show(QWidget *superview, QPoint origin)
     QWidget::show();
     raise();
     m_datePicker->setFocus(Qt::OtherFocusReason);
-    m_datePicker->setSelectedSection(m_datePicker->sectionAt(0));
+    // The time is selected: what is typed replaces it, and the day stays.
+    if (QLineEdit *edit = m_datePicker->findChild<QLineEdit *>()) {
+        const qsizetype gap = edit->text().indexOf(QLatin1String("  "));
+        edit->setSelection(0, int(gap > 0 ? gap : edit->text().size()));
+    }
     m_isShown = true;
 }
 
@@ -69,10 +76,16 @@ void InlineDatePickerView::commit()
 {
     if (!m_isShown)
         return;
-    if (m_delegate && m_delegate->dateEditingMode() == DateEditingMode::begin
-        && !m_delegate->isValidBeginDate(m_datePicker->dateValue())) {
-        m_shake.shake(this, 2, 0.03, 0.3);
+    // Typed text becomes the value first; text that cannot be read is refused with its reason.
+    if (!m_datePicker->takeTypedValue())
         return;
+    if (m_delegate) {
+        const QString refusal = m_delegate->refusalForDate(m_datePicker->dateValue());
+        if (!refusal.isEmpty()) {
+            m_shake.shake(this, 2, 0.03, 0.3);
+            m_datePicker->showRefusal(refusal);
+            return;
+        }
     }
     if (m_delegate)
         m_delegate->inlineDatePickerDidCommit(*this);
@@ -82,6 +95,8 @@ void InlineDatePickerView::commit()
 
 void InlineDatePickerView::dismiss()
 {
+    // Text typed but not taken is abandoned with the rest.
+    m_datePicker->discardTyping();
     if (m_delegate)
         m_delegate->inlineDatePickerDidCancel();
     stopWatchingClicks();

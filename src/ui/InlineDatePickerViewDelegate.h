@@ -2,6 +2,9 @@
 
 #include "platform/Date.h"
 
+#include <QCoreApplication>
+#include <QString>
+
 #include <cstdint>
 
 class InlineDatePickerView;
@@ -25,4 +28,12 @@ public:
     virtual void inlineDatePickerDidCancel() = 0;
     // What the owner edits; the picker reads it on commit.
     virtual DateEditingMode dateEditingMode() const = 0;
+    // Why the owner refuses `date` on commit, as the user is told; empty when it takes it. By
+    // default only a begin date that isValidBeginDate() refuses.
+    virtual QString refusalForDate(platform::Date date)
+    {
+        if (dateEditingMode() == DateEditingMode::begin && !isValidBeginDate(date))
+            return QCoreApplication::translate("InlineDatePickerView", "The time cannot be taken.");
+        return {};
+    }
 };

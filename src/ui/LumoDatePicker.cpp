@@ -5,14 +5,12 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QLocale>
-#include <QRegularExpression>
 
 #include <algorithm>
 
 LumoDatePicker::LumoDatePicker(QWidget *parent)
-    : QDateTimeEdit(parent), m_opacity(new QGraphicsOpacityEffect(this))
+    : DateTimeField(parent), m_opacity(new QGraphicsOpacityEffect(this))
 {
     // The short date and time: a session may have begun yesterday.
     setDisplayFormat(dateTimeFormat());
@@ -163,73 +161,20 @@ void LumoDatePicker::keyPressEvent(QKeyEvent *event)
     const int key = event->key();
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && onEnterPressed) {
         event->accept();
-        onEnterPressed();
+        if (takeTypedValue())
+            onEnterPressed();
         return;
     }
-    if (key == Qt::Key_Escape) {
+    if (key == Qt::Key_Escape && !isTyping()) {
         event->ignore();
         return;
     }
-    const QString text = event->text();
-    const bool timeKey = text.size() == 1 && (text.at(0).isDigit() || text.at(0) == u':');
-    // What is typed from the hour on, digits and colons only.
-    if (!timeKey || (m_typedTime.isEmpty() && currentSection() != HourSection))
-        m_typedTime.clear();
-    else
-        m_typedTime += text;
-    QDateTimeEdit::keyPressEvent(event);
-    if (!m_typedTime.isEmpty())
-        takeTypedTime();
-}
-
-void LumoDatePicker::focusInEvent(QFocusEvent *event)
-{
-    m_typedTime.clear();
-    QDateTimeEdit::focusInEvent(event);
-    selectOnlyForKeyboardFocus(lineEdit(), event->reason());
-}
-
-void LumoDatePicker::selectOnlyForKeyboardFocus(QLineEdit *field, Qt::FocusReason reason)
-{
-    // Only a focus moved by the keyboard picks a section to type over. A field that gets the
-    // focus because its window or popup opened, or from code, shows its date with the caret at
-    // the end and nothing selected (a caller that wants a section selects it afterwards).
-    switch (reason) {
-    case Qt::TabFocusReason:
-    case Qt::BacktabFocusReason:
-    case Qt::ShortcutFocusReason:
-    case Qt::MouseFocusReason:
-        return;
-    default:
-        break;
-    }
-    if (field && field->hasSelectedText()) {
-        field->deselect();
-        field->setCursorPosition(int(field->text().size()));
-    }
-}
-
-void LumoDatePicker::takeTypedTime()
-{
-    if (!displayFormat().contains(QLatin1String("AP"), Qt::CaseInsensitive))
-        return; // a 24-hour field reads such times itself
-    static const QRegularExpression typed(QStringLiteral("^(\\d{1,2}):?(\\d{2})$"));
-    const QRegularExpressionMatch match = typed.match(m_typedTime);
-    if (!match.hasMatch())
-        return;
-    const int hour = match.captured(1).toInt();
-    const int minute = match.captured(2).toInt();
-    if (hour < 13 || hour > 23 || minute > 59)
-        return;
-    m_typedTime.clear();
-    QDateTime value = dateTime();
-    value.setTime(QTime(hour, minute));
-    setDateTime(value);
+    DateTimeField::keyPressEvent(event);
 }
 
 void LumoDatePicker::changeEvent(QEvent *event)
 {
-    QDateTimeEdit::changeEvent(event);
+    DateTimeField::changeEvent(event);
     if (event->type() == QEvent::EnabledChange)
         applyLook();
 }

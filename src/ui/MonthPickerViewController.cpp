@@ -70,7 +70,9 @@ void MonthPickerViewController::viewDidLoad()
     _nextButton->setGeometry(monthPickerMargin + pickerWidth - headerHeight, monthPickerMargin, headerHeight,
                              headerHeight);
     _monthPicker->move(monthPickerMargin, monthPickerMargin + headerHeight + 8);
-    resize(pickerWidth + 2 * monthPickerMargin, _monthPicker->y() + _monthPicker->height() + monthPickerMargin);
+    m_size = QSize(pickerWidth + 2 * monthPickerMargin,
+                   _monthPicker->y() + _monthPicker->height() + monthPickerMargin);
+    resize(m_size);
 
     for (auto [button, right] : {std::pair{_prevButton, false}, std::pair{_nextButton, true}}) {
         button->awakeFromNib();

@@ -48,9 +48,13 @@ public:
 
     void monthPickerDidSelectMonth(std::optional<platform::Date> date) override;
 
+    // The size its layout gives it (the popover sizes itself from it).
+    QSize sizeHint() const override { return m_size; }
+
 private:
     void viewDidLoad();
     void showYear(int offset);
 
     MonthPickerViewControllerDelegate *m_delegate = nullptr;
+    QSize m_size;
 };

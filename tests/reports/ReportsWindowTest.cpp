@@ -1,17 +1,23 @@
 #include "ReportsFixture.h"
+#include "platform/desktop/XClient.h"
+#include "platform/desktop/XServer.h"
 
 #include "reports/ReportRepresentationViewController.h"
 #include "reports/ReportsWindowController.h"
 
 #include "platform/StyledText.h"
+#include "ui/CalendarDatePickerViewController.h"
+#include "ui/DateRangePickerViewController.h"
+#include "ui/DateTimeField.h"
 #include "ui/LumoContainerButton.h"
 #include "ui/LumoDarkButtonInPopover.h"
 #include "ui/LumoFlatButton.h"
 #include "ui/LumoSegmentedControl.h"
-#include "ui/CalendarDatePickerViewController.h"
+#include "ui/MonthPickerViewController.h"
 #include "ui/Popover.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 
@@ -355,4 +361,104 @@ TEST_F(ReportsWindowTest, AStaleLoadOfARepresentationIsDropped)
     const std::uint64_t third = representation.beginLoad();
     representation.setScope(ReportScope::period(at(5, 12), Type::daily));
     EXPECT_FALSE(representation.finishLoad(third));
+}
+
+// Each period's picker opens under the title at its content's size. A date typed into the day's
+// field or the custom range's start is read whole, in the application's own date format (the
+// fields show four-digit years), with a two- or four-digit year or the month's name, and the
+// window moves to it.
+TEST_F(ReportsWindowTest, ThePeriodPickersOpenAtTheirSizeAndTakeTypedDates)
+{
+    ReportsWindowController &window = open();
+    const struct
+    {
+        const char *what;
+        const char *locale;
+        ReportScopePtr scope;
+        const char *typed;
+    } cases[] = {
+            {"a day, four-digit year", "en_US.UTF-8", ReportScope::period(at(5, 12), Type::daily),
+             "7/1/2026"},
+            {"a day, two-digit year", "en_US.UTF-8", ReportScope::period(at(5, 12), Type::daily),
+             "7/1/26"},
+            {"a day, day first", "de_DE.UTF-8", ReportScope::period(at(5, 12), Type::daily),
+             "01.07.26"},
+            {"a week", "en_US.UTF-8", ReportScope::period(at(5, 12), Type::weekly), nullptr},
+            {"a month", "en_US.UTF-8", ReportScope::period(at(5, 12), Type::monthly), nullptr},
+            {"a custom range, the month's name", "en_GB.UTF-8",
+             ReportScope::range(at(4, 0), at(6, 0)), "1 Jul 2026"},
+            {"a custom range, day first", "en_GB.UTF-8", ReportScope::range(at(4, 0), at(6, 0)),
+             "01/07/2026"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedEnvironment locale("LC_ALL", c.locale);
+        window.applyScope(c.scope);
+        QTest::mouseClick(window.timeRangeButton(), Qt::LeftButton);
+        QPointer<Popover> popover = window.timeRangePopover();
+        ASSERT_TRUE(popover);
+        ASSERT_TRUE(popover->isVisible());
+        QWidget *content = popover->contentViewController();
+        const QSize wanted = content->sizeHint();
+        EXPECT_GT(wanted.width(), 150);
+        EXPECT_GT(wanted.height(), 150);
+        EXPECT_EQ(content->size(), wanted);
+        const QPoint title = window.timeRangeButton()->mapToGlobal(
+                QPoint(0, window.timeRangeButton()->height()));
+        EXPECT_GE(popover->y(), title.y()) << "under the title";
+        if (!c.typed)
+            continue;
+        auto *day = qobject_cast<CalendarDatePickerViewController *>(content);
+        auto *range = qobject_cast<DateRangePickerViewController *>(content);
+        DateTimeField *field = day ? day->_textPicker() : range->fromPicker();
+        EXPECT_TRUE(field->text().contains(u"2024")) << field->text().toStdString();
+        auto *edit = field->findChild<QLineEdit *>();
+        QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
+        QTest::keyClicks(field, QString::fromUtf8(c.typed));
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_EQ(window.scope()->from(),
+                  Date::fromQDateTime(QDateTime(QDate(2026, 7, 1), QTime(0, 0))));
+        if (popover)
+            popover->performClose();
+    }
+}
+
+// On a real window manager each picker's window has the picker's size and hangs under the
+// period's title.
+TEST_F(ReportsWindowTest, OnAWindowManagerEveryPickerOpensAtItsSizeUnderTheTitle)
+{
+    TIKORA_RUN_ON_X_SERVER({.windowManager = true});
+    tikora::test::XClient x(qEnvironmentVariable("DISPLAY"));
+    ASSERT_TRUE(x.isConnected());
+    ReportsWindowController &window = open();
+    QWidget *top = window.timeRangeButton()->window();
+    ASSERT_TRUE(tikora::test::waitUntil([&] { return top->isActiveWindow(); }));
+    const ReportScopePtr scopes[] = {
+            ReportScope::period(at(5, 12), Type::daily),
+            ReportScope::period(at(5, 12), Type::weekly),
+            ReportScope::period(at(5, 12), Type::monthly),
+            ReportScope::range(at(4, 0), at(6, 0)),
+    };
+    for (const ReportScopePtr &scope : scopes) {
+        SCOPED_TRACE(int(scope->type()));
+        window.applyScope(scope);
+        LumoContainerButton *button = window.timeRangeButton();
+        const QPoint onTitle = button->mapToGlobal(button->rect().center());
+        x.click(onTitle.x(), onTitle.y());
+        ASSERT_TRUE(tikora::test::waitUntil([&] {
+            return window.timeRangePopover() && window.timeRangePopover()->isVisible();
+        }));
+        Popover *popover = window.timeRangePopover();
+        const QSize wanted = popover->sizeHint();
+        EXPECT_GT(wanted.width(), 150);
+        EXPECT_GT(wanted.height(), 150);
+        const auto id = xcb_window_t(popover->winId());
+        EXPECT_TRUE(tikora::test::waitUntil([&] { return x.geometry(id).size() == wanted; }))
+                << x.geometry(id).width() << "x" << x.geometry(id).height();
+        const int titleBottom = button->mapToGlobal(QPoint(0, button->height())).y();
+        EXPECT_GE(x.geometry(id).top(), titleBottom);
+        EXPECT_LE(x.geometry(id).top(), titleBottom + 20);
+        popover->performClose();
+        ASSERT_TRUE(tikora::test::waitUntil([&] { return !x.isViewable(id); }));
+    }
 }

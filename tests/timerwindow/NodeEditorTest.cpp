@@ -7,6 +7,7 @@
 #include "timerwindow/HourlyRateChangeOptionsViewController.h"
 #include "timerwindow/TaskEditViewController.h"
 #include "ui/Alert.h"
+#include "ui/DateTimeField.h"
 #include "ui/LumoColorPicker.h"
 #include "ui/LumoColorPickerItem.h"
 #include "ui/LumoFlatButton.h"
@@ -113,6 +114,13 @@ TEST_F(NodeEditor, ARateChangeOnATaskWithSessionsAsksAndAppliesTheChosenOption)
              [this](HourlyRateChangeOptionsViewController &o) {
                  o.applyToSessionsSince()->click();
                  o.datePicker()->setDateTime(at(4, 15).toQDateTime());
+             },
+             20.0f, 50.0f},
+            {"since a typed 4 March",
+             [](HourlyRateChangeOptionsViewController &o) {
+                 o.applyToSessionsSince()->click();
+                 QTest::keyClicks(o.datePicker(), u"03/04/2024"_s);
+                 QTest::keyClick(o.datePicker(), Qt::Key_Return);
              },
              20.0f, 50.0f},
     };

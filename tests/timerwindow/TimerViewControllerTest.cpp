@@ -19,12 +19,17 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 
+#include "support/TestEnvironment.h"
+
 #include <cmath>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 using namespace autotracking::test;
 using namespace Qt::StringLiterals;
@@ -264,6 +269,8 @@ TEST_F(TimerPanel, AFutureBeginOfARunningSessionIsRefusedWithAShake)
     pressKeyInPicker(Qt::Key_Return);
     EXPECT_TRUE(panel->_datePickerView->isShown()) << "refused";
     EXPECT_TRUE(panel->_datePickerView->shakeAnimation().isRunning());
+    EXPECT_EQ(panel->_datePickerView->_datePicker()->refusal(),
+              u"The session cannot begin in the future."_s);
 
     dial(now() + -1800);
     EXPECT_EQ(session->begin(), now() + -1800) << "applied at once";
@@ -277,6 +284,8 @@ TEST_F(TimerPanel, AFutureBeginOfARunningSessionIsRefusedWithAShake)
     EXPECT_EQ(panel->dateEditingMode2, DateEditingMode::none);
 }
 
+// A begin after the end, or an end before the begin, would leave nothing of the session: both
+// are refused with the reason, live and on Return, and the session stays as it was.
 TEST_F(TimerPanel, EditingAStoppedSessionKeepsBeginAndEndInOrder)
 {
     struct Case
@@ -286,12 +295,16 @@ TEST_F(TimerPanel, EditingAStoppedSessionKeepsBeginAndEndInOrder)
         double dialled; // seconds from the session's begin; the session lasts 3600 s
         double begin;
         double end;
+        const char16_t *refusal;
     };
     const Case cases[] = {
-            {"a begin within the session", DateEditingMode::begin, 600, 600, 3600},
-            {"a begin after the end moves the end", DateEditingMode::begin, 5400, 5400, 5400},
-            {"an end before the begin moves the begin", DateEditingMode::end, -1200, -1200, -1200},
-            {"an end later", DateEditingMode::end, 7200, 0, 7200},
+            {"a begin within the session", DateEditingMode::begin, 600, 600, 3600, nullptr},
+            {"a begin at the end", DateEditingMode::begin, 3600, 3600, 3600, nullptr},
+            {"a begin after the end", DateEditingMode::begin, 5400, 0, 3600,
+             u"The session cannot begin after it ends."},
+            {"an end before the begin", DateEditingMode::end, -1200, 0, 3600,
+             u"The session cannot end before it begins."},
+            {"an end later", DateEditingMode::end, 7200, 0, 7200, nullptr},
     };
     Task *report = makeTask("Report");
     save();
@@ -308,8 +321,15 @@ TEST_F(TimerPanel, EditingAStoppedSessionKeepsBeginAndEndInOrder)
         else
             panel->beginEditingEnd();
         dial(begin + c.dialled);
+        EXPECT_EQ(session->begin(), begin + c.begin) << "live";
+        EXPECT_EQ(session->end(), begin + c.end) << "live";
         pressKeyInPicker(Qt::Key_Return);
-        EXPECT_FALSE(panel->_datePickerView->isShown());
+        EXPECT_EQ(panel->_datePickerView->isShown(), c.refusal != nullptr);
+        EXPECT_EQ(panel->_datePickerView->_datePicker()->refusal(),
+                  c.refusal ? QString::fromUtf16(c.refusal) : QString());
+        EXPECT_EQ(panel->_datePickerView->shakeAnimation().isRunning(), c.refusal != nullptr);
+        if (c.refusal)
+            pressKeyInPicker(Qt::Key_Escape);
         EXPECT_EQ(session->begin(), begin + c.begin);
         EXPECT_EQ(session->end(), begin + c.end);
         EXPECT_TRUE(saved());
@@ -317,7 +337,7 @@ TEST_F(TimerPanel, EditingAStoppedSessionKeepsBeginAndEndInOrder)
     }
 }
 
-TEST_F(TimerPanel, EscapePutsBackTheTimesFromBeforeTheEdit)
+TEST_F(TimerPanel, EscapePutsBackTheTimeFromBeforeTheEdit)
 {
     Task *report = makeTask("Report");
     save();
@@ -328,10 +348,9 @@ TEST_F(TimerPanel, EscapePutsBackTheTimesFromBeforeTheEdit)
     showPanel();
 
     panel->beginEditingEnd();
-    dial(begin + -600); // moves the begin too
-    dial(begin + -300);
-    ASSERT_EQ(session->begin(), begin + -600);
-    ASSERT_EQ(session->end(), begin + -300);
+    dial(begin + 1800);
+    dial(begin + 1200);
+    ASSERT_EQ(session->end(), begin + 1200);
     ASSERT_TRUE(saved()) << "live changes are saved";
 
     pressKeyInPicker(Qt::Key_Escape);
@@ -339,8 +358,62 @@ TEST_F(TimerPanel, EscapePutsBackTheTimesFromBeforeTheEdit)
     EXPECT_FALSE(panel->_endLabel->isHidden());
     EXPECT_EQ(session->begin(), begin);
     EXPECT_EQ(session->end(), begin + 3600);
-    EXPECT_TRUE(saved()) << "the restored times are saved";
+    EXPECT_TRUE(saved()) << "the restored time is saved";
     EXPECT_EQ(panel->_endLabel->title(), TimerViewController::timeText(begin + 3600));
+}
+
+// Escape takes back only the time the user edited, and only while the session is in the state
+// the edit began in: a running session paused meanwhile (auto-tracking, the shortcut, the tray)
+// keeps its end, and a time written since by something else stays.
+TEST_F(TimerPanel, EscapeTakesBackOnlyWhatTheEditChanged)
+{
+    Task *report = makeTask("Report");
+    save();
+    showPanel();
+    const struct
+    {
+        const char *what;
+        bool running;
+        // What happens while the begin is edited.
+        std::function<void(Session &)> meanwhile;
+        double begin; // seconds from the session's first begin
+        std::optional<double> end;
+    } cases[] = {
+            {"a running session, nothing meanwhile", true, [](Session &) {}, 0, std::nullopt},
+            {"a running session paused meanwhile", true,
+             [this](Session &) { timer().pauseSession(now(), false); }, -1800, 3600},
+            {"a stopped session whose end moved meanwhile", false,
+             [this](Session &s) {
+                 s.setEnd(*s.end() + 600);
+                 save();
+             },
+             0, 4200},
+            {"a stopped session whose begin was written meanwhile", false,
+             [this](Session &s) {
+                 s.setBegin(*s.begin() + 60);
+                 save();
+             },
+             -1740, 3600},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Date begin = now() + -3600;
+        Session *session = timer().startSession(report, begin, false);
+        if (!c.running)
+            timer().pauseSession(now(), false);
+        panel->beginEditingBegin();
+        dial(begin + -1800);
+        ASSERT_EQ(session->begin(), begin + -1800);
+        c.meanwhile(*session);
+        pressKeyInPicker(Qt::Key_Escape);
+        EXPECT_FALSE(panel->_datePickerView->isShown());
+        EXPECT_EQ(session->begin(), begin + c.begin);
+        EXPECT_EQ(session->end(), c.end ? std::optional<Date>(begin + *c.end) : std::nullopt);
+        EXPECT_TRUE(saved());
+        if (timer().isRunning())
+            timer().pauseSession(now(), false);
+        clock.advance(7200);
+    }
 }
 
 // The window closing (another window became active) is a click elsewhere: the dialled time
@@ -440,8 +513,8 @@ TEST_F(TimerPanel, TheLineJoinsTheTwoTimes)
             << "the end stays at the row's right";
 }
 
-// A click on a time puts the caret in the time, where the label's text was, and a typed time
-// is taken (also a 24-hour time on a 12-hour clock). The field writes dates as the rest of the
+// A click on a time selects the time, where the label's text was, and a typed time replaces it
+// (also a 24-hour time on a 12-hour clock). The field writes dates as the rest of the
 // application does, the year with four digits.
 TEST_F(TimerPanel, ATypedTimeGoesIntoTheTime)
 {
@@ -462,7 +535,7 @@ TEST_F(TimerPanel, ATypedTimeGoesIntoTheTime)
         QTime time;
     } cases[] = {{"20:15", false, QTime(20, 15)},
                  {"1945", false, QTime(19, 45)},
-                 {"21:05", true, QTime(21, 5)}};
+                 {"18:05", true, QTime(18, 5)}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
         BorderedTimeLabelButton *label = c.editBegin ? panel->_beginLabel : panel->_endLabel;
@@ -470,7 +543,11 @@ TEST_F(TimerPanel, ATypedTimeGoesIntoTheTime)
         c.editBegin ? panel->beginEditingBegin() : panel->beginEditingEnd();
         LumoDatePicker *picker = panel->_datePickerView->_datePicker();
         ASSERT_TRUE(panel->_datePickerView->isShown());
-        EXPECT_EQ(picker->currentSection(), QDateTimeEdit::HourSection);
+        auto *field = picker->findChild<QLineEdit *>();
+        ASSERT_TRUE(field);
+        EXPECT_EQ(field->selectedText(),
+                  DateUtil::timeString(*(c.editBegin ? session->begin() : session->end())))
+                << "the time is selected, to be typed over";
         EXPECT_TRUE(picker->text().contains(QString::number(day.year())))
                 << picker->text().toStdString();
         EXPECT_NEAR(panel->_datePickerView->x() + panel->_datePickerView->timeFieldOffset(),
@@ -480,6 +557,69 @@ TEST_F(TimerPanel, ATypedTimeGoesIntoTheTime)
         EXPECT_FALSE(panel->_datePickerView->isShown());
         const Date expected = Date::fromQDateTime(QDateTime(day, c.time));
         EXPECT_EQ(c.editBegin ? session->begin() : session->end(), expected);
+        EXPECT_TRUE(saved());
+    }
+}
+
+// A time is typed whole, as the user writes it, on either clock and in a 12-hour and a 24-hour
+// locale alike; the field shows its whole date. What cannot be taken is refused with the reason,
+// and the session stays as it was.
+TEST_F(TimerPanel, ATypedTimeIsTakenWholeInEveryLocale)
+{
+    Task *report = makeTask("Report");
+    save();
+    const QDate day = (now() + -2 * 86400).toLocalQDateTime().date();
+    const auto at = [&](int hour, int minute) {
+        return Date::fromQDateTime(QDateTime(day, QTime(hour, minute)));
+    };
+    timer().startSession(report, at(8, 0), false);
+    timer().pauseSession(at(22, 0), false);
+    Session *session = timer().currentSession();
+    const struct
+    {
+        const char *locale;
+        const char *typed;
+        QTime begin;
+        const char16_t *refusal;
+    } cases[] = {
+            {"en_US.UTF-8", "20:15", QTime(20, 15), nullptr},
+            {"en_US.UTF-8", "8:15 pm", QTime(20, 15), nullptr},
+            {"en_US.UTF-8", "8:15p", QTime(20, 15), nullptr},
+            {"en_US.UTF-8", "9:05 am", QTime(9, 5), nullptr},
+            {"en_GB.UTF-8", "20:15", QTime(20, 15), nullptr},
+            {"en_GB.UTF-8", "8:15 pm", QTime(20, 15), nullptr},
+            {"en_GB.UTF-8", "23:15", {}, u"The session cannot begin after it ends."},
+            {"en_US.UTF-8", "10:75", {}, u"“10:75” is not a date or a time."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " <- " + c.typed);
+        tikora::test::ScopedEnvironment locale("LC_ALL", c.locale);
+        panel.reset();
+        showPanel();
+        session->setBegin(at(8, 0));
+        save();
+        panel->beginEditingBegin();
+        LumoDatePicker *picker = panel->_datePickerView->_datePicker();
+        ASSERT_TRUE(panel->_datePickerView->isShown());
+        EXPECT_GE(picker->width(), picker->fontMetrics().horizontalAdvance(picker->text()))
+                << "the date is not cut off: " << picker->text().toStdString();
+        QTest::keyClicks(picker, QString::fromUtf8(c.typed));
+        EXPECT_EQ(session->begin(), at(8, 0)) << "nothing is taken while typing";
+        pressKeyInPicker(Qt::Key_Return);
+        EXPECT_EQ(panel->_datePickerView->isShown(), c.refusal != nullptr);
+        if (c.refusal) {
+            EXPECT_TRUE(picker->refusal().startsWith(QString::fromUtf16(c.refusal)))
+                    << picker->refusal().toStdString();
+            EXPECT_TRUE(panel->_datePickerView->shakeAnimation().isRunning());
+            EXPECT_EQ(session->begin(), at(8, 0));
+            pressKeyInPicker(Qt::Key_Escape);
+            EXPECT_FALSE(panel->_datePickerView->isShown());
+        } else {
+            EXPECT_EQ(session->begin(), Date::fromQDateTime(QDateTime(day, c.begin)));
+        }
+        EXPECT_EQ(session->begin(),
+                  c.refusal ? at(8, 0) : Date::fromQDateTime(QDateTime(day, c.begin)));
+        EXPECT_EQ(session->end(), at(22, 0));
         EXPECT_TRUE(saved());
     }
 }

@@ -3,6 +3,7 @@
 #include "model/DateTestSupport.h"
 #include "ui/CalendarDatePickerViewController.h"
 #include "ui/CalendarDatePickerViewControllerDelegate.h"
+#include "ui/DateTimeField.h"
 #include "ui/GraphicalDatePicker.h"
 #include "ui/LumoCalendarDatePicker.h"
 #include "ui/LumoFlatButton.h"

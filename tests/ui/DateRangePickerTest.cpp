@@ -2,6 +2,7 @@
 
 #include "model/DateTestSupport.h"
 #include "ui/DateRangePickerViewController.h"
+#include "ui/DateTimeField.h"
 #include "ui/GraphicalDatePicker.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 #include "SessionEditorFixture.h"
 
+#include "model/DateUtil.h"
 #include "model/Folder.h"
 #include "platform/NotificationCenter.h"
 #include "sessions/SessionEditValues.h"
@@ -11,6 +12,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -229,6 +231,48 @@ TEST_F(SessionEditor, ThePickersKeepBeginBeforeEnd)
     EXPECT_EQ(form.values()->begin(), at(5, 8)) << "the begin followed the end";
     EXPECT_EQ(form.beginDatePicker()->dateValue(), at(5, 8));
     EXPECT_EQ(form.durationLabel()->text(), u"00:00:00"_s);
+}
+
+// A click into the time and a typed time replace the whole time, not the section clicked; a
+// time that cannot be read is refused with the reason, and the form stays open.
+TEST_F(SessionEditor, ATypedTimeReplacesTheTimeClickedInto)
+{
+    const struct
+    {
+        const char *typed;
+        std::optional<Date> begin;
+    } cases[] = {{"10:30", at(5, 10, 30)}, {"10:30 am", at(5, 10, 30)}, {"10:75", std::nullopt}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        Session *session = makeSession(task("Design"), at(5, 11, 17), at(5, 12));
+        SessionEditViewController &form = edit(session);
+        activate(*popover);
+        LumoDatePicker *picker = form.beginDatePicker();
+        auto *field = picker->findChild<QLineEdit *>();
+        ASSERT_TRUE(field);
+        const QString minutes = DateUtil::timeString(at(5, 11, 17)).section(u':', 1).left(2);
+        const qsizetype inTime = field->text().indexOf(u":"_s + minutes);
+        ASSERT_GT(inTime, 0) << field->text().toStdString();
+        // Between the hour's two digits (the text starts 2 px inside the field's margins).
+        const int x = field->contentsRect().left() + field->textMargins().left() + 2
+                + field->fontMetrics().horizontalAdvance(field->text().left(inTime - 1));
+        QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(x, field->height() / 2));
+        ASSERT_EQ(field->cursorPosition(), inTime - 1);
+        ASSERT_TRUE(picker->hasFocus());
+        QTest::keyClicks(picker, QString::fromLatin1(c.typed));
+        QTest::keyClick(picker, Qt::Key_Return);
+        if (c.begin) {
+            EXPECT_FALSE(popover->isVisible());
+            EXPECT_EQ(session->begin(), *c.begin);
+            EXPECT_EQ(session->end(), at(5, 12));
+        } else {
+            EXPECT_TRUE(popover->isVisible());
+            EXPECT_TRUE(picker->refusal().startsWith(u"“10:75” is not a date or a time."_s))
+                    << picker->refusal().toStdString();
+            EXPECT_EQ(form.values()->begin(), at(5, 11, 17));
+        }
+        delete popover.data();
+    }
 }
 
 // A session coming to a task takes its rate; any other edit keeps the rate the session was

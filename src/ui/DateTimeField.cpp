@@ -1,0 +1,238 @@
+#include "ui/DateTimeField.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace {
+// How long a refusal stays on show when nothing else takes it away.
+constexpr int refusalShownMs = 8000;
+constexpr int refusalMaxWidth = 320;
+} // namespace
+
+DateTimeField::DateTimeField(QWidget *parent) : QDateTimeEdit(parent)
+{
+    m_refusalTimer.setSingleShot(true);
+    m_refusalTimer.setInterval(refusalShownMs);
+    connect(&m_refusalTimer, &QTimer::timeout, this, [this] { hideRefusal(); });
+}
+
+void DateTimeField::startTyping(bool replaceAll)
+{
+    m_typing = true;
+    m_typedOnly.clear();
+    m_onlyTyped = true;
+    // The field's own section editing stays out of it: it would read each key into one section
+    // and move the caret between sections.
+    lineEdit()->blockSignals(true);
+    if (replaceAll && !lineEdit()->hasSelectedText())
+        lineEdit()->selectAll();
+}
+
+void DateTimeField::discardTyping()
+{
+    if (!m_typing)
+        return;
+    m_typing = false;
+    lineEdit()->blockSignals(false);
+    // Shows the value again.
+    setDateTime(dateTime());
+    lineEdit()->setText(textFromDateTime(dateTime()));
+}
+
+bool DateTimeField::takeTypedValue()
+{
+    if (!m_typing)
+        return true;
+    const TypedDateReader::Parts parts = (displayedSections() & TimeSections_Mask)
+            ? TypedDateReader::Parts::dateAndTime
+            : TypedDateReader::Parts::date;
+    const QString typed = lineEdit()->text();
+    TypedDateReader::Result result
+            = TypedDateReader::read(typed, dateTime(), parts, displayFormat());
+    // A whole value typed over a part of the text ("20:15" over the hour) is read on its own,
+    // and a refusal quotes what the user typed.
+    if (!result.value && m_onlyTyped && !m_typedOnly.isEmpty() && m_typedOnly != typed)
+        result = TypedDateReader::read(m_typedOnly, dateTime(), parts, displayFormat());
+    if (result.value && (*result.value < minimumDateTime() || *result.value > maximumDateTime()))
+        result = {std::nullopt,
+                  tr("Type a date between %1 and %2.")
+                          .arg(textFromDateTime(minimumDateTime()),
+                               textFromDateTime(maximumDateTime()))};
+    if (!result.value) {
+        showRefusal(result.refusal);
+        emit typedValueRefused(result.refusal);
+        return false;
+    }
+    m_typing = false;
+    lineEdit()->blockSignals(false);
+    const QDateTime value = *result.value;
+    if (value == dateTime())
+        lineEdit()->setText(textFromDateTime(value));
+    else
+        setDateTime(value);
+    return true;
+}
+
+void DateTimeField::showRefusal(const QString &reason)
+{
+    if (reason.isEmpty()) {
+        hideRefusal();
+        return;
+    }
+    if (!m_refusalLabel) {
+        // A window of its own, so that it shows whole below a field at the bottom of a popup.
+        m_refusalLabel = new QLabel(
+                this, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+        m_refusalLabel->setObjectName(QStringLiteral("DateFieldRefusal"));
+        m_refusalLabel->setAttribute(Qt::WA_ShowWithoutActivating);
+        m_refusalLabel->setWordWrap(true);
+        m_refusalLabel->setMargin(6);
+        m_refusalLabel->setForegroundRole(QPalette::ToolTipText);
+        m_refusalLabel->setBackgroundRole(QPalette::ToolTipBase);
+        m_refusalLabel->setAutoFillBackground(true);
+    }
+    m_refusalLabel->setText(reason);
+    m_refusalLabel->setFixedWidth(std::max(width(), refusalMaxWidth));
+    m_refusalLabel->adjustSize();
+    QPoint at = mapToGlobal(QPoint(0, height() + 2));
+    if (const QScreen *s = screen()) {
+        const QRect area = s->availableGeometry();
+        at.setX(std::clamp(at.x(), area.left(),
+                           std::max(area.left(), area.right() + 1 - m_refusalLabel->width())));
+        if (at.y() + m_refusalLabel->height() > area.bottom() + 1)
+            at.setY(mapToGlobal(QPoint(0, 0)).y() - 2 - m_refusalLabel->height());
+    }
+    m_refusalLabel->move(at);
+    m_refusalLabel->show();
+    m_refusalLabel->raise();
+    m_refusalTimer.start();
+}
+
+QString DateTimeField::refusal() const
+{
+    return m_refusalLabel && m_refusalLabel->isVisible() ? m_refusalLabel->text() : QString();
+}
+
+void DateTimeField::hideRefusal()
+{
+    m_refusalTimer.stop();
+    if (m_refusalLabel)
+        m_refusalLabel->hide();
+}
+
+void DateTimeField::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    const QString text = event->text();
+    const bool plain = !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
+    const bool printable = plain && !text.isEmpty() && text.at(0).isPrint();
+    const bool erase = key == Qt::Key_Backspace || key == Qt::Key_Delete;
+    if (key != Qt::Key_Shift && key != Qt::Key_Control && key != Qt::Key_Alt && key != Qt::Key_Meta)
+        hideRefusal();
+
+    const bool paste = event->matches(QKeySequence::Paste);
+    if (!m_typing && (printable || erase || paste))
+        startTyping(printable || paste);
+    if (!m_typing) {
+        QDateTimeEdit::keyPressEvent(event);
+        return;
+    }
+    switch (key) {
+    case Qt::Key_Escape:
+        // What was typed goes; Escape goes on to the widgets around the field.
+        discardTyping();
+        event->ignore();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!takeTypedValue()) {
+            event->accept();
+            return;
+        }
+        QDateTimeEdit::keyPressEvent(event);
+        return;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        if (takeTypedValue())
+            QDateTimeEdit::keyPressEvent(event);
+        else
+            event->accept();
+        return;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        // A whole value typed: the focus moves on to the next field, not to the next section.
+        event->accept();
+        if (takeTypedValue())
+            QWidget::focusNextPrevChild(key == Qt::Key_Tab
+                                        && !(event->modifiers() & Qt::ShiftModifier));
+        return;
+    default:
+        break;
+    }
+    if (printable)
+        m_typedOnly += text;
+    else
+        m_onlyTyped = false;
+    QCoreApplication::sendEvent(lineEdit(), event);
+}
+
+void DateTimeField::focusInEvent(QFocusEvent *event)
+{
+    QDateTimeEdit::focusInEvent(event);
+    // Only a focus moved by the keyboard (or a click) picks a section to type over. A field that
+    // gets the focus because its window or popup opened, or from code, shows its date with the
+    // caret at the end and nothing selected (a caller that wants a section selects it after).
+    switch (event->reason()) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+    case Qt::MouseFocusReason:
+        return;
+    default:
+        break;
+    }
+    if (lineEdit()->hasSelectedText()) {
+        lineEdit()->deselect();
+        lineEdit()->setCursorPosition(int(lineEdit()->text().size()));
+    }
+}
+
+void DateTimeField::focusOutEvent(QFocusEvent *event)
+{
+    // Leaving the field is being done with it: a text that cannot be read gives way to the
+    // value, with the reason on show.
+    if (m_typing && !takeTypedValue()) {
+        const QString reason = refusal();
+        discardTyping();
+        showRefusal(reason);
+    }
+    QDateTimeEdit::focusOutEvent(event);
+}
+
+void DateTimeField::hideEvent(QHideEvent *event)
+{
+    hideRefusal();
+    QDateTimeEdit::hideEvent(event);
+}
+
+QValidator::State DateTimeField::validate(QString &input, int &pos) const
+{
+    // Typed text is read whole when the user is done with it.
+    if (m_typing)
+        return QValidator::Intermediate;
+    return QDateTimeEdit::validate(input, pos);
+}
+
+void DateTimeField::stepBy(int steps)
+{
+    if (!takeTypedValue())
+        return;
+    QDateTimeEdit::stepBy(steps);
+}
