@@ -1,8 +1,8 @@
 // CSV export of a sample store's sessions, and the import of such a file: reading, checking and
 // converting its rows, then merging and saving them (against BM_BackupRestore in the same run).
 //   build/release/bench/TikoraBench --benchmark_filter='BM_Csv|BM_BackupRestore'
-#include "BenchShapes.h"
 #include "BenchProfile.h"
+#include "BenchShapes.h"
 #include "SampleStoreGenerator.h"
 #include "exchange/CSVExporter.h"
 #include "exchange/CSVImporter.h"
@@ -125,5 +125,45 @@ void BM_CsvImportMerge(benchmark::State &state)
     }
 }
 BENCHMARK(BM_CsvImportMerge)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A file of as many distinct tasks as rows, half at the root and half in one folder: converting
+// the rows and merging them into the store, where every task is matched against its siblings.
+// The time per row stays the same from one size to the next.
+void BM_CsvImportDistinctTasks(benchmark::State &state)
+{
+    bench::ScratchProfile profile;
+    bench::SharedModel model(profile.path(), QStringLiteral("distinct.storedata"));
+    const int count = int(state.range(0));
+    const QList<DataMappingType> mapping{DataMappingType::beginTimestamp,
+                                         DataMappingType::endTimestamp, DataMappingType::folder,
+                                         DataMappingType::task};
+    std::vector<QStringList> rows;
+    rows.reserve(size_t(count));
+    for (int r = 0; r < count; ++r)
+        rows.push_back({QString::number(1700000000 + 60 * r), QString::number(1700000030 + 60 * r),
+                        r % 2 ? QStringLiteral("Clients") : QString(),
+                        QStringLiteral("Task %1").arg(r)});
+    for (auto _ : state) {
+        CSVImporter importer;
+        for (const QStringList &row : rows) {
+            if (importer.importRow(row, mapping)) {
+                state.SkipWithError("a row was not converted");
+                break;
+            }
+        }
+        if (NodesImporter().importNodes(importer.nodes, true, false))
+            state.SkipWithError("the import was not saved");
+    }
+    state.counters["rows"] = double(count);
+    state.counters["us_per_row"] = benchmark::Counter(double(count),
+                                                      benchmark::Counter::kIsIterationInvariantRate
+                                                              | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_CsvImportDistinctTasks)
+        ->Arg(5000)
+        ->Arg(20000)
+        ->Arg(80000)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(2);
 
 } // namespace

@@ -36,6 +36,7 @@
 #include "autotracking/RuleSetBlockingViewController.h"
 #include "exchange/BackupManager.h"
 #include "exchange/CSVImporter.h"
+#include "exchange/ExchangeGuard.h"
 #include "model/CoreDataManager.h"
 #include "model/DataProvider.h"
 #include "model/Session.h"
@@ -979,10 +980,15 @@ void AppDelegate::terminate()
     if (m_terminating)
         return;
     m_terminating = true;
-    runQuitSequence();
-    // Every event loop ends, the modal ones of an open question included: quit() would first
-    // ask each window to close, and a window or question that stays keeps the program running.
-    QCoreApplication::exit(0);
+    // A CSV import, restore or backup that runs finishes first: it saves all of its data or none,
+    // and the quit's save must not come in between. A second signal meanwhile ends at once.
+    ExchangeGuard::whenIdle([this] {
+        runQuitSequence();
+        // Every event loop ends, the modal ones of an open question included: quit() would
+        // first ask each window to close, and a window or question that stays keeps the
+        // program running.
+        QCoreApplication::exit(0);
+    });
 }
 
 void AppDelegate::terminateOnSignal(int signalNumber)

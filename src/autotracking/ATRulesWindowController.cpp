@@ -3,16 +3,24 @@
 #include "app/PrefsManager.h"
 #include "autotracking/ATRulesViewController.h"
 #include "autotracking/RuleSetBlockingViewController.h"
+#include "model/DataProvider.h"
+#include "model/Task.h"
 #include "platform/Observation.h"
+#include "platform/store/Context.h"
+#include "platform/store/SaveNotice.h"
 
 #include <QEvent>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 ATRulesWindowController::ATRulesWindowController(QObject *parent) : QObject(parent) { }
 
 ATRulesWindowController::~ATRulesWindowController()
 {
     m_autoTrackingObservation.reset();
+    m_taskDeletions.reset();
+    m_taskBatchDeletions.reset();
     if (m_window) {
         m_window->removeEventFilter(this);
         // The editor's context goes with its window, before the store can.
@@ -61,6 +69,38 @@ void ATRulesWindowController::showWindow()
                 PrefsManager::shared(), "autoTrackingEnabled",
                 [this](const platform::ObservedChange &) { showViewForAutoTrackingState(); });
     }
+}
+
+void ATRulesWindowController::setTask(Task *task)
+{
+    m_task = task;
+    m_taskDeletions.reset();
+    m_taskBatchDeletions.reset();
+    DataProvider *provider = DataProvider::shared();
+    if (!task || !provider)
+        return;
+    // Rules of a deleted task would point at nothing once saved: the window goes with its task.
+    const auto closeOnDeletion = [this](const std::vector<platform::store::ManagedObject *> &gone) {
+        if (m_task && std::find(gone.begin(), gone.end(), m_task) != gone.end())
+            QMetaObject::invokeMethod(
+                    this, [this] { taskWasDeleted(); }, Qt::QueuedConnection);
+    };
+    m_taskDeletions = provider->context().onDidSave(
+            [closeOnDeletion](const platform::store::SaveNotice &notice) {
+                closeOnDeletion(notice.deleted);
+            });
+    m_taskBatchDeletions = provider->context().onDidBatchDelete(closeOnDeletion);
+}
+
+void ATRulesWindowController::taskWasDeleted()
+{
+    if (ATRulesViewController *editor = _ruleSetViewController)
+        editor->discardChanges();
+    m_task = nullptr;
+    if (m_window && m_window->isVisible())
+        m_window->close();
+    else
+        windowWillClose();
 }
 
 void ATRulesWindowController::close()
@@ -132,6 +172,11 @@ void ATRulesWindowController::windowWillClose()
 {
     if (m_closing)
         return;
+    // Only Save keeps the edits: any other close (Cancel, the title bar, the task's deletion)
+    // takes back what a refused save left in the main context, or the next save of anything
+    // would store it.
+    if (ATRulesViewController *editor = _ruleSetViewController; editor && !editor->isSaved())
+        editor->discardChanges();
     m_closing = true;
     m_autoTrackingObservation.reset();
     _addedATEnabledObserver = false;

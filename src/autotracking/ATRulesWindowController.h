@@ -31,7 +31,9 @@ public:
     ATRulesWindowControllerDelegate *delegate() const { return m_delegate.get(); }
     void setDelegate(ATRulesWindowControllerDelegate *delegate) { m_delegate = delegate; }
     Task *task() const { return m_task; }
-    void setTask(Task *task) { m_task = task; }
+    // The task whose rules are edited; the window closes, its edits dropped, when the task is
+    // deleted.
+    void setTask(Task *task);
 
     // The window, built on first use.
     QWidget *window();
@@ -54,6 +56,7 @@ private:
     void windowDidLoad();
     void windowDidBecomeKey();
     void windowWillClose();
+    void taskWasDeleted();
     void setContent(QWidget *content, double height);
 
     platform::WeakRef<ATRulesWindowControllerDelegate> m_delegate;
@@ -63,6 +66,8 @@ private:
     QPointer<QWidget> m_window;
     QPointer<QWidget> m_content;
     platform::ObservationToken m_autoTrackingObservation;
+    platform::ObservationToken m_taskDeletions;
+    platform::ObservationToken m_taskBatchDeletions;
     bool _addedATEnabledObserver = false;
     bool m_closing = false;
 };

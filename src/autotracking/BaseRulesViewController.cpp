@@ -473,6 +473,7 @@ bool BaseRulesViewController::saveRuleSet()
 {
     if (!save())
         return false;
+    m_saved = true;
     emit closeRequested();
     return true;
 }

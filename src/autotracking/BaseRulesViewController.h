@@ -81,6 +81,8 @@ public:
     // Saves; the window closes when the store took the rules. False (window and edits kept)
     // when the save was refused.
     bool saveRuleSet();
+    // True once a save reached the store: the window's closing then keeps what was saved.
+    bool isSaved() const { return m_saved; }
     // Throws the edits away and closes the window.
     void cancelEditing();
     void onPauseTypeUpdated();
@@ -133,5 +135,6 @@ private:
     Task *m_task = nullptr;
     RuleSet *m_ruleSet = nullptr;
     bool m_pauseTypeIsNone = false;
+    bool m_saved = false;
     platform::ObservationToken m_activeObservation;
 };

@@ -379,6 +379,7 @@ RuleCombinationCellView::RuleCombinationCellView(QWidget *parent) : QWidget(pare
     setObjectName(QStringLiteral("RuleCombination"));
     setFixedHeight(ruleRowHeight);
     _activationCheckbox = new QCheckBox(this);
+    _activationCheckbox->setToolTip(tr("The combination counts only while it is on"));
     auto *title = new QLabel(tr("All of these rules apply"), this);
     title->setTextFormat(Qt::PlainText);
     QPalette palette = title->palette();

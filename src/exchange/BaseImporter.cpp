@@ -1,5 +1,6 @@
 #include "exchange/BaseImporter.h"
 
+#include "exchange/ExchangeGuard.h"
 #include "model/FolderVO.h"
 #include "model/TaskVO.h"
 #include "platform/Paths.h"
@@ -35,22 +36,28 @@ BaseImporter::OpenPanel &openPanel()
     return panel;
 }
 
+} // namespace
+
 template<typename VO>
-VO *findOrAdd(std::vector<std::unique_ptr<NodeVO>> &list, const QString &name, FolderVO *parent)
+VO *BaseImporter::findOrAdd(QHash<QString, VO *> &index, const QString &name, FolderVO *parent)
 {
-    for (const std::unique_ptr<NodeVO> &node : list) {
-        if (auto *match = dynamic_cast<VO *>(node.get()); match && match->name == name)
-            return match;
-    }
+    if (VO *match = index.value(name))
+        return match;
     auto made = std::make_unique<VO>();
     made->name = name;
     made->colorId = parent ? parent->colorId : ColorSetManager::shared().nextColorSet().second;
     VO *result = made.get();
-    list.push_back(std::move(made));
+    childrenOf(parent).push_back(std::move(made));
+    index.insert(name, result);
     return result;
 }
 
-} // namespace
+void BaseImporter::clearNodes()
+{
+    nodes.clear();
+    m_folders.clear();
+    m_tasks.clear();
+}
 
 BaseImporter::BaseImporter() = default;
 
@@ -58,6 +65,9 @@ BaseImporter::~BaseImporter() = default;
 
 void BaseImporter::openFileAndImport(QWidget *parent)
 {
+    // Asked before the panel: an import, restore or backup that runs is told instead.
+    if (ExchangeGuard::tellIfRunning(parent))
+        return;
     const std::optional<QString> path = openPanel()(parent, allowedFileTypes());
     if (path && !path->isEmpty())
         importFile(*path);
@@ -72,12 +82,21 @@ std::vector<std::unique_ptr<NodeVO>> &BaseImporter::childrenOf(FolderVO *parent)
 
 FolderVO *BaseImporter::addFolder(const QString &name, FolderVO *parent)
 {
-    return findOrAdd<FolderVO>(childrenOf(parent), name, parent);
+    // Roots emptied by hand take their index along.
+    if (!parent && nodes.empty()) {
+        m_folders.clear();
+        m_tasks.clear();
+    }
+    return findOrAdd(m_folders[parent], name, parent);
 }
 
 TaskVO *BaseImporter::addTask(const QString &name, FolderVO *parent)
 {
-    return findOrAdd<TaskVO>(childrenOf(parent), name, parent);
+    if (!parent && nodes.empty()) {
+        m_folders.clear();
+        m_tasks.clear();
+    }
+    return findOrAdd(m_tasks[parent], name, parent);
 }
 
 BaseImporter::OpenPanel BaseImporter::setOpenPanel(OpenPanel panel)

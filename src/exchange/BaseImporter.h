@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -26,8 +28,10 @@ public:
     BaseImporter(const BaseImporter &) = delete;
     BaseImporter &operator=(const BaseImporter &) = delete;
 
-    // The root value objects of the current import (each a FolderVO or a TaskVO).
+    // The root value objects of the current import (each a FolderVO or a TaskVO). Emptied with
+    // clearNodes().
     std::vector<std::unique_ptr<NodeVO>> nodes;
+    void clearNodes();
 
     // The extensions the open panel offers; none: any file.
     virtual QStringList allowedFileTypes() const { return {}; }
@@ -49,4 +53,11 @@ public:
 
 private:
     std::vector<std::unique_ptr<NodeVO>> &childrenOf(FolderVO *parent);
+    template<typename VO>
+    VO *findOrAdd(QHash<QString, VO *> &index, const QString &name, FolderVO *parent);
+
+    // The folders and tasks made so far under each parent (none: the roots), by name, so that
+    // a file of many distinct tasks is converted in linear time.
+    std::map<const FolderVO *, QHash<QString, FolderVO *>> m_folders;
+    std::map<const FolderVO *, QHash<QString, TaskVO *>> m_tasks;
 };

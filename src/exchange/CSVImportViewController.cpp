@@ -8,6 +8,7 @@
 #include "ui/ValidatableTableViewCell.h"
 
 #include <QAbstractTableModel>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -24,10 +25,16 @@ class ImportWindow : public QWidget
 {
 public:
     std::function<void()> onClose;
+    // False while the window must stay (its file is being read or imported).
+    std::function<bool()> mayClose;
 
 protected:
     void closeEvent(QCloseEvent *event) override
     {
+        if (mayClose && !mayClose()) {
+            event->ignore();
+            return;
+        }
         QWidget::closeEvent(event);
         if (onClose)
             onClose();
@@ -52,6 +59,11 @@ public:
     }
     void columnChanged(int k) { emit dataChanged(index(0, k), index(rowCount() - 1, k)); }
     void rowChanged(int r) { emit dataChanged(index(r, 0), index(r, columnCount() - 1)); }
+    void allChanged()
+    {
+        if (rowCount() > 0 && columnCount() > 0)
+            emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+    }
     void headerChanged() { emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1); }
 
     int rowCount(const QModelIndex &parent = {}) const override
@@ -86,8 +98,16 @@ public:
             return role == Qt::CheckStateRole ? QVariant(excluded ? Qt::Unchecked : Qt::Checked)
                                               : QVariant();
         switch (role) {
-        case Qt::DisplayRole:
-            return importer->rows()[size_t(r)].value(k - 1);
+        case Qt::DisplayRole: {
+            // A long cell is cut before it is laid out: drawing a whole megabyte of text in a
+            // cell 110 pixels wide would stall the window for nothing.
+            const QString text = importer->rows()[size_t(r)].value(k - 1);
+            if (text.size() <= CSVImportViewController::shownCellLength)
+                return text;
+            return text.left(CSVImportViewController::shownCellLength) + QChar(0x2026);
+        }
+        case Qt::ToolTipRole:
+            return m_controller.lineSpanText(r);
         case Qt::BackgroundRole:
             return m_controller.isInvalid(k - 1, r) ? QVariant(m_invalidColour) : QVariant();
         case Qt::ForegroundRole: {
@@ -189,6 +209,10 @@ void CSVImportViewController::loadWindow()
         if (onClose)
             onClose();
     };
+    window->mayClose = [this] {
+        CSVImporter *owner = importer.data();
+        return !(owner && owner->isBusy());
+    };
     window->setObjectName(QStringLiteral("CSVImportWindow"));
     window->setWindowTitle(tr("Import CSV"));
     window->setAutoFillBackground(true);
@@ -286,6 +310,13 @@ void CSVImportViewController::loadWindow()
             _mappingMenu->addSeparator();
     }
 
+    _multiLineLabel = new QLabel(window.get());
+    _multiLineLabel->setObjectName(QStringLiteral("MultiLineLabel"));
+    _multiLineLabel->setPalette(secondary);
+    _multiLineLabel->setWordWrap(true);
+    _multiLineLabel->hide();
+    layout->addWidget(_multiLineLabel);
+
     _moreRowsLabel = new QLabel(window.get());
     _moreRowsLabel->setObjectName(QStringLiteral("MoreRowsLabel"));
     _moreRowsLabel->setPalette(secondary);
@@ -307,6 +338,24 @@ void CSVImportViewController::loadWindow()
     _errorLabel = new QLabel(_errorContainer);
     _errorLabel->setObjectName(QStringLiteral("ErrorLabel"));
     errorLayout->addWidget(_errorLabel);
+    _invalidRowsLabel = new QLabel(_errorContainer);
+    _invalidRowsLabel->setObjectName(QStringLiteral("InvalidRowsLabel"));
+    errorLayout->addWidget(_invalidRowsLabel, 1);
+    const auto barButton = [&](const char *name, const QString &title) {
+        auto *button = new LumoDarkButton(_errorContainer);
+        button->awakeFromNib();
+        button->setObjectName(QString::fromLatin1(name));
+        button->setTitle(title);
+        button->setFixedHeight(22);
+        button->setMinimumWidth(button->fontMetrics().horizontalAdvance(title) + 24);
+        errorLayout->addWidget(button);
+        return button;
+    };
+    _nextInvalidButton = barButton("NextInvalidButton", tr("Show Next"));
+    _excludeInvalidButton = barButton("ExcludeInvalidButton", tr("Exclude Invalid Rows"));
+    connect(_nextInvalidButton, &QAbstractButton::clicked, this, [this] { showNextInvalidRow(); });
+    connect(_excludeInvalidButton, &QAbstractButton::clicked, this,
+            [this] { excludeInvalidRows(); });
     _errorContainer->hide();
     layout->addWidget(_errorContainer);
 
@@ -363,11 +412,106 @@ void CSVImportViewController::reloadTable()
     for (int k = 0; k < m_model->columnCount(); ++k)
         _tableView->setColumnWidth(k, k == 0 ? includeColumnWidth : columnWidth);
     CSVImporter *owner = importer.data();
+    // Rows whose quoted fields hold line breaks: a quote left open swallows the rows after it,
+    // which the user sees here rather than in the imported notes.
+    const std::vector<CsvReader::LineSpan> spans
+            = owner ? owner->multiLineRows() : std::vector<CsvReader::LineSpan>();
+    _multiLineLabel->setVisible(!spans.empty());
+    if (!spans.empty()) {
+        const CsvReader::LineSpan &first = spans.front();
+        const QString check = tr("A quote left open joins rows; check before importing.");
+        _multiLineLabel->setText(
+                (spans.size() == 1
+                         ? tr("Row %1 takes lines %2–%3 of the file: a quoted field holds line "
+                              "breaks.")
+                                   .arg(first.row + 1)
+                                   .arg(first.firstLine)
+                                   .arg(first.lastLine)
+                         : tr("%1 rows take several lines of the file (quoted fields hold line "
+                              "breaks), the first row %2 (lines %3–%4).")
+                                   .arg(spans.size())
+                                   .arg(first.row + 1)
+                                   .arg(first.firstLine)
+                                   .arg(first.lastLine))
+                + QLatin1Char(' ') + check);
+    }
+    updateMoreRowsLabel();
+}
+
+void CSVImportViewController::updateMoreRowsLabel()
+{
+    CSVImporter *owner = importer.data();
     const qsizetype rest = owner ? qsizetype(owner->rows().size()) - shownRowLimit : 0;
     _moreRowsLabel->setVisible(rest > 0);
-    if (rest > 0)
-        _moreRowsLabel->setText(
-                tr("%n more rows are not shown; they are imported as well.", nullptr, int(rest)));
+    if (rest <= 0)
+        return;
+    QString text = tr("%n more rows are not shown; they are imported as well.", nullptr, int(rest));
+    const QList<int> invalid = invalidRows();
+    const auto hidden = std::lower_bound(invalid.begin(), invalid.end(), shownRowLimit);
+    if (const qsizetype count = invalid.end() - hidden; count > 0)
+        text += QLatin1Char(' ')
+                + (count == 1 ? tr("One of them holds an invalid cell: row %1.").arg(*hidden + 1)
+                              : tr("%1 of them hold invalid cells, the first row %2.")
+                                        .arg(count)
+                                        .arg(*hidden + 1));
+    _moreRowsLabel->setText(text);
+}
+
+QString CSVImportViewController::lineSpanText(int r) const
+{
+    CSVImporter *owner = importer.data();
+    if (!owner)
+        return {};
+    const std::vector<CsvReader::LineSpan> &spans = owner->multiLineRows();
+    const auto found = std::lower_bound(
+            spans.begin(), spans.end(), r,
+            [](const CsvReader::LineSpan &span, int row) { return span.row < row; });
+    if (found == spans.end() || found->row != r)
+        return {};
+    return tr("Lines %1–%2 of the file").arg(found->firstLine).arg(found->lastLine);
+}
+
+QList<int> CSVImportViewController::invalidRows() const
+{
+    QSet<int> rows;
+    for (const auto &[column, cells] : _invalidCells)
+        rows.unite(cells);
+    QList<int> sorted(rows.begin(), rows.end());
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
+}
+
+void CSVImportViewController::excludeInvalidRows()
+{
+    for (const int r : invalidRows())
+        _disabledRows.insert(r);
+    for (auto &[column, cells] : _invalidCells)
+        cells.clear();
+    m_lastShownInvalid = -1;
+    if (m_model)
+        m_model->allChanged();
+    updateState();
+}
+
+std::optional<int> CSVImportViewController::showNextInvalidRow()
+{
+    const QList<int> rows = invalidRows();
+    const auto shown = std::lower_bound(rows.begin(), rows.end(), shownRowLimit);
+    if (rows.begin() == shown || !_tableView)
+        return std::nullopt;
+    auto next = std::upper_bound(rows.begin(), shown, m_lastShownInvalid);
+    if (next == shown)
+        next = rows.begin();
+    m_lastShownInvalid = *next;
+    int column = 1;
+    for (const auto &[c, cells] : _invalidCells) {
+        if (cells.contains(*next)) {
+            column = c + 1;
+            break;
+        }
+    }
+    _tableView->scrollTo(m_model->index(*next, column), QAbstractItemView::PositionAtCenter);
+    return *next;
 }
 
 void CSVImportViewController::reloadColumns()
@@ -588,12 +732,20 @@ void CSVImportViewController::updateState()
     _importButton->setState(enabled ? LumoFlatButton::StateValue::on
                                     : LumoFlatButton::StateValue::off);
     if (m.isEmpty() && n >= 1) {
+        // Where they are as well: past the shown rows they can only be reached from here.
+        const QList<int> rows = invalidRows();
         _errorLabel->setText(n == 1 ? tr("One invalid cell found")
                                     : tr("%1 invalid cells found").arg(n));
+        _invalidRowsLabel->setText(rows.size() == 1 ? tr("in row %1").arg(rows.constFirst() + 1)
+                                                    : tr("in %1 rows, the first row %2")
+                                                              .arg(rows.size())
+                                                              .arg(rows.constFirst() + 1));
+        _nextInvalidButton->setVisible(rows.constFirst() < shownRowLimit);
         _errorContainer->show();
     } else {
         _errorContainer->hide();
     }
+    updateMoreRowsLabel();
 }
 
 void CSVImportViewController::startImport()

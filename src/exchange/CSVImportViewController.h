@@ -45,6 +45,8 @@ public:
     static constexpr int shownRowLimit = 100000;
     static constexpr int includeColumnWidth = 24;
     static constexpr int columnWidth = 110;
+    // A cell shows at most this many characters (the rest is imported all the same).
+    static constexpr int shownCellLength = 500;
 
     CSVImportViewController();
     ~CSVImportViewController() override;
@@ -83,6 +85,13 @@ public:
     const QSet<int> &disabledRows() const { return _disabledRows; }
     int invalidCount() const;
     bool isInvalid(int column, int row) const;
+    // The rows holding an invalid cell, ascending.
+    QList<int> invalidRows() const;
+    // Excludes every row that holds an invalid cell, shown or not.
+    void excludeInvalidRows();
+    // Scrolls to the next shown row with an invalid cell after the last one shown this way
+    // (from the top again after the last); the row, or none.
+    std::optional<int> showNextInvalidRow();
 
     // The window's parts, for tests and the gallery.
     QTableView *tableView() const { return _tableView; }
@@ -94,14 +103,21 @@ public:
     QWidget *errorContainer() const { return _errorContainer; }
     QLabel *errorLabel() const { return _errorLabel; }
     QLabel *moreRowsLabel() const { return _moreRowsLabel; }
+    QLabel *multiLineLabel() const { return _multiLineLabel; }
+    QLabel *invalidRowsLabel() const { return _invalidRowsLabel; }
+    LumoFlatButton *nextInvalidButton() const { return _nextInvalidButton; }
+    LumoFlatButton *excludeInvalidButton() const { return _excludeInvalidButton; }
     QComboBox *delimiterPopup() const { return _delimiterPopup; }
     QComboBox *mergePopup() const { return _mergePopup; }
 
     static const QList<QChar> &delimiterValues();
+    // "Lines 4–6 of the file" for a record that takes several lines, else empty.
+    QString lineSpanText(int r) const;
 
 private:
     void loadWindow();
     void reloadTable();
+    void updateMoreRowsLabel();
 
     std::unique_ptr<QWidget> m_window;
     QList<DataMappingType> _mapping;
@@ -124,6 +140,11 @@ private:
     QWidget *_errorContainer = nullptr;
     QLabel *_errorLabel = nullptr;
     QLabel *_moreRowsLabel = nullptr;
+    QLabel *_multiLineLabel = nullptr;
+    QLabel *_invalidRowsLabel = nullptr;
+    LumoFlatButton *_nextInvalidButton = nullptr;
+    LumoFlatButton *_excludeInvalidButton = nullptr;
+    int m_lastShownInvalid = -1;
     QComboBox *_delimiterPopup = nullptr;
     QComboBox *_mergePopup = nullptr;
     bool m_importing = false;

@@ -11,11 +11,13 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <locale.h>
+#include <new>
 
 namespace {
 
@@ -31,8 +33,26 @@ platform::ErrorReport rowError(int code)
             = {QT_TRANSLATE_NOOP("CSVImporter", "The data for begin field couldn't be found"),
                QT_TRANSLATE_NOOP("CSVImporter",
                                  "The data for end field or duration couldn't be found"),
-               QT_TRANSLATE_NOOP("CSVImporter", "The column for task name is not assigned")};
-    return {CSVImporter::errorDomain, code, CSVImporter::tr(texts[code]), {}};
+               QT_TRANSLATE_NOOP("CSVImporter", "The column for task name is not assigned"),
+               QT_TRANSLATE_NOOP("CSVImporter", "The folder path is deeper than %1 levels")};
+    QString text = CSVImporter::tr(texts[code]);
+    if (code == CSVImporter::folderTooDeep)
+        text = text.arg(CSVImporter::deepestFolderPath);
+    return {CSVImporter::errorDomain, code, text, {}};
+}
+
+std::optional<platform::Date> dateInRange(std::optional<platform::Date> date)
+{
+    if (date && !CSVImporter::isDateInRange(date->secondsSince1970()))
+        return std::nullopt;
+    return date;
+}
+
+std::optional<double> durationInRange(std::optional<double> seconds)
+{
+    if (seconds && !CSVImporter::isDurationInRange(*seconds))
+        return std::nullopt;
+    return seconds;
 }
 
 } // namespace
@@ -88,6 +108,28 @@ float CSVImporter::leadingNumber(const QString &text)
     return std::isfinite(value) ? float(value) : 0.0F;
 }
 
+bool CSVImporter::isDateInRange(double seconds)
+{
+    return seconds >= earliestDate && seconds <= latestDate;
+}
+
+bool CSVImporter::isDurationInRange(double seconds)
+{
+    // Negative durations would be sessions ending before they begin.
+    return seconds >= 0.0 && seconds <= longestDuration;
+}
+
+QStringList CSVImporter::folderParts(const QString &text)
+{
+    QStringList parts;
+    for (const QString &part : text.split(QLatin1Char('/'))) {
+        const QString name = part.trimmed();
+        if (!name.isEmpty())
+            parts << name;
+    }
+    return parts;
+}
+
 std::optional<bool> CSVImporter::boolFromText(const QString &text)
 {
     const QString lower = text.toLower();
@@ -126,13 +168,18 @@ bool CSVImporter::isValid(const QString &text, DataMappingType type)
     const platform::TimeZone zone = platform::TimeZone::current();
     const platform::Locale locale = platform::Locale::current();
     if (dataMappingType::isDateType(type))
-        return _string2DateParser.dateFromString(text, zone, locale).has_value();
-    if (dataMappingType::isTimestampType(type))
-        return number(text).has_value();
+        return dateInRange(_string2DateParser.dateFromString(text, zone, locale)).has_value();
+    if (dataMappingType::isTimestampType(type)) {
+        const std::optional<double> seconds = number(text);
+        return seconds && isDateInRange(*seconds);
+    }
     if (dataMappingType::isTimeType(type))
-        return _string2DateParser.timeIntervalFromString(text, zone, locale).has_value();
+        return durationInRange(_string2DateParser.timeIntervalFromString(text, zone, locale))
+                .has_value();
     if (type == DataMappingType::isArchived)
         return boolFromText(text).has_value();
+    if (type == DataMappingType::folder)
+        return folderParts(text).size() <= deepestFolderPath;
     return true;
 }
 
@@ -152,12 +199,12 @@ std::optional<platform::Date> CSVImporter::dateWithTime(DataMappingType dateType
 {
     const platform::TimeZone zone = platform::TimeZone::current();
     const platform::Locale locale = platform::Locale::current();
-    const std::optional<platform::Date> day
-            = _string2DateParser.dateFromString(*cellText(dateType, mapping, row), zone, locale);
+    const std::optional<platform::Date> day = dateInRange(
+            _string2DateParser.dateFromString(*cellText(dateType, mapping, row), zone, locale));
     if (const std::optional<QString> time = cellText(timeType, mapping, row)) {
         if (const std::optional<double> seconds
-            = _string2DateParser.timeIntervalFromString(*time, zone, locale)) {
-            return day ? std::optional(day->addingTimeInterval(*seconds)) : std::nullopt;
+            = durationInRange(_string2DateParser.timeIntervalFromString(*time, zone, locale))) {
+            return day ? dateInRange(day->addingTimeInterval(*seconds)) : std::nullopt;
         }
     }
     return day;
@@ -169,7 +216,7 @@ std::optional<platform::Date> CSVImporter::beginDate(const QStringList &row,
     if (const std::optional<QString> text
         = cellText(DataMappingType::beginTimestamp, mapping, row)) {
         const std::optional<double> seconds = number(*text);
-        return seconds ? std::optional(platform::Date(*seconds)) : std::nullopt;
+        return seconds ? dateInRange(platform::Date(*seconds)) : std::nullopt;
     }
     if (mapping.contains(DataMappingType::beginDate))
         return dateWithTime(DataMappingType::beginDate, DataMappingType::beginTime, mapping, row);
@@ -182,16 +229,17 @@ std::optional<platform::Date> CSVImporter::endDate(const QStringList &row,
 {
     if (const std::optional<QString> text = cellText(DataMappingType::endTimestamp, mapping, row)) {
         const std::optional<double> seconds = number(*text);
-        return seconds ? std::optional(platform::Date(*seconds)) : std::nullopt;
+        return seconds ? dateInRange(platform::Date(*seconds)) : std::nullopt;
     }
     if (mapping.contains(DataMappingType::endDate))
         return dateWithTime(DataMappingType::endDate, DataMappingType::endTime, mapping, row);
     if (const std::optional<QString> text = cellText(DataMappingType::duration, mapping, row)) {
         if (!begin)
             return std::nullopt;
-        const std::optional<double> seconds = _string2DateParser.timeIntervalFromString(
-                *text, platform::TimeZone::current(), platform::Locale::current());
-        return seconds ? std::optional(begin->addingTimeInterval(*seconds)) : std::nullopt;
+        const std::optional<double> seconds
+                = durationInRange(_string2DateParser.timeIntervalFromString(
+                        *text, platform::TimeZone::current(), platform::Locale::current()));
+        return seconds ? dateInRange(begin->addingTimeInterval(*seconds)) : std::nullopt;
     }
     return std::nullopt;
 }
@@ -208,6 +256,8 @@ std::optional<platform::ErrorReport> CSVImporter::importRow(const QStringList &r
     if (!end)
         return rowError(noEnd);
     session.end = *end;
+    // Nothing rounded it: the end it had is its end.
+    session.originalEnd = *end;
     session.notes = cellText(DataMappingType::notes, mapping, row);
     if (const std::optional<QString> rate = cellText(DataMappingType::rate, mapping, row)) {
         const float value = leadingNumber(*rate);
@@ -218,14 +268,20 @@ std::optional<platform::ErrorReport> CSVImporter::importRow(const QStringList &r
     }
 
     const QStringList folderTexts = cellTexts(DataMappingType::folder, mapping, row);
-    QStringList parts = folderTexts.size() == 1 ? folderTexts.constFirst().split(QLatin1Char('/'))
-                                                : folderTexts;
-    FolderVO *parent = nullptr;
-    for (const QString &part : parts) {
-        const QString name = part.trimmed();
-        if (!name.isEmpty())
-            parent = addFolder(name, parent);
+    QStringList parts;
+    if (folderTexts.size() == 1) {
+        parts = folderParts(folderTexts.constFirst());
+    } else {
+        for (const QString &text : folderTexts) {
+            if (const QString name = text.trimmed(); !name.isEmpty())
+                parts << name;
+        }
     }
+    if (parts.size() > deepestFolderPath)
+        return rowError(folderTooDeep);
+    FolderVO *parent = nullptr;
+    for (const QString &name : parts)
+        parent = addFolder(name, parent);
     const std::optional<QString> taskName = cellText(DataMappingType::task, mapping, row);
     if (!taskName)
         return rowError(noTaskColumn);
@@ -238,36 +294,58 @@ bool CSVImporter::readRows(bool reportInWindow)
     const QString path = m_fileUrl.value_or(QString());
     const QChar delimiter = m_delimeter;
     CsvReader::Result result;
+    std::optional<QString> failure;
     if (QFileInfo(path).size() >= progressFileSize) {
-        ImportProgressWindow::runInBackground(
+        failure = ImportProgressWindow::runInBackground(
                 tr("Reading “%1”…").arg(QFileInfo(path).fileName()), window(),
-                [&](const std::function<void(double)> &report) {
-                    result = CsvReader::readFile(path, delimiter, [&](double share) {
-                        report(share);
-                        return true;
-                    });
+                [&](const std::function<bool(double)> &report) {
+                    result = CsvReader::readFile(path, delimiter, report);
                 });
     } else {
-        result = CsvReader::readFile(path, delimiter);
+        try {
+            result = CsvReader::readFile(path, delimiter);
+        } catch (const std::bad_alloc &) {
+            failure = ImportProgressWindow::outOfMemoryText();
+        }
+    }
+    if (failure) {
+        result.rows.clear();
+        result.error = CsvReader::Error{CsvReader::Error::Kind::cannotOpen, 0, *failure};
     }
     if (result.error) {
         if (!reportInWindow)
             _viewController.clear();
-        showImportFailed(result.error->description);
+        if (result.error->kind == CsvReader::Error::Kind::cancelled)
+            showImportCancelled();
+        else
+            showImportFailed(result.error->description);
         return false;
     }
     m_rows = std::move(result.rows);
+    m_multiLineRows = std::move(result.multiLineRows);
     return true;
 }
 
 void CSVImporter::importFile(const QString &path)
 {
+    // Another import, a restore or a backup runs: this one waits for the user to ask again.
+    ExchangeGuard guard = ExchangeGuard::begin(ExchangeGuard::Activity::csvImport, window());
+    if (!guard)
+        return;
     if (CSVImportViewController *open = _viewController.data())
         open->closeWindow(); // resets
     reset();
+    m_guard = std::move(guard);
     m_fileUrl = path;
-    if (!readRows(false)) {
+    const bool read = readRows(false);
+    m_guard.release();
+    if (!read) {
         reset();
+        return;
+    }
+    if (m_rows.empty()) {
+        reset();
+        showNothingToImport(tr("The file holds no rows."));
         return;
     }
     auto *controller = new CSVImportViewController;
@@ -284,10 +362,18 @@ void CSVImporter::importFile(const QString &path)
 
 void CSVImporter::setDelimeter(QChar delimeter)
 {
-    m_delimeter = delimeter;
     if (!m_fileUrl)
         return;
-    readRows(true); // on failure the rows stay as they were
+    ExchangeGuard guard = ExchangeGuard::begin(ExchangeGuard::Activity::csvImport, window());
+    if (!guard)
+        return;
+    m_guard = std::move(guard);
+    const QChar previous = m_delimeter;
+    m_delimeter = delimeter;
+    // On failure the rows stay as they were, and so does the delimiter they were read with.
+    if (!readRows(true))
+        m_delimeter = previous;
+    m_guard.release();
     if (CSVImportViewController *controller = _viewController.data()) {
         controller->reloadColumns();
         controller->updateState();
@@ -297,9 +383,29 @@ void CSVImporter::setDelimeter(QChar delimeter)
 bool CSVImporter::runImport(const QList<DataMappingType> &mapping, const QSet<int> &disabledRows,
                             int mergeIndex)
 {
+    ExchangeGuard guard = ExchangeGuard::begin(ExchangeGuard::Activity::csvImport, window());
+    if (!guard)
+        return false;
+    m_guard = std::move(guard);
+    const bool imported = convertAndImport(mapping, disabledRows, mergeIndex);
+    m_guard.release();
+    return imported;
+}
+
+bool CSVImporter::convertAndImport(const QList<DataMappingType> &mapping,
+                                   const QSet<int> &disabledRows, int mergeIndex)
+{
     const bool replaceAll = mergeIndex == 1;
-    nodes.clear();
+    clearNodes();
     const qsizetype count = qsizetype(m_rows.size());
+    qsizetype included = 0;
+    for (qsizetype r = 0; r < count; ++r)
+        included += disabledRows.contains(int(r)) ? 0 : 1;
+    if (included == 0) {
+        m_guard.release();
+        showNothingToImport(tr("Every row is excluded. Include the rows to import."));
+        return false;
+    }
     std::unique_ptr<ImportProgressWindow> progress;
     if (count >= progressRowCount) {
         progress = std::make_unique<ImportProgressWindow>(
@@ -308,22 +414,47 @@ bool CSVImporter::runImport(const QList<DataMappingType> &mapping, const QSet<in
         if (ImportProgressWindow::onShown())
             ImportProgressWindow::onShown()(*progress);
     }
-    for (qsizetype r = 0; r < count; ++r) {
-        if (disabledRows.contains(int(r)))
-            continue;
-        if (const std::optional<platform::ErrorReport> error
-            = importRow(m_rows[size_t(r)], mapping)) {
-            nodes.clear();
-            progress.reset();
-            showImportFailed(tr("Row %1: %2").arg(r + 1).arg(error->localizedDescription));
-            return false;
+    // The work is over before the user is told: the window may close then.
+    const auto stop = [&] {
+        clearNodes();
+        progress.reset();
+        m_guard.release();
+    };
+    try {
+        for (qsizetype r = 0; r < count; ++r) {
+            if (disabledRows.contains(int(r)))
+                continue;
+            if (const std::optional<platform::ErrorReport> error
+                = importRow(m_rows[size_t(r)], mapping)) {
+                stop();
+                showImportFailed(tr("Row %1: %2").arg(r + 1).arg(error->localizedDescription));
+                return false;
+            }
+            if (progress && r % 5000 == 0) {
+                progress->setProgress(0.8 * double(r) / double(count));
+                // The progress window is modal: its Cancel button takes input, no other window.
+                QCoreApplication::processEvents();
+                if (progress->isCancelled()) {
+                    stop();
+                    showImportCancelled();
+                    return false;
+                }
+            }
         }
-        if (progress && r % 5000 == 0) {
-            progress->setProgress(0.8 * double(r) / double(count));
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        }
+    } catch (const std::bad_alloc &) {
+        stop();
+        showImportFailed(ImportProgressWindow::outOfMemoryText());
+        return false;
     }
     if (progress) {
+        QCoreApplication::processEvents();
+        if (progress->isCancelled()) {
+            stop();
+            showImportCancelled();
+            return false;
+        }
+        // The save is one transaction: it cannot stop halfway.
+        progress->setCancellable(false);
         progress->setText(tr("Saving…"));
         progress->setProgress(0.8);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -333,27 +464,54 @@ bool CSVImporter::runImport(const QList<DataMappingType> &mapping, const QSet<in
     NodesImporter importer;
     const std::optional<platform::ErrorReport> failed
             = importer.importNodes(nodes, replaceAll, true);
-    nodes.clear();
+    clearNodes();
     progress.reset();
+    m_guard.release();
     if (failed) {
         showImportFailed(failed->localizedDescription);
         return false;
     }
-    showImportSucceeded();
+    showImportSucceeded(importer.backupWritten());
     return true;
 }
 
-void CSVImporter::showImportSucceeded()
+void CSVImporter::showImportSucceeded(bool backupWritten)
 {
     if (CSVImportViewController *controller = _viewController.data())
         controller->closeWindow();
     Alert alert;
     alert.alertStyle = Alert::Style::informational;
     alert.messageText = tr("Import succeeded!");
-    alert.informativeText = tr("All data has been successfully imported. An automatic backup of "
-                               "the previous data has been created.");
+    alert.informativeText = backupWritten
+            ? tr("All data has been successfully imported. An automatic backup of the previous "
+                 "data has been created.")
+            : tr("All data has been successfully imported. No backup of the previous data could "
+                 "be made.");
     alert.addButton(tr("OK"));
     alert.runModal();
+}
+
+void CSVImporter::showImportCancelled()
+{
+    showMessage(tr("Import cancelled"), tr("Nothing was imported; your data is as it was."));
+}
+
+void CSVImporter::showNothingToImport(const QString &reason)
+{
+    showMessage(tr("There is nothing to import"), reason);
+}
+
+void CSVImporter::showMessage(const QString &title, const QString &text)
+{
+    auto alert = std::make_shared<Alert>();
+    alert->alertStyle = Alert::Style::informational;
+    alert->messageText = title;
+    alert->informativeText = text;
+    alert->addButton(tr("Close"));
+    if (QWidget *shown = window(); shown && shown->isVisible())
+        alert->beginSheetModal(shown, [alert](int) {});
+    else
+        alert->runModal();
 }
 
 void CSVImporter::showImportFailed(const QString &description)
@@ -376,8 +534,9 @@ void CSVImporter::reset()
         controller->importer = nullptr;
         controller->deleteLater();
     }
-    nodes.clear();
+    clearNodes();
     m_rows.clear();
+    m_multiLineRows.clear();
     m_fileUrl.reset();
     m_delimeter = QLatin1Char(';');
 }

@@ -2,7 +2,9 @@
 
 #include "exchange/BaseImporter.h"
 #include "exchange/ColumnMappingRecognizer.h"
+#include "exchange/CsvReader.h"
 #include "exchange/DataMappingType.h"
+#include "exchange/ExchangeGuard.h"
 #include "exchange/StringToDateParser.h"
 
 #include "platform/Date.h"
@@ -31,7 +33,15 @@ class CSVImporter : public QObject, public BaseImporter
     Q_OBJECT
 public:
     static inline const QString errorDomain = QStringLiteral("WDCSVImporterErrorDomain");
-    enum ErrorCode { noBegin = 0, noEnd = 1, noTaskColumn = 2 };
+    enum ErrorCode { noBegin = 0, noEnd = 1, noTaskColumn = 2, folderTooDeep = 3 };
+    // Dates are read from 1970 to the end of 9999, durations and times of day from 0 to a year:
+    // anything beyond is a typing error or a hostile number.
+    static constexpr double earliestDate = 0.0;
+    static constexpr double latestDate = 253402300799.0; // 9999-12-31 23:59:59 UTC
+    static constexpr double longestDuration = 366.0 * 86400.0;
+    // Folder paths deeper than this are refused: no real tree is, and a backup must be able to
+    // hold every tree.
+    static constexpr int deepestFolderPath = 64;
     // Files from this size on are read by a worker thread under a progress window.
     static constexpr qint64 progressFileSize = 4 * 1024 * 1024;
     // Row counts from this size on are imported under a progress window.
@@ -50,6 +60,10 @@ public:
     // Reads the file again with the new delimiter; the window rebuilds its columns.
     void setDelimeter(QChar delimeter);
     const std::vector<QStringList> &rows() const { return m_rows; }
+    // The records whose quoted fields hold line breaks, by ascending row.
+    const std::vector<CsvReader::LineSpan> &multiLineRows() const { return m_multiLineRows; }
+    // Whether a file is being read or imported (the window cannot be closed meanwhile).
+    bool isBusy() const { return bool(m_guard); }
 
     // Whether a cell's text can be read as its column's type.
     bool isValid(const QString &text, DataMappingType type);
@@ -69,7 +83,12 @@ public:
     bool runImport(const QList<DataMappingType> &mapping, const QSet<int> &disabledRows,
                    int mergeIndex);
 
-    void showImportSucceeded();
+    // `backupWritten`: whether the backup of the previous data was made.
+    void showImportSucceeded(bool backupWritten = true);
+    // Says that the import was cancelled and nothing changed.
+    void showImportCancelled();
+    // Says that there is nothing to import, and why.
+    void showNothingToImport(const QString &reason);
     void showImportFailed(const QString &description);
     // Forgets the window, the rows and the file; the delimiter goes back to ";".
     void reset();
@@ -84,12 +103,20 @@ public:
                                  const QStringList &row);
     // A whole text as a finite number under the C locale.
     static std::optional<double> number(const QString &text);
+    // Whether a date (seconds since 1970) or a duration lies in the range read.
+    static bool isDateInRange(double seconds);
+    static bool isDurationInRange(double seconds);
+    // The folder names of one cell ("/" between them, blanks trimmed, empty parts skipped).
+    static QStringList folderParts(const QString &text);
     // The leading number of a text, 0 when there is none (as a rate is read).
     static float leadingNumber(const QString &text);
     // "true", "yes", "1" / "false", "no", "0", in any case.
     static std::optional<bool> boolFromText(const QString &text);
 
 private:
+    bool convertAndImport(const QList<DataMappingType> &mapping, const QSet<int> &disabledRows,
+                          int mergeIndex);
+    void showMessage(const QString &title, const QString &text);
     // Reads the file into rows; false (reported) when it cannot be read.
     bool readRows(bool reportInWindow);
     std::optional<platform::Date> dateWithTime(DataMappingType dateType, DataMappingType timeType,
@@ -99,7 +126,9 @@ private:
     std::optional<QString> m_fileUrl;
     QChar m_delimeter = QLatin1Char(';');
     std::vector<QStringList> m_rows;
+    std::vector<CsvReader::LineSpan> m_multiLineRows;
     QPointer<CSVImportViewController> _viewController;
+    ExchangeGuard m_guard;
     StringToDateParser _string2DateParser;
     bool m_closing = false;
 };

@@ -53,11 +53,12 @@ constexpr bool isTimeType(DataMappingType type)
             || type == DataMappingType::duration;
 }
 
-// Cells of these types are never checked and never invalid.
+// Cells of these types are never checked and never invalid. A folder path is checked for its
+// depth only.
 constexpr bool isUncheckedType(DataMappingType type)
 {
     return type == DataMappingType::ignore || type == DataMappingType::task
-            || type == DataMappingType::folder || type == DataMappingType::notes;
+            || type == DataMappingType::notes;
 }
 
 constexpr bool isBeginType(DataMappingType type)

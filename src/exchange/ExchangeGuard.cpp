@@ -87,18 +87,25 @@ ExchangeGuard ExchangeGuard::tryBegin(Activity activity)
     return ExchangeGuard(activity);
 }
 
+bool ExchangeGuard::tellIfRunning(QWidget *parent)
+{
+    const std::optional<Activity> other = exchangeGuardState().running;
+    if (!other)
+        return false;
+    auto alert = std::make_shared<Alert>();
+    alert->alertStyle = Alert::Style::warning;
+    alert->messageText = runningText(*other);
+    alert->informativeText = waitText();
+    alert->addButton(tr("OK"));
+    // Not waited for: the running work goes on while the message shows.
+    alert->beginSheetModal(parent, [alert](int) {});
+    return true;
+}
+
 ExchangeGuard ExchangeGuard::begin(Activity activity, QWidget *parent)
 {
-    if (const std::optional<Activity> other = exchangeGuardState().running) {
-        auto alert = std::make_shared<Alert>();
-        alert->alertStyle = Alert::Style::warning;
-        alert->messageText = runningText(*other);
-        alert->informativeText = waitText();
-        alert->addButton(tr("OK"));
-        // Not waited for: the running work goes on while the message shows.
-        alert->beginSheetModal(parent, [alert](int) {});
+    if (tellIfRunning(parent))
         return {};
-    }
     return ExchangeGuard(activity);
 }
 

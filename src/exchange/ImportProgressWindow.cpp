@@ -1,14 +1,20 @@
 #include "exchange/ImportProgressWindow.h"
 
+#include "ui/LumoDarkButton.h"
 #include "ui/LumoProgressBar.h"
 #include "ui/Palette.h"
 
+#include <QCloseEvent>
 #include <QEventLoop>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
 
 #include <atomic>
+#include <exception>
+#include <new>
 #include <thread>
 
 ImportProgressWindow::ImportProgressWindow(const QString &text, QWidget *parent)
@@ -33,7 +39,54 @@ ImportProgressWindow::ImportProgressWindow(const QString &text, QWidget *parent)
     m_bar->setFixedHeight(6);
     m_bar->setBackgroundColor(Palette::withAlpha(Palette::paletteLabel(), 0.12));
     layout->addWidget(m_bar);
-    setFixedSize(360, 84);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto *cancel = new LumoDarkButton(this);
+    cancel->awakeFromNib();
+    cancel->setObjectName(QStringLiteral("ImportProgressCancel"));
+    cancel->setTitle(tr("Cancel"));
+    cancel->setFixedSize(90, 26);
+    m_cancelButton = cancel;
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+    connect(cancel, &QAbstractButton::clicked, this, &ImportProgressWindow::cancel);
+    setFixedSize(360, 122);
+}
+
+void ImportProgressWindow::cancel()
+{
+    if (!m_cancelButton->isEnabled() || m_cancelled)
+        return;
+    m_cancelled = true;
+    m_cancelButton->setEnabled(false);
+    setText(tr("Cancelling…"));
+    emit cancelRequested();
+}
+
+void ImportProgressWindow::setCancellable(bool cancellable)
+{
+    m_cancelButton->setEnabled(cancellable && !m_cancelled);
+}
+
+void ImportProgressWindow::closeEvent(QCloseEvent *event)
+{
+    // The window goes when the work is over; closing it asks to cancel.
+    event->ignore();
+    cancel();
+}
+
+void ImportProgressWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        cancel();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+QString ImportProgressWindow::outOfMemoryText()
+{
+    return tr("There is not enough memory for this file.");
 }
 
 void ImportProgressWindow::setText(const QString &text)
@@ -59,32 +112,48 @@ std::function<void(ImportProgressWindow &)> &ImportProgressWindow::onShown()
     return hook;
 }
 
-void ImportProgressWindow::runInBackground(
+std::optional<QString> ImportProgressWindow::runInBackground(
         const QString &text, QWidget *parent,
-        const std::function<void(const std::function<void(double)> &)> &work)
+        const std::function<void(const std::function<bool(double)> &)> &work)
 {
     ImportProgressWindow window(text, parent);
-    window.show();
-    if (onShown())
-        onShown()(window);
     QEventLoop loop;
     QPointer<ImportProgressWindow> guard(&window);
     std::atomic<bool> done = false;
+    std::atomic<bool> cancelled = false;
+    QObject::connect(&window, &ImportProgressWindow::cancelRequested, &loop,
+                     [&cancelled] { cancelled = true; });
+    window.show();
+    if (onShown())
+        onShown()(window);
+    std::optional<QString> failure;
     std::thread worker([&] {
-        work([&](double progress) {
-            QMetaObject::invokeMethod(
-                    &loop,
-                    [guard, progress] {
-                        if (ImportProgressWindow *shown = guard.data())
-                            shown->setProgress(progress);
-                    },
-                    Qt::QueuedConnection);
-        });
+        // An exception must not leave the thread: it would end the program.
+        try {
+            work([&](double progress) {
+                QMetaObject::invokeMethod(
+                        &loop,
+                        [guard, progress] {
+                            if (ImportProgressWindow *shown = guard.data())
+                                shown->setProgress(progress);
+                        },
+                        Qt::QueuedConnection);
+                return !cancelled.load();
+            });
+        } catch (const std::bad_alloc &) {
+            failure = outOfMemoryText();
+        } catch (const std::exception &error) {
+            failure = QString::fromLocal8Bit(error.what());
+        } catch (...) {
+            failure = tr("An unexpected error occurred.");
+        }
         done = true;
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
+    // The window is modal: input reaches it (its Cancel button) and no other window.
     if (!done)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        loop.exec();
     worker.join();
     // Progress reports still queued die with the loop.
+    return failure;
 }

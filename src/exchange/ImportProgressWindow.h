@@ -5,12 +5,15 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
+class LumoFlatButton;
 class LumoProgressBar;
 class QLabel;
 
-// A small window with a line of text and a progress bar, shown while a large file is read or
-// imported.
+// A small window with a line of text, a progress bar and a Cancel button, shown while a large
+// file is read or imported. It is modal to the application: the other windows take no input
+// while it shows.
 class ImportProgressWindow : public QWidget
 {
     Q_OBJECT
@@ -23,18 +26,38 @@ public:
     double progress() const { return m_progress; }
     QString text() const;
 
+    // Whether the user asked to cancel (the Cancel button, Escape, closing the window).
+    bool isCancelled() const { return m_cancelled; }
+    // Asks to cancel, as the button does.
+    void cancel();
+    // Whether Cancel can be asked for (not while the data is being saved).
+    void setCancellable(bool cancellable);
+    LumoFlatButton *cancelButton() const { return m_cancelButton; }
+
     // Runs `work` on a worker thread while the window shows; its progress reports (any thread)
-    // move the bar. Returns once the work is done; events keep being handled meanwhile, input
-    // to other windows included, so callers disable what must not be touched.
-    static void
+    // move the bar and answer false once the user has cancelled. Returns once the work is done;
+    // events keep being handled meanwhile. An allocation failure or another exception of the
+    // work ends it and comes back as the text to show; none when the work ran to its end.
+    static std::optional<QString>
     runInBackground(const QString &text, QWidget *parent,
-                    const std::function<void(const std::function<void(double)> &)> &work);
+                    const std::function<void(const std::function<bool(double)> &)> &work);
+    // The text of a failed allocation.
+    static QString outOfMemoryText();
 
     // Where the last progress window was shown (tests and the gallery look at it).
     static std::function<void(ImportProgressWindow &)> &onShown();
 
+signals:
+    void cancelRequested();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     QLabel *m_label = nullptr;
     LumoProgressBar *m_bar = nullptr;
+    LumoFlatButton *m_cancelButton = nullptr;
     double m_progress = 0.0;
+    bool m_cancelled = false;
 };

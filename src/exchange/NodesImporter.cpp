@@ -29,25 +29,6 @@ std::int16_t int16(qint64 value)
                                            std::numeric_limits<std::int16_t>::max()));
 }
 
-// Names match as whole texts, case-sensitively; a letter typed as one code point and the same
-// letter made of a base and a combining mark are one name.
-bool sameName(const QString &a, const QString &b)
-{
-    return a == b
-            || a.normalized(QString::NormalizationForm_C)
-            == b.normalized(QString::NormalizationForm_C);
-}
-
-template<typename T>
-T *childNamed(Folder *parent, const QString &name)
-{
-    for (Node *child : DataProvider::shared()->childNodes(parent)) {
-        if (child->isKindOf(T::entity()) && sameName(child->name(), name))
-            return static_cast<T *>(child);
-    }
-    return nullptr;
-}
-
 void setNodeAttributes(Node *node, const NodeVO &vo, Folder *parent)
 {
     node->setParent(parent);
@@ -84,8 +65,11 @@ NodesImporter::importNodes(const std::vector<std::unique_ptr<NodeVO>> &nodes, bo
 {
     DataProvider *provider = DataProvider::shared();
 
+    m_backupWritten = false;
+    m_siblings.clear();
     if (backupFirst) {
         std::optional<platform::ErrorReport> backupError = BackupManager::shared().createBackup();
+        m_backupWritten = !backupError;
         // Merging only adds, so it may go on; a replace without a backup could not be undone.
         if (backupError && replaceAll)
             return backupError;
@@ -113,6 +97,8 @@ NodesImporter::importNodes(const std::vector<std::unique_ptr<NodeVO>> &nodes, bo
     if (CoreDataManager *manager = provider->coreDataManager()) {
         manager->saveChanges([&](const platform::ErrorReport &error) { saveError = error; });
     }
+    // The index holds objects of this import; a rollback may take them.
+    m_siblings.clear();
     if (saveError) {
         checkpoint.rollback();
         return saveError;
@@ -124,13 +110,39 @@ NodesImporter::importNodes(const std::vector<std::unique_ptr<NodeVO>> &nodes, bo
     return std::nullopt;
 }
 
+// Names match as whole texts, case-sensitively; a letter typed as one code point and the same
+// letter made of a base and a combining mark are one name.
+QString NodesImporter::nameKey(const QString &name)
+{
+    return name.normalized(QString::NormalizationForm_C);
+}
+
+NodesImporter::SiblingIndex &NodesImporter::siblingsOf(Folder *parent)
+{
+    const auto found = m_siblings.find(parent);
+    if (found != m_siblings.end())
+        return found->second;
+    SiblingIndex &index = m_siblings[parent];
+    // In order: the first of a name is the one that matches.
+    for (Node *child : DataProvider::shared()->childNodes(parent)) {
+        const QString key = nameKey(child->name());
+        if (child->isKindOf(Folder::entity()) && !index.folders.contains(key))
+            index.folders.insert(key, static_cast<Folder *>(child));
+        else if (child->isKindOf(Task::entity()) && !index.tasks.contains(key))
+            index.tasks.insert(key, static_cast<Task *>(child));
+    }
+    return index;
+}
+
 Folder *NodesImporter::importFolder(const FolderVO &vo, Folder *parent)
 {
-    Folder *folder = childNamed<Folder>(parent, vo.name);
+    SiblingIndex &siblings = siblingsOf(parent);
+    Folder *folder = siblings.folders.value(nameKey(vo.name));
     if (!folder) {
         folder = DataProvider::shared()->context().insert<Folder>();
         folder->setName(vo.name);
         setNodeAttributes(folder, vo, parent);
+        siblings.folders.insert(nameKey(vo.name), folder);
     }
     for (const std::unique_ptr<NodeVO> &child : vo.children) {
         if (const auto *childFolder = dynamic_cast<const FolderVO *>(child.get()))
@@ -144,7 +156,8 @@ Folder *NodesImporter::importFolder(const FolderVO &vo, Folder *parent)
 Task *NodesImporter::importTask(const TaskVO &vo, Folder *parent)
 {
     DataProvider *provider = DataProvider::shared();
-    Task *task = childNamed<Task>(parent, vo.name);
+    SiblingIndex &siblings = siblingsOf(parent);
+    Task *task = siblings.tasks.value(nameKey(vo.name));
     if (!task) {
         task = provider->context().insert<Task>();
         // A task named like the placeholder of a new task would be taken for one that was never
@@ -154,6 +167,9 @@ Task *NodesImporter::importTask(const TaskVO &vo, Folder *parent)
         setNodeAttributes(task, vo, parent);
         if (vo.notes)
             task->setNotes(*vo.notes);
+        // Under the name it got: a later "New Task" of this import does not match it either.
+        if (const QString key = nameKey(task->name()); !siblings.tasks.contains(key))
+            siblings.tasks.insert(key, task);
     }
 
     for (const SessionVO &record : vo.sessions) {
@@ -195,7 +211,8 @@ void NodesImporter::importRuleSet(const TaskVO &vo, Task *task)
             auto *rule = context.insert<Rule>();
             setRuleAttributes(rule, *ruleVO);
             rule->setSet(ruleSet);
-        } else if (const auto *combinationVO = dynamic_cast<const RuleCombinationVO *>(item.get())) {
+        } else if (const auto *combinationVO
+                   = dynamic_cast<const RuleCombinationVO *>(item.get())) {
             auto *combination = context.insert<RuleCombination>();
             combination->setActive(combinationVO->active);
             combination->setOrder(int16(combinationVO->order));

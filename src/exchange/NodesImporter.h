@@ -2,6 +2,10 @@
 
 #include "platform/ErrorPresentation.h"
 
+#include <QHash>
+#include <QString>
+
+#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -12,6 +16,7 @@ class ManagedObject;
 }
 class Folder;
 class FolderVO;
+class Node;
 class NodeVO;
 class RuleSet;
 class Task;
@@ -48,10 +53,28 @@ public:
     virtual std::optional<platform::ErrorReport>
     importNodes(const std::vector<std::unique_ptr<NodeVO>> &nodes, bool replaceAll,
                 bool backupFirst);
+    // Whether the last importNodes() wrote its backup (false without `backupFirst`, or when the
+    // backup failed and a merge went on without it).
+    bool backupWritten() const { return m_backupWritten; }
+
     // One folder and its subtree under `parent` (none: the root level); the folder it went into.
     virtual Folder *importFolder(const FolderVO &folder, Folder *parent);
 
 private:
     Task *importTask(const TaskVO &task, Folder *parent);
     void importRuleSet(const TaskVO &vo, Task *task);
+
+    // The folders and tasks among a parent's children by their normalised names, the first in
+    // order for each; made once per parent and import, so that many siblings are matched in
+    // linear time.
+    struct SiblingIndex
+    {
+        QHash<QString, Folder *> folders;
+        QHash<QString, Task *> tasks;
+    };
+    SiblingIndex &siblingsOf(Folder *parent);
+    static QString nameKey(const QString &name);
+
+    bool m_backupWritten = false;
+    std::map<const Folder *, SiblingIndex> m_siblings;
 };

@@ -28,7 +28,8 @@ protected:
     using ManagedObject::set;
 
 private:
-    bool m_active = false;
+    // A new rule or combination takes part in auto-tracking; a stored one keeps its stored value.
+    bool m_active = true;
     std::int16_t m_order = 0;
     platform::store::ToOne<RuleSet> m_set;
     platform::store::ToOne<RuleBase> m_parent;

@@ -38,7 +38,8 @@ public:
     static bool pauseTypeEquals(RulePauseType a, RulePauseType b) { return a == b; }
 
 private:
-    bool m_active = false;
+    // A new rule set takes part in auto-tracking; a stored one keeps its stored value.
+    bool m_active = true;
     std::int16_t m_startTypeIndex = 0;
     std::int16_t m_startDelayIndex = 0;
     std::int16_t m_pauseTypeIndex = 0;

@@ -22,11 +22,13 @@
 #include "ui/Palette.h"
 #include "ui/Popover.h"
 
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <unordered_set>
 
 using platform::UserDefaults;
@@ -107,7 +109,7 @@ TaskFilterListViewController::TaskFilterListViewController(QWidget *parent)
         connect(a, &QAction::triggered, this, action);
         return a;
     };
-    item(tr("Edit…"), editTag, [this] { editNode(m_clickedNode); });
+    item(tr("Edit…"), editTag, [this] { editNode(editTarget()); });
     item(tr("Add Session…"), addSessionTag, [this] { addNewSession(m_clickedNode); });
     item(tr("Select Only This"), selectOnlyTag, [this] { selectOnlyThisNode(m_clickedNode); });
     item(tr("Expand"), expandTag, [this] { expand(m_clickedNode); });
@@ -502,6 +504,27 @@ void TaskFilterListViewController::updateMenu()
             break;
         }
     }
+}
+
+Node *TaskFilterListViewController::editTarget() const
+{
+    const QModelIndex clicked = m_tree->indexOf(m_clickedNode);
+    QItemSelectionModel *selection = m_outlineView->selectionModel();
+    if (!clicked.isValid() || !selection
+        || !selection->isRowSelected(clicked.row(), clicked.parent()))
+        return m_clickedNode;
+    // A click inside the selection edits its first row, top to bottom in the outline.
+    const auto path = [](QModelIndex index) {
+        std::vector<int> rows;
+        for (; index.isValid(); index = index.parent())
+            rows.insert(rows.begin(), index.row());
+        return rows;
+    };
+    const QModelIndexList rows = selection->selectedRows();
+    const auto first = std::min_element(
+            rows.begin(), rows.end(),
+            [&](const QModelIndex &a, const QModelIndex &b) { return path(a) < path(b); });
+    return first == rows.end() ? m_clickedNode : m_tree->nodeAt(*first);
 }
 
 void TaskFilterListViewController::editNode(Node *node)

@@ -84,6 +84,9 @@ public:
     // The menu's actions.
     void updateMenu();
     void editNode(Node *node);
+    // The node Edit acts on: the clicked one, or the first selected one when the click fell
+    // inside the selection.
+    Node *editTarget() const;
     void addNewSession(Node *node);
     void selectOnlyThisNode(Node *node);
     void selectAllNodes();

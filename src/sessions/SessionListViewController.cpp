@@ -328,9 +328,10 @@ std::vector<Session *> SessionListViewController::selectedSessions() const
     std::vector<Session *> sessions;
     std::unordered_set<const Session *> seen;
     QModelIndexList rows = m_outline->selectionModel()->selectedRows();
-    std::sort(rows.begin(), rows.end(), [this](const QModelIndex &a, const QModelIndex &b) {
-        return m_outline->visualRect(a).top() < m_outline->visualRect(b).top();
-    });
+    // The model is flat and shown in its own order: the row number is the place on screen (and
+    // costs nothing, where asking the view for each row's place walks the rows above it).
+    std::sort(rows.begin(), rows.end(),
+              [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
     for (const QModelIndex &row : rows)
         if (const SessionDayPart *part = m_model->partAt(row))
             if (seen.insert(part->session).second)
@@ -397,44 +398,50 @@ void SessionListViewController::deleteSessions(const std::vector<Session *> &ses
     if (!provider || sessions.empty())
         return;
     WDTimer &timer = WDTimer::shared();
-    // A refused save takes the deletion back: the sessions, their tasks' marks and the timer's
-    // hold on its session are as they were before the click.
+    // A refused save takes the deletion back: the sessions and their tasks' marks are as they
+    // were before the click. The timer is left alone until the deletion is on disk: letting go
+    // of its session is heard at once (its tick stops, auto-tracking takes the session from its
+    // rule), which no rollback could take back.
     platform::store::Context::Checkpoint checkpoint(provider->context());
-    Session *released = nullptr;
-    const bool releasedWasRunning = timer.isRunning();
+    bool releasesCurrent = false;
     for (Session *session : sessions) {
         if (session->isDeleted())
             continue;
-        // The timer lets go of the session without ending it.
-        if (timer.currentSession() == session) {
-            released = session;
-            timer.clear();
-        }
+        releasesCurrent = releasesCurrent || timer.currentSession() == session;
         if (Task *task = session->task())
             provider->_nodesWantUpdateConfirmedDuration.insert(task);
         provider->context().deleteObject(session);
     }
     CoreDataManager *manager = provider->coreDataManager();
-    if (!manager)
+    if (!manager) {
+        if (releasesCurrent)
+            timer.clear();
         return;
+    }
     bool failed = false;
     manager->saveChanges([&failed](const platform::ErrorReport &) { failed = true; });
-    if (!failed)
+    if (failed) {
+        checkpoint.rollback();
+        reloadSessions();
         return;
-    checkpoint.rollback();
-    if (released) {
-        if (releasedWasRunning)
-            timer.setRunningSession(released);
-        else
-            timer.setPausedSession(released);
     }
-    reloadSessions();
+    // The timer lets go of the session without ending it (the provider's processing of the
+    // save may have done so already; then this does nothing).
+    if (releasesCurrent && timer.currentSession() && timer.currentSession()->isDeleted())
+        timer.clear();
 }
 
 void SessionListViewController::showContextMenu(const QPoint &pos)
 {
     m_outline->setClickedIndex(m_outline->indexAt(pos));
-    m_menu->exec(m_outline->viewport()->mapToGlobal(pos));
+    updateMenu();
+    // A day row or empty space has no command of its own: no menu rather than an empty one.
+    const QList<QAction *> actions = m_menu->actions();
+    const bool any = std::any_of(actions.begin(), actions.end(), [](const QAction *action) {
+        return action->isVisible() && !action->isSeparator();
+    });
+    if (any)
+        m_menu->exec(m_outline->viewport()->mapToGlobal(pos));
     m_outline->setClickedIndex({});
 }
 
@@ -517,18 +524,17 @@ void SessionListViewController::addSessionForSection(const QModelIndex &dayRow,
     const SessionDayGroup *group = m_model->groupAt(dayRow);
     if (!group)
         return;
-    m_outline->setKeptAddButtonRow(dayRow);
     closeLastPopover();
     Popover *popover = SessionEditViewController::presentNewSessionOnDay(
             group->front().dayStart, m_outline->viewport(), button, Qt::RightEdge);
     remember(popover);
-    // The button stays shown until its editor goes.
-    if (popover)
-        connect(popover, &QObject::destroyed, this,
-                [outline = QPointer(m_outline)] {
-                    if (SessionOutlineView *view = outline)
-                        view->setKeptAddButtonRow({});
-                });
+    // The button stays shown until its editor goes. An editor that would not close (its values
+    // cannot be saved) stays open beside the new one, and keeps its own day's button.
+    if (popover) {
+        m_outline->keepAddButton(dayRow, popover);
+        connect(popover, &QObject::destroyed, m_outline,
+                [outline = m_outline](QObject *gone) { outline->releaseAddButton(gone); });
+    }
 }
 
 bool SessionListViewController::handleKey(QKeyEvent *event)

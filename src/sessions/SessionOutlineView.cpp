@@ -35,14 +35,50 @@ QColor veil()
     return QColor(255, 255, 255, int(0.075 * 255));
 }
 
+// No glyph of the list's fonts is narrower than this: a line of `width` pixels never shows more
+// than `width / narrowestGlyph` characters.
+constexpr int narrowestGlyph = 2;
+
+// The start of `text` that a line of `width` pixels can show, with an ellipsis when the text goes
+// on: the cost of laying a cell out does not grow with what was typed (or imported) into it.
+QString cutForLine(const QString &text, int width)
+{
+    const qsizetype limit = std::max(width, 1) / narrowestGlyph + 1;
+    if (text.size() <= limit)
+        return text;
+    return text.left(limit) + QChar(0x2026);
+}
+
+// `text` with each run of white space (line breaks included) made one blank and none at either
+// end, as far as `limit` characters of it go: a note of any length costs the same to show.
+QString leadingNotesText(const QString &text, qsizetype limit)
+{
+    QString shown;
+    shown.reserve(std::min(text.size(), limit + 1));
+    bool blank = false;
+    for (qsizetype i = 0; i < text.size() && shown.size() <= limit; ++i) {
+        const QChar c = text.at(i);
+        if (c.isSpace()) {
+            blank = !shown.isEmpty();
+            continue;
+        }
+        if (blank)
+            shown.append(QLatin1Char(' '));
+        blank = false;
+        shown.append(c);
+    }
+    return shown;
+}
+
 void drawText(QPainter *painter, const QRect &rect, const QFont &font, const QColor &color,
               const QString &text, int flags)
 {
     painter->setFont(font);
     painter->setPen(color);
     const QFontMetrics metrics(font);
+    const int width = std::max(0, rect.width());
     painter->drawText(rect, flags,
-                      metrics.elidedText(text, Qt::ElideRight, std::max(0, rect.width())));
+                      metrics.elidedText(cutForLine(text, width), Qt::ElideRight, width));
 }
 
 // The rate icon: a dollar sign in a stroked circle, 14 px.
@@ -296,7 +332,11 @@ void SessionListItemDelegate::paintCell(QPainter *painter, const QRect &rect, in
         break;
     }
     case SessionListModel::notesColumn: {
-        const QString notes = SessionNotesCell(&part).notes().simplified();
+        const QRect text = rect.adjusted(2, 6, -cellInset, -6);
+        // Two lines at most: what goes beyond them is never looked at.
+        const QString notes
+                = leadingNotesText(SessionNotesCell(&part).notes(),
+                                   2 * (std::max(text.width(), 1) / narrowestGlyph + 1));
         if (notes.isEmpty()) {
             // A quiet "+ Add Notes" that opens the editor on the notes.
             if (addNotesShown) {
@@ -307,7 +347,6 @@ void SessionListItemDelegate::paintCell(QPainter *painter, const QRect &rect, in
             }
             break;
         }
-        const QRect text = rect.adjusted(2, 6, -cellInset, -6);
         painter->setFont(regular);
         painter->setPen(Palette::paletteSecondaryLabel());
         // Two lines at most; the second is cut with an ellipsis.
@@ -409,10 +448,24 @@ void SessionOutlineView::setSessionModel(SessionListModel *model)
     setModel(model);
 }
 
-void SessionOutlineView::setKeptAddButtonRow(const QModelIndex &dayRow)
+void SessionOutlineView::keepAddButton(const QModelIndex &dayRow, const QObject *keeper)
 {
-    m_keptDayRow = dayRow;
+    m_keptDayRows.emplace_back(keeper, dayRow.siblingAtColumn(0));
     viewport()->update();
+}
+
+void SessionOutlineView::releaseAddButton(const QObject *keeper)
+{
+    if (std::erase_if(m_keptDayRows, [keeper](const auto &kept) { return kept.first == keeper; }))
+        viewport()->update();
+}
+
+bool SessionOutlineView::isAddButtonKept(const QModelIndex &dayRow) const
+{
+    const QModelIndex row = dayRow.siblingAtColumn(0);
+    return row.isValid()
+            && std::any_of(m_keptDayRows.begin(), m_keptDayRows.end(),
+                           [&row](const auto &kept) { return QModelIndex(kept.second) == row; });
 }
 
 QRect SessionOutlineView::addButtonRect(const QModelIndex &dayRow) const
@@ -426,7 +479,7 @@ QRect SessionOutlineView::addButtonRect(const QModelIndex &dayRow) const
 QRect SessionOutlineView::addNotesRect(const QModelIndex &row) const
 {
     const SessionDayPart *part = m_model ? m_model->partAt(row) : nullptr;
-    if (!part || !SessionNotesCell(part).notes().simplified().isEmpty()
+    if (!part || !leadingNotesText(SessionNotesCell(part).notes(), 1).isEmpty()
         || m_header->isSectionHidden(SessionListModel::notesColumn))
         return {};
     const QRect rowRect = visualRect(row);
@@ -444,7 +497,7 @@ void SessionOutlineView::drawRow(QPainter *painter, const QStyleOptionViewItem &
     if (m_model->isGroup(index)) {
         cell.rect = QRect(0, option.rect.top(), viewport()->width(), option.rect.height());
         const bool hovered = QModelIndex(m_hoveredDayRow) == index.siblingAtColumn(0)
-                || QModelIndex(m_keptDayRow) == index.siblingAtColumn(0);
+                || isAddButtonKept(index);
         cell.state &= ~SessionListItemDelegate::addButtonShown;
         if (hovered && addSessionClicked)
             cell.state |= SessionListItemDelegate::addButtonShown;
@@ -538,12 +591,16 @@ void SessionOutlineView::mousePressEvent(QMouseEvent *event)
 
 void SessionOutlineView::mouseDoubleClickEvent(QMouseEvent *event)
 {
+    // The row counts as clicked only for the command the double click sends: a later key or
+    // menu command acts on the selection the user has then.
     m_clickedIndex = indexAt(event->position().toPoint());
     QTreeView::mouseDoubleClickEvent(event);
+    m_clickedIndex = QPersistentModelIndex();
 }
 
 void SessionOutlineView::contextMenuEvent(QContextMenuEvent *event)
 {
     m_clickedIndex = indexAt(event->pos());
     QTreeView::contextMenuEvent(event);
+    m_clickedIndex = QPersistentModelIndex();
 }

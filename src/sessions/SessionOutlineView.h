@@ -6,6 +6,8 @@
 #include <QTreeView>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 class SessionListModel;
 struct SessionDayPart;
@@ -95,8 +97,11 @@ public:
     std::function<void(const QModelIndex &dayRow, const QRect &button)> addSessionClicked;
     // A click on the add-notes button of a part row without notes (shown while set), with the row.
     std::function<void(const QModelIndex &row)> addNotesClicked;
-    // Keeps the add button of this day row shown (while its editor is open); invalid: none.
-    void setKeptAddButtonRow(const QModelIndex &dayRow);
+    // Keeps the add button of a day row shown while `keeper` (the editor it opened) is open;
+    // each open editor keeps its own day's button. The keeper is compared only, never followed.
+    void keepAddButton(const QModelIndex &dayRow, const QObject *keeper);
+    void releaseAddButton(const QObject *keeper);
+    bool isAddButtonKept(const QModelIndex &dayRow) const;
     // The add button of a day row, in viewport coordinates.
     QRect addButtonRect(const QModelIndex &dayRow) const;
     // The add-notes button of a part row, in viewport coordinates; empty where the row has notes.
@@ -120,5 +125,5 @@ private:
     SessionListHeaderView *m_header = nullptr;
     QPersistentModelIndex m_clickedIndex;
     QPersistentModelIndex m_hoveredDayRow;
-    QPersistentModelIndex m_keptDayRow;
+    std::vector<std::pair<const QObject *, QPersistentModelIndex>> m_keptDayRows;
 };

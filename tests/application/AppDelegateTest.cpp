@@ -27,6 +27,8 @@
 #include "exchange/BaseExporter.h"
 #include "exchange/CSVImportViewController.h"
 #include "exchange/CSVImporter.h"
+#include "exchange/ImportProgressWindow.h"
+#include "platform/desktop/DBusMenuTypes.h"
 #include "model/CoreDataManager.h"
 #include "model/DataProvider.h"
 #include "model/Session.h"
@@ -65,6 +67,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -830,4 +834,101 @@ TEST_F(AppDelegateTest, AnExportedFileImportsBackThroughTheFileMenu)
     EXPECT_EQ(sessions[0]->task()->name(), QStringLiteral("Exported task"));
     EXPECT_EQ(sessions[0]->begin(), std::optional(Date(1709643600.0 - 3600)));
     EXPECT_EQ(sessions[0]->end(), std::optional(Date(1709643600.0 - 600)));
+}
+
+namespace {
+
+// The id of the tray menu's item labelled `text`, in any submenu.
+int trayMenuItemId(const platform::DBusMenuLayoutItem &item, const QString &text)
+{
+    if (item.properties.value(QStringLiteral("label")).toString().remove(u'_') == text)
+        return item.id;
+    for (const platform::DBusMenuLayoutItem &child : item.children) {
+        if (const int id = trayMenuItemId(child, text); id >= 0)
+            return id;
+    }
+    return -1;
+}
+
+} // namespace
+
+// The tray menu's commands arrive over D-Bus while an import converts its rows: Import CSV… is
+// told that an import runs (no file panel, the running import keeps its rows), and Quit waits
+// for the import to be saved before it pauses the timer and ends.
+TEST_F(AppDelegateTest, TrayCommandsMidImportWaitForIt)
+{
+    platform::registerDBusMenuTypes();
+    FakeStatusNotifierWatcher watcher(peer);
+    ASSERT_TRUE(watcher.start());
+    launch();
+    ASSERT_TRUE(waitFor([&] { return !watcher.registrations().isEmpty(); }));
+    const QString item = watcher.registrations().constFirst().service;
+    const QString menuPath = peerProperty(peer, item, itemPath, itemInterface,
+                                          QStringLiteral("Menu"))
+                                     .value<QDBusObjectPath>()
+                                     .path();
+    const QDBusMessage layout = callPeer(peer, item, menuPath, menuInterface,
+                                         QStringLiteral("GetLayout"), {0, -1, QStringList{}});
+    ASSERT_GE(layout.arguments().size(), 2);
+    const auto root = qdbus_cast<platform::DBusMenuLayoutItem>(layout.arguments().at(1));
+    const int importId = trayMenuItemId(root, QStringLiteral("Import CSV…"));
+    const int quitId = trayMenuItemId(root, QStringLiteral("Quit Tikora"));
+    ASSERT_GE(importId, 0);
+    ASSERT_GE(quitId, 0);
+    const auto click = [&](int id) {
+        peer.asyncCall(QDBusMessage::createMethodCall(item, menuPath, menuInterface,
+                                                      QStringLiteral("Event"))
+                       << id << QStringLiteral("clicked")
+                       << QVariant::fromValue(QDBusVariant(0)) << 0u);
+    };
+
+    timer().startSession(makeTask("Running"), clock.now(), false);
+    QByteArray bytes = "unix_begin;unix_end;task\n";
+    for (int r = 0; r < CSVImporter::progressRowCount; ++r)
+        bytes += QByteArray::number(1000 + r) + ';' + QByteArray::number(1010 + r) + ";Bulk\n";
+    const QString file = folder.filePath(QStringLiteral("bulk.csv"));
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+    }
+    int panels = 0;
+    const BaseImporter::OpenPanel previousOpen
+            = BaseImporter::setOpenPanel([&](QWidget *, const QStringList &) {
+                  ++panels;
+                  return std::optional(file);
+              });
+    QStringList alerts;
+    const Alert::Runner previousRunner = Alert::setRunner([&](Alert &alert) {
+        alerts << alert.messageText;
+        return Alert::firstButtonReturn;
+    });
+    click(importId);
+    ASSERT_TRUE(waitFor([&] { return delegate->csvImporter().viewController() != nullptr; }));
+    CSVImportViewController *window = delegate->csvImporter().viewController();
+    window->checkboxCellDidClick(0, false); // the header row
+    ASSERT_TRUE(window->importButton()->isEnabled());
+
+    bool stillRunningMidImport = false;
+    ImportProgressWindow::onShown() = [&](ImportProgressWindow &) {
+        click(importId);
+        click(quitId);
+        EXPECT_TRUE(waitFor(
+                [&] { return alerts.contains(QStringLiteral("A CSV import is running")); }));
+        QCoreApplication::processEvents();
+        stillRunningMidImport = timer().isRunning();
+    };
+    window->importButton()->click();
+    ImportProgressWindow::onShown() = nullptr;
+    EXPECT_TRUE(stillRunningMidImport);
+    EXPECT_EQ(panels, 1);
+    EXPECT_EQ(alerts, (QStringList{QStringLiteral("A CSV import is running"),
+                                   QStringLiteral("Import succeeded!")}));
+    EXPECT_EQ(DataProvider::shared()->allSessions().size(),
+              size_t(CSVImporter::progressRowCount) + 1);
+    // Then the quit: the timer paused and everything saved.
+    EXPECT_TRUE(waitFor([&] { return !timer().isRunning(); }));
+    EXPECT_FALSE(delegate->coreDataManager()->mainManagedObjectContext().hasChanges());
+    BaseImporter::setOpenPanel(previousOpen);
+    Alert::setRunner(previousRunner);
 }

@@ -5,6 +5,7 @@
 #include "exchange/CSVExporter.h"
 #include "exchange/CSVImportViewController.h"
 #include "exchange/CSVImporter.h"
+#include "exchange/ExchangeGuard.h"
 #include "exchange/ImportProgressWindow.h"
 #include "model/Folder.h"
 #include "model/FolderVO.h"
@@ -224,10 +225,36 @@ TEST_F(CsvImportTest, CellsAreCheckedByTheirColumnsMeaning)
             {T::rate, "lots", true},
             {T::sum, "?", true},
             {T::ignore, "", true},
+            // Dates from 1970 to 9999 only, durations from 0 to a year.
+            {T::beginTimestamp, "1e300", false},
+            {T::beginTimestamp, "-1", false},
+            {T::endTimestamp, "253402300799", true},
+            {T::endTimestamp, "253402300800", false},
+            {T::duration, "-1", false},
+            {T::duration, "-5:00:00", false},
+            {T::duration, "8784", true}, // hours
+            {T::duration, "8784.01", false},
+            {T::duration, "1e300", false},
+            // Folder paths as deep as a backup can hold.
+            {T::folder, "", true},
     };
     for (const Case &c : cases)
         EXPECT_EQ(importer->isValid(QString::fromUtf8(c.text), c.type), c.valid)
                 << int(c.type) << " " << c.text;
+    const QString deepest
+            = QStringList(CSVImporter::deepestFolderPath, QStringLiteral("f")).join(u'/');
+    EXPECT_TRUE(importer->isValid(deepest, T::folder));
+    EXPECT_FALSE(importer->isValid(deepest + QStringLiteral("/g"), T::folder));
+    // Several folder columns give one level each: too many of them fail the row.
+    const QList<T> mapping = QList<T>{T::beginTimestamp, T::endTimestamp, T::task}
+            + QList<T>(CSVImporter::deepestFolderPath + 1, T::folder);
+    const QStringList row
+            = QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("t")}
+            + QStringList(CSVImporter::deepestFolderPath + 1, QStringLiteral("f"));
+    const std::optional<platform::ErrorReport> error = importer->importRow(row, mapping);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, CSVImporter::folderTooDeep);
+    EXPECT_TRUE(importer->nodes.empty());
 }
 
 TEST_F(CsvImportTest, WindowPresetsARecognisedHeaderAndCountsInvalidCells)
@@ -329,6 +356,9 @@ TEST_F(CsvImportTest, OneInvalidCellIsSaidInTheSingular)
     CSVImportViewController &other = open("unix_begin;unix_end;task\n1;x;t\n");
     other.checkboxCellDidClick(0, false);
     EXPECT_EQ(other.errorLabel()->text(), QStringLiteral("One invalid cell found"));
+    EXPECT_EQ(other.invalidRowsLabel()->text(), QStringLiteral("in row 2"));
+    EXPECT_EQ(other.showNextInvalidRow(), std::optional(1));
+    EXPECT_EQ(other.showNextInvalidRow(), std::optional(1)); // from the top again
 }
 
 TEST_F(CsvImportTest, HostileFilesAreRefusedOrImportedWithAClearMessage)
@@ -338,12 +368,18 @@ TEST_F(CsvImportTest, HostileFilesAreRefusedOrImportedWithAClearMessage)
         const char *name;
         QByteArray bytes;
         const char *message; // empty: the window opens
+        const char *title = "Import failed";
     } const cases[] = {
             {"quotes never closed", "a;b\n\"never closed;x\n", "line 2"},
             {"invalid utf-8", "a;b\nc;d\n\xFF\xFE", "line 3"},
             {"nul bytes", QByteArray("a;b\n\0\0\0", 7), "NUL"},
-            {"a million empty lines", QByteArray(1000000, '\n'), ""},
-            {"a 10 MB field", "\"" + QByteArray(10 << 20, 'x') + "\";b", ""},
+            {"a million empty lines", QByteArray(1000000, '\n'), "no rows",
+             "There is nothing to import"},
+            {"an empty file", QByteArray(), "no rows", "There is nothing to import"},
+            {"a 10 MB field", "a\r\"" + QByteArray(10 << 20, 'x') + "\";b", "line 2"},
+            {"one line of 10 million delimiters", QByteArray(10 << 20, ';'), "line 1"},
+            {"a header of 100,000 columns", QByteArray("a;").repeated(100000) + "\n1;2", "line 1"},
+            {"a plain header", "a;b", ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -356,7 +392,8 @@ TEST_F(CsvImportTest, HostileFilesAreRefusedOrImportedWithAClearMessage)
         Alert::setRunner(previous);
         if (*c.message) {
             ASSERT_EQ(alerts.size(), 1);
-            EXPECT_TRUE(alerts[0].startsWith(QStringLiteral("Import failed|")));
+            EXPECT_TRUE(alerts[0].startsWith(QString::fromUtf8(c.title) + QLatin1Char('|')))
+                    << alerts[0].toStdString();
             EXPECT_TRUE(alerts[0].contains(QString::fromUtf8(c.message)))
                     << alerts[0].toStdString();
             EXPECT_EQ(importer->viewController(), nullptr);
@@ -379,8 +416,10 @@ TEST_F(CsvImportTest, LargeFilesShowProgressAndTheirFirstRows)
 {
     QByteArray bytes = "unix_begin;unix_end;task\n";
     const int rows = 150000;
+    // One bad end among the rows that are not shown (file row 120,002).
     for (int r = 0; r < rows; ++r)
-        bytes += QByteArray::number(1000 + r) + ';' + QByteArray::number(1010 + r) + ";Bulk\n";
+        bytes += QByteArray::number(1000 + r) + ';'
+                + (r == 120000 ? QByteArray("x") : QByteArray::number(1010 + r)) + ";Bulk\n";
     ASSERT_LT(bytes.size(), CSVImporter::progressFileSize); // read at once, imported in steps
     QStringList progressTexts;
     ImportProgressWindow::onShown()
@@ -392,12 +431,21 @@ TEST_F(CsvImportTest, LargeFilesShowProgressAndTheirFirstRows)
             << window.moreRowsLabel()->text().toStdString();
 
     window.checkboxCellDidClick(0, false);
+    // The bad cell cannot be seen, but the window says where it is and takes it out.
+    EXPECT_FALSE(window.importButton()->isEnabled());
+    EXPECT_EQ(window.errorLabel()->text(), QStringLiteral("One invalid cell found"));
+    EXPECT_EQ(window.invalidRowsLabel()->text(), QStringLiteral("in row 120002"));
+    EXPECT_TRUE(window.moreRowsLabel()->text().contains(QStringLiteral("120002")))
+            << window.moreRowsLabel()->text().toStdString();
+    EXPECT_FALSE(window.nextInvalidButton()->isVisibleTo(window.window()));
+    window.excludeInvalidButton()->click();
+    EXPECT_TRUE(window.disabledRows().contains(120001));
     ASSERT_TRUE(window.importButton()->isEnabled());
     window.startImport();
     ImportProgressWindow::onShown() = nullptr;
     EXPECT_EQ(progressTexts, QStringList{QStringLiteral("Importing 150001 rows…")});
     EXPECT_EQ(alerts, QStringList{QStringLiteral("Import succeeded!")});
-    EXPECT_EQ(DataProvider::shared()->allSessions().size(), size_t(rows));
+    EXPECT_EQ(DataProvider::shared()->allSessions().size(), size_t(rows - 1));
 }
 
 // What Tikora exports, imported into an empty store with the header row excluded, gives the same
@@ -502,3 +550,145 @@ TEST_F(CsvImportFailingSaveTest, ARefusedSaveLeavesTheStoreAsItWasAndTheWindowOp
 }
 
 } // namespace
+
+// Cancel in the progress window, while the file is read and while its rows are converted:
+// nothing is saved, no backup is written, and the user is told.
+TEST_F(CsvImportTest, CancellingWhileReadingOrImportingLeavesTheStoreAsItWas)
+{
+    makeTask("Existing");
+    save();
+    const size_t sessionsBefore = DataProvider::shared()->allSessions().size();
+    QStringList progressTexts;
+    ImportProgressWindow::onShown() = [&](ImportProgressWindow &shown) {
+        progressTexts << shown.text();
+        ASSERT_TRUE(shown.cancelButton()->isEnabled());
+        shown.cancelButton()->click();
+    };
+
+    // Reading: a file large enough to be read under the progress window.
+    QByteArray big = "unix_begin;unix_end;task\n";
+    while (big.size() < CSVImporter::progressFileSize + (2 << 20))
+        big += "1000;1010;Bulk\n";
+    importer->importFile(writeFile(big, "big.csv"));
+    EXPECT_EQ(importer->viewController(), nullptr);
+    EXPECT_TRUE(importer->rows().empty());
+    ASSERT_EQ(progressTexts.size(), 1);
+    EXPECT_TRUE(progressTexts[0].startsWith(QStringLiteral("Reading")));
+    EXPECT_EQ(alerts, QStringList{QStringLiteral("Import cancelled")});
+
+    // Importing: enough rows to be converted under the progress window.
+    progressTexts.clear();
+    alerts.clear();
+    QByteArray rows = "unix_begin;unix_end;task\n";
+    for (int r = 0; r < CSVImporter::progressRowCount; ++r)
+        rows += QByteArray::number(1000 + r) + ';' + QByteArray::number(1010 + r) + ";Bulk\n";
+    CSVImportViewController &window = open(rows);
+    window.checkboxCellDidClick(0, false);
+    ASSERT_TRUE(window.importButton()->isEnabled());
+    window.startImport();
+    ImportProgressWindow::onShown() = nullptr;
+    EXPECT_EQ(progressTexts.size(), 1);
+    EXPECT_EQ(alerts, QStringList{QStringLiteral("Import cancelled")});
+    EXPECT_EQ(importer->viewController(), &window); // open, to try again
+    EXPECT_TRUE(importer->nodes.empty());
+    EXPECT_EQ(DataProvider::shared()->allSessions().size(), sessionsBefore);
+    EXPECT_FALSE(context().hasChanges());
+    EXPECT_TRUE(QDir(backupFolder()).entryList({QStringLiteral("*.tikbak")}).isEmpty());
+    EXPECT_FALSE(ExchangeGuard::running());
+    // Nothing is left of the cancel: the next import runs.
+    window.startImport();
+    EXPECT_EQ(alerts.last(), QStringLiteral("Import succeeded!"));
+    EXPECT_EQ(DataProvider::shared()->allSessions().size(),
+              sessionsBefore + size_t(CSVImporter::progressRowCount));
+}
+
+// The limits are checked on the file itself, before it is read; small limits stand in for the
+// real ones here.
+TEST_F(CsvImportTest, FilesBeyondTheLimitsAreRefusedWithTheirReason)
+{
+    const CsvReader::Limits previous = CsvReader::setLimits({200, 4, 16, 100});
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        const char *reason;
+    } const cases[] = {
+            {"too large", QByteArray(201, 'a'), "files larger than 200 bytes"},
+            {"too many columns", "a;b\n;;;;", "line 2 has more than 4 fields"},
+            {"a cell too long", "a\n\"12345678901234567\"", "line 2 holds a field longer than"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        alerts.clear();
+        Alert::Runner runner = Alert::setRunner([&](Alert &alert) {
+            alerts << alert.messageText + QLatin1Char('|') + alert.informativeText;
+            return Alert::firstButtonReturn;
+        });
+        importer->importFile(writeFile(c.bytes));
+        Alert::setRunner(runner);
+        ASSERT_EQ(alerts.size(), 1);
+        EXPECT_TRUE(alerts[0].startsWith(QStringLiteral("Import failed|")));
+        EXPECT_TRUE(alerts[0].contains(QString::fromUtf8(c.reason))) << alerts[0].toStdString();
+        EXPECT_EQ(importer->viewController(), nullptr);
+    }
+    CsvReader::setLimits(previous);
+}
+
+// A quote left open in a note takes the next row into it: the window says which row took
+// several lines of the file, and its cells say which lines.
+TEST_F(CsvImportTest, ARowOverSeveralLinesIsShownInTheWindow)
+{
+    CSVImportViewController &window = open("unix_begin;unix_end;folder;task;notes\n"
+                                           "1;2;F;T;\"stray\n3;4;F;T;0\n5;6;G;U;\"plain\"\n");
+    ASSERT_EQ(importer->rows().size(), 2u);
+    EXPECT_TRUE(window.multiLineLabel()->isVisibleTo(window.window()));
+    EXPECT_TRUE(window.multiLineLabel()->text().startsWith(QStringLiteral("Row 2 takes lines 2–4")))
+            << window.multiLineLabel()->text().toStdString();
+    const QAbstractItemModel &model = *window.tableView()->model();
+    EXPECT_EQ(model.index(1, 5).data(Qt::ToolTipRole).toString(),
+              QStringLiteral("Lines 2–4 of the file"));
+    EXPECT_TRUE(model.index(0, 5).data(Qt::ToolTipRole).toString().isEmpty());
+
+    // A quote inside a bare field is only a quote: nothing spans lines.
+    CSVImportViewController &plain
+            = open("unix_begin;unix_end;task;notes\n1;2;T;say \"hi\n3;4;T;x\n");
+    EXPECT_EQ(importer->rows().size(), 3u);
+    EXPECT_FALSE(plain.multiLineLabel()->isVisibleTo(plain.window()));
+}
+
+// Header only, or every row excluded: nothing is imported and the user is told so; no backup is
+// written. An imported session's original end is its end, and a merge whose backup fails says
+// that none was made.
+TEST_F(CsvImportTest, ResultsSayWhatHappened)
+{
+    CSVImportViewController &window = open("unix_begin;unix_end;task\n");
+    window.checkboxCellDidClick(0, false);
+    window.startImport();
+    EXPECT_EQ(alerts, QStringList{QStringLiteral("There is nothing to import")});
+    EXPECT_TRUE(QDir(backupFolder()).entryList({QStringLiteral("*.tikbak")}).isEmpty());
+
+    alerts.clear();
+    QStringList informative;
+    Alert::Runner runner = Alert::setRunner([&](Alert &alert) {
+        alerts << alert.messageText;
+        informative << alert.informativeText;
+        return Alert::firstButtonReturn;
+    });
+    // The backup folder is a file: no backup can be written.
+    QDir().mkpath(QFileInfo(backupFolder()).path());
+    QFile blocker(backupFolder());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    BackupManager::resetShared();
+    CSVImportViewController &merge = open("unix_begin;unix_end;task\n1000;1600;T\n");
+    merge.checkboxCellDidClick(0, false);
+    merge.startImport();
+    Alert::setRunner(runner);
+    QFile::remove(backupFolder());
+    ASSERT_EQ(alerts.last(), QStringLiteral("Import succeeded!"));
+    EXPECT_TRUE(informative.last().contains(QStringLiteral("No backup")))
+            << informative.last().toStdString();
+    const std::vector<Session *> sessions = DataProvider::shared()->allSessions();
+    ASSERT_EQ(sessions.size(), 1u);
+    EXPECT_EQ(sessions[0]->originalEnd(), std::optional(Date(1600)));
+}

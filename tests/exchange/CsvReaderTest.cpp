@@ -130,14 +130,15 @@ TEST(CsvReaderTest, GeneratedFilesRoundTripAndRandomBytesNeverCrash)
     }
 }
 
-TEST(CsvReaderTest, LargeInputsStayWithinTheirOwnSize)
+TEST(CsvReaderTest, SizesBeyondTheLimitsAreRefusedNamingTheLine)
 {
-    // A 10 MB single field, 1,000 columns, a million empty lines.
-    const QByteArray big = '"' + QByteArray(10 * 1024 * 1024, 'x') + '"';
+    using Kind = CsvReader::Error::Kind;
+    // A 10 MB field is refused under the real limits, and 1,000 columns are still read.
+    const QByteArray big = "a\n\"" + QByteArray(10 * 1024 * 1024, 'x') + '"';
     CsvReader::Result result = CsvReader::read(big, QLatin1Char(';'));
-    ASSERT_EQ(result.rows.size(), 1u);
-    EXPECT_EQ(result.rows[0].value(0).size(), 10 * 1024 * 1024);
-
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(result.error->kind, Kind::cellTooLong);
+    EXPECT_EQ(result.error->line, 2);
     QByteArray wide;
     for (int i = 0; i < 1000; ++i)
         wide += (i ? ";" : "") + QByteArray::number(i);
@@ -145,6 +146,63 @@ TEST(CsvReaderTest, LargeInputsStayWithinTheirOwnSize)
     ASSERT_EQ(result.rows.size(), 2u);
     EXPECT_EQ(result.rows[1].size(), 1000);
 
+    // Small limits: each one refuses one byte or one field beyond it, not at it.
+    const CsvReader::Limits previous = CsvReader::setLimits({64, 3, 5, 7});
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        std::optional<Kind> kind;
+        int line;
+    } const cases[] = {
+            {"at every limit", "a;b;c\n12345\n\"1\"\"34\"", std::nullopt, 0},
+            {"file one byte too long", QByteArray(65, 'a'), Kind::tooLarge, 0},
+            {"bare cell too long", "a\n123456", Kind::cellTooLong, 2},
+            {"quoted cell too long", "a\r\"12\n456\"", Kind::cellTooLong, 2},
+            {"text after the quote too long", "\"123\"456", Kind::cellTooLong, 1},
+            {"line of delimiters", "a\n;;;", Kind::tooManyColumns, 2},
+            {"too many fields in all", "a;b\nc;d\ne;f;g\nh", Kind::tooManyCells, 4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        result = CsvReader::read(c.bytes, QLatin1Char(';'));
+        if (!c.kind) {
+            EXPECT_FALSE(result.error);
+            continue;
+        }
+        ASSERT_TRUE(result.error);
+        EXPECT_EQ(result.error->kind, *c.kind);
+        EXPECT_EQ(result.error->line, c.line);
+        EXPECT_TRUE(result.rows.empty());
+    }
+    CsvReader::setLimits(previous);
+}
+
+TEST(CsvReaderTest, LinesCountEveryLineEndAndRecordsOverSeveralLinesAreNamed)
+{
+    // A stray quote in a note takes the next line into the note: the record says which lines it
+    // took, and lone CRs count as line ends in that and in errors.
+    const CsvReader::Result result
+            = CsvReader::read("h;n\r1;\"stray\r2;x\r3;\"\r4;\"a\r\nb\"\n5;y", QLatin1Char(';'));
+    ASSERT_FALSE(result.error);
+    ASSERT_EQ(result.rows.size(), 4u);
+    EXPECT_EQ(result.rows[1].value(1), QStringLiteral("stray\r2;x\r3;"));
+    ASSERT_EQ(result.multiLineRows.size(), 2u);
+    EXPECT_EQ(result.multiLineRows[0].row, 1);
+    EXPECT_EQ(result.multiLineRows[0].firstLine, 2);
+    EXPECT_EQ(result.multiLineRows[0].lastLine, 4);
+    EXPECT_EQ(result.multiLineRows[1].row, 2);
+    EXPECT_EQ(result.multiLineRows[1].firstLine, 5);
+    EXPECT_EQ(result.multiLineRows[1].lastLine, 6);
+
+    const CsvReader::Result error = CsvReader::read("a\rb\r\"c", QLatin1Char(';'));
+    ASSERT_TRUE(error.error);
+    EXPECT_EQ(error.error->line, 3);
+}
+
+TEST(CsvReaderTest, ProgressIsReportedAndAStopEndsTheReading)
+{
+    CsvReader::Result result;
     int reports = 0;
     result = CsvReader::read(QByteArray(1000000, '\n'), QLatin1Char(';'), [&](double share) {
         EXPECT_GE(share, 0.0);

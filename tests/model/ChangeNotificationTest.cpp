@@ -174,7 +174,7 @@ TEST_F(ChangeNotificationTest, SavesThatChangeNoTotalGiveOneNotice)
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].changes, changes({}, {}, {}));
 
-    ruleSet->setActive(true);
+    ruleSet->setActive(!ruleSet->active());
     save();
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].changes, changes({}, Entities::ruleSet, {}));

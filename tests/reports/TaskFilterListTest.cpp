@@ -9,13 +9,16 @@
 #include "reports/NodeFilterCellView.h"
 #include "reports/ReportsWindowController.h"
 #include "reports/TaskFilterListViewController.h"
+#include "reports/TaskFilterTreeController.h"
 #include "sessions/SessionEditValues.h"
 #include "sessions/SessionEditViewController.h"
 #include "timerwindow/FolderEditViewController.h"
+#include "timerwindow/TaskListOutlineView.h"
 #include "ui/LumoColoredCheckbox.h"
 #include "ui/Popover.h"
 
 #include <QAction>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
@@ -303,4 +306,45 @@ TEST_F(TaskFilterListTest, AddingASessionAndEditingFromTheRows)
     list.addNewSession(web);
     EXPECT_EQ(list.lastOpenedPopover(), second.data());
     second->performClose(1);
+}
+
+// Edit from the menu of a row inside a selection edits the selection's first row; from a row
+// outside it, that row.
+TEST_F(TaskFilterListTest, EditActsOnTheFirstSelectedRowWhenClickedInsideTheSelection)
+{
+    TaskFilterListViewController &list = open();
+    list.expandAll();
+    QItemSelectionModel *selection = list.outlineView()->selectionModel();
+    for (Node *node :
+         {static_cast<Node *>(build), static_cast<Node *>(design), static_cast<Node *>(copy)})
+        selection->select(list.treeController()->indexOf(node),
+                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QAction *edit = nullptr;
+    for (QAction *action : list.taskFilterMenu()->actions())
+        if (action->data().toInt() == TaskFilterListViewController::editTag)
+            edit = action;
+    ASSERT_TRUE(edit);
+    struct Case
+    {
+        const char *what;
+        Node *clicked;
+        Node *edited;
+    };
+    const Case cases[] = {
+            {"inside the selection", copy, design},
+            {"outside the selection", admin, admin},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        list.setClickedNode(c.clicked);
+        list.updateMenu();
+        edit->trigger();
+        Popover *popover = list.lastOpenedPopover();
+        ASSERT_TRUE(popover);
+        auto *editor
+                = qobject_cast<ManagedObjectEditViewController *>(popover->contentViewController());
+        ASSERT_TRUE(editor);
+        EXPECT_EQ(editor->managedObjectId(), c.edited->objectID());
+        popover->performClose(1);
+    }
 }

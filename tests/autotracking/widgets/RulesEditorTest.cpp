@@ -25,6 +25,7 @@
 #include <QMimeData>
 #include <QScrollArea>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -636,4 +637,115 @@ TEST_F(RulesEditor, APointOfTheOutlineProposesItsDrop)
         EXPECT_EQ(target.childIndex, c.target.childIndex);
     }
     e.hide();
+}
+
+// What the user adds takes part in auto-tracking as it is made: a rule typed into a new editor
+// and saved fires without a further click; stored elements that are off stay off.
+TEST_F(RulesEditor, NewRulesCombinationsAndRuleSetsAreOn)
+{
+    Task *task = makeTask("Report");
+    Task *quiet = trackedTask("Quiet", "Quarterly report", {.active = false});
+    RuleBase *storedRule = *quiet->ruleSet()->rules().begin();
+    storedRule->setActive(false);
+    save();
+    monitor->start();
+
+    ATRulesViewController &e = open(task);
+    EXPECT_TRUE(e.ruleSet()->active());
+    EXPECT_TRUE(e._activeSwitch->on());
+    Rule *rule = titleRule(e.newRule(), "Quarterly report");
+    rule->setRelationValue(std::int16_t(RuleRelation::contains));
+    RuleCombination *combination = e.newCombination();
+    Rule *inside = e.addRuleToCombination(combination);
+    for (RuleBase *element : std::initializer_list<RuleBase *>{rule, combination, inside}) {
+        EXPECT_TRUE(element->active());
+        auto *row = e._outlineView->viewFor(element);
+        ASSERT_TRUE(row);
+        QCheckBox *box = row->findChild<QCheckBox *>();
+        ASSERT_TRUE(box);
+        EXPECT_TRUE(box->isChecked());
+        EXPECT_FALSE(box->toolTip().isEmpty() && box->text().isEmpty())
+                << "the box says what it switches";
+    }
+    ASSERT_TRUE(e.saveRuleSet());
+    show("Quarterly report - Editor");
+    EXPECT_NE(matchOf(task), nullptr) << "the saved rule fires";
+    EXPECT_EQ(matchOf(quiet), nullptr);
+    editor.reset();
+
+    // A stored rule set and rule that are off show so.
+    ATRulesViewController &stored = open(quiet);
+    EXPECT_FALSE(stored.ruleSet()->active());
+    EXPECT_FALSE(stored._activeSwitch->on());
+    auto *storedRow = stored._outlineView->viewFor(stored.topLevelElements().front());
+    ASSERT_TRUE(storedRow);
+    EXPECT_FALSE(storedRow->findChild<QCheckBox *>()->isChecked());
+}
+
+// Any close other than Save takes the editor's edits back, also those a refused save pushed
+// into the main context; the next save of something else stores none of them.
+TEST_F(RulesEditor, OnlySaveKeepsTheEditsOfTheWindow)
+{
+    storetest::FailingVfs::setDefault(true);
+    closeStore();
+    openStore();
+    Task *task = makeTask("Report");
+    save();
+    prefs().setAutoTrackingEnabled(true);
+    Closes closes;
+    window = std::make_unique<ATRulesWindowController>();
+    window->setTask(task);
+    window->setDelegate(&closes);
+    window->showWindow();
+    ATRulesViewController *e = window->ruleSetViewController();
+    ASSERT_TRUE(e);
+    titleRule(e->newRule(), "Draft");
+    storetest::FailingVfs::failWrites = true;
+    e->_saveButton->click();
+    storetest::FailingVfs::failWrites = false;
+    ASSERT_EQ(presented.size(), 1);
+
+    // The title bar's close button.
+    window->window()->close();
+    EXPECT_EQ(closes.closed, std::vector<ATRulesWindowController *>{window.get()});
+    EXPECT_EQ(task->ruleSet(), nullptr);
+    EXPECT_FALSE(context().hasChanges());
+
+    makeTask("Later");
+    save();
+    const QString uri = task->uriRepresentation();
+    window.reset();
+    relaunch();
+    task = static_cast<Task *>(context().objectForURI(uri));
+    ASSERT_TRUE(task);
+    EXPECT_EQ(task->ruleSet(), nullptr);
+    EXPECT_EQ(context().count(platform::store::FetchRequest<RuleSet>{}), 0u);
+    EXPECT_EQ(context().count(platform::store::FetchRequest<RuleBase>{}), 0u);
+}
+
+// A task deleted while its rules window is open takes the window with it; nothing of the
+// editor's rules is stored afterwards.
+TEST_F(RulesEditor, TheWindowOfADeletedTaskCloses)
+{
+    Task *task = makeTask("Report");
+    save();
+    prefs().setAutoTrackingEnabled(true);
+    Closes closes;
+    window = std::make_unique<ATRulesWindowController>();
+    window->setTask(task);
+    window->setDelegate(&closes);
+    window->showWindow();
+    ATRulesViewController *e = window->ruleSetViewController();
+    ASSERT_TRUE(e);
+    titleRule(e->newRule(), "Draft");
+
+    context().deleteObject(task);
+    save();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->window()->isVisible(); }, 5000));
+    EXPECT_EQ(closes.closed, std::vector<ATRulesWindowController *>{window.get()});
+
+    makeTask("Later");
+    save();
+    EXPECT_EQ(context().count(platform::store::FetchRequest<RuleSet>{}), 0u);
+    EXPECT_EQ(context().count(platform::store::FetchRequest<RuleBase>{}), 0u);
 }

@@ -19,13 +19,20 @@
 #include "ui/Popover.h"
 #include "ui/PopoverCloseReason.h"
 #include "platform/ErrorPresentation.h"
+#include "platform/NotificationCenter.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QMenu>
 
 #include <QHeaderView>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+
+#include <optional>
 
 using platform::Date;
 using tikora::test::ReportsFixture;
@@ -420,6 +427,11 @@ TEST_F(SessionListOnAFullDisk, ARefusedDeletionLeavesEverythingAsItWas)
     ASSERT_NE(running, nullptr);
     save();
     open();
+    int cleared = 0;
+    const platform::ObservationToken clearedObservation
+            = platform::NotificationCenter::defaultCenter().addObserver(
+                    WDTimer::NotificationName::cleared, nullptr,
+                    [&](const platform::Notification &) { ++cleared; });
     const std::vector<std::string> before = rows();
     ASSERT_EQ(before.size(), 2u);
     list->_sessionsListView()->selectAll();
@@ -439,12 +451,53 @@ TEST_F(SessionListOnAFullDisk, ARefusedDeletionLeavesEverythingAsItWas)
     EXPECT_TRUE(timer.isRunning());
     EXPECT_TRUE(running->isRunning());
     EXPECT_EQ(rows(), before);
+    EXPECT_EQ(cleared, 0) << "nobody heard that the session went (auto-tracking would drop it)";
+
+    // The timer still ticks: the tray and the panel go on counting.
+    int ticks = 0;
+    const platform::ObservationToken tickObservation
+            = platform::NotificationCenter::defaultCenter().addObserver(
+                    WDTimer::NotificationName::durationChanged, nullptr,
+                    [&](const platform::Notification &) { ++ticks; });
+    clock.advance(3.0);
+    EXPECT_GE(ticks, 2);
 
     // Once the disk takes writes again, nothing of the refused deletion is written.
     storetest::FailingVfs::failWrites = false;
     save();
     EXPECT_FALSE(done->isDeleted());
     EXPECT_FALSE(running->isDeleted());
+}
+
+// On a disk that takes the deletion the timer lets go of its session, idle with the same task,
+// and tells auto-tracking so; nothing about it is paused.
+TEST_F(SessionListOnAFullDisk, DeletingTheRunningSessionLeavesTheTimerIdleWithItsTask)
+{
+    WDTimer &timer = WDTimer::shared();
+    Session *running = timer.startSession(other, at(5, 13), false);
+    ASSERT_NE(running, nullptr);
+    save();
+    open();
+    QStringList heard;
+    std::vector<platform::ObservationToken> observations;
+    for (const QString &name : {WDTimer::NotificationName::cleared, QStringLiteral("Paused")})
+        observations.push_back(platform::NotificationCenter::defaultCenter().addObserver(
+                name, nullptr, [&heard, name](const platform::Notification &) { heard << name; }));
+    selectSession(running);
+    const Alert::Runner previous
+            = Alert::setRunner([](Alert &) { return Alert::firstButtonReturn; });
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QCoreApplication::sendEvent(list->_sessionsListView(), &key);
+    Alert::setRunner(previous);
+
+    EXPECT_TRUE(running->isDeleted());
+    EXPECT_EQ(timer.currentSession(), nullptr);
+    EXPECT_FALSE(timer.isRunning());
+    EXPECT_EQ(timer.currentTask(), other);
+    EXPECT_FALSE(other->hasRunningSession());
+    EXPECT_TRUE(heard.contains(WDTimer::NotificationName::cleared));
+    EXPECT_FALSE(heard.contains(QStringLiteral("Paused")));
+    EXPECT_TRUE(presented.empty());
 }
 
 TEST_F(SessionListTest, TheReportsWindowShowsTheListForItsScope)
@@ -595,4 +648,141 @@ TEST_F(SessionListTest, AddNotesOpensTheEditorOnTheNotes)
     EXPECT_EQ(editor->session()->objectID(), bare->objectID());
     EXPECT_TRUE(editor->focusOnNotes());
     list->lastOpenedPopover()->performClose(int(PopoverCloseReason::cancelled));
+}
+
+// Delete acts on the selection the user has when pressing it: a row double-clicked earlier (to
+// edit it, or a day row) is no target once another row was clicked.
+TEST_F(SessionListTest, DeleteAfterADoubleClickActsOnTheRowSelectedSince)
+{
+    Session *a = finished(task, at(5, 8), at(5, 9));
+    Session *b = finished(other, at(5, 10), at(5, 11));
+    save();
+    struct Case
+    {
+        const char *what;
+        bool onDayRow;
+    };
+    for (const Case &c : {Case{"a session's row", false}, Case{"a day row", true}}) {
+        SCOPED_TRACE(c.what);
+        open();
+        SessionOutlineView *view = list->_sessionsListView();
+        const QModelIndex first = c.onDayRow ? list->model()->groupIndex(0) : rowsOf(a).value(0);
+        const QPoint onFirst = view->visualRect(first.siblingAtColumn(1)).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, onFirst);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, onFirst);
+        if (Popover *editor = list->lastOpenedPopover())
+            editor->performClose(int(PopoverCloseReason::cancelled));
+
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualRect(rowsOf(b).value(0).siblingAtColumn(1)).center());
+        QStringList asked;
+        const Alert::Runner previous = Alert::setRunner([&](Alert &alert) {
+            asked << alert.messageText;
+            return Alert::firstButtonReturn + 1;
+        });
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &key);
+        Alert::setRunner(previous);
+        EXPECT_EQ(asked,
+                  QStringList{QStringLiteral("Are you sure you want to remove this session?")});
+        EXPECT_EQ(list->targetRows(), rowsOf(b));
+        list.reset();
+    }
+    EXPECT_FALSE(a->isDeleted());
+    EXPECT_FALSE(b->isDeleted());
+}
+
+// A right click shows the commands of the place it falls on; a day row and the empty space below
+// the rows have none, and get no menu at all.
+TEST_F(SessionListTest, TheContextMenuShowsOnlyWhereItHasCommands)
+{
+    Session *done = finished(task, at(5, 8), at(5, 9));
+    save();
+    open();
+    SessionOutlineView *view = list->_sessionsListView();
+    QMenu *menu = list->_sessionsCellMenu();
+    const QRect dayRow = view->visualRect(list->model()->groupIndex(0));
+    const QRect partRow = view->visualRect(rowsOf(done).value(0).siblingAtColumn(1));
+    ASSERT_LT(partRow.bottom() + 20, view->viewport()->height());
+    struct Case
+    {
+        const char *what;
+        QPoint at;
+        QStringList shown; // empty: no menu
+    };
+    const Case cases[] = {
+            {"a session's row", partRow.center(),
+             {QStringLiteral("Edit Session…"), QStringLiteral("Delete"),
+              QStringLiteral("New Session for This Task…")}},
+            {"a day row", dayRow.center(), {}},
+            {"empty space", QPoint(partRow.center().x(), partRow.bottom() + 20), {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<QStringList> shown;
+        QTimer closer;
+        closer.setSingleShot(true);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (QApplication::activePopupWidget() != menu)
+                return;
+            QStringList titles;
+            for (QAction *action : menu->actions())
+                if (action->isVisible() && !action->isSeparator())
+                    titles << action->text();
+            shown = titles;
+            menu->close();
+        });
+        closer.start(0);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, c.at,
+                                view->viewport()->mapToGlobal(c.at));
+        QCoreApplication::sendEvent(view->viewport(), &event);
+        closer.stop();
+        if (c.shown.isEmpty())
+            EXPECT_FALSE(shown.has_value()) << shown->join(u'|').toStdString();
+        else
+            EXPECT_EQ(shown.value_or(QStringList{}), c.shown);
+        EXPECT_FALSE(view->clickedIndex().isValid());
+    }
+}
+
+// The add button of a day stays shown while an editor it opened is open: a second day's editor
+// keeps its own day's button and leaves the first one's as it is (that editor, with no task yet,
+// does not close when the second opens); each goes when its own editor goes.
+TEST_F(SessionListTest, ADaysAddButtonStaysWhileItsOwnEditorIsOpen)
+{
+    finished(task, at(5, 8), at(5, 9));
+    finished(task, at(4, 8), at(4, 9));
+    save();
+    open();
+    SessionOutlineView *view = list->_sessionsListView();
+    const QModelIndex today = list->model()->groupIndex(0);
+    const QModelIndex yesterday = list->model()->groupIndex(1);
+    ASSERT_TRUE(yesterday.isValid());
+    const auto clickAdd = [&](const QModelIndex &day) {
+        const QPoint at = view->addButtonRect(day).center();
+        QTest::mouseMove(view->viewport(), at);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return QPointer<Popover>(list->lastOpenedPopover());
+    };
+
+    QPointer<Popover> first = clickAdd(today);
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(view->isAddButtonKept(today));
+    EXPECT_FALSE(view->isAddButtonKept(yesterday));
+
+    QPointer<Popover> second = clickAdd(yesterday);
+    ASSERT_TRUE(second);
+    ASSERT_NE(second.data(), first.data());
+    EXPECT_TRUE(view->isAddButtonKept(yesterday));
+    EXPECT_EQ(view->isAddButtonKept(today), first && first->isShown());
+
+    for (const QPointer<Popover> &editor : {second, first}) {
+        if (editor)
+            editor->performClose(int(PopoverCloseReason::cancelled));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_FALSE(second);
+    EXPECT_FALSE(view->isAddButtonKept(yesterday));
+    EXPECT_FALSE(view->isAddButtonKept(today));
 }
