@@ -216,7 +216,8 @@ TEST_F(AutoTrackingProcessTest, AMissingServiceIsToldOnceAndStopsAutoTracking)
     ASSERT_NE(app, nullptr);
     ASSERT_TRUE(app->says("auto-tracking stops: the activity service cannot be reached"))
             << app->log.constData();
-    ASSERT_TRUE(waitFor([&] { return !notifications.notifyCalls().isEmpty(); }, 30000));
+    ASSERT_TRUE(waitFor([&] { return !notifications.notifyCalls().isEmpty(); }, 30000))
+            << app->log.constData();
     const NotificationServer::Notify notice = notifications.notifyCalls().constFirst();
     EXPECT_EQ(notice.summary, QStringLiteral("Auto-tracking is not available"));
     EXPECT_EQ(notice.body,
