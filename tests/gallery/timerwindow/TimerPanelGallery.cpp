@@ -262,8 +262,9 @@ const GalleryRegistration timerPanelRegistration{
                      });
          }},
         {timerPanelArea, QStringLiteral("TimerViewController"), QStringLiteral("editing the begin"),
-         QStringLiteral("The begin time replaced by a date field in a dark rounded box whose "
-                        "time lines up where the label was"),
+         QStringLiteral("The begin time replaced by a date field in a dark rounded box: the "
+                        "time first, where the label's text was, selected whole to be typed "
+                        "over, then the date with a four-digit year"),
          [] {
              return panelItem(
                      [](PanelWorld &world) {

@@ -15,8 +15,9 @@ const QString calendarPickersArea = QStringLiteral("ui");
 
 const GalleryRegistration calendarPickersRegistration{
         {calendarPickersArea, QStringLiteral("CalendarDatePickerViewController"), QStringLiteral("single date"),
-         QStringLiteral("The typed date field over a line, the month calendar below with the "
-                        "day marked"),
+         QStringLiteral("The typed date field in the application's own format, the year "
+                        "with four digits (3/5/2024), over a line; the month calendar below "
+                        "with the day marked"),
          [] {
              return GalleryItem{
                      std::make_unique<CalendarDatePickerViewController>(
