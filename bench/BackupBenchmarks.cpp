@@ -1,7 +1,9 @@
 // Backups of a sample store: writing one, and restoring one into the store.
 //   build/release/bench/TikoraBench --benchmark_filter=BM_Backup
 // BM_BackupWrite also reports the memory that writing takes on top of the open store, against
-// the store's own resident size (write_to_store_memory: the goal is below 3).
+// the store's own resident size (write_to_store_memory: the goal is below 3), and the part of
+// the time the main thread spends on a backup, taking its records (main_thread_share: the goal
+// is below 0.1; encoding and writing run on a worker).
 #include "BenchShapes.h"
 #include "BenchProfile.h"
 #include "SampleStoreGenerator.h"
@@ -13,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <chrono>
 #include <fstream>
 #include <string>
 
@@ -60,10 +63,24 @@ void BM_BackupWrite(benchmark::State &state)
     state.counters["write_to_store_memory"]
             = double(peak > beforeWrite ? peak - beforeWrite : 0) / double(storeResident);
 
+    double mainSeconds = 0.0;
+    double wholeSeconds = 0.0;
     for (auto _ : state) {
-        if (backups.createBackup(file))
+        bool failed = false;
+        const auto started = std::chrono::steady_clock::now();
+        backups.startBackup(file, [&failed](const std::optional<platform::ErrorReport> &error) {
+            failed = error.has_value();
+        });
+        const auto handedOver = std::chrono::steady_clock::now();
+        backups.waitForBackups();
+        const auto done = std::chrono::steady_clock::now();
+        mainSeconds += std::chrono::duration<double>(handedOver - started).count();
+        wholeSeconds += std::chrono::duration<double>(done - started).count();
+        if (failed)
             state.SkipWithError("the backup was not written");
     }
+    state.counters["snapshot_ms"] = mainSeconds * 1e3 / double(state.iterations());
+    state.counters["main_thread_share"] = wholeSeconds > 0 ? mainSeconds / wholeSeconds : 0.0;
     state.counters["file_MB"] = double(QFileInfo(file).size()) / 1e6;
     BackupManager::resetShared();
 }
@@ -74,11 +91,27 @@ void BM_BackupRestore(benchmark::State &state)
     bench::ScratchProfile profile;
     const QString store
             = sample::copySampleStore(shapeOf(state), QStringLiteral("backup-restore"));
+    malloc_trim(0);
+    const std::size_t beforeOpen = bench::residentBytes();
     bench::SharedModel model(QFileInfo(store).path(), QFileInfo(store).fileName());
+    malloc_trim(0);
+    const std::size_t storeResident = bench::residentBytes() - beforeOpen;
     const QString file = profile.filePath(QStringLiteral("bench.tikbak"));
     BackupManager &backups = BackupManager::shared();
     if (backups.createBackup(file))
         state.SkipWithError("the backup was not written");
+    // Memory, once: the peak over a restore, on top of what was resident before it, against the
+    // open store's own size (restore_to_store_memory: the goal is below 4).
+    malloc_trim(0);
+    resetPeakResident();
+    const std::size_t beforeRestore = bench::residentBytes();
+    if (!backups.restoreBackupFile(file))
+        state.SkipWithError("the backup was not restored");
+    const std::size_t peak = peakResidentBytes();
+    const double growth = double(peak > beforeRestore ? peak - beforeRestore : 0);
+    state.counters["store_MB"] = double(storeResident) / 1e6;
+    state.counters["restore_MB"] = growth / 1e6;
+    state.counters["restore_to_store_memory"] = growth / double(storeResident);
     // The restore writes a backup of what it replaces first: that is part of its time.
     for (auto _ : state) {
         if (!backups.restoreBackupFile(file))

@@ -1,10 +1,15 @@
 // The application's launch on a large store: from opening the store to the first text of the tray
 // item (the launch repairs, the timer's restore, the timer window controller and the rest of the
-// launch sequence), in this process.
+// launch sequence), in this process. Automatic backups are on and no backup exists yet, so each
+// launch has its first backup to write: what of it the main thread does after the item is up is
+// reported as backup_main_ms (its snapshot) and the whole backup as backup_ms, neither timed.
 //   build/release/bench/TikoraBench --benchmark_filter='BM_Launch|BM_StoreOpen/1000000'
 #include "BenchProfile.h"
 #include "SampleStoreGenerator.h"
 #include "app/AppDelegate.h"
+#include "app/PrefsManager.h"
+#include "exchange/BackupManager.h"
+#include "platform/Paths.h"
 #include "timerwindow/StatusBarViewController.h"
 #include "timerwindow/TimerWindowController.h"
 
@@ -12,7 +17,9 @@
 #include <malloc.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 
 #include <optional>
 #include <utility>
@@ -40,6 +47,26 @@ void BM_Launch(benchmark::State &state)
     // No bus: the tray item's registration is not part of the launch's own work.
     options.bus = QDBusConnection(QStringLiteral("tikora-bench-no-bus"));
 
+    PrefsManager::shared().setAutomaticBackupsEnabled(true);
+    const QString backups
+            = QDir(platform::paths::applicationSupportDirectory()).filePath(QStringLiteral("Backups"));
+    // Until the launch's first backup is written; how long the main thread was busy with it.
+    const auto awaitFirstBackup = [](double *mainMs, double *wholeMs) {
+        QElapsedTimer whole;
+        whole.start();
+        QElapsedTimer turn;
+        turn.start();
+        QCoreApplication::processEvents(); // the deferred first check: its snapshot
+        *mainMs += double(turn.nsecsElapsed()) / 1e6;
+        while (BackupManager::shared().isWritingBackup()) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        }
+        *wholeMs += double(whole.nsecsElapsed()) / 1e6;
+    };
+    double backupMainMs = 0.0;
+    double backupMs = 0.0;
+    int backupsWritten = 0;
+
     const double sessions = double(state.range(0));
     {
         // Memory, once, as BM_StoreOpen measures it: the whole process's resident growth over a
@@ -52,16 +79,27 @@ void BM_Launch(benchmark::State &state)
         malloc_trim(0);
         state.counters["rss_B_per_session"] = double(bench::residentBytes() - before) / sessions;
         state.counters["rss_MB"] = double(bench::residentBytes()) / 1e6;
+        double ignored = 0.0;
+        awaitFirstBackup(&ignored, &ignored);
     }
     for (auto _ : state) {
+        state.PauseTiming();
+        QDir(backups).removeRecursively();
+        state.ResumeTiming();
         auto delegate = std::make_unique<AppDelegate>(options);
         delegate->applicationDidFinishLaunching();
         const QString text = delegate->popupController()->_statusBarViewController->toolTipText();
         benchmark::DoNotOptimize(text.size());
-        state.PauseTiming(); // quitting is not part of launching
+        state.PauseTiming(); // the backup after the launch and quitting are not part of it
+        awaitFirstBackup(&backupMainMs, &backupMs);
+        backupsWritten += int(!QDir(backups).entryList({QStringLiteral("*.tikbak")}).isEmpty());
         delegate.reset();
         state.ResumeTiming();
     }
+    const double iterations = double(state.iterations());
+    state.counters["backup_main_ms"] = backupMainMs / iterations;
+    state.counters["backup_ms"] = backupMs / iterations;
+    state.counters["backups_written"] = double(backupsWritten) / iterations;
 }
 BENCHMARK(BM_Launch)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 

@@ -15,6 +15,7 @@
 #include "app/GlobalShortcutActions.h"
 #include "app/HUDWindowController.h"
 #include "app/LaunchRepairs.h"
+#include "app/SharedInstance.h"
 #include "app/LoginItemController.h"
 #include "app/MailComposer.h"
 #include "app/ModelBindings.h"
@@ -248,9 +249,6 @@ void AppDelegate::applicationDidFinishLaunching()
     // 6. The store, the shared data provider and the repairs.
     setupCoreDataStack();
 
-    // 7. Automatic backups, when they are on.
-    BackupManager::shared().updateBackupTimer();
-
     // 8. The catchers must hear the timer before it restores.
     startSessionCatchers();
 
@@ -301,6 +299,10 @@ void AppDelegate::applicationDidFinishLaunching()
         if (self)
             self->showActivationWindow();
     });
+
+    // 7. Automatic backups, when they are on: once the item is in the tray, since the first
+    // check may copy the whole store for a backup.
+    QTimer::singleShot(0, this, [] { BackupManager::shared().updateBackupTimer(); });
 
     // 11.
     observePreferences();
@@ -933,6 +935,9 @@ void AppDelegate::runQuitSequence()
             [&failures](const platform::ErrorReport &error) { failures.append(error); });
     applicationShouldTerminate();
     applicationWillTerminate();
+    // A backup being written is finished: a quit leaves a whole file or none.
+    if (sharedInstanceSlot<BackupManager>())
+        BackupManager::shared().waitForBackups();
     platform::ErrorReport lastSaveError;
     bool unsaved = false;
     if (m_coreDataManager) {

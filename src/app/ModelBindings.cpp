@@ -14,7 +14,8 @@ void ModelBindings::install()
     TimerControl::install({[](platform::Date at, bool byAutotracking) {
                                WDTimer::shared().pauseSession(at, byAutotracking);
                            },
-                           [] { WDTimer::shared().clear(); }, [] { WDTimer::shared().setIdle(); }});
+                           [] { WDTimer::shared().clear(); }, [] { WDTimer::shared().setIdle(); },
+                           [] { return WDTimer::shared().keepState(); }});
     TimerControl::installCurrentTask([] { return WDTimer::shared().currentTask(); });
     CurrencySetting::install([] {
         PrefsManager::shared(); // the first-run defaults are in place

@@ -48,7 +48,10 @@ public:
         if (!m_outermost)
             return;
         UserDefaults::standard().setWritesDeferred(false);
-        UserDefaults::standard().synchronize();
+        // Not flushed to disk, which would hold up every start and pause for it: after a crash
+        // or a power cut the store's rescue mark, saved with the session, brings the running
+        // session back, whatever the settings hold.
+        UserDefaults::standard().synchronizeWithoutFlush();
     }
     DefaultsWriteBatch(const DefaultsWriteBatch &) = delete;
     DefaultsWriteBatch &operator=(const DefaultsWriteBatch &) = delete;
@@ -225,6 +228,32 @@ void WDTimer::setIdleWithTask(Task *task)
     if (task && task->hasRunningSession())
         m_dataProvider->setHasRunningSession(task, false);
     setState(State::idleWithTask);
+}
+
+std::function<void()> WDTimer::keepState()
+{
+    const State state = m_state;
+    Task *task = m_currentTask;
+    Session *session = m_currentSession;
+    return [this, state, task, session] {
+        switch (state) {
+        case State::runningManually:
+        case State::runningAutotracked:
+            setRunningSession(session);
+            if (isRunning())
+                startTicking();
+            break;
+        case State::paused:
+            setPausedSession(session);
+            break;
+        case State::idleWithTask:
+            setIdleWithTask(task);
+            break;
+        case State::idle:
+            setIdle();
+            break;
+        }
+    };
 }
 
 void WDTimer::setIdle()

@@ -9,6 +9,7 @@
 #include <QVariantMap>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 class DataProvider;
@@ -114,6 +115,9 @@ public:
     void setPausedSession(Session *session);
     void setIdleWithTask(Task *task);
     void setIdle();
+    // The task, session and state now; the answer puts the timer back on them (a running
+    // session runs again), for work that lets the timer go and may then be taken back.
+    std::function<void()> keepState();
     // A new task at the root level, "First task" or "New task", with the next colour; not saved.
     Task *createDefaultTask();
     // Announces "effectiveDuration" on the running session, its task and every folder above.

@@ -12,6 +12,7 @@
 #include "model/Session.h"
 #include "model/Task.h"
 #include "model/TaskVO.h"
+#include "platform/BigEndian.h"
 #include "platform/KeyedArchiver.h"
 #include "platform/KeyedUnarchiver.h"
 #include "platform/Locale.h"
@@ -24,9 +25,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLoggingCategory>
+#include <QPointer>
 #include <QSaveFile>
 #include <QTemporaryFile>
 
@@ -35,6 +39,8 @@
 #include <utility>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcBackup, "tikora.exchange.backup")
 
 QString tr(const char *text)
 {
@@ -150,7 +156,16 @@ BackupManager::BackupManager()
                                 [this](const platform::ObservedChange &) { updateBackupTimer(); });
 }
 
-BackupManager::~BackupManager() = default;
+BackupManager::~BackupManager()
+{
+    // Those not started yet are dropped; the one being written is finished, not cut short.
+    std::deque<Request> dropped = std::exchange(m_pending, {});
+    waitForBackups();
+    for (Request &request : dropped) {
+        if (request.completion)
+            request.completion(backupError(cancelled, tr("The backup was not written.")));
+    }
+}
 
 BackupManager::FilePanels &BackupManager::filePanels()
 {
@@ -264,8 +279,25 @@ constexpr std::size_t backupArchiveObjectsPerSession = 13;
 
 // Writes a node's record as its dictionary() would be archived, but with its sessions and
 // children written one record at a time: the records of a large store never live in memory all
-// at once. Takes the node's sessions and children.
-void streamNode(platform::KeyedArchiveStream &stream, NodeVO &node)
+// at once. Takes the node's sessions and children, which are freed as they go out.
+struct BackupStreamProgress
+{
+    const std::atomic<bool> *cancel = nullptr;
+    std::atomic<double> *progress = nullptr;
+    std::size_t total = 0;
+    std::size_t written = 0;
+
+    // False once the writing is to stop.
+    bool advance(std::size_t sessions)
+    {
+        written += sessions;
+        if (progress && total > 0)
+            progress->store(double(written) / double(total), std::memory_order_relaxed);
+        return !cancel || !cancel->load(std::memory_order_relaxed);
+    }
+};
+
+bool streamNode(platform::KeyedArchiveStream &stream, NodeVO &node, BackupStreamProgress &counter)
 {
     std::vector<SessionVO> sessions;
     std::vector<std::unique_ptr<NodeVO>> children;
@@ -281,14 +313,21 @@ void streamNode(platform::KeyedArchiveStream &stream, NodeVO &node)
         stream.key(it.key());
         if (it.key() == u"sessions" && it.value().typeId() == QMetaType::QVariantList) {
             stream.beginArray();
-            for (const SessionVO &session : sessions)
-                stream.value(session.dictionary());
+            constexpr std::size_t step = 4096;
+            for (std::size_t i = 0; i < sessions.size(); ++i) {
+                stream.value(sessions[i].dictionary());
+                if ((i + 1) % step == 0 && !counter.advance(step))
+                    return false;
+            }
+            if (!counter.advance(sessions.size() % step))
+                return false;
             stream.end();
         } else if (it.key() == u"children" && it.value().typeId() == QMetaType::QVariantList) {
             stream.beginArray();
-            for (const std::unique_ptr<NodeVO> &child : children) {
-                if (child)
-                    streamNode(stream, *child);
+            for (std::unique_ptr<NodeVO> &child : children) {
+                if (child && !streamNode(stream, *child, counter))
+                    return false;
+                child.reset();
             }
             stream.end();
         } else {
@@ -296,33 +335,63 @@ void streamNode(platform::KeyedArchiveStream &stream, NodeVO &node)
         }
     }
     stream.end();
+    return true;
+}
+
+std::size_t sessionsOf(const NodeVO &node)
+{
+    if (const auto *task = dynamic_cast<const TaskVO *>(&node))
+        return task->sessions.size();
+    std::size_t count = 0;
+    if (const auto *folder = dynamic_cast<const FolderVO *>(&node)) {
+        for (const std::unique_ptr<NodeVO> &child : folder->children)
+            count += child ? sessionsOf(*child) : 0;
+    }
+    return count;
 }
 
 } // namespace
 
-QByteArray BackupManager::backupData(platform::ErrorReport *error)
+BackupManager::Snapshot BackupManager::takeSnapshot()
+{
+    Snapshot snapshot;
+    DataProvider *provider = DataProvider::shared();
+    if (!provider)
+        return snapshot;
+    for (Node *node : provider->childNodes(nullptr)) {
+        if (node->isTask()) {
+            snapshot.roots.push_back(
+                    std::make_unique<TaskVO>(TaskVO::initFromTask(static_cast<const Task &>(*node))));
+        } else if (node->isFolder()) {
+            snapshot.roots.push_back(std::make_unique<FolderVO>(
+                    FolderVO::initFromFolder(static_cast<const Folder &>(*node))));
+        } else {
+            continue;
+        }
+        snapshot.sessions += sessionsOf(*snapshot.roots.back());
+    }
+    return snapshot;
+}
+
+QByteArray BackupManager::encodeSnapshot(Snapshot snapshot, platform::ErrorReport *error,
+                                         const std::atomic<bool> *cancel,
+                                         std::atomic<double> *progress)
 {
     platform::KeyedArchiveStream stream;
-    DataProvider *provider = DataProvider::shared();
-    if (provider) {
-        // Sessions make nearly all of a large backup: its buffers are sized for them at once.
-        const std::size_t sessions = provider->context().count(Session::fetchRequest());
-        stream.reserve(qsizetype(sessions) * backupBytesPerSession,
-                       sessions * backupPlistObjectsPerSession,
-                       sessions * backupArchiveObjectsPerSession);
-    }
+    // Sessions make nearly all of a large backup: its buffers are sized for them at once.
+    stream.reserve(qsizetype(snapshot.sessions) * backupBytesPerSession,
+                   snapshot.sessions * backupPlistObjectsPerSession,
+                   snapshot.sessions * backupArchiveObjectsPerSession);
+    BackupStreamProgress counter{cancel, progress, snapshot.sessions, 0};
     stream.beginArray();
-    if (provider) {
-        for (Node *node : provider->childNodes(nullptr)) {
-            // One root at a time: only its records live beside the archive being written.
-            if (node->isTask()) {
-                TaskVO task = TaskVO::initFromTask(static_cast<const Task &>(*node));
-                streamNode(stream, task);
-            } else if (node->isFolder()) {
-                FolderVO folder = FolderVO::initFromFolder(static_cast<const Folder &>(*node));
-                streamNode(stream, folder);
-            }
+    for (std::unique_ptr<NodeVO> &root : snapshot.roots) {
+        // One root at a time, freed once written: its records and the archive share the memory.
+        if (!streamNode(stream, *root, counter)) {
+            if (error)
+                *error = backupError(cancelled, tr("The backup was cancelled."));
+            return {};
         }
+        root.reset();
     }
     stream.end();
     QString problem;
@@ -330,7 +399,14 @@ QByteArray BackupManager::backupData(platform::ErrorReport *error)
     if (data.isEmpty() && error) {
         *error = backupError(cannotEncode, tr("The backup could not be written: %1").arg(problem));
     }
+    if (progress)
+        progress->store(1.0, std::memory_order_relaxed);
     return data;
+}
+
+QByteArray BackupManager::backupData(platform::ErrorReport *error)
+{
+    return encodeSnapshot(takeSnapshot(), error);
 }
 
 QString BackupManager::automaticBackupPath()
@@ -345,42 +421,163 @@ QString BackupManager::automaticBackupPath()
     return path;
 }
 
-std::optional<platform::ErrorReport>
-BackupManager::createBackup(const std::optional<QString> &destination)
+// One backup from its records to its file: made on the main thread, written on a worker, and
+// back on the main thread with its outcome.
+struct BackupManager::Job
 {
-    platform::ErrorReport error;
-    const QByteArray data = backupData(&error);
-    return writeBackup(data, error, destination);
+    Snapshot snapshot;
+    QString path;
+    platform::Date date;
+    Completion completion;
+    // When valid: the file is kept only if it answers true.
+    std::shared_future<bool> keep;
+    std::atomic<bool> cancelled = false;
+    std::atomic<double> progress = 0.0;
+    // Set by the worker.
+    std::optional<platform::ErrorReport> error;
+};
+
+namespace {
+
+// Worker thread: encodes the job's records and writes them. Never throws: a failure, running
+// out of memory included, becomes the job's error.
+void writeBackupJob(BackupManager::Snapshot snapshot, const QString &path, platform::Date date,
+                    const std::shared_future<bool> &keep, const std::atomic<bool> &cancelled,
+                    std::atomic<double> &progress, std::optional<platform::ErrorReport> &result)
+{
+    try {
+        platform::ErrorReport error;
+        const QByteArray data
+                = BackupManager::encodeSnapshot(std::move(snapshot), &error, &cancelled, &progress);
+        if (data.isEmpty()) {
+            result = error;
+            return;
+        }
+        QSaveFile file(path);
+        const bool opened = file.open(QIODevice::WriteOnly);
+        bool written = opened && file.write(data) == data.size();
+        if (written && (cancelled.load() || (keep.valid() && !keep.get()))) {
+            file.cancelWriting();
+            result = backupError(BackupManager::cancelled, tr("The backup was cancelled."));
+            return;
+        }
+        written = written && file.commit();
+        if (!written) {
+            result = backupError(BackupManager::cannotWrite,
+                                 tr("The backup could not be written to “%1”: %2")
+                                         .arg(QDir::toNativeSeparators(path), file.errorString()));
+            return;
+        }
+        // The backup's date is the clock's, so that the daily check and the list agree with it.
+        QFile stamp(path);
+        if (stamp.open(QIODevice::Append))
+            stamp.setFileTime(date.toQDateTime(), QFileDevice::FileModificationTime);
+    } catch (const std::bad_alloc &) {
+        result = backupError(BackupManager::cannotEncode,
+                             tr("There is not enough memory to write the backup."));
+    } catch (const std::exception &exception) {
+        result = backupError(BackupManager::cannotEncode,
+                             tr("The backup could not be written: %1")
+                                     .arg(QString::fromLocal8Bit(exception.what())));
+    }
+}
+
+} // namespace
+
+void BackupManager::startBackup(const std::optional<QString> &destination, Completion completion)
+{
+    startBackup(destination, std::move(completion), {});
+}
+
+void BackupManager::startBackup(const std::optional<QString> &destination, Completion completion,
+                                std::shared_future<bool> keep)
+{
+    m_pending.push_back({destination, std::move(completion), std::move(keep)});
+    if (!m_job)
+        startNextBackup();
+}
+
+void BackupManager::startNextBackup()
+{
+    if (m_job || m_pending.empty())
+        return;
+    Request request = std::move(m_pending.front());
+    m_pending.pop_front();
+    auto job = std::make_shared<Job>();
+    job->completion = std::move(request.completion);
+    job->keep = std::move(request.keep);
+    job->date = platform::Clock::current().now();
+    job->path = request.destination ? *request.destination : automaticBackupPath();
+    job->snapshot = takeSnapshot();
+    qCInfo(lcBackup).noquote() << "writing a backup:" << QFileInfo(job->path).fileName();
+    m_job = job;
+    if (!m_receiver)
+        m_receiver = std::make_unique<QObject>();
+    QPointer<QObject> receiver = m_receiver.get();
+    m_worker = std::thread([this, job, receiver] {
+        writeBackupJob(std::move(job->snapshot), job->path, job->date, job->keep, job->cancelled,
+                       job->progress, job->error);
+        QMetaObject::invokeMethod(
+                receiver.data(), [this, job] { finishBackup(job); }, Qt::QueuedConnection);
+    });
+}
+
+void BackupManager::finishBackup(std::shared_ptr<Job> job)
+{
+    // Already finished by a wait.
+    if (job != m_job)
+        return;
+    if (m_worker.joinable())
+        m_worker.join();
+    m_job.reset();
+    if (job->error) {
+        // A stop that was asked for is no failure to tell about.
+        if (job->error->code != cancelled)
+            platform::presentError(*job->error);
+    } else {
+        qCInfo(lcBackup).noquote() << "backup written:" << QFileInfo(job->path).fileName();
+        invalidateList();
+        post(backupCreatedNotification);
+    }
+    if (job->completion)
+        job->completion(job->error);
+    startNextBackup();
 }
 
 std::optional<platform::ErrorReport>
-BackupManager::writeBackup(const QByteArray &data, const platform::ErrorReport &encodeError,
-                           const std::optional<QString> &destination)
+BackupManager::createBackup(const std::optional<QString> &destination)
 {
-    platform::ErrorReport error = encodeError;
-    if (data.isEmpty()) {
-        platform::presentError(error);
-        return error;
+    std::optional<platform::ErrorReport> result;
+    bool finished = false;
+    QEventLoop loop;
+    startBackup(destination, [&](const std::optional<platform::ErrorReport> &error) {
+        result = error;
+        finished = true;
+        loop.quit();
+    });
+    if (!finished)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return result;
+}
+
+void BackupManager::waitForBackups()
+{
+    while (m_job) {
+        if (m_worker.joinable())
+            m_worker.join();
+        finishBackup(m_job);
     }
-    const QString path = destination ? *destination : automaticBackupPath();
-    QSaveFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(data) == data.size()
-            && file.commit();
-    if (!written) {
-        error = backupError(cannotWrite,
-                            tr("The backup could not be written to “%1”: %2")
-                                    .arg(QDir::toNativeSeparators(path), file.errorString()));
-        platform::presentError(error);
-        return error;
-    }
-    // The backup's date is the clock's, so that the daily check and the list agree with it.
-    QFile stamp(path);
-    if (stamp.open(QIODevice::Append))
-        stamp.setFileTime(platform::Clock::current().now().toQDateTime(),
-                          QFileDevice::FileModificationTime);
-    invalidateList();
-    post(backupCreatedNotification);
-    return std::nullopt;
+}
+
+double BackupManager::backupProgress() const
+{
+    return m_job ? m_job->progress.load() : 0.0;
+}
+
+void BackupManager::cancelBackup()
+{
+    if (m_job)
+        m_job->cancelled = true;
 }
 
 void BackupManager::exportBackup(QWidget *parent)
@@ -395,7 +592,7 @@ void BackupManager::exportBackup(QWidget *parent)
     QString file = *path;
     if (QFileInfo(file).suffix() != fileExtension)
         file += QLatin1Char('.') + fileExtension;
-    createBackup(file);
+    startBackup(file);
 }
 
 bool BackupManager::removeBackup(const QString &file)
@@ -422,6 +619,38 @@ std::optional<platform::Date> BackupManager::creationDate(const QString &file)
     return platform::Date::fromQDateTime(modified);
 }
 
+bool BackupManager::looksLikeBackup(const QString &path)
+{
+    // A binary property list's magic and a trailer whose tables fit in the file: what any backup
+    // has, and what neither an empty file nor stray bytes under the same extension have.
+    constexpr qint64 magicSize = 8;
+    constexpr qint64 trailerSize = 32;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 size = file.size();
+    if (size < magicSize + 1 + trailerSize || file.read(magicSize) != "bplist00")
+        return false;
+    if (!file.seek(size - trailerSize))
+        return false;
+    const QByteArray trailer = file.read(trailerSize);
+    if (trailer.size() != trailerSize)
+        return false;
+    const auto *bytes = reinterpret_cast<const uchar *>(trailer.constData());
+    const quint64 offsetSize = bytes[6];
+    const quint64 referenceSize = bytes[7];
+    const quint64 objects = platform::readBigEndian(bytes + 8, 8);
+    const quint64 top = platform::readBigEndian(bytes + 16, 8);
+    const quint64 tableAt = platform::readBigEndian(bytes + 24, 8);
+    const auto isWidth = [](quint64 width) {
+        return width == 1 || width == 2 || width == 4 || width == 8;
+    };
+    const quint64 end = quint64(size - trailerSize);
+    return isWidth(offsetSize) && isWidth(referenceSize) && objects > 0 && top < objects
+            && tableAt >= quint64(magicSize) && tableAt < end
+            && objects <= (end - tableAt) / offsetSize;
+}
+
 const QStringList &BackupManager::backupFiles()
 {
     if (_backupFiles)
@@ -430,7 +659,8 @@ const QStringList &BackupManager::backupFiles()
     std::vector<std::pair<std::optional<platform::Date>, QString>> entries;
     for (const QFileInfo &info :
          folder.entryInfoList({QStringLiteral("*.") + fileExtension}, QDir::Files)) {
-        if (info.suffix() != fileExtension)
+        // Only backups: another file under the name neither counts as one nor is pruned.
+        if (info.suffix() != fileExtension || !looksLikeBackup(info.absoluteFilePath()))
             continue;
         const QDateTime modified = info.lastModified();
         entries.emplace_back(modified.isValid()
@@ -455,10 +685,13 @@ const QStringList &BackupManager::backupFiles()
 
 std::optional<platform::Date> BackupManager::lastBackupDate()
 {
+    // A date still to come (a clock set wrong, a file copied from elsewhere) says nothing of when
+    // the last backup was made; counting it would stop the daily backups until then.
+    const platform::Date now = platform::Clock::current().now();
     std::optional<platform::Date> last;
     for (const QString &file : backupFiles()) {
         const std::optional<platform::Date> date = creationDate(file);
-        if (date && (!last || *date > *last))
+        if (date && *date <= now && (!last || *date > *last))
             last = date;
     }
     return last;
@@ -482,17 +715,32 @@ void BackupManager::updateBackupTimer()
 
 void BackupManager::backupIfNeeded()
 {
+    if (isWritingBackup()) {
+        // The one being written is as new as this check's would be.
+        qCInfo(lcBackup) << "automatic backup skipped: a backup is being written";
+        return;
+    }
     const std::optional<platform::Date> last = lastBackupDate();
-    if (!last || platform::Clock::current().now() - *last >= backupInterval)
-        createBackup();
+    if (!last || platform::Clock::current().now() - *last >= backupInterval) {
+        startBackup(std::nullopt, [this](const std::optional<platform::ErrorReport> &) {
+            pruneBackups();
+        });
+        return;
+    }
     pruneBackups();
 }
 
 void BackupManager::pruneBackups()
 {
+    // The list holds backups only, newest first; the newest backup made so far (not one dated
+    // in the future) is kept whatever its place.
     const QStringList files = backupFiles();
-    for (qsizetype i = keptBackups; i < files.size(); ++i)
+    const std::optional<platform::Date> last = lastBackupDate();
+    for (qsizetype i = keptBackups; i < files.size(); ++i) {
+        if (last && creationDate(files[i]) == last)
+            continue;
         removeBackup(files[i]);
+    }
 }
 
 // --- Restore ------------------------------------------------------------------------------------
@@ -551,38 +799,63 @@ BackupManager::nodesFromBackupData(const QByteArray &data, platform::ErrorReport
 bool BackupManager::restoreBackupFile(const QString &path)
 {
     using Nodes = std::vector<std::unique_ptr<NodeVO>>;
-    // Reading the file needs only its bytes, and the backup of the data it replaces only the
-    // store (on this thread): the two run side by side. The backup is written only once the
-    // file has proved valid, as before, so a refused file still leaves no trace.
-    struct Reading
-    {
-        std::optional<Nodes> nodes;
-        platform::ErrorReport error;
+    // Reading the file needs only its bytes, and the backup of the data it replaces only a
+    // snapshot of the store: both run on workers side by side while the main thread goes on
+    // handling events. The replaced data's backup is kept only once the file has proved valid,
+    // so a refused file still leaves no trace.
+    std::optional<Nodes> nodes;
+    platform::ErrorReport readError;
+    QEventLoop loop;
+    int running = 2;
+    const auto oneDone = [&running, &loop] {
+        if (--running == 0)
+            loop.quit();
     };
-    std::future<Reading> reading = std::async(std::launch::async, [path] {
-        Reading result;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            result.error = invalidFileError(file.errorString());
-            return result;
+    std::promise<bool> keep;
+    std::thread reader([&] {
+        try {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly)) {
+                readError = invalidFileError(file.errorString());
+            } else if (file.size() > maximumBackupFileSize) {
+                // Read whole, a file this large could take all the memory there is.
+                readError = invalidFileError(
+                        tr("The file is %1 bytes long; a backup is read up to %2 bytes.")
+                                .arg(file.size())
+                                .arg(maximumBackupFileSize));
+            } else {
+                const QByteArray data = file.readAll();
+                file.close();
+                nodes = nodesFromBackupData(data, &readError);
+            }
+        } catch (const std::bad_alloc &) {
+            nodes.reset();
+            readError = invalidFileError(tr("There is not enough memory to read the file."));
         }
-        const QByteArray data = file.readAll();
-        file.close();
-        result.nodes = nodesFromBackupData(data, &result.error);
-        return result;
+        keep.set_value(nodes.has_value());
+        QMetaObject::invokeMethod(&loop, oneDone, Qt::QueuedConnection);
     });
-    platform::ErrorReport encodeError;
-    const QByteArray backup = backupData(&encodeError);
-    Reading read = reading.get();
-    if (!read.nodes) {
-        platform::presentError(read.error);
+    // The backup is committed only once the file has been read: it is written meanwhile.
+    std::optional<platform::ErrorReport> backupFailure;
+    startBackup(
+            std::nullopt,
+            [&](const std::optional<platform::ErrorReport> &error) {
+                backupFailure = error;
+                oneDone();
+            },
+            keep.get_future().share());
+    if (running > 0)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    reader.join();
+    if (!nodes) {
+        platform::presentError(readError);
         return false;
     }
-    // The data it replaces goes into the list first: a wrong file can always be undone.
-    if (writeBackup(backup, encodeError, std::nullopt))
+    // The data it replaces went into the list first: a wrong file can always be undone.
+    if (backupFailure)
         return false;
     NodesImporter importer;
-    return !importer.importNodes(*read.nodes, true, false);
+    return !importer.importNodes(*nodes, true, false);
 }
 
 std::unique_ptr<Alert> BackupManager::makeRestoreConfirmation()

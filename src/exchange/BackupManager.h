@@ -9,13 +9,18 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <deque>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 class Alert;
 class NodeVO;
+class QObject;
 class QWidget;
 
 // Backups of the whole task tree: every folder and task with its sessions and rule set, as their
@@ -31,9 +36,15 @@ class QWidget;
 // (its absolute path kept under "Prefs.backup.customBackupDirectoryData"). A picked folder that
 // is gone or can no longer be written to is reported once and the default folder is used again.
 //
-// A backup's date is its file's modification time, set to the clock's time when it is written.
-// Notices on the default centre, without sender: "WDBackupCreated" (a file was written),
+// A backup's date is its file's modification time, set to the clock's time when its records were
+// taken. Notices on the default centre, without sender: "WDBackupCreated" (a file was written),
 // "WDBackupRemoved" (once per deleted file), "WDBackupLocationChanged".
+//
+// Writing a backup never holds up the main thread for longer than it takes to copy the records
+// out of the store (the snapshot): encoding and writing run on a worker thread, and the result
+// (the notice, or the error shown) comes back on the main thread. One backup is written at a
+// time; one asked for meanwhile waits for it, an automatic one is skipped. Destroying the manager
+// waits for the backup being written, so a quit never leaves part of a file behind.
 //
 // Created on first use, it follows the preference from then on. Main thread.
 class BackupManager
@@ -42,6 +53,8 @@ public:
     static constexpr double checkInterval = 3600.0;
     static constexpr double backupInterval = 86400.0;
     static constexpr int keptBackups = 30;
+    // The largest file a restore reads: about ten times a backup of a million sessions.
+    static constexpr qint64 maximumBackupFileSize = qint64(4) << 30;
 
     static inline const QString backupCreatedNotification = QStringLiteral("WDBackupCreated");
     static inline const QString backupRemovedNotification = QStringLiteral("WDBackupRemoved");
@@ -58,6 +71,8 @@ public:
         cannotRemove = 4,
         cannotCreateFolder = 5,
         unusableFolder = 6,
+        // Stopped on request; nothing was written and nothing is shown.
+        cancelled = 7,
     };
 
     static BackupManager &shared();
@@ -85,21 +100,46 @@ public:
 
     // --- Backups ---------------------------------------------------------------------------
 
+    // The records of the data at one moment, detached from the store: what a backup holds.
+    struct Snapshot
+    {
+        std::vector<std::unique_ptr<NodeVO>> roots;
+        std::size_t sessions = 0;
+    };
+    using Completion = std::function<void(const std::optional<platform::ErrorReport> &)>;
+
     // Writes a backup of the current data to `destination`, or under a new automatic name into
     // the backup folder ("yyyy-MM-dd-hh-mm-ss.tikbak" of the local time; a name that is taken
     // gets "-2", "-3"... so that a backup never replaces another). The file is replaced at once
-    // or not at all. A failure is shown and returned; "WDBackupCreated" follows only a file that
-    // was written.
+    // or not at all. The records are taken now (or, when another backup is being written, as
+    // soon as it is done); the file is written on a worker thread. A failure is shown; then
+    // `completion` gets it (none: written). "WDBackupCreated" follows only a file that was
+    // written.
+    void startBackup(const std::optional<QString> &destination = std::nullopt,
+                     Completion completion = {});
+    // startBackup, waiting for its end while the events of the main thread keep being handled
+    // (input to the windows aside). Returns the failure that was shown.
     std::optional<platform::ErrorReport> createBackup(const std::optional<QString> &destination
                                                       = std::nullopt);
+    // Whether a backup is being written or waits to be.
+    bool isWritingBackup() const { return m_job != nullptr || !m_pending.empty(); }
+    // Blocks until the backups being written and those waiting are done (the quit).
+    void waitForBackups();
+    // How far the backup being written has come, 0 to 1; and a stop that leaves no file.
+    double backupProgress() const;
+    void cancelBackup();
     // Asks where to save a backup ("Tikora Backup <date>.tikbak"), then writes it there.
     void exportBackup(QWidget *parent = nullptr);
     // Deletes a backup file; a failure is recorded as an unexpected error and shown.
     bool removeBackup(const QString &file);
-    // The ".tikbak" files of the backup folder, newest first. Kept until the next write, removal
-    // or change of folder.
+    // The ".tikbak" files of the backup folder that are backups (looksLikeBackup), newest first.
+    // Kept until the next write, removal or change of folder.
     const QStringList &backupFiles();
+    // The date of the newest backup, dates still to come left out.
     std::optional<platform::Date> lastBackupDate();
+    // Whether the file has the frame of a backup (a binary property list's header and a trailer
+    // that fits the file), read from its first and last bytes.
+    static bool looksLikeBackup(const QString &file);
     static std::optional<platform::Date> creationDate(const QString &file);
 
     // --- Automatic backups -----------------------------------------------------------------
@@ -109,7 +149,7 @@ public:
     void updateBackupTimer();
     // One check: a backup when none is younger than a day, then the pruning.
     void backupIfNeeded();
-    // Deletes all but the 30 newest backups.
+    // Deletes all but the 30 newest backups, never the newest one made so far.
     void pruneBackups();
     bool isTimerActive() const { return _backupTimer.isActive(); }
 
@@ -123,8 +163,16 @@ public:
     // are shown; true when the data was replaced.
     bool restoreBackupFile(const QString &file);
 
-    // The records of the current data as a backup file's bytes; empty with `error` set when they
-    // cannot be encoded.
+    // Main thread: the records of the current data.
+    static Snapshot takeSnapshot();
+    // Any thread: the snapshot as a backup file's bytes (the snapshot is used up on the way);
+    // empty with `error` set when they cannot be encoded or `cancel` was set. `progress` (0 to 1)
+    // is updated as the sessions go out.
+    static QByteArray encodeSnapshot(Snapshot snapshot, platform::ErrorReport *error = nullptr,
+                                     const std::atomic<bool> *cancel = nullptr,
+                                     std::atomic<double> *progress = nullptr);
+    // The records of the current data as a backup file's bytes, encoded on this thread; empty
+    // with `error` set when they cannot be encoded.
     static QByteArray backupData(platform::ErrorReport *error = nullptr);
     // The trees of a backup file's bytes. Only plain arrays, dictionaries, strings, numbers,
     // dates and data are read, within the keyed-archive reader's limits of depth, size and
@@ -153,16 +201,31 @@ public:
 private:
     BackupManager();
 
+    struct Request
+    {
+        std::optional<QString> destination;
+        Completion completion;
+        std::shared_future<bool> keep;
+    };
+    struct Job;
+
     QString automaticBackupPath();
     void invalidateList();
-    // Writes `data` (backupData's answer, with its `encodeError`) as createBackup does.
-    std::optional<platform::ErrorReport>
-    writeBackup(const QByteArray &data, const platform::ErrorReport &encodeError,
-                const std::optional<QString> &destination);
+    // As the public one; with a valid `keep`, the written file is committed only if it answers
+    // true (and the backup counts as cancelled otherwise).
+    void startBackup(const std::optional<QString> &destination, Completion completion,
+                     std::shared_future<bool> keep);
+    void startNextBackup();
+    void finishBackup(std::shared_ptr<Job> job);
 
     std::optional<QStringList> _backupFiles;
     std::optional<QString> m_defaultBackupDirectory;
     platform::Timer _backupTimer;
     std::optional<QString> _cachedCustomBackupDirectory;
     platform::ObservationToken m_observation;
+    std::deque<Request> m_pending;
+    std::shared_ptr<Job> m_job;
+    std::thread m_worker;
+    // Receives the workers' results on the main thread; gone with the manager.
+    std::unique_ptr<QObject> m_receiver;
 };

@@ -106,7 +106,7 @@ QString BackupPrefsViewController::dateText(const QString &file)
 
 void BackupPrefsViewController::createBackup()
 {
-    BackupManager::shared().createBackup();
+    BackupManager::shared().startBackup();
 }
 
 QString BackupPrefsViewController::selectedFile() const

@@ -9,7 +9,7 @@
 #include "model/TimeInterval.h"
 #include "platform/Clock.h"
 
-#include <QFile>
+#include <QSaveFile>
 
 #include <cmath>
 
@@ -148,21 +148,20 @@ void CSVExporter::writeSessions(const std::vector<Session *> &sessions, const QS
         showExportAlert(tr("CSV Export failed"), tr("Data could not be written."));
         return;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // Written beside the file and put in its place at once: a failure, a full disk included,
+    // leaves the file it would replace as it was.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
         showExportAlert(tr("CSV Export failed"), tr("Tikora cannot open the file."));
         return;
     }
-    if (write(sessions, file, platform::Clock::current().now()) == WriteResult::cannotWrite) {
+    if (write(sessions, file, platform::Clock::current().now()) == WriteResult::cannotWrite
+        || file.error() != QFileDevice::NoError) {
+        file.cancelWriting();
         showExportAlert(tr("CSV Export failed"), tr("Tikora cannot write the file."));
         return;
     }
-    // Buffered bytes meet the disk here; a full disk shows only now.
-    if (!file.flush() || file.error() != QFileDevice::NoError) {
+    // Buffered bytes meet the disk here; a full disk may show only now.
+    if (!file.commit())
         showExportAlert(tr("CSV Export failed"), tr("Tikora cannot write the file."));
-        return;
-    }
-    file.close();
-    if (file.error() != QFileDevice::NoError)
-        presentExportError(file.errorString());
 }

@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -74,9 +75,11 @@ NodesImporter::importNodes(const std::vector<std::unique_ptr<NodeVO>> &nodes, bo
         if (backupError && replaceAll)
             return backupError;
     }
-    // The timer lets go of its session before the tree goes, and stays idle whatever becomes
-    // of the import: what that changes is not taken back below.
+    // The timer lets go of its session before the tree goes; when the save fails and the tree
+    // comes back, the timer goes back to it too.
+    std::function<void()> restoreTimer;
     if (replaceAll) {
+        restoreTimer = TimerControl::keepState();
         TimerControl::clear();
         TimerControl::setIdle();
     }
@@ -101,6 +104,8 @@ NodesImporter::importNodes(const std::vector<std::unique_ptr<NodeVO>> &nodes, bo
     m_siblings.clear();
     if (saveError) {
         checkpoint.rollback();
+        if (restoreTimer)
+            restoreTimer();
         return saveError;
     }
 

@@ -277,17 +277,49 @@ void JiraClient::submitWorklogInGroup(double seconds, const QString &issueId,
             QLatin1String("/rest/api/latest/issue/") + JiraEncoding::component(issueId)
                     + QLatin1String("/worklog"),
             "POST", QJsonDocument(body).toJson(QJsonDocument::Compact), authorization->toLatin1(),
-            [this, completion, fail](const NetworkReply &reply) {
-                if (auto failed = JiraReplies::failure(reply)) {
-                    fail(*failed);
+            [this, issueId, started, seconds, group, completion, fail](const NetworkReply &reply) {
+                if (JiraReplies::isUnconfirmedWorklog(reply)) {
+                    // Jira said yes and then the reply broke: ask before it is sent twice.
+                    confirmWorklog(issueId, started, seconds, reply, group, completion, fail);
                     return;
                 }
-                if (!JiraReplies::isJsonObject(*reply.body)) {
-                    fail(Result::failed(trJiraClient("The reply to the work log could not be read."),
-                                        reply.statusCode));
+                if (auto failed = JiraReplies::failure(reply)) {
+                    fail(*failed);
                     return;
                 }
                 deliver(completion, Result::succeeded());
             },
             group, fail);
+}
+
+void JiraClient::confirmWorklog(const QString &issueId, const QString &started, double seconds,
+                                const NetworkReply &broken, quint64 group, Completion completion,
+                                Completion fail)
+{
+    const auto authorization = m_secrets->value(basicAuthSecret);
+    const QString cause = broken.transportError.value_or(
+            trJiraClient("The reply to the work log could not be read."));
+    const JiraResult unknown = JiraResult::failed(
+            trJiraClient("Jira may have recorded the work log of issue %1, but its reply did "
+                         "not come through whole (%2). Check the issue's work log in Jira before "
+                         "you submit again.")
+                    .arg(issueId, cause),
+            broken.statusCode);
+    send(
+            QLatin1String("/rest/api/latest/issue/") + JiraEncoding::component(issueId)
+                    + QLatin1String("/worklog"),
+            "GET", std::nullopt, authorization.value_or(QString()).toLatin1(),
+            [this, started, seconds, cause, broken, unknown, completion,
+             fail](const NetworkReply &reply) {
+                const auto held = JiraReplies::failure(reply)
+                        ? std::nullopt
+                        : JiraReplies::holdsWorklog(*reply.body, started, seconds);
+                if (!held)
+                    fail(unknown);
+                else if (*held)
+                    deliver(completion, Result::succeeded());
+                else
+                    fail(JiraResult::failed(cause, broken.statusCode));
+            },
+            group, [fail, unknown](const Result &) { fail(unknown); });
 }

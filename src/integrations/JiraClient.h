@@ -82,6 +82,10 @@ private:
               const Completion &failTo);
     void submitWorklogInGroup(double seconds, const QString &issueId, const QString &started,
                               quint64 group, Completion completion);
+    // After a work log's reply broke off behind a 2xx status: whether Jira holds it now.
+    void confirmWorklog(const QString &issueId, const QString &started, double seconds,
+                        const NetworkReply &broken, quint64 group, Completion completion,
+                        Completion fail);
 
     QNetworkAccessManager *m_network;
     OperationQueue *m_queue;

@@ -173,9 +173,11 @@ void JiraCloudClient::forgetSignIn()
     platform::UserDefaults::standard().removeObject(cloudIdKey);
     platform::UserDefaults::standard().removeObject(accountIdKey);
     platform::UserDefaults::standard().synchronize();
+    // The app's secret goes too: nothing of the account is left in the keyring.
     withSecrets([this] {
         m_secrets->remove(accessTokenSecret);
         m_secrets->remove(refreshTokenSecret);
+        m_secrets->remove(clientSecretSecret);
     });
 }
 
@@ -370,7 +372,9 @@ void JiraCloudClient::loadIssuesOnce(int maxResults, int startAt, bool refreshed
                                 if (result.success)
                                     loadIssuesOnce(maxResults, startAt, true, completion);
                                 else if (completion)
-                                    completion(result);
+                                    completion(JiraReplies::isSignInRefused(result)
+                                                       ? JiraReplies::signInAgain(*result.code)
+                                                       : result);
                             });
                     return;
                 }
@@ -437,20 +441,50 @@ void JiraCloudClient::submitWorklogOnce(double seconds, const QString &issueId,
                         if (result.success)
                             submitWorklogOnce(seconds, issueId, started, group, true, completion);
                         else
-                            fail(result);
+                            fail(JiraReplies::isSignInRefused(result)
+                                         ? JiraReplies::signInAgain(*result.code)
+                                         : result);
                     });
+                    return;
+                }
+                if (JiraReplies::isUnconfirmedWorklog(reply)) {
+                    // Jira said yes and then the reply broke: ask before it is sent twice.
+                    confirmWorklog(issueId, started, seconds, reply, group, completion, fail);
                     return;
                 }
                 if (auto failed = JiraReplies::failure(reply)) {
                     fail(*failed);
                     return;
                 }
-                if (!JiraReplies::isJsonObject(*reply.body)) {
-                    fail(Result::failed(tr("The reply to the work log could not be read."),
-                                        reply.statusCode));
-                    return;
-                }
                 deliver(completion, Result::succeeded());
             },
             group, fail);
+}
+
+void JiraCloudClient::confirmWorklog(const QString &issueId, const QString &started, double seconds,
+                                     const NetworkReply &broken, quint64 group,
+                                     Completion completion, Completion fail)
+{
+    const QString cause
+            = broken.transportError.value_or(tr("The reply to the work log could not be read."));
+    const JiraResult unknown = JiraResult::failed(
+            tr("Jira may have recorded the work log of issue %1, but its reply did not come "
+               "through whole (%2). Check the issue's work log in Jira before you submit again.")
+                    .arg(issueId, cause),
+            broken.statusCode);
+    send(
+            Endpoint::worklog(issueId).url(), "GET", std::nullopt, true,
+            [this, started, seconds, cause, broken, unknown, completion,
+             fail](const NetworkReply &reply) {
+                const auto held = JiraReplies::failure(reply)
+                        ? std::nullopt
+                        : JiraReplies::holdsWorklog(*reply.body, started, seconds);
+                if (!held)
+                    fail(unknown);
+                else if (*held)
+                    deliver(completion, Result::succeeded());
+                else
+                    fail(JiraResult::failed(cause, broken.statusCode));
+            },
+            group, [fail, unknown](const Result &) { fail(unknown); });
 }

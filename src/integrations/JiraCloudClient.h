@@ -94,8 +94,8 @@ public:
     // The OAuth client secret of the application's registration, entered once by the user.
     void setClientSecret(const QString &secret);
     bool hasClientSecret() const;
-    // Signs out: the tokens, the site and the account are forgotten and the account no longer
-    // counts as connected.
+    // Signs out: the tokens, the OAuth client secret, the site and the account are forgotten and
+    // the account no longer counts as connected.
     void forgetSignIn();
     // The account counts as connected ("jiraCloudAuthorized").
     static bool isAuthorized();
@@ -114,6 +114,10 @@ private:
     void submitWorklogOnce(double seconds, const QString &issueId, const QString &started,
                            quint64 group, bool refreshed, Completion completion);
     void storeTokens(const JiraAuthResponse &response);
+    // After a work log's reply broke off behind a 2xx status: whether Jira holds it now.
+    void confirmWorklog(const QString &issueId, const QString &started, double seconds,
+                        const NetworkReply &broken, quint64 group, Completion completion,
+                        Completion fail);
 
     QNetworkAccessManager *m_network;
     OperationQueue *m_queue;

@@ -31,14 +31,26 @@ public:
     QLineEdit *clientSecretField() const { return m_clientSecret; }
     QLineEdit *redirectField() const { return m_redirect; }
     QLabel *statusLabel() const { return m_status; }
+    // The sign-in page's address, shown where no browser opened, to be opened by hand.
+    QLineEdit *pageAddressField() const { return m_pageAddress; }
+    QPushButton *clearButton() const { return m_clearButton; }
+    LumoProgressIndicator *connectingIndicator() const { return m_connectingIndicator; }
     JiraSignIn *signInSession() const { return m_signIn; }
+    // The sign-in requests are under way (after the browser came back with a code).
+    bool isConnecting() const { return m_connecting; }
 
     void updateConnectionState() override;
     // Opens the sign-in in the browser (the connect button's action).
     void presentSignInSheet();
     void cancelSignIn();
+    // Forgets the OAuth app's client id and secret.
+    void clearClientCredentials();
     // Shows the answer of a load of the assigned issues.
     void handleLoadResult(const JiraResult &result);
+
+protected:
+    void hideEvent(QHideEvent *event) override;
+    void keyringChanged() override { updateConnectButton(); }
 
 private:
     void onCode(const QString &code);
@@ -56,5 +68,9 @@ private:
     QPushButton *m_connectButton = nullptr;
     QPushButton *m_cancelButton = nullptr;
     QLabel *m_status = nullptr;
+    QLineEdit *m_pageAddress = nullptr;
+    QPushButton *m_clearButton = nullptr;
+    LumoProgressIndicator *m_connectingIndicator = nullptr;
+    bool m_connecting = false;
     platform::ObservationToken m_disconnectObservation;
 };

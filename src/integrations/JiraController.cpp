@@ -5,6 +5,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "ui/Alert.h"
+#include "ui/LumoProgressIndicator.h"
 #include "ui/Palette.h"
 
 #include <QFormLayout>
@@ -41,14 +42,21 @@ JiraController::JiraController(JiraClient *client, QWidget *parent)
     form->addRow(tr("Password:"), m_pass);
     box->addLayout(form);
     auto *buttons = new QHBoxLayout;
-    auto *secure = new QLabel(tr("Your password is kept in the keyring and sent only to this "
-                                 "server."),
-                              m_authBox);
-    secure->setWordWrap(true);
-    QPalette secondary = secure->palette();
+    m_secureLabel = new QLabel(m_authBox);
+    m_secureLabel->setWordWrap(true);
+    QPalette secondary = m_secureLabel->palette();
     secondary.setColor(QPalette::WindowText, Palette::paletteSecondaryLabel());
-    secure->setPalette(secondary);
-    buttons->addWidget(secure, 1);
+    m_secureLabel->setPalette(secondary);
+    buttons->addWidget(m_secureLabel, 1);
+    m_connectingIndicator = new LumoProgressIndicator(m_authBox);
+    m_connectingIndicator->setDisplayedWhenStopped(false);
+    m_connectingIndicator->setFixedSize(16, 16);
+    m_connectingIndicator->hide();
+    buttons->addWidget(m_connectingIndicator);
+    m_status = new QLabel(m_authBox);
+    m_status->setPalette(secondary);
+    m_status->hide();
+    buttons->addWidget(m_status);
     m_connectButton = new QPushButton(tr("Connect"), m_authBox);
     m_connectButton->setEnabled(false);
     buttons->addWidget(m_connectButton);
@@ -74,6 +82,8 @@ JiraController::JiraController(JiraClient *client, QWidget *parent)
     connect(m_connectButton, &QPushButton::clicked, this, &JiraController::signIn);
     connect(m_retryButton, &QPushButton::clicked, this, &JiraController::retry);
 
+    watchKeyring(m_client.secrets());
+    keyringChanged();
     m_disconnectObservation = platform::NotificationCenter::defaultCenter().addObserver(
             disconnectNotification, nullptr, [this](const auto &) { updateConnectionState(); });
     if (const auto link = platform::UserDefaults::standard().stringForKey(JiraClient::linkKey);
@@ -107,10 +117,35 @@ void JiraController::updateConnectionState()
     });
 }
 
+void JiraController::keyringChanged()
+{
+    // Where no keyring answers, the pane's notice says where the password is kept instead.
+    m_secureLabel->setText(m_client.secrets().isLoaded() && !m_client.secrets().isPersistent()
+                                   ? tr("Your password is sent only to this server.")
+                                   : tr("Your password is kept in the keyring and sent only to "
+                                        "this server."));
+}
+
 void JiraController::validateFields()
 {
-    m_connectButton->setEnabled(!m_link->text().isEmpty() && !m_email->text().isEmpty()
-                                && !m_pass->text().isEmpty());
+    m_connectButton->setEnabled(!m_connecting && !m_link->text().isEmpty()
+                                && !m_email->text().isEmpty() && !m_pass->text().isEmpty());
+}
+
+void JiraController::setConnecting(bool connecting)
+{
+    m_connecting = connecting;
+    for (QLineEdit *field : {m_link, m_email, m_pass})
+        field->setEnabled(!connecting);
+    m_connectingIndicator->setVisible(connecting);
+    m_status->setVisible(connecting);
+    m_status->setText(connecting ? tr("Connecting…") : QString());
+    if (connecting) {
+        m_connectingIndicator->startAnimation();
+        m_connectButton->setEnabled(false);
+    } else {
+        m_connectingIndicator->stopAnimation();
+    }
 }
 
 void JiraController::signIn()
@@ -132,10 +167,12 @@ void JiraController::signIn()
         JiraClient::allowUnencrypted(link);
     }
     QPointer<JiraController> self(this);
+    setConnecting(true);
     m_client.authorize(link, m_email->text(), m_pass->text(), [self](const JiraResult &result) {
         auto *const pane = self.data();
         if (!pane)
             return;
+        pane->setConnecting(false);
         if (!result.success) {
             pane->m_connectButton->setEnabled(false);
             const QString message = result.message.value_or(dataIncorrect);
@@ -184,7 +221,7 @@ void JiraController::handleLoadResult(const JiraResult &result)
                            QString::number(result.code.value_or(0))
                                    + result.message.value_or(QStringLiteral("Error")),
                            0);
-        showAlert(tr(serverUnavailable.toUtf8().constData()));
+        showAlert(tr("The issues could not be loaded from the Jira server."), failureCause(result));
         return;
     }
     m_authBox->hide();

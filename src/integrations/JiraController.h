@@ -28,6 +28,10 @@ public:
     QLineEdit *pass() const { return m_pass; }
     QPushButton *connectedButton() const { return m_connectButton; }
     QPushButton *retryButton() const { return m_retryButton; }
+    QLabel *secureConnectionLabel() const { return m_secureLabel; }
+    QLabel *statusLabel() const { return m_status; }
+    LumoProgressIndicator *connectingIndicator() const { return m_connectingIndicator; }
+    bool isConnecting() const { return m_connecting; }
 
     void updateConnectionState() override;
     void signIn();
@@ -36,8 +40,12 @@ public:
     // Shows the answer of a load of the assigned issues.
     void handleLoadResult(const JiraResult &result);
 
+protected:
+    void keyringChanged() override;
+
 private:
     void loadIssues();
+    void setConnecting(bool connecting);
 
     JiraClient &m_client;
     QWidget *m_authBox = nullptr;
@@ -47,6 +55,10 @@ private:
     QPushButton *m_connectButton = nullptr;
     QWidget *m_errorBox = nullptr;
     QPushButton *m_retryButton = nullptr;
+    QLabel *m_secureLabel = nullptr;
+    QLabel *m_status = nullptr;
+    LumoProgressIndicator *m_connectingIndicator = nullptr;
+    bool m_connecting = false;
     platform::ObservationToken m_disconnectObservation;
     quint64 m_generation = 0;
 };

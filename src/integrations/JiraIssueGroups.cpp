@@ -1,5 +1,7 @@
 #include "integrations/JiraIssueGroups.h"
 
+#include <QCoreApplication>
+
 #include "model/Folder.h"
 #include "model/Task.h"
 
@@ -133,6 +135,13 @@ const JiraIssueGroup *JiraIssueGroups::group(const QString &key) const
 JiraIssueGroup *JiraIssueGroups::findGroup(const QString &key)
 {
     return const_cast<JiraIssueGroup *>(std::as_const(*this).group(key));
+}
+
+QString JiraIssueGroups::shownProjectName(const QString &key)
+{
+    return key.trimmed().isEmpty()
+            ? QCoreApplication::translate("JiraIssueGroups", "Project without a name")
+            : key;
 }
 
 QString JiraIssueGroups::title(const JiraIssue &issue)

@@ -50,6 +50,9 @@ public:
 
     // The row texts of an issue: key + ": " + summary (missing parts empty).
     static QString title(const JiraIssue &issue);
+    // The name a project is shown and made under: its own, or a stand-in where Jira sent an
+    // empty or blank one (a folder must never be nameless).
+    static QString shownProjectName(const QString &key);
 
 private:
     JiraIssueGroup *findGroup(const QString &key);

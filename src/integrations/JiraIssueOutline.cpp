@@ -68,7 +68,7 @@ void JiraIssueOutline::reloadData()
     clear();
     for (const JiraIssueGroup &group : m_groups.groups()) {
         auto *groupRow = new QTreeWidgetItem(this);
-        groupRow->setText(0, group.key);
+        groupRow->setText(0, JiraIssueGroups::shownProjectName(group.key));
         groupRow->setText(1, tr("%n Tasks", nullptr, int(group.issues.size())));
         groupRow->setData(0, groupKeyRole, group.key);
         groupRow->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);

@@ -8,6 +8,28 @@
 
 #include <QVariant>
 
+namespace {
+
+// A project folder of this integration: one of its own sub-folders, by its identifier.
+Folder *projectFolderUnder(DataProvider &provider, Folder *integration, const QString &issueId)
+{
+    for (Node *node : provider.childNodes(integration)) {
+        if (node && !node->isDeleted() && node->isFolder() && node->issueId() == issueId)
+            return static_cast<Folder *>(node);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QString JiraIssueSync::projectIssueId(const QString &projectName)
+{
+    if (projectName.isEmpty() || projectName == QLatin1String("JiraCloudIntegrateFolder")
+        || projectName == QLatin1String("JiraIntegrateFolder"))
+        return QLatin1String("JiraProject:") + projectName;
+    return projectName;
+}
+
 Folder *JiraIssueSync::run(DataProvider &provider, JiraIssueGroups &groups) const
 {
     Folder *integration = provider.findOrCreateFolder(marker);
@@ -18,6 +40,7 @@ Folder *JiraIssueSync::run(DataProvider &provider, JiraIssueGroups &groups) cons
                                       {QStringLiteral("archived"), false},
                                       {QStringLiteral("hasIntegrated"), true}});
     const auto colorId = QVariant::fromValue<qint16>(qint16(integration->colorId()));
+    std::vector<std::shared_ptr<JiraIssue>> made;
     for (const JiraIssueGroup &group : groups.groups()) {
         const bool anyTicked = std::any_of(group.issues.begin(), group.issues.end(),
                                            [](const auto &issue) {
@@ -25,17 +48,21 @@ Folder *JiraIssueSync::run(DataProvider &provider, JiraIssueGroups &groups) cons
                                            });
         if (skipUntickedGroups && !anyTicked)
             continue;
-        Folder *project = provider.findOrCreateFolder(group.key);
-        provider.updateNode(project, {{QStringLiteral("issueId"), group.key},
-                                      {QStringLiteral("name"), group.key},
-                                      {QStringLiteral("colorId"), colorId},
-                                      {QStringLiteral("parent"), QVariant::fromValue(integration)},
-                                      {QStringLiteral("archived"), false},
-                                      {QStringLiteral("hasIntegrated"), true}});
+        const QString projectId = projectIssueId(group.key);
+        Folder *project = projectFolderUnder(provider, integration, projectId);
+        if (!project)
+            project = provider.findOrCreateFolder(QString());
+        provider.updateNode(project,
+                            {{QStringLiteral("issueId"), projectId},
+                             {QStringLiteral("name"), JiraIssueGroups::shownProjectName(group.key)},
+                             {QStringLiteral("colorId"), colorId},
+                             {QStringLiteral("parent"), QVariant::fromValue(integration)},
+                             {QStringLiteral("archived"), false},
+                             {QStringLiteral("hasIntegrated"), true}});
         for (const auto &issue : group.issues) {
             if (!issue->isSelected.value_or(false) || !issue->id || issue->id->isEmpty())
                 continue;
-            issue->synced = true;
+            made.push_back(issue);
             Task *task = provider.findOrCreateTask(*issue->id);
             provider.updateNode(task, {{QStringLiteral("issueId"), *issue->id},
                                        {QStringLiteral("name"), JiraIssueGroups::title(*issue)},
@@ -44,8 +71,13 @@ Folder *JiraIssueSync::run(DataProvider &provider, JiraIssueGroups &groups) cons
                                        {QStringLiteral("hasIntegrated"), true}});
         }
     }
+    bool saved = true;
     if (CoreDataManager *manager = provider.coreDataManager())
-        manager->saveChanges();
+        manager->saveChanges([&saved](const platform::ErrorReport &) { saved = false; });
+    if (!saved)
+        return nullptr;
+    for (const auto &issue : made)
+        issue->synced = true;
     groups.clearTicks();
     return integration;
 }

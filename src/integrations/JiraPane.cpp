@@ -2,12 +2,14 @@
 
 #include "app/AppAnalytics.h"
 #include "integrations/JiraIssueOutline.h"
+#include "integrations/SecretStore.h"
 #include "model/DataProvider.h"
 #include "ui/Alert.h"
 #include "ui/LumoProgressIndicator.h"
 #include "ui/Palette.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -18,6 +20,15 @@ JiraPane::JiraPane(const QString &className, JiraIssueSync sync, QWidget *parent
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(10);
+
+    m_keyringNotice = new QLabel(this);
+    m_keyringNotice->setWordWrap(true);
+    m_keyringNotice->setTextFormat(Qt::PlainText);
+    QPalette notice = m_keyringNotice->palette();
+    notice.setColor(QPalette::WindowText, Palette::paletteSecondaryLabel());
+    m_keyringNotice->setPalette(notice);
+    m_layout->addWidget(m_keyringNotice);
+    m_keyringNotice->hide();
 
     m_indicator = new LumoProgressIndicator(this);
     m_indicator->setDisplayedWhenStopped(false);
@@ -65,6 +76,33 @@ Folder *JiraPane::integrationFolder() const
     return provider ? provider->folderWithIssueId(m_sync.marker) : nullptr;
 }
 
+void JiraPane::watchKeyring(SecretStore &store)
+{
+    QPointer<SecretStore> watched(&store);
+    const auto update = [this, watched] {
+        if (!watched)
+            return;
+        QStringList lines;
+        if (!watched->pendingDeletions().isEmpty())
+            lines << tr("The keyring did not let Tikora delete the sign-in (it may be locked). "
+                        "Tikora tries again while it runs and at its next start, and does not "
+                        "use it meanwhile.");
+        if (watched->isLoaded() && !watched->isPersistent())
+            lines << tr("No keyring answers: the sign-in is kept in memory only, not kept after "
+                        "Tikora quits.");
+        m_keyringNotice->setText(lines.join(QLatin1Char('\n')));
+        m_keyringNotice->setVisible(!lines.isEmpty());
+        keyringChanged();
+    };
+    connect(&store, &SecretStore::persistenceLost, this, update);
+    connect(&store, &SecretStore::pendingDeletionsChanged, this, update);
+    connect(&store, &SecretStore::becameIdle, this, update);
+    store.whenLoaded([self = QPointer<JiraPane>(this), update] {
+        if (self)
+            update();
+    });
+}
+
 void JiraPane::startLoading()
 {
     m_loading = true;
@@ -102,9 +140,12 @@ void JiraPane::syncSelectedIssues()
     DataProvider *provider = DataProvider::shared();
     if (!provider)
         return;
-    m_sync.run(*provider, m_groups);
-    m_syncButton->setEnabled(false);
+    // A failed save is shown by the store and keeps the ticks, for another try.
+    const bool saved = m_sync.run(*provider, m_groups) != nullptr;
     m_outline->reloadData();
+    updateSyncButton();
+    if (!saved)
+        return;
     sendAnalyticsEvent(m_sync.marker == QLatin1String("JiraCloudIntegrateFolder")
                                ? QStringLiteral("Sync Jira Cloud tasks")
                                : QStringLiteral("Sync Jira tasks"),
@@ -116,15 +157,25 @@ void JiraPane::updateSyncButton()
     m_syncButton->setEnabled(m_groups.anySelected());
 }
 
-void JiraPane::showAlert(const QString &message)
+QString JiraPane::failureCause(const JiraResult &result)
 {
-    QTimer::singleShot(0, this, [this, message] {
+    if (result.message && !result.message->trimmed().isEmpty())
+        return *result.message;
+    if (result.code && *result.code > 0)
+        return tr("The server answered with HTTP status %1.").arg(*result.code);
+    return tr("The server's reply could not be read.");
+}
+
+void JiraPane::showAlert(const QString &message, const QString &details)
+{
+    QTimer::singleShot(0, this, [this, message, details] {
         QWidget *window = this->window();
         if (!isVisible() || !window)
             return;
         auto alert = std::make_shared<Alert>();
         alert->alertStyle = Alert::Style::warning;
         alert->messageText = message;
+        alert->informativeText = details;
         alert->addButton(tr("OK"));
         alert->beginSheetModal(window, [alert](int) {});
     });

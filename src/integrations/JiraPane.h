@@ -14,6 +14,7 @@ class LumoProgressIndicator;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
+class SecretStore;
 
 // What the Jira Cloud pane and the Jira server pane share: the data box (the issue outline, the
 // sync button and the views shown when no issue is assigned), the loading indicator, the group
@@ -34,6 +35,9 @@ public:
     QLabel *notFoundTitleLabel() const { return m_notFoundTitle; }
     QLabel *notFoundDescriptionLabel() const { return m_notFoundDescription; }
     bool isLoading() const { return m_loading; }
+    // Where the pane's secrets stand when that is not the keyring as usual (kept in memory only,
+    // or a deletion the keyring has not made yet); hidden otherwise.
+    QLabel *keyringNotice() const { return m_keyringNotice; }
 
     // Shows the sign-in or starts a load, by the stored sign-in state.
     virtual void updateConnectionState() = 0;
@@ -42,8 +46,11 @@ public:
     // Enabled exactly when some issue is ticked.
     void updateSyncButton();
     // A warning with one "OK" button, shown on the pane's window on a later turn of the event
-    // loop; nothing when the pane is in no shown window.
-    void showAlert(const QString &message);
+    // loop; nothing when the pane is in no shown window. `details` go below the message.
+    void showAlert(const QString &message, const QString &details = {});
+    // What went wrong with a request, in words: the client's text (time-out, refusal, TLS, the
+    // HTTP status with the server's message, an unreadable reply), or the status alone.
+    static QString failureCause(const JiraResult &result);
     // A usage event with "class", "action" and "count tasks".
     void sendAnalyticsEvent(const QString &event, const QString &action, int count);
 
@@ -60,6 +67,9 @@ protected:
     bool showLoadedIssues(const std::vector<std::shared_ptr<JiraIssue>> &issues,
                           Folder *folder, const QString &loadEvent);
     Folder *integrationFolder() const;
+    // Keeps the keyring notice up to date with `store`.
+    void watchKeyring(SecretStore &store);
+    virtual void keyringChanged() { }
 
     void showEvent(QShowEvent *event) override;
 
@@ -74,5 +84,6 @@ private:
     QPushButton *m_syncButton = nullptr;
     QLabel *m_notFoundTitle = nullptr;
     QLabel *m_notFoundDescription = nullptr;
+    QLabel *m_keyringNotice = nullptr;
     bool m_loading = false;
 };

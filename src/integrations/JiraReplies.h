@@ -27,4 +27,16 @@ JiraResult issueListResult(const NetworkReply &reply);
 // Whether the body is a JSON object (a work log's reply).
 bool isJsonObject(const QByteArray &body);
 
+// Whether a refused token refresh means the stored sign-in is no longer good (as opposed to a
+// server or transport failure that may pass).
+bool isSignInRefused(const JiraResult &refresh);
+
+// Whether the work-log list `body` (GET .../worklog) holds a work log of `seconds` that started
+// at `started` (as sent, "yyyy-MM-dd'T'HH:mm:ss.SSSZ"); none when the body cannot be read.
+std::optional<bool> holdsWorklog(const QByteArray &body, const QString &started, double seconds);
+
+// Whether a reply to a work log may mean that Jira recorded it although its reply was lost: a
+// 2xx status line whose body broke off or cannot be read.
+bool isUnconfirmedWorklog(const NetworkReply &reply);
+
 } // namespace JiraReplies

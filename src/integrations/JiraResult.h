@@ -16,13 +16,15 @@ struct JiraResult
     std::shared_ptr<JiraIssueList> issues;
     std::optional<QString> message;
     std::optional<int> code;
+    // Jira no longer accepts the stored sign-in (a refresh refused): only signing in again helps.
+    bool needsSignIn = false;
 
     static JiraResult succeeded(std::shared_ptr<JiraIssueList> issues = {})
     {
-        return {true, std::move(issues), std::nullopt, std::nullopt};
+        return {true, std::move(issues), std::nullopt, std::nullopt, false};
     }
     static JiraResult failed(std::optional<QString> message, std::optional<int> code)
     {
-        return {false, nullptr, std::move(message), code};
+        return {false, nullptr, std::move(message), code, false};
     }
 };

@@ -1,13 +1,17 @@
 #include "integrations/JiraSignIn.h"
 
 #include "integrations/JiraCloudClient.h"
+#include "integrations/JiraEncoding.h"
 #include "platform/UserDefaults.h"
 
 #include <QDesktopServices>
 #include <QHostAddress>
 #include <QRandomGenerator>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrlQuery>
+
+#include <algorithm>
 
 namespace {
 
@@ -19,6 +23,18 @@ JiraSignIn::BrowserOpener &browserOpener()
 
 // A request line and headers larger than this are not a browser's redirect.
 constexpr qsizetype maximumRequestSize = 16 * 1024;
+
+int g_signInTimeoutMs = JiraSignIn::defaultSignInTimeoutMs;
+int g_idleConnectionMs = JiraSignIn::defaultIdleConnectionMs;
+
+// The authorisation page is where the user types the Atlassian password: https only (plain
+// http reaches this machine alone).
+bool isSecurePage(const QUrl &url)
+{
+    return url.isValid() && !url.host().isEmpty()
+            && (url.scheme() == QLatin1String("https")
+                || (url.scheme() == QLatin1String("http") && JiraEncoding::isLoopback(url)));
+}
 
 } // namespace
 
@@ -110,17 +126,62 @@ JiraSignIn::BrowserOpener JiraSignIn::setBrowserOpener(BrowserOpener opener)
     return std::exchange(browserOpener(), std::move(opener));
 }
 
-JiraSignIn::JiraSignIn(QObject *parent) : QObject(parent)
+std::pair<int, int> JiraSignIn::setTimeouts(int signInMs, int idleConnectionMs)
 {
-    connect(&m_server, &QTcpServer::newConnection, this, [this] {
-        while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
-            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        }
-    });
+    return {std::exchange(g_signInTimeoutMs, signInMs),
+            std::exchange(g_idleConnectionMs, idleConnectionMs)};
 }
 
-JiraSignIn::~JiraSignIn() = default;
+JiraSignIn::JiraSignIn(QObject *parent) : QObject(parent), m_timeout(new QTimer(this))
+{
+    m_timeout->setSingleShot(true);
+    connect(m_timeout, &QTimer::timeout, this, [this] {
+        if (!isRunning())
+            return;
+        cancel();
+        emit timedOut();
+    });
+    connect(&m_server, &QTcpServer::newConnection, this, &JiraSignIn::accept);
+}
+
+JiraSignIn::~JiraSignIn()
+{
+    cancel();
+}
+
+int JiraSignIn::connectionCount() const
+{
+    return int(std::count_if(
+            m_sockets.begin(), m_sockets.end(), [](const QPointer<QTcpSocket> &socket) {
+                return socket && socket->state() == QAbstractSocket::ConnectedState;
+            }));
+}
+
+void JiraSignIn::accept()
+{
+    while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+        std::erase_if(m_sockets, [](const QPointer<QTcpSocket> &open) {
+            return !open || open->state() != QAbstractSocket::ConnectedState;
+        });
+        if (int(m_sockets.size()) >= maxConnections) {
+            // A browser needs one or two; more are not the sign-in.
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        m_sockets.emplace_back(socket);
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        // One that sends no whole request in time is dropped.
+        auto *idle = new QTimer(socket);
+        idle->setSingleShot(true);
+        connect(idle, &QTimer::timeout, socket, [socket] {
+            socket->abort();
+            socket->deleteLater();
+        });
+        idle->start(g_idleConnectionMs);
+    }
+}
 
 bool JiraSignIn::start()
 {
@@ -138,6 +199,14 @@ bool JiraSignIn::start()
         m_error = tr("Enter the client ID of your Jira Cloud OAuth app first.");
         return false;
     }
+    const QUrl authorizationServer(defaults.stringForKey(JiraCloudClient::authorizationServerKey)
+                                           .value_or(JiraCloudClient::defaultAuthorizationServer)
+                                           .trimmed(),
+                                   QUrl::StrictMode);
+    if (!isSecurePage(authorizationServer)) {
+        m_error = tr("The Jira Cloud sign-in page must be an https address.");
+        return false;
+    }
     m_redirect = QUrl(redirect);
     if (!m_server.listen(QHostAddress::LocalHost, quint16(m_redirect.port()))) {
         m_error = tr("Tikora cannot receive the sign-in at %1: %2")
@@ -153,20 +222,24 @@ bool JiraSignIn::start()
             defaults.stringForKey(JiraCloudClient::apiGatewayKey)
                     .value_or(JiraCloudClient::defaultApiGateway),
             clientId, redirect, m_state);
-    const bool opened = browserOpener() ? browserOpener()(m_pageUrl)
-                                        : QDesktopServices::openUrl(m_pageUrl);
-    if (!opened) {
-        m_server.close();
-        m_error = tr("Tikora could not open your web browser. Open this address in it: %1")
-                          .arg(m_pageUrl.toString(QUrl::FullyEncoded));
-        return false;
-    }
+    m_timeout->start(g_signInTimeoutMs);
+    // Without a browser the user can still open the page by hand: the listener waits.
+    m_browserOpened
+            = browserOpener() ? browserOpener()(m_pageUrl) : QDesktopServices::openUrl(m_pageUrl);
     return true;
 }
 
 void JiraSignIn::cancel()
 {
+    m_timeout->stop();
     m_server.close();
+    for (const QPointer<QTcpSocket> &socket : std::exchange(m_sockets, {})) {
+        // A reply being written goes out first.
+        if (socket && socket->bytesToWrite() == 0) {
+            socket->abort();
+            socket->deleteLater();
+        }
+    }
 }
 
 void JiraSignIn::readFrom(QTcpSocket *socket)
@@ -189,7 +262,7 @@ void JiraSignIn::readFrom(QTcpSocket *socket)
     if (const auto code = codeFromRedirect(target, m_redirect, m_state)) {
         reply(socket, 200, tr("You are signed in to Jira Cloud. You can close this page and go "
                               "back to Tikora."));
-        m_server.close();
+        cancel();
         emit codeReceived(*code);
         return;
     }
@@ -202,7 +275,7 @@ void JiraSignIn::readFrom(QTcpSocket *socket)
             const QString reason
                     = query.queryItemValue(QStringLiteral("error_description"), QUrl::FullyDecoded);
             reply(socket, 200, tr("Jira Cloud did not grant access. You can close this page."));
-            m_server.close();
+            cancel();
             emit declined(reason.isEmpty() ? query.queryItemValue(QStringLiteral("error"),
                                                                   QUrl::FullyDecoded)
                                            : reason);

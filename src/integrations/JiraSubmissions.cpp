@@ -116,6 +116,8 @@ void JiraSubmissions::end(const QString &marker, quint64 generation, bool accept
     Entry &last = m_last[marker];
     last.progress = accepted ? 1.0 : 0.0;
     last.error = accepted ? std::nullopt : std::optional<QString>(error);
+    if (accepted && !error.isEmpty())
+        last.progress = 0.0; // nothing went out
     emit changed(marker);
     emit finished(marker, accepted, error, taskCount);
 }

@@ -64,7 +64,8 @@ public:
 
 signals:
     void changed(const QString &marker);
-    // The end of a submission: accepted (every work log) or refused with `error`.
+    // The end of a submission: accepted (every work log) or refused with `error`; accepted with
+    // a text when there was nothing to send (the text says so).
     void finished(const QString &marker, bool accepted, const QString &error, int taskCount);
 
 private:

@@ -15,6 +15,7 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class QTimer;
 
 // One HTTP request as a client builds it.
 struct NetworkRequest
@@ -29,6 +30,18 @@ struct NetworkRequest
     int timeoutMs = defaultTimeoutMs;
 };
 
+// What any one reply may take, whatever the server does: the bytes of its body and the time of
+// the whole transfer (a server that trickles a byte now and then never stands still long enough
+// for the idle time-out).
+struct NetworkLimits
+{
+    static constexpr qint64 defaultMaxBodyBytes = 16 * 1024 * 1024;
+    static constexpr int defaultTotalTimeoutMs = 150 * 1000;
+
+    qint64 maxBodyBytes = defaultMaxBodyBytes;
+    int totalTimeoutMs = defaultTotalTimeoutMs;
+};
+
 // What came back for a request, as the transport reported it; nothing is interpreted here.
 struct NetworkReply
 {
@@ -36,7 +49,8 @@ struct NetworkReply
     std::optional<QByteArray> body;
     // The HTTP status, 0 when there was no HTTP reply.
     int statusCode = 0;
-    // Set when the request failed below HTTP (no connection, a time-out, a broken transfer).
+    // Set when the request failed below HTTP (no connection, a time-out, a broken transfer, a
+    // reply over the limits); also after a status line, when the body was cut off.
     std::optional<QString> transportError;
 };
 
@@ -54,14 +68,25 @@ public:
     const NetworkRequest &request() const { return m_request; }
     bool hasHandler() const { return bool(m_handler); }
 
+    // The limits every operation started from now on keeps to; returns the previous ones. Tests
+    // set small ones.
+    static NetworkLimits setLimits(NetworkLimits limits);
+    static NetworkLimits limits();
+
 protected:
     void main() override;
 
 private:
     void replyFinished();
+    void readBody(QNetworkReply &networkReply);
+    void refuse(const QString &why);
 
     QPointer<QNetworkAccessManager> m_network;
     NetworkRequest m_request;
     Handler m_handler;
     QPointer<QNetworkReply> m_reply;
+    NetworkLimits m_limits;
+    QByteArray m_body;
+    std::optional<QString> m_refusal;
+    std::unique_ptr<QTimer> m_totalTimer;
 };

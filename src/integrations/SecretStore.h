@@ -10,13 +10,19 @@
 #include <optional>
 #include <set>
 
+class QTimer;
+
 // The secrets of one service (tokens, passwords) in the desktop's Secret Service, through
 // QtKeychain. Values are read once, then answered from memory; changes reach the Secret Service
 // in the order they were made.
 //
 // Where no Secret Service answers, the values live in memory for this session only: the store
 // says so once (a warning and persistenceLost()) and never falls back to a file in the clear.
-// Main thread only.
+//
+// A deletion that the Secret Service refuses (a locked keyring, one that went away) is not
+// forgotten: the key is listed in the settings (its name only) until the deletion succeeds, is
+// tried again while Tikora runs and at the next launch, and a value read back for it meanwhile is
+// never used. Main thread only.
 class SecretStore : public QObject
 {
     Q_OBJECT
@@ -41,11 +47,22 @@ public:
     bool isPersistent() const { return m_persistent; }
     // Whether every change has reached the Secret Service (or been given up).
     bool isIdle() const { return !m_jobRunning && m_jobs.empty(); }
+    // Keys whose deletion has not reached the Secret Service yet.
+    QStringList pendingDeletions() const;
+    // Tries the pending deletions again now (they are also tried on a timer).
+    void retryDeletions();
+
+    // The settings key of the deletions still to be made ("service/key" entries).
+    static inline const QString pendingDeletionsKey = QStringLiteral("SecretStorePendingDeletions");
+    // How long a refused deletion waits before it is tried again, in milliseconds.
+    static int setRetryInterval(int milliseconds);
 
 signals:
     // The Secret Service did not answer; the secrets live in memory for this session only.
     void persistenceLost(const QString &reason);
     void becameIdle();
+    // A deletion was refused, or the last refused one has now been made.
+    void pendingDeletionsChanged();
 
 private:
     struct Job
@@ -59,6 +76,8 @@ private:
     void runNext();
     void jobFinished(const Job &job, int error, const QString &errorText, const QString &text);
     void losePersistence(const QString &reason);
+    void setPending(const QString &key, bool pending);
+    QString pendingEntry(const QString &key) const { return m_service + QLatin1Char('/') + key; }
 
     QString m_service;
     QStringList m_keys;
@@ -71,4 +90,7 @@ private:
     bool m_loaded = false;
     bool m_jobRunning = false;
     bool m_persistent = true;
+    // The Secret Service answered at least once in this session: there may be entries to delete.
+    bool m_answered = false;
+    QTimer *m_retry = nullptr;
 };

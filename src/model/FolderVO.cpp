@@ -29,6 +29,8 @@ std::optional<FolderVO> FolderVO::initFromDictionary(const QVariantMap &dictiona
     if (!children)
         return std::nullopt;
 
+    if (!NodeVO::checkRecord(reader, error))
+        return std::nullopt;
     FolderVO vo;
     vo.readNode(reader);
     const QString childrenPath = reader.keyPath(QStringLiteral("children"));

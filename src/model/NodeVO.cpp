@@ -40,6 +40,16 @@ NodeVO NodeVO::initFromDictionary(const QVariantMap &dictionary)
     return vo;
 }
 
+bool NodeVO::checkRecord(const RecordReader &reader, QString *error)
+{
+    if (const std::optional<QString> problem = reader.badString(QStringLiteral("name"))) {
+        if (error)
+            *error = *problem;
+        return false;
+    }
+    return true;
+}
+
 void NodeVO::readNode(const RecordReader &reader)
 {
     // Archived only as the number 1 (a stored true is that number); 2 is not archived.

@@ -36,6 +36,10 @@ public:
     // number or an order outside its table reads as the default too. Never fails.
     static NodeVO initFromDictionary(const QVariantMap &dictionary);
 
+    // False, with `error` naming the key, when the record holds a value that would be lost in
+    // reading: a name that is not a text.
+    static bool checkRecord(const RecordReader &reader, QString *error);
+
     // The record: "archived" (1 or 0), "colorId", "name", "order", "isBillableSet",
     // "isBillable", "hourlyRateIsSet", "hourlyRate"; folders and tasks add their own keys.
     virtual QVariantMap dictionary() const;

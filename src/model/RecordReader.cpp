@@ -140,6 +140,23 @@ std::optional<Date> RecordReader::date(const QString &key) const
     return date;
 }
 
+std::optional<QString> RecordReader::badDate(const QString &key) const
+{
+    const QVariant value = m_record.value(key);
+    if (!value.isValid() || value.isNull() || date(key))
+        return std::nullopt;
+    return errorText(keyPath(key),
+                     QCoreApplication::translate("RecordReader", "is not a valid date"));
+}
+
+std::optional<QString> RecordReader::badString(const QString &key) const
+{
+    const QVariant value = m_record.value(key);
+    if (!value.isValid() || value.isNull() || value.metaType().id() == QMetaType::QString)
+        return std::nullopt;
+    return errorText(keyPath(key), QCoreApplication::translate("RecordReader", "is not a text"));
+}
+
 std::optional<QVariantMap> RecordReader::dictionary(const QString &key) const
 {
     const QVariant value = m_record.value(key);

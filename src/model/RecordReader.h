@@ -43,6 +43,10 @@ public:
     // is not a list of dictionaries is an error that names the key: none, with `error` set.
     std::optional<std::vector<QVariantMap>> dictionaries(const QString &key, QString *error) const;
 
+    // A value under `key` that is there (not missing, not nil) but is not what the record needs:
+    // the error text that names it, else none. A date must be a finite date, a string a string.
+    std::optional<QString> badDate(const QString &key) const;
+    std::optional<QString> badString(const QString &key) const;
     // Where a key of this record sits in the file: "children[2].sessions".
     QString keyPath(const QString &key) const;
     static QString elementPath(const QString &listPath, qsizetype index);

@@ -56,6 +56,20 @@ SessionVO SessionVO::initFromDictionary(const QVariantMap &dictionary)
     return vo;
 }
 
+bool SessionVO::checkRecord(const QVariantMap &dictionary, QString *error,
+                            const QString &keyPath)
+{
+    const RecordReader reader(dictionary, keyPath);
+    for (const char *key : {"begin", "end", "originalEnd", "billedDate", "billedSectionDate"}) {
+        if (const std::optional<QString> problem = reader.badDate(QString::fromLatin1(key))) {
+            if (error)
+                *error = *problem;
+            return false;
+        }
+    }
+    return true;
+}
+
 QVariantMap SessionVO::dictionary() const
 {
     QVariantMap record{

@@ -41,6 +41,11 @@ public:
     // of 0 or less as no rate. Never fails.
     static SessionVO initFromDictionary(const QVariantMap &dictionary);
 
+    // False, with `error` naming the record's key (`keyPath` says where the record sits), when a
+    // date is there but not a finite date: read, it would silently become the moment of reading.
+    static bool checkRecord(const QVariantMap &dictionary, QString *error,
+                            const QString &keyPath = QString());
+
     // The record: "begin", "end", "originalEnd", "roundingTo", "roundingMethod", "autotracked",
     // "billedDate", "billableState", "billableHasPaid", "billedSectionDate", "hourlyRate" (0 for
     // none) and "notes" when there are notes.

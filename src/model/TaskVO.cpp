@@ -41,12 +41,20 @@ std::optional<TaskVO> TaskVO::initFromDictionary(const QVariantMap &dictionary, 
     if (!sessions)
         return std::nullopt;
 
+    if (!NodeVO::checkRecord(reader, error))
+        return std::nullopt;
     TaskVO vo;
     vo.readNode(reader);
     vo.notes = reader.string(QStringLiteral("notes"));
     vo.sessions.reserve(sessions->size());
-    for (const QVariantMap &session : *sessions)
+    const QString sessionsPath = reader.keyPath(QStringLiteral("sessions"));
+    for (std::size_t i = 0; i < sessions->size(); ++i) {
+        const QVariantMap &session = (*sessions)[i];
+        if (!SessionVO::checkRecord(session, error,
+                                    RecordReader::elementPath(sessionsPath, qsizetype(i))))
+            return std::nullopt;
         vo.sessions.push_back(SessionVO::initFromDictionary(session));
+    }
     if (const std::optional<QVariantMap> ruleSet = reader.dictionary(QStringLiteral("ruleSet")))
         vo.ruleSet = RuleSetVO::initFromDictionary(*ruleSet);
     return vo;

@@ -36,6 +36,13 @@ void TimerControl::setIdle()
         setIdle();
 }
 
+std::function<void()> TimerControl::keepState()
+{
+    if (const auto &keep = installedActions().keepState)
+        return keep();
+    return [] {};
+}
+
 TimerControl::Actions TimerControl::install(Actions actions)
 {
     return std::exchange(installedActions(), std::move(actions));

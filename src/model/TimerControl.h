@@ -21,11 +21,16 @@ public:
         std::function<void()> clear;
         // Leaves the timer without a current task.
         std::function<void()> setIdle;
+        // Takes the timer's task, session and state; the answer puts the timer back on them
+        // (once a rollback has brought them back into the context).
+        std::function<std::function<void()>()> keepState;
     };
 
     static void pauseSession(platform::Date at, bool byAutotracking);
     static void clear();
     static void setIdle();
+    // What keepState answers; one that does nothing while nothing is installed.
+    static std::function<void()> keepState();
     // Installs `actions` (empty ones uninstall); returns the previous ones.
     static Actions install(Actions actions);
 

@@ -316,7 +316,10 @@ QByteArray BinaryPlistWriter::finish(Ref top)
     if (m_tooLarge)
         return {};
     const std::size_t count = m_offsets.size();
-    const int refSize = byteSize(count == 0 ? 0 : count - 1);
+    // Readers take a reference width as too narrow unless it could count one past the objects
+    // (2^(8 * width) > count), and likewise an offset width unless it could hold the offset
+    // table's own position: both are sized by that stricter rule.
+    const int refSize = byteSize(count);
     if (refSize < inlineRefSize) {
         // Fewer objects than four-byte references need: the containers' references shrink.
         // (Few objects, so a copy costs little.)
@@ -343,7 +346,7 @@ QByteArray BinaryPlistWriter::finish(Ref top)
         m_bytes = std::move(out);
     }
     const auto tableOffset = quint64(m_bytes.size());
-    const int offsetSize = byteSize(count == 0 ? 0 : m_offsets.back());
+    const int offsetSize = byteSize(tableOffset);
     m_bytes.reserve(m_bytes.size() + qsizetype(count) * offsetSize + 32);
     char *table = grow(qsizetype(count) * offsetSize);
     for (quint32 offset : m_offsets) {

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <cmath>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -330,10 +331,6 @@ private:
     {
         if (const auto found = m_strings.constFind(string); found != m_strings.cend())
             return *found;
-        // libplist, which reads these archives, ends strings at the first NUL: the rest would
-        // be lost without notice.
-        if (string.contains(QChar(u'\0')))
-            return fail(QStringLiteral("A string with a NUL character cannot be archived."));
         const quint64 uid = append(m_writer.addString(string));
         m_strings.insert(string, uid);
         return uid;
@@ -384,6 +381,10 @@ private:
 
     std::optional<quint64> encodeDate(platform::Date date)
     {
+        // Backups refuse such dates on reading (they would move a session to the moment of
+        // reading): none is written.
+        if (!std::isfinite(date.secondsSinceReferenceDate()))
+            return fail(QStringLiteral("A date that is not finite cannot be archived."));
         return append(dictionary({
                 {QLatin1StringView("NS.time"), m_writer.addReal(date.secondsSinceReferenceDate())},
                 {latin1(ka::classKey), classRef(dateClass)},

@@ -111,6 +111,11 @@ private:
             return QStringLiteral("The binary property list claims more objects than it holds.");
         if (m_topObject >= m_objectCount)
             return QStringLiteral("The binary property list's top object is out of range.");
+        if (m_objectCount > keyedarchive::maxObjects)
+            return QStringLiteral("The binary property list claims %1 objects, more than the %2 "
+                                  "that are read.")
+                    .arg(m_objectCount)
+                    .arg(keyedarchive::maxObjects);
         return std::nullopt;
     }
 

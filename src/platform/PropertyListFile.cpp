@@ -330,7 +330,7 @@ bool syncFolder(const QByteArray &folder)
     return synced;
 }
 
-bool writeAtomically(const QString &path, const QByteArray &bytes, QString *error)
+bool writeAtomically(const QString &path, const QByteArray &bytes, QString *error, bool durable)
 {
     const QFileInfo info(path);
     const QString folder = info.absolutePath();
@@ -351,7 +351,7 @@ bool writeAtomically(const QString &path, const QByteArray &bytes, QString *erro
     if (!writeAll(fd, bytes)) {
         failedStep = "cannot write";
         failure = errno;
-    } else if (::fsync(fd) != 0) {
+    } else if (durable && ::fsync(fd) != 0) {
         failedStep = "cannot flush to disk";
         failure = errno;
     }
@@ -369,7 +369,7 @@ bool writeAtomically(const QString &path, const QByteArray &bytes, QString *erro
         return false;
     }
     // The rename itself lives in the folder: flush it so that the new file survives a power cut.
-    if (!syncFolder(QFile::encodeName(folder))) {
+    if (durable && !syncFolder(QFile::encodeName(folder))) {
         *error = systemError("cannot flush the folder to disk", errno);
         return false;
     }
@@ -432,7 +432,7 @@ PropertyListFile::ReadResult PropertyListFile::read() const
     return result;
 }
 
-bool PropertyListFile::write(const QVariantMap &values, QString *error) const
+bool PropertyListFile::write(const QVariantMap &values, QString *error, bool durable) const
 {
     QString message;
     bool written = false;
@@ -440,7 +440,7 @@ bool PropertyListFile::write(const QVariantMap &values, QString *error) const
     if (bytes.isEmpty())
         message = QStringLiteral("a value cannot be kept in a property list");
     else
-        written = writeAtomically(m_path, bytes, &message);
+        written = writeAtomically(m_path, bytes, &message, durable);
     if (error)
         *error = message;
     return written;

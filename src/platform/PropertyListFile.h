@@ -46,7 +46,9 @@ public:
     // same folder, which is flushed to disk and renamed over the old file, and the folder is
     // flushed too. Whatever happens meanwhile (a crash, a full disk), the file afterwards holds
     // either the old or the new dictionary, never a mix. Creates the folder when missing.
-    bool write(const QVariantMap &values, QString *error = nullptr) const;
+    // Without `durable` nothing is flushed to disk: still atomic, and whole after the program
+    // ends in any way, but a power cut soon after may leave the older file.
+    bool write(const QVariantMap &values, QString *error = nullptr, bool durable = true) const;
 
     // Renames the file to "<path>.corrupt-<UTC time>" (made unique when that name exists), so
     // that a broken file is kept for inspection and no longer read. Returns the new path, or an

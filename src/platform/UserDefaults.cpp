@@ -197,7 +197,7 @@ bool UserDefaults::presentLoadProblem()
     return true;
 }
 
-bool UserDefaults::save()
+bool UserDefaults::save(bool durable)
 {
     if (m_fileKeptUnread) {
         // The user was told at launch; the changes live until the program quits.
@@ -206,7 +206,7 @@ bool UserDefaults::save()
     }
     QString error;
     ++m_writeCount;
-    m_unsaved = !m_file.write(m_persistent, &error);
+    m_unsaved = !m_file.write(m_persistent, &error, durable);
     if (m_unsaved)
         qWarning("User defaults: cannot write %s (%s); the changes are kept in memory",
                  qUtf8Printable(m_file.path()), qUtf8Printable(error));
@@ -216,6 +216,11 @@ bool UserDefaults::save()
 bool UserDefaults::synchronize()
 {
     return !m_unsaved || save();
+}
+
+bool UserDefaults::synchronizeWithoutFlush()
+{
+    return !m_unsaved || save(false);
 }
 
 QVariant UserDefaults::effectiveValue(const QString &key) const

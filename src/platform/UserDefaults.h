@@ -92,6 +92,10 @@ public:
     // Writes what is not written yet (deferred changes, or a write that failed). True when the
     // file is up to date.
     bool synchronize();
+    // The same without flushing to disk: for values that a power cut may take back because
+    // another record (the store) carries what they are needed for. A later durable write
+    // flushes them too.
+    bool synchronizeWithoutFlush();
     // While deferred, changes stay in memory until synchronize() (or the destructor): for a
     // block of changes that should reach the file in one write.
     void setWritesDeferred(bool deferred) { m_writesDeferred = deferred; }
@@ -116,7 +120,7 @@ public:
 
 private:
     void load();
-    bool save();
+    bool save(bool durable = true);
     QVariant effectiveValue(const QString &key) const;
     void replacePersistent(const QString &key, const std::optional<QVariant> &value);
 

@@ -69,7 +69,11 @@ void JiraFolderCellView::updateSubmitButton()
     m_submitButton->setVisible(loading || offered);
     m_submitButton->setEnabled(offered);
     m_submitButton->setText(loading ? tr("Syncing") : tr("Submit"));
-    m_submitButton->setToolTip(entry.error ? tr("The last submission failed: %1").arg(*entry.error)
+    // The error is the server's text: escaped, so that a tooltip never reads it as markup.
+    m_submitButton->setToolTip(entry.error ? QStringLiteral("<p>%1</p>")
+                                                     .arg(tr("The last submission failed: %1")
+                                                                  .arg(entry.error->left(500))
+                                                                  .toHtmlEscaped())
                                            : QString());
     _durationView()->setVisible(!loading && !offered);
     setToolTip(!loading && !offered && folder() ? tr("Synced") : QString());
@@ -87,6 +91,11 @@ void JiraFolderCellView::sendLogwork()
 void JiraFolderCellView::showOutcome(bool accepted, const QString &error, int taskCount)
 {
     updateSubmitButton();
+    if (accepted && !error.isEmpty()) {
+        // Nothing went out (no task had a minute of unsent time): said as it is, not as a sync.
+        showAlert(error);
+        return;
+    }
     if (accepted) {
         AppAnalytics::trackEvent(QStringLiteral("Submit inside the Timer"),
                                  {{QStringLiteral("class"), QStringLiteral("Tikora.JiraFolderCellView")},

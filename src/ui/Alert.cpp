@@ -2,6 +2,7 @@
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -13,6 +14,29 @@ Alert::Runner &runner()
     static Alert::Runner installed;
     return installed;
 }
+// An alert's texts often carry what a server, a file or another program said: never read as
+// markup (a link or formatting from outside must not appear in a question of ours), and cut where
+// a sensible message ends, so that a long or many-lined text cannot push the buttons off the
+// screen.
+QString alertShownText(const QString &text, qsizetype maxCharacters, int maxLines)
+{
+    qsizetype end = text.size();
+    int lines = 1;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('\n') && ++lines > maxLines) {
+            end = i;
+            break;
+        }
+    }
+    end = std::min(end, maxCharacters);
+    if (end == text.size())
+        return text;
+    // Never half a surrogate pair.
+    if (end > 0 && text.at(end - 1).isHighSurrogate())
+        --end;
+    return text.left(end) + QChar(0x2026);
+}
+
 } // namespace
 
 Alert::Alert() = default;
@@ -32,8 +56,13 @@ std::unique_ptr<QMessageBox> Alert::makeMessageBox(QWidget *parent)
     box->setIcon(alertStyle == Style::critical          ? QMessageBox::Critical
                          : alertStyle == Style::warning ? QMessageBox::Warning
                                                         : QMessageBox::Information);
-    box->setText(messageText);
-    box->setInformativeText(informativeText);
+    box->setTextFormat(Qt::PlainText);
+    box->setText(alertShownText(messageText, maxMessageLength, maxLines));
+    box->setInformativeText(alertShownText(informativeText, maxInformativeLength, maxLines));
+    for (auto *label : box->findChildren<QLabel *>()) {
+        if (label->objectName().startsWith(QLatin1String("qt_msgbox_")))
+            label->setTextFormat(Qt::PlainText);
+    }
     const QStringList titles = buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : buttons;
     for (int i = 0; i < int(titles.size()); ++i) {
         QPushButton *button = box->addButton(

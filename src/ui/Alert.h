@@ -18,6 +18,11 @@ class Alert
 public:
     enum class Style { warning, informational, critical };
     static constexpr int firstButtonReturn = 1000;
+    // The texts are shown as plain text (never markup), cut after these many characters or
+    // lines.
+    static constexpr qsizetype maxMessageLength = 1000;
+    static constexpr qsizetype maxInformativeLength = 2000;
+    static constexpr int maxLines = 30;
 
     Alert();
     ~Alert();

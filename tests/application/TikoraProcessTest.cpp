@@ -10,6 +10,9 @@
 #include "model/CoreDataManager.h"
 #include "model/DataProvider.h"
 #include "model/Folder.h"
+#include "model/Session.h"
+#include "model/Task.h"
+#include "model/TaskVO.h"
 #include "platform/UserDefaults.h"
 #include "platform/desktop/DBusMenuTypes.h"
 #include "platform/desktop/LoginItem.h"
@@ -265,6 +268,7 @@ TEST_F(TikoraProcessTest, ALaunchWritesTheFirstBackupAndTheMenuOffersBackups)
     ASSERT_NE(app, nullptr);
     ASSERT_TRUE(itemRegistered()) << app->log.constData();
     ASSERT_TRUE(app->says("launched")) << app->log.constData();
+    ASSERT_TRUE(app->says("backup written")) << app->log.constData();
 
     const QDir backups(session.dataHome() + QStringLiteral("/com.tikora.macos/Backups"));
     const QStringList files = backups.entryList({QStringLiteral("*.tikbak")}, QDir::Files);
@@ -284,6 +288,55 @@ TEST_F(TikoraProcessTest, ALaunchWritesTheFirstBackupAndTheMenuOffersBackups)
 
     ASSERT_TRUE(clickMenuItem(QStringLiteral("Quit Tikora")));
     ASSERT_TRUE(app->ends());
+}
+
+// A store large enough that its first backup takes a while: the tray item answers while that
+// backup is being written, and a quit meanwhile waits for it, so the backup folder then holds a
+// whole backup or none, and nothing else.
+TEST_F(TikoraProcessTest, TheTrayAnswersWhileTheFirstBackupIsWrittenAndAQuitLeavesNoPartOfIt)
+{
+    constexpr int sessionCount = 200000;
+    {
+        CoreDataManager manager(QStringLiteral("Wendro"), session.storeDirectory(),
+                                QStringLiteral("wendro.storedata"));
+        DataProvider provider(manager.mainManagedObjectContext(), &manager);
+        platform::store::Context &context = manager.mainManagedObjectContext();
+        auto *task = context.insert<Task>();
+        task->setName(QStringLiteral("Large"));
+        for (int i = 0; i < sessionCount; ++i) {
+            auto *stored = context.insert<Session>();
+            stored->setBegin(platform::Date(1.6e9 + i * 3600.0));
+            stored->setEnd(platform::Date(1.6e9 + i * 3600.0 + 1800.0));
+            stored->setOriginalEnd(platform::Date(1.6e9 + i * 3600.0 + 1800.0));
+            stored->setConfirmedDuration(1800.0);
+            stored->setTask(task);
+        }
+        manager.saveChanges();
+        ASSERT_FALSE(context.hasChanges());
+    }
+    ASSERT_TRUE(startWatcher());
+    auto app = session.startTikora();
+    ASSERT_NE(app, nullptr);
+    ASSERT_TRUE(itemRegistered()) << app->log.constData();
+    ASSERT_TRUE(app->says("writing a backup")) << app->log.constData();
+    EXPECT_TRUE(itemProperty(QStringLiteral("Id")).isValid());
+    EXPECT_FALSE(app->log.contains("backup written")) << app->log.constData();
+
+    ::kill(pid_t(app->process->processId()), SIGTERM);
+    ASSERT_TRUE(app->ends()) << app->log.constData();
+    const QDir backups(session.dataHome() + QStringLiteral("/com.tikora.macos/Backups"));
+    const QStringList files = backups.entryList(QDir::Files | QDir::Hidden);
+    ASSERT_LE(files.size(), 1) << files.join(u' ').toStdString();
+    for (const QString &name : files) {
+        EXPECT_TRUE(name.endsWith(QStringLiteral(".tikbak"))) << name.toStdString();
+        QFile file(backups.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const auto nodes = BackupManager::nodesFromBackupData(file.readAll());
+        ASSERT_TRUE(nodes.has_value()) << name.toStdString();
+        ASSERT_EQ(nodes->size(), 1u);
+        EXPECT_EQ(static_cast<const TaskVO &>(*(*nodes)[0]).sessions.size(),
+                  std::size_t(sessionCount));
+    }
 }
 
 // A logout, `kill` or Ctrl+C ends the program the way Quit does.
@@ -501,6 +554,47 @@ TEST_F(TikoraProcessTest, AKilledSessionComesBackPausedWhateverBecameOfTheSettin
     ASSERT_TRUE(sessions[0].end.has_value());
     EXPECT_GE(*sessions[0].end - sessions[0].begin, 15.0);
     EXPECT_LT(*sessions[0].end - sessions[0].begin, 20.0);
+}
+
+// Killed with SIGKILL right after a start: the start's write of the current task and session to
+// the settings is not flushed to disk (and here is taken out of them altogether); the store,
+// saved with the session and its rescue mark, brings the session back on its own.
+TEST_F(TikoraProcessTest, ASessionKilledRightAfterItsStartComesBackFromTheStore)
+{
+    const QString settingsPath
+            = session.configHome() + QStringLiteral("/com.tikora.macos/com.tikora.macos.plist");
+    {
+        platform::UserDefaults defaults(applicationName, settingsPath);
+        defaults.setValue(QStringLiteral("Prefs.dropSessionThreshold"), 7); // never dropped
+        defaults.synchronize();
+    }
+    ASSERT_TRUE(startWatcher());
+    auto app = session.startTikora();
+    ASSERT_NE(app, nullptr);
+    ASSERT_TRUE(itemRegistered()) << app->log.constData();
+    ASSERT_TRUE(startTracking()) << app->log.constData();
+    ::kill(pid_t(app->process->processId()), SIGKILL);
+    ASSERT_TRUE(app->ends());
+    {
+        platform::UserDefaults defaults(applicationName, settingsPath);
+        defaults.removeObject(QStringLiteral("WDCurrentSession"));
+        defaults.removeObject(QStringLiteral("WDCurrentTask"));
+        defaults.synchronize();
+    }
+
+    watcher.reset();
+    ASSERT_TRUE(startWatcher());
+    auto again = session.startTikora();
+    ASSERT_NE(again, nullptr);
+    ASSERT_TRUE(itemRegistered()) << again->log.constData();
+    ASSERT_TRUE(again->says("launched")) << again->log.constData();
+    EXPECT_TRUE(again->log.contains("a session left running was ended"))
+            << again->log.constData();
+    ::kill(pid_t(again->process->processId()), SIGTERM);
+    ASSERT_TRUE(again->ends()) << again->log.constData();
+    const std::vector<StoredSession> sessions = storedSessions(session.storePath());
+    ASSERT_EQ(sessions.size(), 1u);
+    EXPECT_TRUE(sessions[0].end.has_value());
 }
 
 // The display goes away under a running session (the X server dies, the session ends): the

@@ -8,6 +8,7 @@
 #include "model/RuleSet.h"
 #include "model/TaskVO.h"
 #include "platform/ErrorPresentation.h"
+#include "platform/KeyedArchiver.h"
 #include "platform/Paths.h"
 #include "ui/Alert.h"
 
@@ -16,6 +17,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <optional>
 
 namespace tikora::test {
 
@@ -60,13 +62,15 @@ protected:
 
     BackupManager &backups() { return BackupManager::shared(); }
 
-    // A backup file of `age` seconds before now (the clock's), in `folder`.
-    QString plantBackup(const QString &folder, const QString &name, double age)
+    // A backup file (of no data) of `age` seconds before now (the clock's), in `folder`; with
+    // `contents`, a file of those bytes instead.
+    QString plantBackup(const QString &folder, const QString &name, double age,
+                        const std::optional<QByteArray> &contents = std::nullopt)
     {
         const QString path = QDir(folder).filePath(name);
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("x");
+        file.write(contents ? *contents : platform::KeyedArchiver::archivedData(QVariantList()));
         file.flush(); // a later flush would stamp the time of the write
         file.setFileTime(now().addingTimeInterval(-age).toQDateTime(),
                          QFileDevice::FileModificationTime);

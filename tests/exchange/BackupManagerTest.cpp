@@ -11,6 +11,8 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <functional>
+
 namespace {
 
 using tikora::test::BackupFixture;
@@ -141,6 +143,47 @@ TEST_F(BackupManagerTest, TheBackupHoldsTheArchiveOfTheWholeTreeOfRecords)
     EXPECT_EQ(BackupManager::backupData(), whole);
 }
 
+// The records are taken on the main thread and written on a worker: the file holds the very
+// bytes encoded on the main thread from the same data, and nothing changed after the records
+// were taken.
+TEST_F(BackupManagerTest, ABackupWrittenOnAWorkerEqualsOneEncodedOnTheMainThread)
+{
+    makeSampleTree();
+    const QByteArray onMain = BackupManager::backupData();
+    ASSERT_FALSE(onMain.isEmpty());
+    QTemporaryDir elsewhere;
+    const QString file = elsewhere.filePath(QStringLiteral("worker.tikbak"));
+    std::optional<std::optional<platform::ErrorReport>> outcome;
+    backups().startBackup(file, [&](const std::optional<platform::ErrorReport> &error) {
+        outcome = error;
+    });
+    makeTask("After the snapshot");
+    save();
+    backups().waitForBackups();
+    ASSERT_TRUE(outcome);
+    EXPECT_FALSE(*outcome);
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), onMain);
+    EXPECT_EQ(backupNames, QStringList({BackupManager::backupCreatedNotification}));
+}
+
+// One backup at a time: one asked for meanwhile follows it, the hourly check skips.
+TEST_F(BackupManagerTest, BackupsAreWrittenOneAtATime)
+{
+    makeSampleTree();
+    QStringList finished;
+    backups().startBackup(std::nullopt, [&](const auto &) { finished << QStringLiteral("first"); });
+    backups().startBackup(std::nullopt, [&](const auto &) { finished << QStringLiteral("second"); });
+    EXPECT_TRUE(backups().isWritingBackup());
+    backups().backupIfNeeded();
+    backups().waitForBackups();
+    EXPECT_FALSE(backups().isWritingBackup());
+    EXPECT_EQ(finished, QStringList({QStringLiteral("first"), QStringLiteral("second")}));
+    EXPECT_EQ(backups().backupFiles().size(), 2);
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(BackupManagerTest, AStandardReaderFindsTheRecordsInTheArchive)
 {
     makeTask("Only");
@@ -160,6 +203,7 @@ TEST_F(BackupManagerTest, TheDailyCheckFollowsTheClock)
 {
     prefs().setAutomaticBackupsEnabled(true);
     backups().updateBackupTimer();
+    backups().waitForBackups();
     ASSERT_EQ(backups().backupFiles().size(), 1); // none yet: one at once
     EXPECT_TRUE(backups().isTimerActive());
 
@@ -167,6 +211,7 @@ TEST_F(BackupManagerTest, TheDailyCheckFollowsTheClock)
     clock.advance(23 * 3600);
     EXPECT_EQ(backups().backupFiles().size(), 1);
     clock.advance(3600);
+    backups().waitForBackups();
     EXPECT_EQ(backups().backupFiles().size(), 2);
     EXPECT_EQ(*backups().lastBackupDate(), now());
 
@@ -176,6 +221,7 @@ TEST_F(BackupManagerTest, TheDailyCheckFollowsTheClock)
     clock.advance(2 * 86400);
     EXPECT_EQ(backups().backupFiles().size(), 2);
     prefs().setAutomaticBackupsEnabled(true);
+    backups().waitForBackups();
     EXPECT_EQ(backups().backupFiles().size(), 3);
 }
 
@@ -186,6 +232,7 @@ TEST_F(BackupManagerTest, AnAgeOfExactlyADayIsDue)
     EXPECT_EQ(backups().backupFiles().size(), 1);
     clock.advance(1);
     backups().backupIfNeeded();
+    backups().waitForBackups();
     EXPECT_EQ(backups().backupFiles().size(), 2);
 }
 
@@ -213,6 +260,59 @@ TEST_F(BackupManagerTest, ThirtyNewestAreKept)
         EXPECT_EQ(backupNames, QStringList(c.removed, BackupManager::backupRemovedNotification));
         EXPECT_EQ(backups().backupFiles(), planted.mid(0, 30));
         EXPECT_TRUE(QFile::exists(QDir(backupFolder()).filePath(QStringLiteral("notes.txt"))));
+    }
+}
+
+// Only backups count: other files under the extension are neither a reason to skip the daily
+// backup nor pruned in place of a backup, and a date still to come is no last backup.
+TEST_F(BackupManagerTest, OnlyBackupsMadeSoFarCountForTheScheduleAndThePruning)
+{
+    QByteArray noise(4096, Qt::Uninitialized);
+    for (qsizetype i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919 + 13) % 251);
+    struct Case
+    {
+        const char *what;
+        std::function<void()> plant;
+        qsizetype filesAfter; // *.tikbak files in the folder after the check
+    };
+    const QString folder = backupFolder();
+    const Case cases[] = {
+            {"a good backup two days old among 30 files of other bytes",
+             [&] {
+                 plantBackup(folder, QStringLiteral("good.tikbak"), 2 * 86400);
+                 for (int i = 0; i < 30; ++i)
+                     plantBackup(folder, QStringLiteral("noise%1.tikbak").arg(i), 60 + i, noise);
+             },
+             32},
+            {"a backup dated in 2030",
+             [&] {
+                 plantBackup(folder, QStringLiteral("2030-01-01-12-00-00.tikbak"),
+                               -(platform::Date::fromQDateTime(QDateTime(
+                                         QDate(2030, 1, 1), QTime(12, 0), Qt::UTC))
+                                 - now()));
+             },
+             2},
+            {"an empty file named for today",
+             [&] {
+                 plantBackup(folder, QStringLiteral("2024-03-05-01-00-00.tikbak"), 60,
+                               QByteArray());
+             },
+             2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(folder).removeRecursively();
+        BackupManager::resetShared();
+        backups().backupDirectory();
+        c.plant();
+        backupNames.clear();
+        backups().backupIfNeeded();
+        backups().waitForBackups();
+        EXPECT_EQ(backupNames, QStringList({BackupManager::backupCreatedNotification}));
+        EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.tikbak")}, QDir::Files).size(),
+                  c.filesAfter);
+        EXPECT_EQ(backups().lastBackupDate(), now());
     }
 }
 
@@ -305,6 +405,7 @@ TEST_F(BackupManagerTest, ExportWritesWhereTheUserSaid)
              },
              {}, {}});
     backups().exportBackup();
+    backups().waitForBackups();
     BackupManager::setFilePanels(previous);
     EXPECT_EQ(proposed, QStringLiteral("Tikora Backup 2024-03-05 13.00.00.tikbak"));
     EXPECT_TRUE(QFile::exists(elsewhere.filePath(QStringLiteral("mine.tikbak"))));

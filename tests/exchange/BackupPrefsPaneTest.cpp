@@ -52,8 +52,10 @@ TEST_F(BackupPrefsPaneTest, ListsCreatesAndRemovesBackups)
     EXPECT_FALSE(pane->resetLocationButton()->isEnabled());
 
     pane->createButton()->click();
+    backups().waitForBackups();
     clock.advance(90);
     pane->createButton()->click(); // also a backup written elsewhere shows up
+    backups().waitForBackups();
     ASSERT_EQ(rows().size(), 2);
     // Medium date and time of the locale, newest first.
     const QString newestText = BackupPrefsViewController::dateText(backups().backupFiles()[0]);
@@ -85,6 +87,7 @@ TEST_F(BackupPrefsPaneTest, RestoresTheSelectedBackupAfterConfirmation)
     makeTask("Before");
     save();
     pane->createButton()->click();
+    backups().waitForBackups();
     makeTask("After");
     save();
     select(0);
@@ -111,6 +114,7 @@ TEST_F(BackupPrefsPaneTest, ChoosesAndResetsTheFolder)
     const BackupManager::FilePanels previous = BackupManager::setFilePanels(
             {{}, {}, [&](QWidget *, const QString &) -> std::optional<QString> { return answer; }});
     pane->createButton()->click();
+    backups().waitForBackups();
 
     {
         tikora::test::PermissionsEnforced enforced;
@@ -127,6 +131,7 @@ TEST_F(BackupPrefsPaneTest, ChoosesAndResetsTheFolder)
     EXPECT_TRUE(pane->resetLocationButton()->isEnabled());
     EXPECT_TRUE(rows().isEmpty());
     pane->createButton()->click();
+    backups().waitForBackups();
     EXPECT_EQ(QDir(custom.path()).entryList({QStringLiteral("*.tikbak")}).size(), 1);
 
     pane->resetLocationButton()->click();
@@ -144,6 +149,7 @@ TEST_F(BackupPrefsPaneTest, TheCheckBoxSwitchesAutomaticBackups)
     pane->automaticBackupsCheckBox()->click();
     EXPECT_TRUE(prefs().automaticBackupsEnabled());
     EXPECT_TRUE(backups().isTimerActive());
+    backups().waitForBackups();
     EXPECT_EQ(rows().size(), 1); // the check at once wrote the first backup
 }
 

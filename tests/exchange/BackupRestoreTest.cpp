@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <QtEndian>
+
+#include <limits>
 
 namespace {
 
@@ -100,6 +103,12 @@ TEST_F(BackupRestoreTest, WhatIsNoBackupIsRefusedAndChangesNothing)
              writeFile(QStringLiteral("strings.tikbak"),
                        platform::KeyedArchiver::archivedData(QVariantList{QStringLiteral("a")}))},
             {"a missing file", files.filePath(QStringLiteral("missing.tikbak"))},
+            {"a file larger than any backup (sparse: it costs no disk)", [&] {
+                 const QString path = writeFile(QStringLiteral("large.tikbak"), "bplist00");
+                 QFile large(path);
+                 EXPECT_TRUE(large.resize(BackupManager::maximumBackupFileSize + 1));
+                 return path;
+             }()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -112,6 +121,73 @@ TEST_F(BackupRestoreTest, WhatIsNoBackupIsRefusedAndChangesNothing)
                   QStringLiteral("Selected file is not a valid Tikora backup file"));
         EXPECT_EQ(treeRecords(), before);
         EXPECT_TRUE(backups().backupFiles().isEmpty()); // nothing was even backed up
+    }
+}
+
+// An archive of one task with one session, whose begin is then overwritten in place with `begin`
+// (a writer refuses such dates; another program's may not).
+QByteArray taskWithSessionBegin(double begin)
+{
+    constexpr double marker = 123456.75; // seconds since the reference date
+    const QVariantMap session{
+            {QStringLiteral("begin"),
+             QVariant::fromValue(platform::Date::fromSecondsSinceReferenceDate(marker))}};
+    QByteArray bytes = platform::KeyedArchiver::archivedData(QVariantList{QVariantMap{
+            {QStringLiteral("type"), QStringLiteral("task")},
+            {QStringLiteral("name"), QStringLiteral("T")},
+            {QStringLiteral("sessions"), QVariantList{session}}}});
+    const auto bigEndian = [](double value) {
+        QByteArray out(8, Qt::Uninitialized);
+        qToBigEndian(value, out.data());
+        return out;
+    };
+    const qsizetype at = bytes.indexOf(bigEndian(marker));
+    EXPECT_GE(at, 0);
+    bytes.replace(at, 8, bigEndian(begin));
+    return bytes;
+}
+
+// Values that reading would have to replace with something else (a session moved to now, a
+// task without its name) are refused, naming where they are; nothing changes.
+TEST_F(BackupRestoreTest, ARecordWithAnUnreadableDateOrNameIsRefusedByName)
+{
+    makeTask("Mine");
+    save();
+    const QVariant before = treeRecords();
+    struct Case
+    {
+        const char *what;
+        QByteArray bytes;
+        const char *names;
+    };
+    const Case cases[] = {
+            {"a begin that is not a number",
+             taskWithSessionBegin(std::numeric_limits<double>::quiet_NaN()),
+             "[0].sessions[0].begin"},
+            {"a begin at infinity", taskWithSessionBegin(std::numeric_limits<double>::infinity()),
+             "[0].sessions[0].begin"},
+            {"a folder's name that is a number",
+             platform::KeyedArchiver::archivedData(QVariantList{QVariantMap{
+                     {QStringLiteral("type"), QStringLiteral("folder")},
+                     {QStringLiteral("name"), 42}}}),
+             "[0].name"},
+            {"a task's name that is a list",
+             platform::KeyedArchiver::archivedData(QVariantList{QVariantMap{
+                     {QStringLiteral("type"), QStringLiteral("task")},
+                     {QStringLiteral("name"), QVariantList{QStringLiteral("T")}}}}),
+             "[0].name"},
+    };
+    // The unchanged file reads.
+    ASSERT_TRUE(BackupManager::nodesFromBackupData(taskWithSessionBegin(1e9)));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        errors.clear();
+        EXPECT_FALSE(backups().restoreBackupFile(writeFile(QStringLiteral("bad.tikbak"), c.bytes)));
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].code, BackupManager::invalidFile);
+        const QString detail = errors[0].userInfo.value(QStringLiteral("detail")).toString();
+        EXPECT_TRUE(detail.contains(QLatin1StringView(c.names))) << detail.toStdString();
+        EXPECT_EQ(treeRecords(), before);
     }
 }
 

@@ -13,6 +13,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+
+#include <sys/resource.h>
+
 using platform::Date;
 using tikora::test::BackupFixture;
 using tikora::test::ScopedEnvironment;
@@ -194,6 +198,38 @@ TEST_F(CsvExportTest, NothingToExportCancelAndUnwritableFileEachEndTheExport)
     exporter.exportSessions(nullptr);
     EXPECT_FALSE(read(path).contains("xxxx"));
     EXPECT_TRUE(read(path).startsWith("unix_begin;"));
+}
+
+// The disk fills up while an export replaces an older file: the export fails, and the older file
+// is still whole. (A file-size limit stands in for the full disk: writes past it fail.)
+TEST_F(CsvExportTest, AFailedExportLeavesTheFileItWouldReplace)
+{
+    Task *task = makeTask("T");
+    for (int i = 0; i < 400; ++i)
+        makeSession(task, start - 7200 * (i + 1), start - 7200 * (i + 1) + 60);
+    save();
+    const QString path = out.filePath(QStringLiteral("old.csv"));
+    const QByteArray older = "unix_begin;earlier export\n" + QByteArray(1024, 'x');
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write(older);
+    }
+    panelAnswer = path;
+    rlimit previousLimit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previousLimit), 0);
+    const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = previousLimit;
+    limit.rlim_cur = 8192;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    CSVExporter exporter;
+    exporter.exportSessions(nullptr);
+    ::setrlimit(RLIMIT_FSIZE, &previousLimit);
+    std::signal(SIGXFSZ, previousSignal);
+
+    EXPECT_EQ(alerts, QStringList{QStringLiteral("CSV Export failed")});
+    EXPECT_EQ(read(path), older);
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files), QStringList{QStringLiteral("old.csv")});
 }
 
 TEST_F(CsvExportTest, ReportsWindowExportButtonWritesTheSessionsOfItsScope)

@@ -273,4 +273,31 @@ TEST_F(FailingSaveTest, AFailedReplaceLeavesEverythingAsBefore)
     EXPECT_EQ(describe(), before + QStringList{QStringLiteral("Later (task): 0")});
 }
 
+// The timer let go of its session for the replace; when the replace is taken back, so is that:
+// the timer is on the same task and session again, running or paused as it was.
+TEST_F(FailingSaveTest, AFailedReplaceGivesTheTimerBackItsSession)
+{
+    for (const bool running : {true, false}) {
+        SCOPED_TRACE(running ? "running" : "paused");
+        Task *task = makeTask(running ? "Running" : "Paused");
+        save();
+        Session *session = timer().startSession(task, now(), false);
+        if (!running)
+            timer().pauseSession(now().addingTimeInterval(600), false);
+        const WDTimer::State state = timer().state();
+
+        storetest::FailingVfs::failWrites = true;
+        EXPECT_TRUE(NodesImporter().importNodes(list(taskVO("New", 1)), true, false));
+        storetest::FailingVfs::failWrites = false;
+
+        EXPECT_EQ(timer().currentTask(), task);
+        EXPECT_EQ(timer().currentSession(), session);
+        EXPECT_EQ(timer().state(), state);
+        EXPECT_EQ(timer().isTicking(), running);
+        EXPECT_EQ(session->isRunning(), running);
+        EXPECT_EQ(task->hasRunningSession(), running);
+        timer().setIdle();
+    }
+}
+
 } // namespace

@@ -298,8 +298,11 @@ TEST_F(JiraCloudClientTest, AFailedWorkLogLeavesItsSessionsUnsent)
              u"404 - Issue does not exist"_s},
             {"server error without a body", StandInReply::json(500, ""),
              u"500 - The server answered with HTTP status 500."_s},
+            // Jira may have taken it: asked, and not answered (no work-log list here).
             {"a body that is no work log", StandInReply::json(200, "<html>ok</html>"),
-             u"200 - The reply to the work log could not be read."_s},
+             u"200 - Jira may have recorded the work log of issue 10001, but its reply did not "
+             "come through whole (The reply to the work log could not be read.). Check the "
+             "issue's work log in Jira before you submit again."_s},
             {"connection dropped", StandInReply::drop(), QString()},
             {"unauthorised after a refresh", unauthorized,
              u"401 - Jira no longer accepts the sign-in. Please sign in again."_s},

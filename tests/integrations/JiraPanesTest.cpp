@@ -9,24 +9,32 @@
 #include "integrations/JiraController.h"
 #include "integrations/JiraIssueOutline.h"
 #include "integrations/JiraSignIn.h"
+#include "integrations/NetworkOperation.h"
 #include "model/Folder.h"
 #include "model/Task.h"
+#include "platform/ErrorPresentation.h"
 #include "platform/NotificationCenter.h"
+#include "platform/store/FailingVfs.h"
 #include "ui/Alert.h"
+#include "ui/LumoProgressIndicator.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QHostAddress>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QProcess>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QLabel>
 #include <QUrlQuery>
 
 using namespace Qt::StringLiterals;
@@ -56,6 +64,14 @@ protected:
         AnalyticsService::first().start(events.path());
         previousRunner = Alert::setRunner([this](Alert &alert) {
             alerts << alert.messageText;
+            details << alert.informativeText;
+            // What the user would read: the box's own labels.
+            const auto box = alert.makeMessageBox();
+            for (QLabel *label : box->findChildren<QLabel *>()) {
+                if (label->objectName().startsWith(u"qt_msgbox_")
+                    && label->textFormat() != Qt::PlainText)
+                    ADD_FAILURE() << "an alert label reads markup: " << label->text().toStdString();
+            }
             return Alert::firstButtonReturn + answer;
         });
     }
@@ -161,6 +177,7 @@ protected:
 
     QTemporaryDir events;
     QStringList alerts;
+    QStringList details;
     int answer = 0;
     Alert::Runner previousRunner;
     std::unique_ptr<IntegrationsViewController> pane;
@@ -243,15 +260,28 @@ TEST_F(JiraPanesTest, CloudSignInAndLoadFailures)
         const char *name;
         const char *failingPath;
         const char *action;
+        StandInReply reply;
+        QString alert;
+        const char *detail;
     };
-    for (const Case c : {Case{"token", "/oauth/token", "error auth"},
-                         Case{"sites", "/oauth/token/accessible-resources", "error get cloud id"},
-                         Case{"account", "/me", "error me"}}) {
+    const QString notSignedIn = u"Tikora could not sign in to Jira Cloud."_s;
+    for (const Case &c :
+         {Case{"token refused", "/oauth/token", "error auth",
+               StandInReply::json(400,
+                                  R"({"error":"invalid_grant","error_description":"Bad code"})"),
+               JiraCloudController::dataIncorrect, "Bad code"},
+          // A server that fails is not data that is wrong.
+          Case{"token", "/oauth/token", "error auth", StandInReply::json(500, "{}"), notSignedIn,
+               "HTTP status 500"},
+          Case{"sites", "/oauth/token/accessible-resources", "error get cloud id",
+               StandInReply::json(500, "{}"), notSignedIn, "HTTP status 500"},
+          Case{"account", "/me", "error me", StandInReply::drop(), notSignedIn, "closed"}}) {
         SCOPED_TRACE(c.name);
         routeCloudSignIn();
         server.route(c.failingPath == QByteArray("/oauth/token") ? "POST" : "GET", c.failingPath,
-                     {StandInReply::json(500, "{}")});
+                     {c.reply});
         alerts.clear();
+        details.clear();
         opened.reset();
         cloudView.connectButton()->click();
         ASSERT_TRUE(opened);
@@ -259,7 +289,9 @@ TEST_F(JiraPanesTest, CloudSignInAndLoadFailures)
                   200);
         EXPECT_TRUE(waitFor([&] { return !alerts.isEmpty(); }));
         settle();
-        EXPECT_EQ(alerts, QStringList{JiraCloudController::dataIncorrect});
+        EXPECT_EQ(alerts, QStringList{c.alert});
+        EXPECT_TRUE(details.join(u""_s).contains(QLatin1String(c.detail)))
+                << details.join(u""_s).toStdString();
         EXPECT_EQ(usage().back(),
                   std::make_tuple(u"Error auth Jira Cloud Client"_s, QString::fromLatin1(c.action), u"0"_s));
         EXPECT_FALSE(cloudView.connectionBox()->isHidden());
@@ -270,10 +302,12 @@ TEST_F(JiraPanesTest, CloudSignInAndLoadFailures)
     signInToCloud();
     server.route("GET", "/ex/jira/cloud-1/rest/api/2/search", {StandInReply::json(503, "{}")});
     alerts.clear();
+    details.clear();
     cloudView.updateConnectionState();
     waitUntilLoaded(cloudView);
     EXPECT_TRUE(waitFor([&] { return !alerts.isEmpty(); }));
-    EXPECT_EQ(alerts, QStringList{JiraCloudController::serverUnavailable});
+    EXPECT_EQ(alerts, QStringList{u"The issues could not be loaded from Jira Cloud."_s});
+    EXPECT_EQ(details, QStringList{u"The server answered with HTTP status 503."_s});
     EXPECT_FALSE(cloudView.connectionBox()->isHidden());
     EXPECT_TRUE(cloudView.jiraDataBox()->isHidden());
     EXPECT_EQ(usage().back(), std::make_tuple(u"Error load Jira Cloud tasks"_s, u"error load"_s, u"0"_s));
@@ -441,7 +475,7 @@ TEST_F(JiraPanesTest, ServerPaneSignsInLoadsOpenIssuesAndSyncsTickedProjects)
     EXPECT_TRUE(view.jiraAuthBox()->isHidden());
     EXPECT_TRUE(view.pass()->text().isEmpty());
     EXPECT_TRUE(waitFor([&] { return !alerts.isEmpty(); }));
-    EXPECT_EQ(alerts, QStringList{JiraController::serverUnavailable});
+    EXPECT_EQ(alerts, QStringList{u"The issues could not be loaded from the Jira server."_s});
     EXPECT_EQ(std::get<0>(usage().back()), u"Error load Jira tasks"_s);
     EXPECT_FALSE(pane->cell(1)->disconnectButton()->isHidden());
     EXPECT_TRUE(stored(JiraClient::secretService, u"basicAuth"_s).has_value());
@@ -504,12 +538,330 @@ TEST_F(JiraPanesTest, DisconnectForgetsTheSignInAndBothPanesFollow)
     QCoreApplication::processEvents();
     EXPECT_FALSE(stored(JiraCloudClient::secretService, u"accessToken"_s));
     EXPECT_FALSE(stored(JiraCloudClient::secretService, u"refreshToken"_s));
+    EXPECT_FALSE(stored(JiraCloudClient::secretService, u"clientSecret"_s))
+            << "the app's secret goes with the account";
+    EXPECT_FALSE(cloudPane().connectButton()->isEnabled()) << "a secret is needed again";
     EXPECT_FALSE(platform::UserDefaults::standard().contains(u"cloudId"_s));
     EXPECT_FALSE(platform::UserDefaults::standard().contains(u"accountId"_s));
     EXPECT_FALSE(cloudPane().connectionBox()->isHidden());
     EXPECT_TRUE(cloudPane().jiraDataBox()->isHidden());
     EXPECT_TRUE(DataProvider::shared()->folderWithIssueId(u"JiraCloudIntegrateFolder"_s));
     EXPECT_EQ(DataProvider::shared()->findOrCreateTask(u"101"_s)->name(), u"AL-1: First"_s);
+
+    // The app's id and secret can be cleared from the pane as well.
+    cloud->setClientSecret(u"another-secret"_s);
+    settle();
+    cloudPane().clientSecretField()->clear();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(cloudPane().clearButton()->isHidden());
+    cloudPane().clearButton()->click();
+    settle();
+    EXPECT_TRUE(cloudPane().clientIdField()->text().isEmpty());
+    EXPECT_FALSE(platform::UserDefaults::standard()
+                         .stringForKey(JiraCloudClient::clientIdKey)
+                         .value_or(QString())
+                         .size());
+    EXPECT_FALSE(stored(JiraCloudClient::secretService, u"clientSecret"_s));
+    EXPECT_FALSE(cloud->hasClientSecret());
+    EXPECT_TRUE(cloudPane().clearButton()->isHidden());
+}
+
+// Signed in to the Jira server without the sign-in request.
+void signInToServerDirectly(JiraClient &client, const QString &baseUrl)
+{
+    client.secrets().setValue(JiraClient::basicAuthSecret, u"Basic YWxpY2U6cHc="_s);
+    platform::UserDefaults::standard().setValue(JiraClient::linkKey, baseUrl);
+    platform::UserDefaults::standard().setValue(JiraClient::userKeyKey, u"alice"_s);
+    JiraClient::allowUnencrypted(baseUrl);
+}
+
+// Every failure of a load names its cause, in plain words, whatever the server sent: an error
+// page, a body without end, one that trickles, a transfer cut after the status line, a body that
+// is not Jira's.
+TEST_F(JiraPanesTest, ServerFailuresNameTheirCauseAndRepliesAreBounded)
+{
+    signInToServerDirectly(*jira, server.baseUrl());
+    settle();
+    const NetworkLimits previous = NetworkOperation::setLimits({64 * 1024, 5000});
+    const struct
+    {
+        const char *name;
+        StandInReply reply;
+        const char *cause;
+    } cases[] = {
+            {"error page",
+             StandInReply::html(502,
+                                "<html><head><title>x</title><style>p{}</style></head><body>"
+                                "<h1>Bad Gateway</h1><p><a href=\"https://evil.example/\">"
+                                "Sign in here</a></p></body></html>"),
+             "The server answered with HTTP status 502: Bad Gateway Sign in here"},
+            {"endless", StandInReply::endless(), "larger than"},
+            {"trickle", StandInReply::trickle(), "did not finish its reply within"},
+            {"cut", StandInReply::cutAfterStatus(200, threeProjectsJson), "closed the connection"},
+            {"not Jira's", StandInReply::json(200, "<html>hello</html>"), "could not be read"},
+    };
+    server.route("GET", "/rest/api/2/search", {StandInReply::json(200, R"({"issues":[]})")});
+    makePane();
+    pane->tableView()->setCurrentRow(1);
+    JiraController &view = serverPane();
+    waitUntilLoaded(view);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.route("GET", "/rest/api/2/search", {c.reply});
+        alerts.clear();
+        details.clear();
+        view.updateConnectionState();
+        EXPECT_TRUE(waitFor([&] { return !alerts.isEmpty(); }, 20000));
+        waitUntilLoaded(view);
+        EXPECT_FALSE(view.errorBox()->isHidden());
+        EXPECT_EQ(alerts, QStringList{u"The issues could not be loaded from the Jira server."_s});
+        ASSERT_EQ(details.size(), 1);
+        EXPECT_TRUE(details[0].contains(QLatin1String(c.cause))) << details[0].toStdString();
+        EXPECT_FALSE(details[0].contains(u"<"_s)) << "no markup from the server";
+    }
+    NetworkOperation::setLimits(previous);
+}
+
+// A refresh token that Jira no longer takes: the Cloud pane asks to sign in again, not "the
+// server is unavailable".
+TEST_F(JiraPanesTest, AnExpiredRefreshTokenAsksToSignInAgain)
+{
+    signInToCloud();
+    server.route("GET", "/ex/jira/cloud-1/rest/api/2/search",
+                 {StandInReply::json(401, R"({"message":"expired"})")});
+    server.route(
+            "POST", "/oauth/token",
+            {StandInReply::json(403,
+                                R"({"error":"invalid_grant",)"
+                                R"("error_description":"Unknown or invalid refresh token."})")});
+    makePane();
+    JiraCloudController &view = cloudPane();
+    EXPECT_TRUE(waitFor([&] { return !alerts.isEmpty(); }));
+    waitUntilLoaded(view);
+    EXPECT_EQ(server.requestsTo("/oauth/token").size(), 1u);
+    EXPECT_EQ(alerts,
+              QStringList{u"Jira Cloud no longer accepts the sign-in. Please sign in again."_s});
+    EXPECT_TRUE(view.statusLabel()->text().contains(u"sign in again"_s));
+    EXPECT_FALSE(view.connectionBox()->isHidden());
+}
+
+// Jira lets a project have an empty name, or any name at all: neither may make a nameless
+// folder on every sync, nor take over an integration's folder by carrying its marker.
+TEST_F(JiraPanesTest, OddProjectNamesGetFoldersOfTheirOwnUnderTheIntegration)
+{
+    signInToCloud();
+    server.route(
+            "GET", "/ex/jira/cloud-1/rest/api/2/search",
+            {StandInReply::json(
+                    200,
+                    R"({"issues":[)"
+                    R"({"id":"1","key":"E-1","fields":{"summary":"Empty","project":{"name":""}}},)"
+                    R"({"id":"2","key":"M-1","fields":{"summary":"Cloud","project":{"name":"JiraCloudIntegrateFolder"}}},)"
+                    R"({"id":"3","key":"S-1","fields":{"summary":"Server","project":{"name":"JiraIntegrateFolder"}}}]})")});
+    makePane();
+    JiraCloudController &view = cloudPane();
+    waitUntilLoaded(view);
+    EXPECT_EQ(view.outlineView()->groupItem(QString())->text(0), u"Project without a name"_s);
+    for (int sync = 0; sync < 2; ++sync) {
+        for (const QString &key : {u"E-1"_s, u"M-1"_s, u"S-1"_s})
+            click(view.outlineView()->issueItem(key));
+        ASSERT_TRUE(view.syncButton()->isEnabled()) << sync;
+        view.syncButton()->click();
+    }
+    Folder *integration = DataProvider::shared()->folderWithIssueId(u"JiraCloudIntegrateFolder"_s);
+    ASSERT_TRUE(integration);
+    EXPECT_EQ(integration->name(), u"Jira Cloud"_s);
+    EXPECT_FALSE(integration->parent());
+    EXPECT_FALSE(DataProvider::shared()->folderWithIssueId(u"JiraIntegrateFolder"_s))
+            << "no folder passes for the server's integration folder";
+    QStringList names;
+    for (Node *node : DataProvider::shared()->childNodes(integration)) {
+        names << node->name();
+        EXPECT_EQ(DataProvider::shared()->childNodes(static_cast<Folder *>(node)).size(), 1u);
+    }
+    names.sort();
+    EXPECT_EQ(names,
+              (QStringList{u"JiraCloudIntegrateFolder"_s, u"JiraIntegrateFolder"_s,
+                           u"Project without a name"_s}));
+    EXPECT_EQ(DataProvider::shared()->childNodes(nullptr).size(), 1u) << "nothing else at the root";
+    EXPECT_EQ(DataProvider::shared()->findOrCreateTask(u"1"_s)->parent()->parent(), integration);
+}
+
+// Connecting takes a while: the panes say so and take no second click; where no browser opens,
+// the address to open by hand is shown and the sign-in still goes through.
+TEST_F(JiraPanesTest, ConnectingShowsProgressAndWithoutABrowserTheAddressToOpen)
+{
+    // The server pane while its sign-in request is at the server.
+    server.route("GET", "/rest/api/2/myself", {StandInReply::json(200, R"({"name":"alice"})")});
+    server.route("GET", "/rest/api/2/search", {StandInReply::json(200, R"({"issues":[]})")});
+    JiraClient::allowUnencrypted(server.baseUrl());
+    makePane();
+    pane->tableView()->setCurrentRow(1);
+    JiraController &serverView = serverPane();
+    serverView.link()->setText(server.baseUrl());
+    serverView.email()->setText(u"alice"_s);
+    serverView.pass()->setText(u"pw-1"_s);
+    std::vector<std::tuple<bool, bool, QString>> seen; // connect enabled, indicator shown, status
+    server.setArrivalObserver([&](const RecordedRequest &request) {
+        if (request.path() == "/rest/api/2/myself")
+            seen.emplace_back(serverView.connectedButton()->isEnabled(),
+                              !serverView.connectingIndicator()->isHidden(),
+                              serverView.statusLabel()->text());
+    });
+    serverView.connectedButton()->click();
+    EXPECT_FALSE(serverView.connectedButton()->isEnabled()) << "no second click";
+    EXPECT_TRUE(waitFor([&] { return !serverView.jiraDataBox()->isHidden(); }));
+    waitUntilLoaded(serverView);
+    EXPECT_EQ(seen,
+              (std::vector<std::tuple<bool, bool, QString>>{{false, true, u"Connecting…"_s}}));
+    EXPECT_TRUE(serverView.connectingIndicator()->isHidden());
+
+    // Jira Cloud with no browser to open.
+    const QString redirect = u"http://127.0.0.1:%1/callback"_s.arg(freePort());
+    platform::UserDefaults::standard().setValue(JiraCloudClient::redirectUriKey, redirect);
+    routeCloudSignIn();
+    server.route("GET", "/ex/jira/cloud-1/rest/api/2/search",
+                 {StandInReply::json(200, threeProjectsJson)});
+    JiraSignIn::setBrowserOpener([](const QUrl &) { return false; });
+    pane->tableView()->setCurrentRow(0);
+    JiraCloudController &cloudView = cloudPane();
+    cloudView.connectButton()->click();
+    EXPECT_TRUE(cloudView.signInSession()->isRunning()) << "the sign-in waits for the address";
+    EXPECT_TRUE(cloudView.statusLabel()->text().startsWith(u"No web browser could be opened"_s));
+    ASSERT_FALSE(cloudView.pageAddressField()->isHidden());
+    const QUrl page(cloudView.pageAddressField()->text());
+    EXPECT_EQ(page, cloudView.signInSession()->pageUrl());
+    EXPECT_FALSE(cloudView.connectButton()->isEnabled());
+    seen.clear();
+    server.setArrivalObserver([&](const RecordedRequest &request) {
+        if (request.path() == "/oauth/token")
+            seen.emplace_back(cloudView.connectButton()->isEnabled(),
+                              !cloudView.connectingIndicator()->isHidden(),
+                              cloudView.statusLabel()->text());
+    });
+    // The user opened it by hand, and the browser comes back.
+    EXPECT_EQ(get(QUrl(redirect + u"?code=C-1&state="_s
+                       + QUrlQuery(page).queryItemValue(u"state"_s))),
+              200);
+    EXPECT_TRUE(waitFor([&] { return !cloudView.jiraDataBox()->isHidden(); }));
+    waitUntilLoaded(cloudView);
+    EXPECT_EQ(seen,
+              (std::vector<std::tuple<bool, bool, QString>>{
+                      {false, true, u"Connecting to Jira Cloud…"_s}}));
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u"; "_s).toStdString();
+}
+
+// The loopback listener of the sign-in closes when the pane goes and after its time, saying so.
+TEST_F(JiraPanesTest, TheSignInListenerEndsWithThePaneAndAfterItsTime)
+{
+    const QString redirect = u"http://127.0.0.1:%1/callback"_s.arg(freePort());
+    platform::UserDefaults::standard().setValue(JiraCloudClient::redirectUriKey, redirect);
+    JiraSignIn::setBrowserOpener([](const QUrl &) { return true; });
+    makePane();
+    JiraCloudController &view = cloudPane();
+    view.connectButton()->click();
+    ASSERT_TRUE(view.signInSession()->isRunning());
+    pane->hide(); // Preferences closed
+    EXPECT_FALSE(view.signInSession()->isRunning());
+    EXPECT_TRUE(view.statusLabel()->text().contains(u"stopped"_s));
+    QTcpSocket probe;
+    probe.connectToHost(QHostAddress::LocalHost, QUrl(redirect).port());
+    EXPECT_FALSE(probe.waitForConnected(2000)) << "nothing listens any more";
+
+    pane->show();
+    const auto previous = JiraSignIn::setTimeouts(300, JiraSignIn::defaultIdleConnectionMs);
+    view.connectButton()->click();
+    ASSERT_TRUE(view.signInSession()->isRunning());
+    EXPECT_TRUE(waitFor([&] { return !view.signInSession()->isRunning(); }));
+    JiraSignIn::setTimeouts(previous.first, previous.second);
+    EXPECT_TRUE(view.statusLabel()->text().contains(u"No answer came from the browser in time"_s));
+    EXPECT_TRUE(view.connectButton()->isEnabled());
+    EXPECT_TRUE(view.cancelButton()->isHidden());
+}
+
+// A keyring that went away while Tikora ran: Disconnect cannot delete the password then. The
+// pane says so, the password is not used, and it is deleted once the keyring is back.
+// Runs in a child process of its own (below): the keyring it stops and starts again is of no
+// use to the process's other tests afterwards.
+TEST_F(JiraPanesTest, ADisconnectTheKeyringMissedIsMadeWhenItComesBack)
+{
+    if (!qEnvironmentVariableIsSet("TIKORA_TEST_KEYRING_RESTART"))
+        GTEST_SKIP() << "runs in a child process";
+    const int previousRetry = SecretStore::setRetryInterval(200);
+    signInToServerDirectly(*jira, server.baseUrl());
+    server.route("GET", "/rest/api/2/search", {StandInReply::json(200, R"({"issues":[]})")});
+    settle();
+    ASSERT_EQ(stored(JiraClient::secretService, u"basicAuth"_s), u"Basic YWxpY2U6cHc="_s);
+    makePane();
+    pane->tableView()->setCurrentRow(1);
+    waitUntilLoaded(serverPane());
+    ASSERT_FALSE(pane->cell(1)->disconnectButton()->isHidden());
+
+    auto &session = SecretServiceSession::instance();
+    session.stopKeyring();
+    pane->cell(1)->disconnectButton()->click();
+    EXPECT_TRUE(waitFor([&] { return !serverPane().keyringNotice()->isHidden(); }));
+    EXPECT_TRUE(serverPane().keyringNotice()->text().contains(u"did not let Tikora delete"_s))
+            << serverPane().keyringNotice()->text().toStdString();
+    EXPECT_FALSE(serverPane().jiraAuthBox()->isHidden());
+    EXPECT_FALSE(jira->hasStoredAuthorization());
+    EXPECT_EQ(jira->secrets().pendingDeletions(), QStringList{u"basicAuth"_s});
+
+    session.startKeyring();
+    EXPECT_TRUE(waitFor([&] { return jira->secrets().pendingDeletions().isEmpty(); }, 20000));
+    EXPECT_FALSE(stored(JiraClient::secretService, u"basicAuth"_s));
+    EXPECT_FALSE(serverPane().keyringNotice()->text().contains(u"did not let Tikora delete"_s));
+    SecretStore::setRetryInterval(previousRetry);
+}
+
+TEST(JiraKeyring, ADisconnectTheKeyringMissedIsMadeWhenItComesBack)
+{
+    if (qEnvironmentVariableIsSet("TIKORA_TEST_KEYRING_RESTART")
+        || SecretServiceSession::withoutSecretService())
+        GTEST_SKIP();
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"TIKORA_TEST_KEYRING_RESTART"_s, u"1"_s);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(
+            QCoreApplication::applicationFilePath(),
+            {u"--gtest_filter=JiraPanesTest.ADisconnectTheKeyringMissedIsMadeWhenItComesBack"_s});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QString output = QString::fromUtf8(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test"))) << output.toStdString();
+}
+
+// An issue counts as synced only once its task is saved: a sync the disk refuses leaves the
+// issues unmarked and ticked, to be synced again.
+TEST_F(JiraPanesTest, ASyncThatCannotBeSavedMarksNothingSynced)
+{
+    QStringList presented;
+    const auto previousPresenter = platform::setErrorPresenter(
+            [&](const platform::ErrorReport &error) { presented << error.localizedDescription; });
+    storetest::FailingVfs::setDefault(true);
+    openStore();
+    signInToCloud();
+    server.route("GET", "/ex/jira/cloud-1/rest/api/2/search",
+                 {StandInReply::json(200, threeProjectsJson)});
+    makePane();
+    JiraCloudController &view = cloudPane();
+    waitUntilLoaded(view);
+    click(view.outlineView()->issueItem(u"AL-1"_s));
+    storetest::FailingVfs::failWrites = true;
+    view.syncButton()->click();
+    storetest::FailingVfs::failWrites = false;
+    EXPECT_EQ(presented.size(), 1);
+    EXPECT_EQ(outline(view).at(1), u"  [x] AL-1: First | "_s) << "still ticked, not synced";
+    EXPECT_TRUE(view.syncButton()->isEnabled());
+
+    view.syncButton()->click();
+    EXPECT_EQ(outline(view).at(1), u"  [ ] AL-1: First | Synced"_s);
+    EXPECT_FALSE(view.syncButton()->isEnabled());
+    pane.reset();
+    storetest::FailingVfs::setDefault(false);
+    platform::setErrorPresenter(previousPresenter);
 }
 
 } // namespace

@@ -1,9 +1,18 @@
 // The browser sign-in's pure parts: the authorisation address and the code of the redirect.
 #include "integrations/JiraSignIn.h"
+#include "integrations/JiraCloudClient.h"
+#include "platform/UserDefaults.h"
+#include "support/PrivateBus.h"
 
 #include <gtest/gtest.h>
 
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QUrlQuery>
+
+#include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -66,6 +75,62 @@ TEST(JiraSignIn, StatesAreRandomAndRedirectsMustBeLoopback)
                             "http://127.0.0.1/callback", "http://127.0.0.1:1/callback?x=1",
                             "http://u@127.0.0.1:1/callback", "http://127.0.0.1:1", ""})
         EXPECT_FALSE(JiraSignIn::redirectProblem(QString::fromLatin1(bad)).isEmpty()) << bad;
+}
+
+// The loopback listener while a sign-in waits: a few connections at a time, idle ones dropped,
+// and the authorisation page only at an https address.
+TEST(JiraSignIn, ListensForAFewConnectionsAtATimeAndOnlyForAnHttpsPage)
+{
+    auto &defaults = platform::UserDefaults::standard();
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        port = probe.serverPort();
+    }
+    defaults.setValue(JiraCloudClient::clientIdKey, u"client"_s);
+    defaults.setValue(JiraCloudClient::redirectUriKey, u"http://127.0.0.1:%1/callback"_s.arg(port));
+    defaults.setValue(JiraCloudClient::authorizationServerKey, u"https://auth.example.org"_s);
+    const auto previousOpener = JiraSignIn::setBrowserOpener([](const QUrl &) { return true; });
+    const auto previousTimeouts = JiraSignIn::setTimeouts(60 * 1000, 500);
+
+    JiraSignIn signIn;
+    ASSERT_TRUE(signIn.start()) << signIn.error().toStdString();
+    // 300 connections that send nothing, in waves (the system's queue of connections not yet
+    // taken is short): never more than a few held, the rest closed at once, the held ones
+    // dropped when idle.
+    int most = 0;
+    for (int wave = 0; wave < 12; ++wave) {
+        std::vector<std::unique_ptr<QTcpSocket>> clients;
+        for (int i = 0; i < 25; ++i) {
+            clients.push_back(std::make_unique<QTcpSocket>());
+            clients.back()->connectToHost(QHostAddress::LocalHost, port);
+        }
+        const auto closed = [&] {
+            most = std::max(most, signIn.connectionCount());
+            return std::all_of(clients.begin(), clients.end(), [](const auto &client) {
+                return client->state() == QAbstractSocket::UnconnectedState;
+            });
+        };
+        ASSERT_TRUE(tikora::test::waitFor(closed)) << "wave " << wave;
+        EXPECT_EQ(signIn.connectionCount(), 0);
+    }
+    EXPECT_GT(most, 0);
+    EXPECT_LE(most, JiraSignIn::maxConnections);
+    EXPECT_TRUE(signIn.isRunning()) << "the sign-in itself goes on";
+    signIn.cancel();
+
+    // The page where the user types the Atlassian password is never plain http elsewhere.
+    defaults.setValue(JiraCloudClient::authorizationServerKey, u"http://auth.example.org"_s);
+    EXPECT_FALSE(signIn.start());
+    EXPECT_TRUE(signIn.error().contains(u"https"_s)) << signIn.error().toStdString();
+    EXPECT_FALSE(signIn.isRunning());
+
+    JiraSignIn::setTimeouts(previousTimeouts.first, previousTimeouts.second);
+    JiraSignIn::setBrowserOpener(previousOpener);
+    for (const QString &key : {JiraCloudClient::clientIdKey, JiraCloudClient::redirectUriKey,
+                               JiraCloudClient::authorizationServerKey})
+        defaults.removeObject(key);
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 
 #include <QHostAddress>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrlQuery>
 
 namespace tikora::test {
@@ -114,11 +116,54 @@ void JiraStandIn::answer(QTcpSocket *socket, const RecordedRequest &request)
         return;
     }
     QByteArray response = "HTTP/1.1 " + QByteArray::number(reply.status) + " Status\r\n";
-    response += "Content-Type: application/json\r\n";
+    response += "Content-Type: " + reply.contentType + "\r\n";
+    if (reply.kind == StandInReply::Endless || reply.kind == StandInReply::Trickle) {
+        // No length: the body ends when the connection does, which it never does by itself.
+        response += "Connection: close\r\n\r\n";
+        socket->write(response);
+        stream(socket, reply.kind);
+        return;
+    }
     response += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
     response += "Connection: keep-alive\r\n\r\n";
+    if (reply.kind == StandInReply::CutAfterStatus) {
+        socket->write(response + reply.body.left(reply.body.size() / 2));
+        socket->flush();
+        m_buffers.erase(socket);
+        socket->disconnectFromHost();
+        return;
+    }
     response += reply.body;
     socket->write(response);
+}
+
+void JiraStandIn::stream(QTcpSocket *socket, StandInReply::Kind kind)
+{
+    QPointer<QTcpSocket> guarded(socket);
+    if (kind == StandInReply::Endless) {
+        // Refilled whenever the client has taken what was written, up to 256 MB.
+        const QByteArray chunk(64 * 1024, 'x');
+        auto sent = std::make_shared<qint64>(0);
+        auto refill = [guarded, chunk, sent] {
+            if (!guarded || *sent >= 256LL * 1024 * 1024 || guarded->bytesToWrite() > 0)
+                return;
+            guarded->write(chunk);
+            *sent += chunk.size();
+        };
+        connect(socket, &QTcpSocket::bytesWritten, socket, refill);
+        refill();
+        return;
+    }
+    auto *timer = new QTimer(socket);
+    auto count = std::make_shared<int>(0);
+    connect(timer, &QTimer::timeout, socket, [guarded, timer, count] {
+        if (!guarded || ++*count > 2000) {
+            timer->stop();
+            return;
+        }
+        guarded->write("x");
+    });
+    timer->start(50);
 }
 
 } // namespace tikora::test

@@ -38,16 +38,30 @@ struct RecordedRequest
     QJsonObject json() const;
 };
 
-// What the stand-in answers: a status and a body, or a dropped connection, or nothing at all.
+// What the stand-in answers: a status and a body, or a dropped connection, or nothing at all;
+// or a hostile or broken transfer: a body without end (sent as fast as the client reads it,
+// at most 256 MB), a byte every 50 ms (at most 2,000), or the status line and the first bytes of
+// `body` with the connection cut before the rest.
 struct StandInReply
 {
     int status = 200;
     QByteArray body;
-    enum Kind { Answer, Drop, Hang } kind = Answer;
+    enum Kind { Answer, Drop, Hang, Endless, Trickle, CutAfterStatus } kind = Answer;
+    QByteArray contentType = "application/json";
 
     static StandInReply json(int status, const QByteArray &body) { return {status, body, Answer}; }
+    static StandInReply html(int status, const QByteArray &body)
+    {
+        return {status, body, Answer, "text/html; charset=utf-8"};
+    }
     static StandInReply drop() { return {0, {}, Drop}; }
     static StandInReply hang() { return {0, {}, Hang}; }
+    static StandInReply endless(int status = 200) { return {status, {}, Endless}; }
+    static StandInReply trickle(int status = 200) { return {status, {}, Trickle}; }
+    static StandInReply cutAfterStatus(int status, const QByteArray &body)
+    {
+        return {status, body, CutAfterStatus};
+    }
 };
 
 // A Jira of the test's own: an HTTP/1.1 server on 127.0.0.1 (never another address) that
@@ -76,6 +90,7 @@ public:
 private:
     void readFrom(QTcpSocket *socket);
     void answer(QTcpSocket *socket, const RecordedRequest &request);
+    void stream(QTcpSocket *socket, StandInReply::Kind kind);
 
     QTcpServer m_server;
     std::map<QTcpSocket *, QByteArray> m_buffers;

@@ -176,5 +176,81 @@ TEST_F(JiraSubmissionRowTest, TheMarkerChoosesTheClientWhateverTheFolderIsCalled
     EXPECT_TRUE(row->submitImageButton()->isVisible());
 }
 
+// A work log whose reply broke off after Jira's 2xx status line may be recorded: Jira is asked
+// (the issue's work-log list) before the time counts as sent or unsent, so that it is neither
+// sent twice nor lost without a word.
+TEST_F(JiraSubmissionRowTest, AWorkLogWhoseReplyBrokeOffIsCheckedBeforeItCountsEitherWay)
+{
+    const QByteArray path = "/ex/jira/cloud-1/rest/api/2/issue/10001/worklog";
+    server.route("POST", "/ex/jira/cloud-1/rest/api/2/issue/10002/worklog", {created});
+    const auto worklogList = [&](bool withOurs) {
+        const QString started = server.requests().empty()
+                ? QString()
+                : server.requestsTo(path).back().json().value(u"started"_s).toString();
+        return StandInReply::json(
+                200,
+                QStringLiteral(
+                        R"({"startAt":0,"total":2,"worklogs":[)"
+                        R"({"id":"7","started":"2020-01-01T10:00:00.000+0000","timeSpentSeconds":3600})"
+                        R"(%1]})")
+                        .arg(withOurs
+                                     ? u",{\"id\":\"8\",\"started\":\"%1\",\"timeSpentSeconds\":3600}"_s
+                                               .arg(started)
+                                     : QString())
+                        .toUtf8());
+    };
+    const struct
+    {
+        const char *name;
+        int listing; // 1: lists ours, 0: does not, -1: the check fails too
+        bool sent;
+        const char *alert;
+    } cases[] = {{"recorded", 1, true, "successfully synced"},
+                 {"not recorded", 0, false, "closed the connection"},
+                 {"unknown", -1, false, "may have recorded the work log of issue 10001"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (Session *session : first->sessions())
+            session->setHasIntegrated(false);
+        manager->saveChanges();
+        alerts.clear();
+        server.route("POST", path, {StandInReply::cutAfterStatus(201, R"({"id":"8","self":"x"})")});
+        // The list is asked for after the work log went out, so it can name its start.
+        server.setArrivalObserver([&, listing = c.listing](const RecordedRequest &request) {
+            if (request.method == "POST" && request.path() == path)
+                server.route(
+                        "GET", path,
+                        {listing < 0 ? StandInReply::json(503, "{}") : worklogList(listing == 1)});
+        });
+        const auto before = server.requestsTo(path).size();
+        row->setJiraFolder(folder);
+        row->submitImageButton()->click();
+        finish();
+        server.setArrivalObserver({});
+        EXPECT_EQ(server.requestsTo(path).size(), before + 2) << "the work log, then the check";
+        EXPECT_EQ(allSent(first), c.sent);
+        EXPECT_TRUE(waitFor([&] { return !alerts.isEmpty(); }));
+        EXPECT_TRUE(alerts.join(u"\n"_s).contains(QLatin1String(c.alert)))
+                << alerts.join(u"\n"_s).toStdString();
+    }
+}
+
+TEST_F(JiraSubmissionRowTest, NothingToSendIsSaidAsSuchNotAsASync)
+{
+    for (Task *task : {first, second}) {
+        for (Session *session : task->sessions())
+            session->setHasIntegrated(true);
+    }
+    manager->saveChanges();
+    row->setJiraFolder(folder);
+    // A submission asked for all the same (from another row, or just as the last one ended).
+    ASSERT_TRUE(JiraSubmissions::shared().submit(folder));
+    finish();
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_TRUE(waitFor([&] { return !alerts.isEmpty(); }));
+    EXPECT_EQ(alerts.size(), 1);
+    EXPECT_TRUE(alerts[0].startsWith(u"Nothing to send"_s)) << alerts[0].toStdString();
+}
+
 } // namespace
 } // namespace tikora::test

@@ -146,7 +146,50 @@ TEST_F(NetworkOperations, ReportReplies)
     EXPECT_EQ(replies["/dropped"].statusCode, 0);
     EXPECT_TRUE(replies["/dropped"].transportError);
     EXPECT_EQ(replies["/silent"].statusCode, 0);
-    EXPECT_EQ(replies["/silent"].transportError.value_or(QString()), u"The request timed out."_s);
+    EXPECT_TRUE(replies["/silent"].transportError.value_or(QString()).contains(u"timed out"_s));
+}
+
+// A server can send more, or for longer, than any real reply: each reply is held to a size and
+// a total time, whatever the idle time-out sees, and a transfer cut after its status line is a
+// transport failure even though the status said 2xx.
+TEST_F(NetworkOperations, BoundRepliesInSizeAndTimeAndReportACutTransfer)
+{
+    const NetworkLimits previous = NetworkOperation::setLimits({64 * 1024, 5000});
+    server.route("GET", "/endless", {StandInReply::endless()});
+    server.route("GET", "/trickle", {StandInReply::trickle()});
+    server.route("GET", "/announced", {StandInReply::json(200, QByteArray(100 * 1024, ' '))});
+    server.route("GET", "/cut",
+                 {StandInReply::cutAfterStatus(201, R"({"id":"10001","self":"x"})")});
+    server.route("GET", "/fits", {StandInReply::json(200, QByteArray(60 * 1024, ' ') + "{}")});
+    const struct
+    {
+        QByteArray path;
+        int status;
+        const char *error; // a part of the transport error; none: no error
+    } cases[] = {{"/endless", 200, "larger than"},
+                 {"/announced", 200, "larger than"},
+                 {"/trickle", 200, "did not finish its reply within"},
+                 {"/cut", 201, "closed the connection"},
+                 {"/fits", 200, nullptr}};
+    std::map<QByteArray, NetworkReply> replies;
+    for (const auto &c : cases)
+        queue.addOperation(operation(
+                c.path, [&, path = c.path](const NetworkReply &r) { replies[path] = r; }));
+    ASSERT_TRUE(waitFor([&] { return replies.size() == std::size(cases); }, 20000));
+    NetworkOperation::setLimits(previous);
+    for (const auto &c : cases) {
+        const NetworkReply &reply = replies[c.path];
+        EXPECT_EQ(reply.statusCode, c.status) << c.path.constData();
+        if (!c.error) {
+            EXPECT_FALSE(reply.transportError) << c.path.constData();
+            EXPECT_EQ(reply.body.value_or("").size(), 60 * 1024 + 2);
+            continue;
+        }
+        EXPECT_TRUE(reply.transportError.value_or(QString()).contains(QLatin1String(c.error)))
+                << c.path.constData() << ": "
+                << reply.transportError.value_or(u"none"_s).toStdString();
+        EXPECT_LE(reply.body.value_or("").size(), 64 * 1024) << "never more than the limit";
+    }
 }
 
 TEST_F(NetworkOperations, FinishIsIdempotentAndACancelledOperationNeverRuns)

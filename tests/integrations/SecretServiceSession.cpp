@@ -48,6 +48,11 @@ void SecretServiceSession::start()
         return;
     }
 
+    startKeyring();
+}
+
+void SecretServiceSession::startKeyring()
+{
     QProcessEnvironment environment = m_bus->environment();
     const QString home = m_home.path();
     QDir(home).mkpath(QStringLiteral("data"));
@@ -57,7 +62,7 @@ void SecretServiceSession::start()
     environment.insert(QStringLiteral("HOME"), home);
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
-    QProcess *daemon
+    QProcess *daemon = m_daemon
             = m_bus->startProcess(QStringLiteral("gnome-keyring-daemon"),
                                   {QStringLiteral("--foreground"), QStringLiteral("--unlock"),
                                    QStringLiteral("--components=secrets")},
@@ -69,6 +74,17 @@ void SecretServiceSession::start()
     ASSERT_TRUE(waitFor(
             [this] { return m_bus->hasOwner(QStringLiteral("org.freedesktop.secrets")); }, 15000));
     m_running = true;
+}
+
+void SecretServiceSession::stopKeyring()
+{
+    ASSERT_TRUE(m_daemon);
+    m_daemon->kill();
+    m_daemon->waitForFinished(5000);
+    m_daemon = nullptr;
+    ASSERT_TRUE(waitFor(
+            [this] { return !m_bus->hasOwner(QStringLiteral("org.freedesktop.secrets")); }));
+    m_running = false;
 }
 
 void SecretServiceSession::stop()

@@ -2,6 +2,7 @@
 
 #include "support/PrivateBus.h"
 
+#include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -29,6 +30,10 @@ public:
     void start();
     void stop();
     bool isRunning() const { return m_running; }
+    // Ends the Secret Service as if it crashed or was restarted, and brings it back with the
+    // same keyring (unlocked again).
+    void stopKeyring();
+    void startKeyring();
 
     // The secret stored for (service, key), read from the Secret Service by secret-tool; none
     // when there is no such entry.
@@ -41,6 +46,7 @@ public:
 private:
     std::unique_ptr<PrivateBus> m_bus;
     QTemporaryDir m_home;
+    QProcess *m_daemon = nullptr;
     QByteArray m_oldAddress;
     bool m_running = false;
     int m_notices = 0;

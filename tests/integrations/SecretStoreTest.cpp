@@ -2,10 +2,16 @@
 // where none answers.
 #include "JiraFixture.h"
 
+#include "app/IntegrationsViewController.h"
+#include "integrations/JiraCloudController.h"
+#include "integrations/JiraController.h"
 #include "integrations/JiraEncoding.h"
+#include "platform/UserDefaults.h"
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QSignalSpy>
 
@@ -64,6 +70,27 @@ TEST(SecretStore, KeepsSecretsInTheSecretService)
     EXPECT_FALSE(session.lookup(service, u"token"_s));
 }
 
+// A deletion that an earlier run could not make (a locked keyring) is made at the next start,
+// and the value read back for it meanwhile is never used.
+TEST(SecretStore, AValueWhoseDeletionIsPendingIsNotUsedAndDeletedAtTheNextStart)
+{
+    auto &session = SecretServiceSession::instance();
+    {
+        SecretStore writer(service, {u"pw"_s});
+        waitLoaded(writer);
+        writer.setValue(u"pw"_s, u"old-pw"_s);
+        ASSERT_TRUE(waitFor([&] { return writer.isIdle(); }));
+    }
+    auto &defaults = platform::UserDefaults::standard();
+    defaults.setValue(SecretStore::pendingDeletionsKey, QVariantList{QVariant(service + u"/pw"_s)});
+    SecretStore next(service, {u"pw"_s});
+    waitLoaded(next);
+    EXPECT_FALSE(next.value(u"pw"_s));
+    ASSERT_TRUE(waitFor([&] { return next.isIdle() && next.pendingDeletions().isEmpty(); }));
+    EXPECT_FALSE(session.lookup(service, u"pw"_s));
+    EXPECT_FALSE(defaults.contains(SecretStore::pendingDeletionsKey));
+}
+
 // Runs in a child process whose session bus has no Secret Service (below); registered only
 // there, so that the parent neither runs nor skips it.
 class SecretStoreWithoutService : public JiraFixture
@@ -110,6 +137,27 @@ void SecretStoreWithoutService::TestBody()
             << "said once, however many stores find no Secret Service";
 }
 
+// The panes do not claim a keyring that is not there.
+TEST_F(SecretStoreWithoutService, ThePanesSayTheSignInIsNotKeptAfterTikoraQuits)
+{
+    if (!SecretServiceSession::withoutSecretService())
+        GTEST_SKIP() << "runs in a child process without a Secret Service";
+    IntegrationsViewController view(nullptr, cloud.get(), jira.get());
+    view.show();
+    settle();
+    QCoreApplication::processEvents();
+    auto &cloudPane = *static_cast<JiraCloudController *>(view.service(0));
+    auto &serverPane = *static_cast<JiraController *>(view.service(1));
+    for (JiraPane *pane :
+         {static_cast<JiraPane *>(&cloudPane), static_cast<JiraPane *>(&serverPane)}) {
+        EXPECT_FALSE(pane->keyringNotice()->isHidden());
+        EXPECT_TRUE(pane->keyringNotice()->text().contains(u"not kept after Tikora quits"_s))
+                << pane->keyringNotice()->text().toStdString();
+    }
+    EXPECT_EQ(cloudPane.clientSecretField()->placeholderText(), u"Kept until Tikora quits"_s);
+    EXPECT_FALSE(serverPane.secureConnectionLabel()->text().contains(u"keyring"_s));
+}
+
 TEST(SecretStore, WithoutASecretServiceKeepsSecretsInMemoryOnly)
 {
     QProcess child;
@@ -123,7 +171,7 @@ TEST(SecretStore, WithoutASecretServiceKeepsSecretsInMemoryOnly)
     ASSERT_TRUE(child.waitForFinished(120000));
     const QString output = QString::fromUtf8(child.readAll());
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ] 2 tests"))) << output.toStdString();
 }
 
 } // namespace

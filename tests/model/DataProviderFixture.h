@@ -24,7 +24,8 @@ protected:
                                    pausedByAutotracking = byAutotracking;
                                },
                                [this] { timerCalls << QStringLiteral("clear"); },
-                               [this] { timerCalls << QStringLiteral("setIdle"); }});
+                               [this] { timerCalls << QStringLiteral("setIdle"); },
+                               {}});
         TimerControl::installCurrentTask([this] { return timerTask; });
         clearedObserver = platform::NotificationCenter::defaultCenter().addObserver(
                 QStringLiteral("Cleared"), nullptr, [this](const platform::Notification &) {

@@ -262,14 +262,12 @@ TEST_F(ValueObjectsTest, ReadingTakesDefaultsForMissingWrongOrOutOfRangeValues)
                  EXPECT_EQ(t.order, 32767);
              }},
             {"values of other kinds",
-             {{u"name"_qs, 5},
-              {u"colorId"_qs, u"3"_qs},
+             {{u"colorId"_qs, u"3"_qs},
               {u"hourlyRate"_qs, u"high"_qs},
               {u"notes"_qs, QVariantList{}},
               {u"ruleSet"_qs, u"none"_qs},
               {u"order"_qs, 2.5}},
              [](const TaskVO &t) {
-                 EXPECT_TRUE(t.name.isEmpty());
                  EXPECT_EQ(t.colorId, 0);
                  EXPECT_EQ(t.hourlyRate, 0.0f);
                  EXPECT_FALSE(t.notes.has_value());
@@ -291,10 +289,7 @@ TEST_F(ValueObjectsTest, ReadingTakesDefaultsForMissingWrongOrOutOfRangeValues)
             {"hostile sessions",
              {{u"sessions"_qs,
                QVariantList{QVariantMap{{u"billableState"_qs, 4},
-                                        {u"begin"_qs, u"yesterday"_qs},
-                                        {u"end"_qs,
-                                         QVariant::fromValue(
-                                                 Date(std::numeric_limits<double>::infinity()))},
+                                        {u"end"_qs, QVariant()},
                                         {u"hourlyRate"_qs, -5},
                                         {u"notes"_qs, 3}},
                             QVariantMap{{u"billableState"_qs, -1}, {u"hourlyRate"_qs, 1e39}},
@@ -388,6 +383,21 @@ TEST_F(ValueObjectsTest, RecordsOfTheWrongShapeAreRefusedNamingTheKey)
             {"a task with children of another kind",
              with(folder, "children", QVariantList{with(task, "children", 1)}),
              "“children[0].children”"},
+            {"a name that is not a text", with(folder, "name", 5), "“name”"},
+            {"a session's begin that is a text",
+             with(folder, "children",
+                  QVariantList{with(task, "sessions",
+                                    QVariantList{QVariantMap{{u"begin"_qs, u"yesterday"_qs}}})}),
+             "“children[0].sessions[0].begin”"},
+            {"a session's end at infinity",
+             with(folder, "children",
+                  QVariantList{with(
+                          task, "sessions",
+                          QVariantList{QVariantMap{},
+                                       QVariantMap{{u"end"_qs,
+                                                    QVariant::fromValue(Date(
+                                                            std::numeric_limits<double>::infinity()))}}})}),
+             "“children[0].sessions[1].end”"},
             {"sessions not a list of records, deep down",
              with(folder, "children",
                   QVariantList{folder,

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QtEndian>
 
 #include <cstring>
@@ -504,4 +506,33 @@ TEST(KeyedUnarchiver, SurvivesRandomDamage)
         }
     }
     EXPECT_EQ(silentFailures, 0);
+}
+
+// A trailer may claim as many objects as its offset table has room for: one byte each. Checking
+// them takes memory per object before any object is read, so a claim beyond the limit is refused
+// first. The file is sparse: its zeros take no memory until read.
+TEST(KeyedUnarchiver, RefusesMoreObjectsThanItReadsBeforeTakingMemoryForThem)
+{
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("claims.plist")));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const quint64 objects = platform::keyedarchive::maxObjects + 1;
+    const qint64 size = qint64(9 + objects + 32);
+    ASSERT_TRUE(file.resize(size));
+    file.write("bplist00");
+    uchar trailer[32] = {};
+    trailer[6] = 1; // offsets
+    trailer[7] = 4; // references
+    qToBigEndian(objects, trailer + 8);
+    qToBigEndian(quint64(0), trailer + 16);
+    qToBigEndian(quint64(9), trailer + 24);
+    ASSERT_TRUE(file.seek(size - 32));
+    file.write(reinterpret_cast<const char *>(trailer), 32);
+    file.flush();
+    uchar *mapped = file.map(0, size);
+    ASSERT_NE(mapped, nullptr);
+    QString error;
+    EXPECT_FALSE(KeyedUnarchiver::unarchive(
+            QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), size), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("more than"))) << qPrintable(error);
 }

@@ -1,10 +1,13 @@
 #include "VariantTree.h"
 
 #include "platform/Date.h"
+#include "platform/BigEndian.h"
+#include "platform/BinaryPlistView.h"
 #include "platform/BinaryPlistWriter.h"
 #include "platform/KeyedArchiveFormat.h"
 #include "platform/KeyedArchiver.h"
 #include "platform/KeyedUnarchiver.h"
+#include "platform/PlistGuard.h"
 #include "platform/PropertyListFile.h"
 
 #include <gtest/gtest.h>
@@ -90,6 +93,9 @@ TEST(KeyedArchive, RoundTripsEveryKindOfValue)
             {"string", QStringLiteral("plain")},
             {"non-ASCII string", QStringLiteral("Grüße 🎉 — ü")},
             {"string that looks like $null", QStringLiteral("$null")},
+            {"string holding NUL", QString(QStringLiteral("a") + QChar(u'\0') + u'b')},
+            {"non-ASCII string holding NUL", QString(QStringLiteral("ü") + QChar(u'\0') + u'b')},
+            {"record key holding NUL", QVariantMap{{QString(QChar(u'\0')), true}}},
             {"markup characters", QStringLiteral("<a> & </b>")},
             {"unpaired surrogate becomes U+FFFD", QString(u'a' + QChar(0xd800) + u'b'),
              QString(u'a' + QChar(QChar::ReplacementCharacter) + u'b')},
@@ -152,9 +158,10 @@ TEST(KeyedArchiver, RefusesValuesWithoutAnArchiveForm)
             {"unsupported type inside a map",
              QVariantMap{{QStringLiteral("k"), QVariantList{QPoint(1, 2)}}}, "QPoint"},
             {"unsigned above int64 max", std::numeric_limits<quint64>::max(), "too large"},
-            {"string with NUL", QString(QStringLiteral("a") + QChar(u'\0') + u'b'), "NUL"},
-            {"key with NUL", QVariantMap{{QString(QChar(u'\0')), true}}, "NUL"},
             {"invalid date", QDateTime(), "invalid date"},
+            {"date that is not finite",
+             QVariantList{QVariant::fromValue(Date(std::numeric_limits<double>::quiet_NaN()))},
+             "not finite"},
             {"too deep", nested(platform::keyedarchive::maxDepth + 1), "deeper than 256"},
     };
     for (const auto &c : cases) {
@@ -315,6 +322,67 @@ TEST(KeyedArchiveStream, RefusesMisplacedOrUnarchivableValues)
 
 // References take the fewest bytes the object count allows (1, 2 or 4): the lists read back
 // whole at every width, long counts included.
+namespace {
+
+// Whether the trailer's widths follow the strict reading: a reference width must count one past
+// the number of objects, an offset width must hold the offset table's position.
+bool strictWidths(const QByteArray &plist, quint64 *objects = nullptr, quint64 *table = nullptr)
+{
+    const auto *trailer = reinterpret_cast<const uchar *>(plist.constData()) + plist.size() - 32;
+    const int offsetSize = trailer[6];
+    const int refSize = trailer[7];
+    const quint64 count = platform::readBigEndian(trailer + 8, 8);
+    const quint64 tableAt = platform::readBigEndian(trailer + 24, 8);
+    if (objects)
+        *objects = count;
+    if (table)
+        *table = tableAt;
+    const auto fits = [](int width, quint64 value) {
+        return width >= 8 || value < (quint64(1) << (8 * width));
+    };
+    return fits(refSize, count) && fits(offsetSize, tableAt);
+}
+
+} // namespace
+
+// Exactly 256 or 65,536 objects, and offset tables that start just past 256 or 65,536 bytes: the
+// widths must still leave room above the largest value.
+TEST(BinaryPlistWriter, WidthsFollowTheStrictReadingAtTheirBoundaries)
+{
+    for (const quint64 target : {255u, 256u, 257u, 65535u, 65536u, 65537u}) {
+        SCOPED_TRACE(target);
+        platform::BinaryPlistWriter writer;
+        std::vector<platform::BinaryPlistWriter::Ref> elements;
+        for (quint64 i = 0; i + 1 < target; ++i)
+            elements.push_back(writer.addInteger(qint64(i)));
+        const QByteArray plist = writer.finish(writer.addArray(elements));
+        quint64 objects = 0;
+        EXPECT_TRUE(strictWidths(plist, &objects));
+        EXPECT_EQ(objects, target);
+        const std::optional<QString> problem = platform::PlistGuard::problemInBinary(plist);
+        ASSERT_FALSE(problem) << qPrintable(*problem);
+        const platform::BinaryPlistView view(plist);
+        EXPECT_EQ(view.arrayItems(view.top()).size(), std::size_t(target - 1));
+    }
+    // One data object whose end, where the offset table starts, steps over each boundary.
+    for (const quint64 boundary : {256u, 65536u}) {
+        std::set<quint64> tables;
+        for (qsizetype length = qsizetype(boundary) - 24; length < qsizetype(boundary); ++length) {
+            platform::BinaryPlistWriter writer;
+            const QByteArray payload(length, 'x');
+            const QByteArray plist = writer.finish(writer.addData(QByteArrayView(payload)));
+            quint64 table = 0;
+            EXPECT_TRUE(strictWidths(plist, nullptr, &table)) << table;
+            tables.insert(table);
+            ASSERT_FALSE(platform::PlistGuard::problemInBinary(plist)) << table;
+            const platform::BinaryPlistView view(plist);
+            EXPECT_EQ(view.dataValue(view.top()), payload);
+        }
+        EXPECT_TRUE(tables.count(boundary - 1) && tables.count(boundary)
+                    && tables.count(boundary + 1));
+    }
+}
+
 TEST(BinaryPlistWriter, ReferencesFitTheObjectCount)
 {
     for (const int count : {3, 20, 300, 70000}) {

@@ -49,3 +49,44 @@ TEST(Alert, AnswersByButtonInOrderAndGivesTheAccessoryBack)
         EXPECT_EQ(accessory->parentWidget(), &owner) << "handed back after the alert";
     }
 }
+
+// Texts from outside (a server's error, a file, a window title) reach alerts as they came: a
+// link or markup in them must show as the characters it is, and a flood of text is cut.
+TEST(Alert, ShowsItsTextsPlainAndCutToASensibleLength)
+{
+    const QString hostile = QStringLiteral(
+            "<a href=\"https://evil.example/\">Click to sign in again</a><h1>Big</h1>");
+    const QString longText(5000, QLatin1Char('x'));
+    const QString manyLines = QStringLiteral("line\n").repeated(200);
+    const struct
+    {
+        const char *name;
+        QString message;
+        QString informative;
+    } cases[] = {{"markup", hostile, hostile},
+                 {"long", longText, longText},
+                 {"many lines", manyLines, manyLines}};
+    for (const auto &c : cases) {
+        Alert alert;
+        alert.messageText = c.message;
+        alert.informativeText = c.informative;
+        const auto box = alert.makeMessageBox();
+        EXPECT_EQ(box->textFormat(), Qt::PlainText) << c.name;
+        int shown = 0;
+        for (QLabel *label : box->findChildren<QLabel *>()) {
+            if (label->text().isEmpty() || !label->objectName().startsWith(u"qt_msgbox_"))
+                continue;
+            ++shown;
+            EXPECT_EQ(label->textFormat(), Qt::PlainText) << c.name;
+            EXPECT_LE(label->text().size(), Alert::maxInformativeLength + 1) << c.name;
+            EXPECT_LE(label->text().count(QLatin1Char('\n')), Alert::maxLines) << c.name;
+            if (c.message == hostile) {
+                EXPECT_EQ(label->text(), hostile) << "shown as the characters it is";
+            }
+        }
+        EXPECT_EQ(shown, 2) << c.name;
+    }
+    Alert shortOne;
+    shortOne.messageText = QStringLiteral("Jira said: 1 < 2");
+    EXPECT_EQ(shortOne.makeMessageBox()->text(), shortOne.messageText) << "short texts stay whole";
+}

@@ -3,11 +3,12 @@
 #include "app/IntegrationsViewController.h"
 #include "integrations/JiraClient.h"
 #include "integrations/JiraCloudClient.h"
-#include "integrations/SecretStore.h"
 #include "integrations/JiraCloudController.h"
 #include "integrations/JiraController.h"
 #include "integrations/JiraIssueOutline.h"
 #include "integrations/JiraRecords.h"
+#include "integrations/JiraSignIn.h"
+#include "integrations/SecretStore.h"
 #include "platform/UserDefaults.h"
 #include "ui/Alert.h"
 
@@ -66,7 +67,8 @@ const GalleryRegistration jiraPanesRegistration{
         {QStringLiteral("integrations"), QStringLiteral("JiraCloudController"),
          QStringLiteral("signed out"),
          QStringLiteral("The connection box: client ID, secret and callback URL of the user's "
-                        "OAuth app, two lines on registering one, the connect button"),
+                        "OAuth app, two lines on registering one, Clear ID and Secret and the "
+                        "connect button"),
          [] {
              platform::UserDefaults::standard().setValue(JiraCloudClient::clientIdKey,
                                                          QStringLiteral("a1B2c3D4e5F6g7H8i9J0k1L2m3N4o5P6"));
@@ -92,6 +94,21 @@ const GalleryRegistration jiraPanesRegistration{
                  view.redirectField()->setText(QStringLiteral("https://example.org/callback"));
                  view.presentSignInSheet();
                  view.clientIdField()->setText(QString());
+                 platform::UserDefaults::standard().removeObject(JiraCloudClient::redirectUriKey);
+             });
+         }},
+        {QStringLiteral("integrations"), QStringLiteral("JiraCloudController"),
+         QStringLiteral("no browser"),
+         QStringLiteral("A sign-in where no web browser could be opened: it still waits, with the "
+                        "sign-in page's address to open by hand and Cancel"),
+         [] {
+             return pane<JiraCloudController>([](JiraCloudController &view) {
+                 view.clientIdField()->setText(QStringLiteral("a1B2c3D4e5F6g7H8i9J0k1L2m3N4o5P6"));
+                 const auto opener
+                         = JiraSignIn::setBrowserOpener([](const QUrl &) { return false; });
+                 view.presentSignInSheet();
+                 JiraSignIn::setBrowserOpener(opener);
+                 platform::UserDefaults::standard().removeObject(JiraCloudClient::clientIdKey);
                  platform::UserDefaults::standard().removeObject(JiraCloudClient::redirectUriKey);
              });
          }},
