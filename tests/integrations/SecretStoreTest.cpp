@@ -91,22 +91,36 @@ TEST(SecretStore, AValueWhoseDeletionIsPendingIsNotUsedAndDeletedAtTheNextStart)
     EXPECT_FALSE(defaults.contains(SecretStore::pendingDeletionsKey));
 }
 
-// Runs in a child process whose session bus has no Secret Service (below); registered only
-// there, so that the parent neither runs nor skips it.
-class SecretStoreWithoutService : public JiraFixture
+// Tests that run in a child process whose session bus has no Secret Service (below); registered
+// only there, so that the parent neither runs nor skips them.
+class KeepsSecretsInMemory : public JiraFixture
 {
 public:
     void TestBody() override;
 };
 
+class PanesSayTheSignInIsNotKept : public JiraFixture
+{
+public:
+    void TestBody() override;
+};
+
+template<typename T>
+bool registerWithoutSecretService(const char *name, int line)
+{
+    return testing::RegisterTest("SecretStoreWithoutService", name, nullptr, nullptr, __FILE__,
+                                 line, []() -> JiraFixture * { return new T; })
+            != nullptr;
+}
+
 [[maybe_unused]] const bool secretStoreWithoutServiceRegistered
         = SecretServiceSession::withoutSecretService()
-        && testing::RegisterTest("SecretStoreWithoutService",
-                                 "KeepsSecretsInMemoryForTheSessionAndSaysSoOnce", nullptr, nullptr,
-                                 __FILE__, __LINE__,
-                                 []() -> JiraFixture * { return new SecretStoreWithoutService; });
+        && registerWithoutSecretService<KeepsSecretsInMemory>(
+                  "KeepsSecretsInMemoryForTheSessionAndSaysSoOnce", __LINE__)
+        && registerWithoutSecretService<PanesSayTheSignInIsNotKept>(
+                  "ThePanesSayTheSignInIsNotKeptAfterTikoraQuits", __LINE__);
 
-void SecretStoreWithoutService::TestBody()
+void KeepsSecretsInMemory::TestBody()
 {
     SecretStore first(service, {u"token"_s});
     QSignalSpy lost(&first, &SecretStore::persistenceLost);
@@ -138,10 +152,8 @@ void SecretStoreWithoutService::TestBody()
 }
 
 // The panes do not claim a keyring that is not there.
-TEST_F(SecretStoreWithoutService, ThePanesSayTheSignInIsNotKeptAfterTikoraQuits)
+void PanesSayTheSignInIsNotKept::TestBody()
 {
-    if (!SecretServiceSession::withoutSecretService())
-        GTEST_SKIP() << "runs in a child process without a Secret Service";
     IntegrationsViewController view(nullptr, cloud.get(), jira.get());
     view.show();
     settle();
