@@ -16,10 +16,11 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
-#include <QThread>
 
 #include <optional>
 #include <utility>

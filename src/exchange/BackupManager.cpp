@@ -3,6 +3,8 @@
 #include "app/AppAnalytics.h"
 #include "app/PrefsManager.h"
 #include "app/SharedInstance.h"
+#include "exchange/BackupProgressWindow.h"
+#include "exchange/ExchangeGuard.h"
 #include "exchange/NodesImporter.h"
 #include "model/DataProvider.h"
 #include "model/DateFormatterCache.h"
@@ -582,6 +584,10 @@ void BackupManager::cancelBackup()
 
 void BackupManager::exportBackup(QWidget *parent)
 {
+    auto guard = std::make_shared<ExchangeGuard>(
+            ExchangeGuard::begin(ExchangeGuard::Activity::backup, parent));
+    if (!*guard)
+        return;
     const QString proposed = tr("Tikora Backup %1.%2")
                                      .arg(formatted(platform::Clock::current().now(),
                                                     QStringLiteral("yyyy-MM-dd HH.mm.ss")),
@@ -592,7 +598,18 @@ void BackupManager::exportBackup(QWidget *parent)
     QString file = *path;
     if (QFileInfo(file).suffix() != fileExtension)
         file += QLatin1Char('.') + fileExtension;
-    startBackup(file);
+    // The windows stay alive while it is written; Cancel leaves no file.
+    QPointer<BackupProgressWindow> window = new BackupProgressWindow(
+            tr("Writing the backup…"), [this] { return backupProgress(); },
+            [this] { cancelBackup(); }, parent);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    startBackup(file, [guard, window](const std::optional<platform::ErrorReport> &) {
+        guard->release();
+        if (window)
+            window->close();
+    });
+    if (window)
+        window->show();
 }
 
 bool BackupManager::removeBackup(const QString &file)
@@ -715,15 +732,19 @@ void BackupManager::updateBackupTimer()
 
 void BackupManager::backupIfNeeded()
 {
-    if (isWritingBackup()) {
-        // The one being written is as new as this check's would be.
-        qCInfo(lcBackup) << "automatic backup skipped: a backup is being written";
+    // A backup being written is as new as this check's would be; an import or a restore
+    // writes its own. The next check comes within the hour.
+    auto guard = std::make_shared<ExchangeGuard>(
+            ExchangeGuard::tryBegin(ExchangeGuard::Activity::backup));
+    if (isWritingBackup() || !*guard) {
+        qCInfo(lcBackup) << "automatic backup skipped: a backup, import or restore is running";
         return;
     }
     const std::optional<platform::Date> last = lastBackupDate();
     if (!last || platform::Clock::current().now() - *last >= backupInterval) {
-        startBackup(std::nullopt, [this](const std::optional<platform::ErrorReport> &) {
+        startBackup(std::nullopt, [this, guard](const std::optional<platform::ErrorReport> &) {
             pruneBackups();
+            guard->release();
         });
         return;
     }
@@ -796,7 +817,7 @@ BackupManager::nodesFromBackupData(const QByteArray &data, platform::ErrorReport
     return nodes;
 }
 
-bool BackupManager::restoreBackupFile(const QString &path)
+bool BackupManager::restoreBackupFile(const QString &path, QWidget *parent)
 {
     using Nodes = std::vector<std::unique_ptr<NodeVO>>;
     // Reading the file needs only its bytes, and the backup of the data it replaces only a
@@ -844,8 +865,15 @@ bool BackupManager::restoreBackupFile(const QString &path)
                 oneDone();
             },
             keep.get_future().share());
-    if (running > 0)
+    if (running > 0) {
+        // The windows stay alive meanwhile; the file is read and the current data written out
+        // before anything changes, so there is nothing to cancel half-way.
+        BackupProgressWindow window(tr("Restoring the backup…"),
+                                    [this] { return backupProgress(); }, {}, parent);
+        window.setWindowModality(Qt::ApplicationModal);
+        window.show();
         loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
     reader.join();
     if (!nodes) {
         platform::presentError(readError);
@@ -885,9 +913,12 @@ void BackupManager::beginConfirmRestore(QWidget *window, std::function<void(bool
 
 void BackupManager::restoreBackup(QWidget *parent)
 {
+    const ExchangeGuard guard = ExchangeGuard::begin(ExchangeGuard::Activity::restore, parent);
+    if (!guard)
+        return;
     const std::optional<QString> path
             = filePanels().open(parent, {legacyFileExtension, fileExtension});
     if (!path || !confirmRestore(parent))
         return;
-    restoreBackupFile(*path);
+    restoreBackupFile(*path, parent);
 }

@@ -128,7 +128,9 @@ public:
     // How far the backup being written has come, 0 to 1; and a stop that leaves no file.
     double backupProgress() const;
     void cancelBackup();
-    // Asks where to save a backup ("Tikora Backup <date>.tikbak"), then writes it there.
+    // Asks where to save a backup ("Tikora Backup <date>.tikbak"), then writes it there behind a
+    // progress window with Cancel. Refused with a message while an import, restore or backup
+    // runs.
     void exportBackup(QWidget *parent = nullptr);
     // Deletes a backup file; a failure is recorded as an unexpected error and shown.
     bool removeBackup(const QString &file);
@@ -156,12 +158,15 @@ public:
     // --- Restore ---------------------------------------------------------------------------
 
     // Asks for a backup file (".tikbak" or ".wdbackup") and for confirmation, then restores it.
+    // Refused with a message while an import, restore or backup runs.
     void restoreBackup(QWidget *parent = nullptr);
     // Replaces all data with the file's contents, after writing a backup of the current data (so
     // a restore can be undone from the list). A file that is not a backup is refused with the
     // error "Selected file is not a valid Tikora backup file"; then nothing changes. Failures
     // are shown; true when the data was replaced.
-    bool restoreBackupFile(const QString &file);
+    // The caller holds the restore's ExchangeGuard. A progress window over `parent` shows while
+    // the file is read and the current data written out.
+    bool restoreBackupFile(const QString &file, QWidget *parent = nullptr);
 
     // Main thread: the records of the current data.
     static Snapshot takeSnapshot();

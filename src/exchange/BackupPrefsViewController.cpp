@@ -3,6 +3,7 @@
 #include "app/PrefsBinding.h"
 #include "app/PrefsManager.h"
 #include "exchange/BackupManager.h"
+#include "exchange/ExchangeGuard.h"
 #include "model/DateFormatterCache.h"
 #include "platform/Locale.h"
 #include "platform/NotificationCenter.h"
@@ -14,6 +15,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+
+#include <memory>
 
 namespace {
 
@@ -106,7 +109,13 @@ QString BackupPrefsViewController::dateText(const QString &file)
 
 void BackupPrefsViewController::createBackup()
 {
-    BackupManager::shared().startBackup();
+    auto guard = std::make_shared<ExchangeGuard>(
+            ExchangeGuard::begin(ExchangeGuard::Activity::backup, window()));
+    if (!*guard)
+        return;
+    BackupManager::shared().startBackup(
+            std::nullopt,
+            [guard](const std::optional<platform::ErrorReport> &) { guard->release(); });
 }
 
 QString BackupPrefsViewController::selectedFile() const
@@ -134,7 +143,11 @@ void BackupPrefsViewController::restoreSelectedBackup()
     BackupManager::beginConfirmRestore(window(), [this, guard = QPointer(this), file](bool restore) {
         if (!restore || !guard)
             return;
-        BackupManager::shared().restoreBackupFile(file);
+        const ExchangeGuard running
+                = ExchangeGuard::begin(ExchangeGuard::Activity::restore, window());
+        if (!running)
+            return;
+        BackupManager::shared().restoreBackupFile(file, window());
         reloadTable();
         updateButtons();
     });

@@ -216,6 +216,8 @@ void SessionEditViewController::buildForm()
         connect(picker, &QDateTimeEdit::dateTimeChanged, this,
                 [this, picker] { adjustDatesAfterPickerChange(picker); });
         picker->onEnterPressed = [this] { controlTextDidEndEditing(true); };
+        connect(picker, &DateTimeField::typedValueRefused, this,
+                [this](const QString &reason) { m_typedRefusal = reason; });
     }
     connect(m_notesField, &QPlainTextEdit::textChanged, this,
             [this] { values()->setNotes(m_notesField->toPlainText()); });
@@ -336,6 +338,7 @@ void SessionEditViewController::selectTaskFromPopup(int index)
 
 void SessionEditViewController::adjustDatesAfterPickerChange(LumoDatePicker *picker)
 {
+    m_typedRefusal.clear();
     SessionEditValues *v = values();
     if (picker == m_beginDatePicker) {
         v->setBegin(picker->dateValue());
@@ -365,6 +368,8 @@ void SessionEditViewController::createOrClose()
 
 QString SessionEditViewController::invalidReason()
 {
+    if (!m_typedRefusal.isEmpty())
+        return m_typedRefusal;
     SessionEditValues *v = values();
     if (!v->task())
         return tr("Choose a task for the session.");
@@ -386,6 +391,8 @@ void SessionEditViewController::showInvalidValues()
 {
     m_invalidLabel->setText(invalidReason());
     m_invalidLabel->setHidden(m_invalidLabel->text().isEmpty());
+    // Told once: the next close takes what the pickers show.
+    m_typedRefusal.clear();
     layoutForm();
     shake();
 }

@@ -26,7 +26,8 @@ class Task;
 // DataProvider::updateSession with only the values that changed.
 //
 // The values are refused, with a shake of the popover and a line that says why, without a task,
-// with an end before the begin, and with a begin moved into the future. The pickers keep begin
+// with an end before the begin, with a begin moved into the future, and when the text last
+// typed into a picker could not be read (the picker shows its value again). The pickers keep begin
 // ≤ end: moving one past the other moves the other along. While the session runs its end is the
 // timer's: the end picker is disabled and the end never written.
 //
@@ -158,4 +159,7 @@ private:
     double m_bottom = editModeBottom;
     std::vector<FlatNodeStuctureItem> m_flatNodeStructure;
     bool m_popupFilled = false;
+    // Why the text last typed into a picker was refused, until the next value or the next
+    // refusal shown: closing then keeps the form open instead of saving what the picker shows.
+    QString m_typedRefusal;
 };

@@ -1,5 +1,7 @@
 // Backup files: the round trip, the automatic schedule and retention, names, folders.
 #include "BackupFixture.h"
+#include "exchange/BackupProgressWindow.h"
+#include "exchange/ExchangeGuard.h"
 #include "exchange/NodesImporter.h"
 #include "model/RuleVO.h"
 #include "platform/KeyedArchiver.h"
@@ -411,6 +413,37 @@ TEST_F(BackupManagerTest, ExportWritesWhereTheUserSaid)
     EXPECT_TRUE(QFile::exists(elsewhere.filePath(QStringLiteral("mine.tikbak"))));
     EXPECT_EQ(backupNames, QStringList({BackupManager::backupCreatedNotification}));
     EXPECT_TRUE(backups().backupFiles().isEmpty()); // not in the backup folder
+}
+
+// Create Backup… is refused, with a message, while a restore runs; otherwise it shows its
+// progress, with Cancel, until the file is written.
+TEST_F(BackupManagerTest, CreateBackupShowsItsProgressAndWaitsForNoOtherExchange)
+{
+    makeTask("T");
+    save();
+    QTemporaryDir elsewhere;
+    const QString file = elsewhere.filePath(QStringLiteral("mine.tikbak"));
+    BackupManager::FilePanels previous = BackupManager::setFilePanels(
+            {[&](QWidget *, const QString &) -> std::optional<QString> { return file; }, {}, {}});
+    QStringList shown;
+    BackupProgressWindow::onShown() = [&](BackupProgressWindow &window) {
+        shown << window.text();
+        EXPECT_NE(window.cancelButton(), nullptr);
+    };
+    {
+        const ExchangeGuard restoring = ExchangeGuard::begin(ExchangeGuard::Activity::restore);
+        backups().exportBackup();
+        EXPECT_EQ(alerts, QStringList{ExchangeGuard::runningText(ExchangeGuard::Activity::restore)});
+        EXPECT_FALSE(backups().isWritingBackup());
+    }
+    backups().exportBackup();
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Writing the backup…")});
+    EXPECT_EQ(ExchangeGuard::running(), ExchangeGuard::Activity::backup);
+    backups().waitForBackups();
+    EXPECT_FALSE(ExchangeGuard::running());
+    EXPECT_TRUE(QFile::exists(file));
+    BackupProgressWindow::onShown() = {};
+    BackupManager::setFilePanels(previous);
 }
 
 } // namespace

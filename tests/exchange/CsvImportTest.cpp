@@ -692,3 +692,19 @@ TEST_F(CsvImportTest, ResultsSayWhatHappened)
     ASSERT_EQ(sessions.size(), 1u);
     EXPECT_EQ(sessions[0]->originalEnd(), std::optional(Date(1600)));
 }
+
+// An exception on the worker thread (memory running out while a file is read) comes back to the
+// window as its text instead of ending the program.
+TEST(ImportProgressWindowTest, AFailureOnTheWorkerComesBackAsItsText)
+{
+    EXPECT_EQ(ImportProgressWindow::runInBackground(
+                      QStringLiteral("Reading"), nullptr,
+                      [](const std::function<bool(double)> &) { throw std::bad_alloc(); }),
+              std::optional(ImportProgressWindow::outOfMemoryText()));
+    bool ran = false;
+    EXPECT_EQ(ImportProgressWindow::runInBackground(
+                      QStringLiteral("Reading"), nullptr,
+                      [&](const std::function<bool(double)> &report) { ran = report(0.5); }),
+              std::nullopt);
+    EXPECT_TRUE(ran);
+}

@@ -116,7 +116,8 @@ const GalleryRegistration csvRegistration{
          QStringLiteral("invalid cells"),
          QStringLiteral("Another tracker's file (date, logged, project, client, note): the header "
                         "row and two unreadable cells tinted light red, the message \"4 invalid "
-                        "cells found\", Import disabled"),
+                        "cells found\" with the rows they are in and the buttons Show Next and "
+                        "Exclude Invalid Rows, Import disabled"),
          [] { return windowItem(windowOf(foreign, false)); }},
         {QStringLiteral("exchange"), QStringLiteral("CSVImportWindow"),
          QStringLiteral("mapping menu"),
@@ -129,8 +130,8 @@ const GalleryRegistration csvRegistration{
          }},
         {QStringLiteral("exchange"), QStringLiteral("ImportProgressWindow"),
          QStringLiteral("reading"),
-         QStringLiteral("The progress window while a large file is read: its name and the bar "
-                        "at 40 %"),
+         QStringLiteral("The progress window while a large file is read: its name, the bar "
+                        "at 40 % and the Cancel button"),
          [] {
              auto window = std::make_unique<ImportProgressWindow>(
                      ImportProgressWindow::tr("Reading “%1”…")

@@ -234,7 +234,8 @@ TEST_F(SessionEditor, ThePickersKeepBeginBeforeEnd)
 }
 
 // A click into the time and a typed time replace the whole time, not the section clicked; a
-// time that cannot be read is refused with the reason, and the form stays open.
+// time that cannot be read is refused with the reason, on Return and on a click outside, and
+// the form stays open.
 TEST_F(SessionEditor, ATypedTimeReplacesTheTimeClickedInto)
 {
     const struct
@@ -270,6 +271,13 @@ TEST_F(SessionEditor, ATypedTimeReplacesTheTimeClickedInto)
             EXPECT_TRUE(picker->refusal().startsWith(u"“10:75” is not a date or a time."_s))
                     << picker->refusal().toStdString();
             EXPECT_EQ(form.values()->begin(), at(5, 11, 17));
+            // A click outside: the popover stays, saying why, and the field shows its value.
+            EXPECT_FALSE(popover->performClose(int(PopoverCloseReason::dismissedOutside)));
+            EXPECT_TRUE(popover->isVisible());
+            EXPECT_TRUE(form.invalidValuesLabel()->text().startsWith(
+                    u"“10:75” is not a date or a time."_s));
+            EXPECT_TRUE(field->text().contains(u":17"_s)) << field->text().toStdString();
+            EXPECT_EQ(session->begin(), at(5, 11, 17));
         }
         delete popover.data();
     }
