@@ -929,6 +929,10 @@ TEST_F(AppDelegateTest, TrayCommandsMidImportWaitForIt)
     // Then the quit: the timer paused and everything saved.
     EXPECT_TRUE(waitFor([&] { return !timer().isRunning(); }));
     EXPECT_FALSE(delegate->coreDataManager()->mainManagedObjectContext().hasChanges());
+    // The quit ended every event loop, as in the program, and outside exec() that stays in force
+    // for the loops that later tests of this process run: take it back the way exec() does.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
     BaseImporter::setOpenPanel(previousOpen);
     Alert::setRunner(previousRunner);
 }
