@@ -40,6 +40,8 @@
 #include "exchange/ExchangeGuard.h"
 #include "model/CoreDataManager.h"
 #include "model/DataProvider.h"
+#include "model/Rule.h"
+#include "model/RuleSet.h"
 #include "model/Session.h"
 #include "model/Task.h"
 #include "model/ValueTransformers.h"
@@ -48,6 +50,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Observation.h"
 #include "platform/Paths.h"
+#include "platform/SystemTimeChanges.h"
 #include "platform/UserDefaults.h"
 #include "platform/desktop/DesktopAppearance.h"
 #include "platform/desktop/LoginItem.h"
@@ -434,6 +437,15 @@ void AppDelegate::createIdlePrompt()
     // The machine's sleep counts as the user leaving.
     if (m_options.followSleep)
         m_sleepGuard = std::make_unique<SessionSleepGuard>(platform::LoginManager::shared());
+    // What waits for a moment of the day (the reports window's midnight) hears of a set clock,
+    // a new zone, and of the wake, after which the time of day has moved on unseen.
+    platform::SystemTimeChanges &timeChanges = platform::SystemTimeChanges::shared();
+    if (m_options.followSleep)
+        connect(&platform::LoginManager::shared(), &platform::LoginManager::prepareForSleep,
+                &timeChanges, [&timeChanges](bool goingToSleep) {
+                    if (!goingToSleep)
+                        timeChanges.post(QStringLiteral("woke from sleep"));
+                });
 }
 
 void AppDelegate::becomeUserNotificationDelegate()
@@ -845,23 +857,68 @@ void AppDelegate::updateAutoTracking()
 
 void AppDelegate::checkAccessibilityPermission()
 {
-    if (!prefs.autoTrackingEnabled() || AutoTrackingSwitch::accessibilityAccessGranted()) {
+    if (!prefs.autoTrackingEnabled()) {
+        m_toldDocumentsUnseen = false;
         updateAutoTracking();
         return;
     }
-    // The permission is gone: auto-tracking goes off (its observation stops the monitor), and
-    // the user learns why.
-    prefs.setAutoTrackingEnabled(false);
-    showAccessibilityAlert();
+    if (!AutoTrackingSwitch::accessibilityAccessGranted()) {
+        // The permission is gone: auto-tracking goes off (its observation stops the monitor),
+        // and the user learns why.
+        prefs.setAutoTrackingEnabled(false);
+        showAccessibilityAlert(false);
+        return;
+    }
+    updateAutoTracking();
+    // Applications and titles are still followed; documents and web sites are not.
+    if (AutoTrackingSwitch::documentsReadable()) {
+        m_toldDocumentsUnseen = false;
+        return;
+    }
+    if (m_toldDocumentsUnseen || !activeRulesNeedDocuments())
+        return;
+    m_toldDocumentsUnseen = true;
+    showAccessibilityAlert(true);
 }
 
-void AppDelegate::showAccessibilityAlert()
+bool AppDelegate::activeRulesNeedDocuments() const
+{
+    if (!mainDataProvider)
+        return false;
+    const auto needsDocuments = [](const RuleBase *item) {
+        const auto *rule = dynamic_cast<const Rule *>(item);
+        if (!rule || !rule->active())
+            return false;
+        const std::optional<RuleType> type = rule->type();
+        return type == RuleType::fileOpened || type == RuleType::folderOpened
+                || type == RuleType::website;
+    };
+    for (const RuleSet *ruleSet : mainDataProvider->activeRuleSets())
+        for (const RuleBase *item : ruleSet->rules()) {
+            if (needsDocuments(item))
+                return true;
+            if (item->active())
+                for (const RuleBase *child : item->children())
+                    if (needsDocuments(child))
+                        return true;
+        }
+    return false;
+}
+
+void AppDelegate::showAccessibilityAlert(bool documentsUnseen)
 {
     auto *alert = new QMessageBox(QMessageBox::Information, QStringLiteral("Tikora"),
-                                  tr("Auto-tracking was deactivated"));
+                                  documentsUnseen ? tr("Documents and web sites go unseen")
+                                                  : tr("Auto-tracking was deactivated"));
     alert->setObjectName(QStringLiteral("AccessibilityAlert"));
-    alert->setInformativeText(tr("It looks like Tikora has no longer permission"));
-    QPushButton *start = alert->addButton(tr("Start Activation"), QMessageBox::AcceptRole);
+    alert->setInformativeText(
+            documentsUnseen ? tr("Your rules name documents, folders or web sites, which Tikora "
+                                 "reads through the desktop's accessibility interface. It is off "
+                                 "in this session.")
+                            : tr("It looks like Tikora has no longer permission"));
+    QPushButton *start = alert->addButton(documentsUnseen ? tr("Turn On Accessibility")
+                                                          : tr("Start Activation"),
+                                          QMessageBox::AcceptRole);
     alert->addButton(tr("Later"), QMessageBox::RejectRole);
     alert->setAttribute(Qt::WA_DeleteOnClose);
     connect(alert, &QMessageBox::finished, this, [this, alert, start] {

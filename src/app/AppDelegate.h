@@ -196,7 +196,10 @@ public:
     void setupCoreDataStack();
     void killLauncherIfRunning();
     void updateAutoTracking();
-    // The permission auto-tracking needs was lost: auto-tracking goes off, with an alert.
+    // The permission auto-tracking needs was lost: auto-tracking goes off, with an alert. While
+    // it stays on, but the documents, folders or web sites its rules name cannot be read (the
+    // accessibility interface is off), an alert offers to turn that on, once until they can be
+    // read again.
     void checkAccessibilityPermission();
     // Auto-tracking stopped because its activity service cannot be reached: the reason goes to
     // the preferences, and the user is told once per reason in a notification.
@@ -204,7 +207,8 @@ public:
 
 signals:
     void launchFinished();
-    // The alert of a lost permission: "Start Activation" (true) or "Later".
+    // The alert of a lost permission: "Start Activation" or "Turn On Accessibility" (true), or
+    // "Later".
     void accessibilityAlertAnswered(bool startActivation);
 
 private:
@@ -219,7 +223,10 @@ private:
     void updateCheckFinished(const SoftwareUpdater::Result &result);
     void userNotificationActivated(const QString &identifier, const QString &actionKey);
     void deliverQuitNotice(const QString &taskName);
-    void showAccessibilityAlert();
+    // `documentsUnseen`: auto-tracking stays on, but what its rules need goes unseen.
+    void showAccessibilityAlert(bool documentsUnseen);
+    // Whether an active rule of an active rule set names a document, a folder or a web site.
+    bool activeRulesNeedDocuments() const;
     // The application's own monitor behind the auto-tracking switch, unless one is there.
     void installAutoTrackingMonitor();
     void startAutoTrackingMonitor();
@@ -265,6 +272,8 @@ private:
     bool m_activityServiceProgramFound = true;
     // The reasons the user has been told of in this run.
     QStringList m_toldAutoTrackingProblems;
+    // Told that documents and web sites go unseen, since they last could be read.
+    bool m_toldDocumentsUnseen = false;
     bool m_launched = false;
     bool m_terminating = false;
     bool m_quitSequenceDone = false;

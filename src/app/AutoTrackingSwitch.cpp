@@ -17,6 +17,12 @@ std::function<bool()> &trustCheck()
     return check;
 }
 
+std::function<bool()> &documentsCheck()
+{
+    static std::function<bool()> check;
+    return check;
+}
+
 QString &currentProblem()
 {
     static QString text;
@@ -62,6 +68,18 @@ bool AutoTrackingSwitch::accessibilityAccessGranted()
     if (trustCheck())
         return trustCheck()();
     return platform::AccessibilityAccess::isTrusted();
+}
+
+void AutoTrackingSwitch::installDocumentsCheck(std::function<bool()> check)
+{
+    documentsCheck() = std::move(check);
+}
+
+bool AutoTrackingSwitch::documentsReadable()
+{
+    if (documentsCheck())
+        return documentsCheck()();
+    return platform::AccessibilityAccess::accessibilityBusEnabled(QDBusConnection::sessionBus());
 }
 
 QString AutoTrackingSwitch::problem()

@@ -35,6 +35,12 @@ public:
     // X11 session with a window manager); never prompts. Tests put their own answer in.
     static void installTrustCheck(std::function<bool()> check);
     static bool accessibilityAccessGranted();
+    // Whether the documents, folders and web addresses that rules may name can be read: the
+    // desktop's accessibility bus is on (platform::AccessibilityAccess by default). Applications
+    // and window titles need only the window manager. Asked, never switched on; tests put their
+    // own answer in.
+    static void installDocumentsCheck(std::function<bool()> check);
+    static bool documentsReadable();
 
     // Why auto-tracking could not run when it last tried (its activity service cannot be
     // reached), in words for the user; empty when nothing stood in its way. Each change is

@@ -46,6 +46,34 @@ bool waylandSession()
             || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
+// Where this desktop keeps the accessibility interface on for good, in a sentence.
+QString desktopAccessibilityHowTo()
+{
+    const QString desktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP").toUpper();
+    const auto is = [&](const char *name) {
+        return desktop.split(u':').contains(QString::fromLatin1(name));
+    };
+    if (is("X-CINNAMON") || is("CINNAMON"))
+        return ATActivationWindowController::tr(
+                "On Cinnamon it stays on after you run \"gsettings set "
+                "org.cinnamon.desktop.interface toolkit-accessibility true\" and log in again.");
+    if (is("GNOME") || is("UNITY") || is("BUDGIE") || is("PANTHEON"))
+        return ATActivationWindowController::tr(
+                "On GNOME it stays on after you run \"gsettings set "
+                "org.gnome.desktop.interface toolkit-accessibility true\" and log in again.");
+    if (is("XFCE"))
+        return ATActivationWindowController::tr(
+                "On Xfce it stays on after you tick \"Enable assistive technologies\" in "
+                "Settings, Accessibility, and log in again.");
+    if (is("MATE"))
+        return ATActivationWindowController::tr(
+                "On MATE it stays on after you tick \"Enable assistive technologies\" in "
+                "Preferences, Assistive Technologies, and log in again.");
+    return ATActivationWindowController::tr(
+            "The interface comes with the at-spi2-core package; where it is missing, install it "
+            "and log in again.");
+}
+
 } // namespace
 
 ATActivationWindowController::Environment ATActivationWindowController::desktopEnvironment()
@@ -153,9 +181,19 @@ void ATActivationWindowController::updateStep1()
                           "of its windows. Documents and web addresses come from the desktop's "
                           "accessibility interface.");
         text += QStringLiteral("\n\n");
-        text += accessible ? tr("The accessibility interface is on in this session.")
-                           : tr("The accessibility interface is off in this session. Turn it "
-                                "on to let auto-tracking follow documents and web sites.");
+        if (accessible) {
+            text += tr("The accessibility interface is on in this session. Applications that "
+                       "were open before it went on show their documents and addresses once "
+                       "they are started again.");
+        } else {
+            text += m_enableFailed
+                    ? tr("The accessibility interface is off in this session, and it could not "
+                         "be turned on from here.")
+                    : tr("The accessibility interface is off in this session. Turn it on to "
+                         "let auto-tracking follow documents and web sites.");
+            text += u' ';
+            text += desktopAccessibilityHowTo();
+        }
         _step1Text->setText(text);
         _openPrefsButton->setTitle(accessible ? tr("Check Again") : tr("Turn On Accessibility"));
         break;
@@ -235,11 +273,19 @@ void ATActivationWindowController::onOpenPrefsButtonClicked()
         close();
         return;
     }
+    bool turnedOn = false;
     if (session == Session::readable && m_environment.accessibilityEnabled
-        && !m_environment.accessibilityEnabled() && m_environment.enableAccessibility)
-        m_environment.enableAccessibility();
+        && !m_environment.accessibilityEnabled() && m_environment.enableAccessibility) {
+        turnedOn = m_environment.enableAccessibility();
+        m_enableFailed = !turnedOn;
+    }
     updateStep1();
     checkAccessibilityTrust();
+    // Auto-tracking was on already (the window switches it on as it opens where applications
+    // can be watched) and now reads documents too: nothing is left to do here.
+    if (turnedOn && currentStep() == 1 && AutoTrackingSwitch::accessibilityAccessGranted()
+        && PrefsManager::shared().autoTrackingEnabled())
+        showStep2();
 }
 
 void ATActivationWindowController::onDoneButtonClicked()

@@ -71,4 +71,6 @@ private:
     Environment m_environment;
     QPointer<QWidget> m_window;
     LumoDarkButton *m_defaultButton = nullptr;
+    // The last click could not turn the accessibility interface on.
+    bool m_enableFailed = false;
 };

@@ -9,6 +9,7 @@
 #include "model/RuleSet.h"
 #include "model/Session.h"
 #include "model/Task.h"
+#include "model/TreeOrder.h"
 #include "platform/Clock.h"
 
 #include <QLoggingCategory>
@@ -363,14 +364,17 @@ void AutoTrackingMonitor::showTaskSelection(std::vector<MatchPtr> matches)
     if (const std::shared_ptr<ATTaskSelectionPrompt> previous
         = std::exchange(m_taskSelectionPrompt, prompt))
         previous->close();
-    // In the order of the task tree.
-    const auto keyOf = [](const MatchPtr &match) {
+    // In the order of the task list; a match without a task first.
+    std::vector<std::pair<QString, MatchPtr>> keyed;
+    keyed.reserve(matches.size());
+    for (MatchPtr &match : matches) {
         const Task *task = match->ruleSet ? match->ruleSet->task() : nullptr;
-        return task ? task->hierarchyKey() : QString();
-    };
-    std::stable_sort(
-            matches.begin(), matches.end(),
-            [&keyOf](const MatchPtr &a, const MatchPtr &b) { return keyOf(a) < keyOf(b); });
+        keyed.emplace_back(task ? treeOrderKey(*task) : QString(), std::move(match));
+    }
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < keyed.size(); ++i)
+        matches[i] = std::move(keyed[i].second);
     prompt->setMatches(std::move(matches));
     prompt->setDelegate(this);
     prompt->showWindow();

@@ -2,6 +2,7 @@
 
 #include "app/AutoTrackingSwitch.h"
 #include "app/PrefsManager.h"
+#include "platform/NotificationCenter.h"
 #include "platform/Observation.h"
 #include "ui/LumoDarkButton.h"
 #include "ui/LumoFlatButton.h"
@@ -66,6 +67,14 @@ AutoTrackingPrefsViewController::AutoTrackingPrefsViewController(QWidget *parent
     _activateButton->setObjectName(QStringLiteral("ActivateButton"));
     _activateButton->setFixedSize(190, 28);
     controlsRow->addWidget(_activateButton);
+    _accessibilityButton = new LumoDarkButton(controls);
+    _accessibilityButton->awakeFromNib();
+    _accessibilityButton->setTitle(tr("Turn On Accessibility"));
+    _accessibilityButton->setObjectName(QStringLiteral("AccessibilityButton"));
+    _accessibilityButton->setFixedSize(190, 28);
+    controlsRow->addWidget(_accessibilityButton);
+    // Between the switch and the accessibility button; a hidden control takes no room.
+    controlsRow->setSpacing(12);
     controls->setFixedHeight(28);
     addRow(tr("Auto-tracking:"), controls);
     _statusNote = addNote(QString());
@@ -106,6 +115,7 @@ AutoTrackingPrefsViewController::AutoTrackingPrefsViewController(QWidget *parent
     _exampleImageButton->setCornerRadius(8.0);
     connect(_exampleImageButton, &QAbstractButton::clicked, this, [this] { gotoNextPage(); });
     connect(_activateButton, &QAbstractButton::clicked, this, [this] { startActivation(); });
+    connect(_accessibilityButton, &QAbstractButton::clicked, this, [this] { startActivation(); });
     showExample(0);
     applyActivationStatus(false);
     finishLayout();
@@ -173,8 +183,10 @@ void AutoTrackingPrefsViewController::updateActivationStatus(bool animated)
     ATStatus status = ATStatus::off;
     if (AutoTrackingSwitch::accessibilityAccessGranted())
         status = prefs().autoTrackingEnabled() ? ATStatus::on : ATStatus::accessibilityActivated;
-    if (status == m_state)
+    if (status == m_state) {
+        updateReadableDetails();
         return;
+    }
     m_state = status;
     applyActivationStatus(animated);
 }
@@ -187,19 +199,42 @@ void AutoTrackingPrefsViewController::applyActivationStatus(bool animated)
         // A switch that stood on goes off, and with it the preference.
         _switch->setOn(false, false);
         _activateButton->show();
-        _statusNote->setText(tr("Tikora cannot watch other applications in this session yet. "
-                                "The activation window tells what auto-tracking needs."));
         break;
     case ATStatus::accessibilityActivated:
     case ATStatus::on:
         _switch->show();
         _switch->setOn(m_state == ATStatus::on, animated);
         _activateButton->hide();
-        _statusNote->setText(tr("Tikora starts and pauses the timer on its own when the "
-                                "applications, documents, window titles or web sites of a "
-                                "task's rules are in use."));
         break;
     }
+    updateReadableDetails();
+}
+
+void AutoTrackingPrefsViewController::updateReadableDetails()
+{
+    if (m_state == ATStatus::off) {
+        _accessibilityButton->hide();
+        _statusNote->setText(tr("Tikora cannot watch other applications in this session yet. "
+                                "The activation window tells what auto-tracking needs."));
+        return;
+    }
+    // Applications and window titles come from the window manager; documents, folders and web
+    // addresses only through the accessibility interface, which may well be off.
+    const bool readable = AutoTrackingSwitch::documentsReadable();
+    _accessibilityButton->setVisible(!readable);
+    QString note;
+    if (readable)
+        note = tr("Tikora starts and pauses the timer on its own when the applications, "
+                  "documents, window titles or web sites of a task's rules are in use.");
+    else
+        note = tr("Tikora starts and pauses the timer on its own when the applications or "
+                  "window titles of a task's rules are in use. Documents, folders and web "
+                  "sites go unseen while the desktop's accessibility interface is off.");
+    // What keeps auto-tracking from running comes first: with it, nothing starts on its own.
+    const QString problem = AutoTrackingSwitch::problem();
+    if (m_state == ATStatus::on && !problem.isEmpty())
+        note = problem;
+    _statusNote->setText(note);
 }
 
 void AutoTrackingPrefsViewController::showEvent(QShowEvent *event)
@@ -209,6 +244,9 @@ void AutoTrackingPrefsViewController::showEvent(QShowEvent *event)
                                       [this](const platform::ObservedChange &) {
                                           updateActivationStatus(true);
                                       });
+    m_problemObservation = platform::NotificationCenter::defaultCenter().addObserver(
+            AutoTrackingSwitch::problemChangedNotification(), nullptr,
+            [this](const platform::Notification &) { updateReadableDetails(); });
     updateActivationStatus(false);
     // Right even when the status did not change.
     applyActivationStatus(false);
@@ -217,6 +255,7 @@ void AutoTrackingPrefsViewController::showEvent(QShowEvent *event)
 void AutoTrackingPrefsViewController::hideEvent(QHideEvent *event)
 {
     m_observation.reset();
+    m_problemObservation.reset();
     PrefsPaneViewController::hideEvent(event);
 }
 

@@ -66,6 +66,9 @@ public:
 
     LumoSwitch *_switch = nullptr;
     LumoDarkButton *_activateButton = nullptr;
+    // Beside the switch while documents and web sites cannot be read: opens the activation
+    // window, which turns the desktop's accessibility interface on.
+    LumoDarkButton *_accessibilityButton = nullptr;
     QLabel *_statusNote = nullptr;
     QLabel *_exampleLabel = nullptr;
     QLabel *_exampleImageView = nullptr;
@@ -79,7 +82,11 @@ protected:
 
 private:
     void setUpPageControl();
+    // The accessibility button and the note under the controls, asked afresh: what the session
+    // lets auto-tracking read, and what stood in its way.
+    void updateReadableDetails();
 
     ATStatus m_state = ATStatus::off;
     platform::ObservationToken m_observation;
+    platform::ObservationToken m_problemObservation;
 };

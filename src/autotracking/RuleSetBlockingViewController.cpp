@@ -72,12 +72,24 @@ RuleSetBlockingViewController::RuleSetBlockingViewController(QWidget *parent) : 
     _activateButton->setObjectName(QStringLiteral("ActivateButton"));
     _activateButton->setFixedSize(190, 28);
     controls->addWidget(_activateButton);
+    _accessibilityButton = new LumoDarkButton(this);
+    _accessibilityButton->awakeFromNib();
+    _accessibilityButton->setTitle(tr("Turn On Accessibility"));
+    _accessibilityButton->setObjectName(QStringLiteral("AccessibilityButton"));
+    _accessibilityButton->setFixedSize(190, 28);
+    controls->addWidget(_accessibilityButton);
     controls->addStretch(1);
+    // Between the switch and the accessibility button; a hidden control takes no room.
+    controls->setSpacing(12);
     column->addLayout(controls);
     column->addStretch(1);
 
     _switch->setDelegate(this);
     connect(_activateButton, &QAbstractButton::clicked, this, [this] { activateAction(); });
+    connect(_accessibilityButton, &QAbstractButton::clicked, this, [] {
+        if (showActivation())
+            showActivation()();
+    });
     updateActivationControls();
 }
 
@@ -98,11 +110,14 @@ void RuleSetBlockingViewController::updateActivationControls()
         if (PrefsManager::shared().autoTrackingEnabled())
             return;
         _activateButton->hide();
+        // Rules on documents, folders and web sites need the accessibility interface too.
+        _accessibilityButton->setVisible(!AutoTrackingSwitch::documentsReadable());
         _switch->setOn(false, false);
         _switch->show();
         return;
     }
     // Return presses the activate button.
+    _accessibilityButton->hide();
     _activateButton->show();
     _activateButton->setFocus();
     _switch->setOn(false, false);

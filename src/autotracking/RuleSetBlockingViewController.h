@@ -21,6 +21,8 @@ public:
 
     QString title() const;
     LumoDarkButton *_activateButton = nullptr;
+    // Beside the switch while documents and web sites cannot be read: the activation window.
+    LumoDarkButton *_accessibilityButton = nullptr;
     LumoSwitch *_switch = nullptr;
     QLabel *_textLabel = nullptr;
 

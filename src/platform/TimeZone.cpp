@@ -4,6 +4,7 @@
 
 #include <unicode/timezone.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -34,7 +35,18 @@ QString detectHostZoneId()
     return result;
 }
 
+std::atomic<unsigned> &detectedZoneGeneration()
+{
+    static std::atomic<unsigned> generation{0};
+    return generation;
+}
+
 } // namespace
+
+void TimeZone::forgetDetectedZone()
+{
+    detectedZoneGeneration().fetch_add(1, std::memory_order_relaxed);
+}
 
 TimeZone TimeZone::current()
 {
@@ -45,15 +57,18 @@ TimeZone TimeZone::current()
         std::optional<std::string> tz;
         QString id;
         bool valid = false;
+        unsigned generation = 0;
     };
     thread_local Detected detected;
     const char *tzValue = std::getenv("TZ");
     const std::optional<std::string> tz
             = tzValue ? std::optional<std::string>(tzValue) : std::nullopt;
-    if (!detected.valid || detected.tz != tz) {
+    const unsigned generation = detectedZoneGeneration().load(std::memory_order_relaxed);
+    if (!detected.valid || detected.tz != tz || detected.generation != generation) {
         detected.tz = tz;
         detected.id = detectHostZoneId();
         detected.valid = true;
+        detected.generation = generation;
     }
     return TimeZone(detected.id);
 }

@@ -17,6 +17,9 @@ public:
     // The user's zone at the moment of the call: TZ when set, else the system's zone
     // (/etc/localtime). Looked up again whenever TZ changes, so a changed TZ takes effect at once.
     static TimeZone current();
+    // Makes the next current() on every thread look the system's zone up again (after
+    // /etc/localtime changed).
+    static void forgetDetectedZone();
     static TimeZone utc() { return TimeZone(); }
 
     const QString &id() const { return m_id; }

@@ -7,6 +7,7 @@
 #include "model/Session.h"
 #include "model/SessionTotals.h"
 #include "model/Task.h"
+#include "model/TreeOrder.h"
 
 #include <algorithm>
 #include <optional>
@@ -117,11 +118,11 @@ void ReportSnapshot::addSessions(Date from, Date to, std::span<const Task *const
         if (task && !m_ranks.contains(task))
             m_ranks.emplace(task, 0);
     }
-    // Each task's place in the tree, as a number to sort by.
+    // Each task's place in the tree as the task list shows it, as a number to sort by.
     std::vector<std::pair<QString, const Task *>> keys;
     keys.reserve(m_ranks.size());
     for (const auto &[task, rank] : m_ranks)
-        keys.emplace_back(task->hierarchyKey(), task);
+        keys.emplace_back(treeOrderKey(*task), task);
     std::sort(keys.begin(), keys.end());
     for (std::size_t i = 0; i < keys.size(); ++i)
         m_ranks[keys[i].second] = int(i);

@@ -25,6 +25,7 @@
 #include "model/TimeInterval.h"
 #include "platform/NotificationCenter.h"
 #include "platform/StyledText.h"
+#include "platform/SystemTimeChanges.h"
 #include "platform/UserDefaults.h"
 #include "timerwindow/BaseTaskListViewController.h"
 #include "ui/CalendarDatePickerViewController.h"
@@ -49,6 +50,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 using platform::Date;
@@ -406,7 +408,34 @@ void ReportsWindowController::windowDidLoad()
                 UserDefaults::standard().integerForKey(representationTypeKey)))
         m_currentRepresentationType = *stored;
     _billableFilter->setTitle(tr("All Sessions"));
+    installPeriodKeys();
     scheduleDayChange();
+    // The midnight timer does not count a sleep or a set clock: aim it again after either.
+    m_timeChangeObservation = platform::NotificationCenter::defaultCenter().addObserver(
+            platform::SystemTimeChanges::notification(), nullptr,
+            [this](const platform::Notification &) { timeOfDayMoved(); });
+}
+
+void ReportsWindowController::installPeriodKeys()
+{
+    // Shortcuts of the window rather than key presses that reach it: the lists of the sidebar
+    // and of the sessions use Home, End and the arrows themselves, so the keys would never come
+    // up to the window while one of them has the focus. A text field that is being edited still
+    // keeps them for its cursor (it claims them before any shortcut).
+    const auto add = [this](const QKeySequence &keys, void (ReportsWindowController::*move)()) {
+        auto *shortcut = new QShortcut(keys, window());
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, move);
+    };
+    add(QKeySequence(Qt::Key_End), &ReportsWindowController::gotoNextTimeRange);
+    add(QKeySequence(Qt::ControlModifier | Qt::Key_Right),
+        &ReportsWindowController::gotoNextTimeRange);
+    add(QKeySequence(Qt::AltModifier | Qt::Key_Right), &ReportsWindowController::gotoNextTimeRange);
+    add(QKeySequence(Qt::Key_Home), &ReportsWindowController::gotoPreviousTimeRange);
+    add(QKeySequence(Qt::ControlModifier | Qt::Key_Left),
+        &ReportsWindowController::gotoPreviousTimeRange);
+    add(QKeySequence(Qt::AltModifier | Qt::Key_Left),
+        &ReportsWindowController::gotoPreviousTimeRange);
 }
 
 bool ReportsWindowController::eventFilter(QObject *watched, QEvent *event)
@@ -421,20 +450,6 @@ bool ReportsWindowController::eventFilter(QObject *watched, QEvent *event)
             break;
         case QEvent::KeyPress: {
             const auto *key = static_cast<QKeyEvent *>(event);
-            const Qt::KeyboardModifiers modifiers
-                    = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
-            const bool lineMove = modifiers == Qt::NoModifier
-                    && (key->key() == Qt::Key_Home || key->key() == Qt::Key_End);
-            const bool arrowMove = (modifiers == Qt::ControlModifier
-                                    || modifiers == Qt::AltModifier)
-                    && (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right);
-            if (lineMove || arrowMove) {
-                if (key->key() == Qt::Key_Right || key->key() == Qt::Key_End)
-                    gotoNextTimeRange();
-                else
-                    gotoPreviousTimeRange();
-                return true;
-            }
             if (key->matches(QKeySequence::Close)) {
                 window()->close();
                 return true;
@@ -455,6 +470,7 @@ void ReportsWindowController::tearDown()
     m_tornDown = true;
     m_shownObservers.clear();
     m_dayTimer.stop();
+    m_timeChangeObservation.reset();
     if (onClose) {
         // The application may destroy the controller: leave the event first.
         QMetaObject::invokeMethod(
@@ -924,16 +940,34 @@ void ReportsWindowController::handleDayOrLocaleChange()
             reloadReport();
         return;
     }
-    const Date yesterday = DateHelper::dateForType(Date::now(), DateForType::yesterday);
+    const Date now = Date::now();
+    const Date yesterday = DateHelper::dateForType(now, DateForType::yesterday);
     const Date reference = *current->referenceDate();
     if (DateHelper::dateForType(reference, DateForType::startOfDay)
-        == DateHelper::dateForType(yesterday, DateForType::startOfDay))
+        == DateHelper::dateForType(yesterday, DateForType::startOfDay)) {
         applyScope(current->today());
+        return;
+    }
+    // A week or month picked by its date that holds the new day stays, but its list and chart
+    // are made again: a session that runs across midnight has a part on the new day from now on.
+    if (isWindowLoaded() && current->from() <= now && now <= current->to())
+        reloadReport();
+}
+
+void ReportsWindowController::timeOfDayMoved()
+{
+    // The timer may still be aimed at a midnight that has passed (the machine slept through
+    // it) or that now lies elsewhere (a set clock, a new zone).
+    const Date today = DateHelper::dateForType(Date::now(), DateForType::startOfDay);
+    if (today != m_dayOfTimer)
+        handleDayOrLocaleChange();
+    scheduleDayChange();
 }
 
 void ReportsWindowController::scheduleDayChange()
 {
     const Date now = Date::now();
+    m_dayOfTimer = DateHelper::dateForType(now, DateForType::startOfDay);
     // The end of the day's last second is the next local midnight, also on days of 23 or 25
     // hours.
     const Date midnight = DateHelper::dateForType(now, DateForType::endOfDay).addingTimeInterval(1.0);

@@ -157,7 +157,11 @@ private:
     void updateRepresentationCustomView();
     bool isRepresentationAvailable(RepresentationType type) const;
     void scopeTypeSegmentChanged(int index);
+    // Home, End and Control or Alt with the arrows move the period, wherever the focus is.
+    void installPeriodKeys();
     void scheduleDayChange();
+    // After a wake from sleep, a set clock or a new time zone.
+    void timeOfDayMoved();
     void observeWhileShown();
     void tearDown();
     void showPicker(QWidget *content);
@@ -199,6 +203,9 @@ private:
     QPointer<Popover> m_feedbackPopover;
 
     platform::Timer m_dayTimer;
+    // The day on which the timer was aimed at the next midnight.
+    platform::Date m_dayOfTimer;
+    platform::ObservationToken m_timeChangeObservation;
     std::vector<platform::ObservationToken> m_shownObservers;
     bool m_tornDown = false;
 };

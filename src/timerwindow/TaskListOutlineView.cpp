@@ -201,14 +201,15 @@ std::pair<QModelIndex, int> TaskListOutlineView::dropPlace(const QPoint &pos) co
     const QModelIndex index = indexAt(pos);
     if (!index.isValid())
         return {QModelIndex(), -1};
+    // Every row, a task's too, has the same thin margins for a drop between rows; the rest of
+    // the row is a drop onto it, which the list refuses for a task rather than turning it into
+    // an insertion beside the task the pointer is on.
     const QRect rect = visualRect(index);
-    const bool folder = model()->flags(index) & Qt::ItemIsDropEnabled;
-    const int margin = folder ? dropMargin : rect.height() / 2;
-    if (pos.y() < rect.top() + margin)
+    if (pos.y() < rect.top() + dropMargin)
         return {index.parent(), index.row()};
-    if (pos.y() >= rect.bottom() - margin && !(folder && isExpanded(index)))
+    if (pos.y() >= rect.bottom() - dropMargin && !isExpanded(index))
         return {index.parent(), index.row() + 1};
-    if (pos.y() >= rect.bottom() - margin)
+    if (pos.y() >= rect.bottom() - dropMargin)
         return {index, 0}; // below an open folder: its first child
     return {index, -1};
 }

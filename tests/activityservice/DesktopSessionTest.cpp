@@ -28,8 +28,7 @@ namespace {
 #define REQUIRE_SESSION(session) \
     QString why; \
     DesktopSession *session = DesktopSession::instance(&why); \
-    if (!session) \
-    GTEST_SKIP() << "no desktop session: " << why.toStdString()
+    ASSERT_NE(session, nullptr) << "no desktop session: " << why.toStdString()
 
 // The client's view of the service: its proxy, and the notices that reach it.
 struct Client
@@ -72,16 +71,16 @@ struct Client
 };
 
 // A client that notes when each notice came.
-class TimedClient final : public WendroActivityClientProtocol
+class UpdateRecorder final : public WendroActivityClientProtocol
 {
 public:
     void activityServiceDidUpdateAllStates() override { }
     void activityServiceDidUpdateStateForAppWithBundleId(const QString &bundleId) override
     {
-        updates.append({bundleId, QDateTime::currentMSecsSinceEpoch()});
+        updates.append(bundleId);
     }
     void activityServiceDidUpdateFrontAppWithBundleId(const QString &) override { }
-    QList<std::pair<QString, qint64>> updates;
+    QStringList updates;
 };
 
 TEST(DesktopSessionTest, ServiceStartsOnDemandAndFollowsWindowSwitches)
@@ -130,7 +129,9 @@ TEST(DesktopSessionTest, ServiceStartsOnDemandAndFollowsWindowSwitches)
     QDBusConnection::disconnectFromBus(QStringLiteral("bystander"));
 }
 
-TEST(DesktopSessionTest, BurstOfTitleChangesGivesOneReadOneSecondAfterTheFirst)
+// The read's delay is the tracker's (UserActivityTrackerTest, on a clock of its own); here the
+// real X server's property notices of a burst come to one read of the last title.
+TEST(DesktopSessionTest, BurstOfTitleChangesGivesOneRead)
 {
     REQUIRE_SESSION(session);
     const QString window = session->startXterm(QStringLiteral("Term Burst"));
@@ -139,30 +140,24 @@ TEST(DesktopSessionTest, BurstOfTitleChangesGivesOneReadOneSecondAfterTheFirst)
     // start a read of its own, before the burst.
     ASSERT_TRUE(session->activate(window));
     X11Workspace workspace;
-    auto recorder = std::make_unique<TimedClient>();
-    TimedClient &client = *recorder;
+    auto recorder = std::make_unique<UpdateRecorder>();
+    UpdateRecorder &client = *recorder;
     WendroActivityService service(workspace, std::move(recorder));
     service.startMonitoring();
+    const QString xterm = QStringLiteral("debian-xterm");
     ASSERT_TRUE(waitFor([&] {
-        return service.getStateForAppWithBundleId(QStringLiteral("debian-xterm")).has_value()
-                && !service.activityTracker().hasPendingUpdate(QStringLiteral("debian-xterm"));
+        return service.getStateForAppWithBundleId(xterm).has_value()
+                && !service.activityTracker().hasPendingUpdate(xterm);
     }));
 
-    const qint64 first = QDateTime::currentMSecsSinceEpoch();
     for (int i = 1; i <= 5; ++i)
         session->setTitle(window, QStringLiteral("Burst %1").arg(i));
-    const qint64 last = QDateTime::currentMSecsSinceEpoch();
-    waitFor([&] { return false; }, 2500); // lets any second read show itself
-
-    QList<qint64> reads;
-    for (const auto &[bundleId, at] : client.updates)
-        if (bundleId == QStringLiteral("debian-xterm"))
-            reads.append(at);
-    ASSERT_EQ(reads.size(), 1) << "changes took " << last - first << " ms";
-    EXPECT_GE(reads[0] - first, 950);
-    EXPECT_LE(reads[0] - first, 1000 + (last - first) + 500);
-    const auto state = AppState::fromDictionary(
-            *service.getStateForAppWithBundleId(QStringLiteral("debian-xterm")));
+    // Once a read came and nothing is pending any more, no second read can follow.
+    ASSERT_TRUE(waitFor([&] {
+        return client.updates.contains(xterm) && !service.activityTracker().hasPendingUpdate(xterm);
+    }));
+    EXPECT_EQ(client.updates.count(xterm), 1);
+    const auto state = AppState::fromDictionary(*service.getStateForAppWithBundleId(xterm));
     EXPECT_TRUE(state->windowTitles.contains(QStringLiteral("Burst 5")));
 }
 
@@ -170,8 +165,8 @@ TEST(DesktopSessionTest, BrowserAddressesAreThePagesAddressLowercased)
 {
     REQUIRE_SESSION(session);
     for (const char *browser : {"firefox-esr", "chromium"}) {
-        if (QStandardPaths::findExecutable(QString::fromLatin1(browser)).isEmpty())
-            GTEST_SKIP() << browser << " is not installed (scripts/deps installs it)";
+        ASSERT_FALSE(QStandardPaths::findExecutable(QString::fromLatin1(browser)).isEmpty())
+                << browser << " is not installed (scripts/deps --tests installs it)";
     }
     const QString page = session->pageUrl(QStringLiteral("Page.html?Q=UP"));
     const QUrl expected(page.toLower());
@@ -263,9 +258,9 @@ TEST(DesktopSessionTest, CallerOfAnotherUserIsRefused)
     REQUIRE_SESSION(session);
     if (::geteuid() != 0)
         GTEST_SKIP() << "calling as another user needs root";
-    if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty()
-        || QStandardPaths::findExecutable(QStringLiteral("dbus-send")).isEmpty())
-        GTEST_SKIP() << "setpriv or dbus-send is missing";
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty()
+                 || QStandardPaths::findExecutable(QStringLiteral("dbus-send")).isEmpty())
+            << "setpriv or dbus-send is missing (scripts/deps --tests installs them)";
     const QStringList call{QStringLiteral("--session"), QStringLiteral("--print-reply"),
                            QStringLiteral("--dest=") + serviceName(), objectPath(),
                            interfaceName() + QStringLiteral(".getStates")};

@@ -251,16 +251,38 @@ TEST_F(SessionCatchersTest, AutoTrackedSessionsAreAnnouncedAsThePreferencesSay)
     }
 }
 
-// A pause that drops an auto-tracked session says nothing of it.
+// A pause that drops an auto-tracked session says nothing of it, whoever paused it: no heads-up
+// window, and no pause notice on the notification server (the drop's own notice aside).
 TEST_F(SessionCatchersTest, ADroppedAutoTrackedSessionGetsNoHeadsUpNorPauseNotice)
 {
     prefs().setAutoTrackingHUDisHidden(true);
     prefs().setNotifyOnPausedAutotrackingSession(true);
-    timer().startSession(task, now(), true);
-    huds.clear();
-    clock.advance(5);
-    timer().pauseSession(now(), true);
-    EXPECT_TRUE(huds.isEmpty());
+    int probes = 0;
+    for (const bool byAutotracking : {true, false}) {
+        SCOPED_TRACE(byAutotracking ? "paused by auto-tracking" : "paused by hand");
+        timer().startSession(task, now(), true);
+        huds.clear();
+        clock.advance(5);
+        timer().pauseSession(now(), byAutotracking);
+        EXPECT_TRUE(huds.isEmpty());
+        // Once the server has the probe, every earlier notice is there too.
+        notifications->deliver(
+                {QStringLiteral("probe"), QStringLiteral("probe"), {}, {}, {}, {}, -1});
+        ++probes;
+        ASSERT_TRUE(waitFor([&] {
+            int seen = 0;
+            for (const NotificationServer::Notify &call : server.notifyCalls())
+                seen += call.summary == QStringLiteral("probe");
+            return seen == probes;
+        }));
+        for (const NotificationServer::Notify &call : server.notifyCalls())
+            EXPECT_NE(call.summary, QStringLiteral("Auto-tracking session paused"));
+    }
+    // Both sessions were dropped and said so.
+    int dropped = 0;
+    for (const NotificationServer::Notify &call : server.notifyCalls())
+        dropped += call.summary == QStringLiteral("Session dropped");
+    EXPECT_EQ(dropped, 2);
 }
 
 } // namespace

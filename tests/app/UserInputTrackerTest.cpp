@@ -2,7 +2,7 @@
 #include "app/UserInputTracker.h"
 #include "app/UserInputTrackerDelegate.h"
 #include "platform/Clock.h"
-#include "platform/desktop/FakeIdleTimeSource.h"
+#include "support/desktop/FakeIdleTimeSource.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ class UserInputTrackerTest : public ::testing::Test, public UserInputTrackerDele
 protected:
     UserInputTrackerTest()
     {
-        auto fake = std::make_unique<platform::FakeIdleTimeSource>();
+        auto fake = std::make_unique<tikora::test::FakeIdleTimeSource>();
         source = fake.get();
         tracker = std::make_unique<UserInputTracker>(300.0, std::move(fake));
         tracker->delegate = this;
@@ -35,7 +35,7 @@ protected:
     };
 
     platform::ManualClock clock{Date(1709643600.0)};
-    platform::FakeIdleTimeSource *source = nullptr;
+    tikora::test::FakeIdleTimeSource *source = nullptr;
     std::unique_ptr<UserInputTracker> tracker;
     std::vector<Report> reports;
 };

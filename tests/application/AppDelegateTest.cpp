@@ -10,15 +10,19 @@
 #include "app/AutoTrackingSwitch.h"
 #include "app/DebugWindowController.h"
 #include "app/DeveloperTools.h"
-#include "app/TabViewController.h"
-#include "app/WindowController.h"
-#include "autotracking/AutoTrackingPrefsViewController.h"
+#include "app/HUDWindowController.h"
 #include "app/PrefsManager.h"
+#include "app/SharedInstance.h"
 #include "app/SoftwareUpdater.h"
+#include "app/TabViewController.h"
 #include "app/WDTimer.h"
+#include "app/WindowController.h"
 #include "autotracking/ATPromptHost.h"
 #include "autotracking/ATRulesViewController.h"
 #include "autotracking/ATRulesWindowController.h"
+#include "autotracking/AutoTrackingMonitor.h"
+#include "autotracking/AutoTrackingPrefsViewController.h"
+#include "autotracking/FakeActivitySource.h"
 #include "autotracking/RuleSetBlockingViewController.h"
 #include "exchange/BaseExporter.h"
 #include "exchange/CSVImportViewController.h"
@@ -31,6 +35,7 @@
 #include "model/Task.h"
 #include "platform/Clock.h"
 #include "platform/ErrorPresentation.h"
+#include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "platform/desktop/LoginItem.h"
 #include "platform/desktop/UserNotifications.h"
@@ -39,8 +44,6 @@
 #include "sessions/SessionListModel.h"
 #include "sessions/SessionListViewController.h"
 #include "sessions/SessionOutlineView.h"
-#include "ui/Alert.h"
-#include "platform/NotificationCenter.h"
 #include "support/PrivateBus.h"
 #include "timerwindow/AllTaskListViewController.h"
 #include "timerwindow/ArchiveViewController.h"
@@ -52,9 +55,9 @@
 #include "timerwindow/TimerWindowToolbarViewController.h"
 #include "ui/Alert.h"
 #include "ui/LumoDarkButton.h"
-#include "ui/Popover.h"
 #include "ui/LumoFlatButton.h"
 #include "ui/LumoSwitch.h"
+#include "ui/Popover.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
@@ -194,12 +197,25 @@ TEST_F(AppDelegateTest, QuitEndsWhileAQuestionIsOpenOverAnEditor)
     editor->billingRadio(NodeEditViewContoller::billableTag)->click();
     editor->rateField()->setText(QStringLiteral("50.00"));
 
+    // Quit comes once the question is up, and not before.
     bool asked = false;
-    QTimer::singleShot(0, [&] {
-        QTimer::singleShot(500, [&] {
-            asked = QApplication::activeModalWidget() != nullptr;
+    QTimer questionWatch;
+    questionWatch.setInterval(10);
+    QObject::connect(&questionWatch, &QTimer::timeout, [&] {
+        if (!QApplication::activeModalWidget())
+            return;
+        questionWatch.stop();
+        asked = true;
+        delegate->terminate();
+    });
+    QTimer::singleShot(20000, [&] {
+        if (!asked) { // no question came: quit all the same, and say so below
+            questionWatch.stop();
             delegate->terminate();
-        });
+        }
+    });
+    QTimer::singleShot(0, [&] {
+        questionWatch.start();
         if (popover)
             popover->performClose(); // Done: the question runs modally in here
     });
@@ -418,6 +434,61 @@ TEST_F(AppDelegateTest, AutoTrackingFollowsThePreferenceAndThePermission)
     EXPECT_EQ(starts, 2);
 }
 
+// The same through the application's own monitor (on a stand-in for the activity service): the
+// preference and the permission start and stop it, and it connects to the service and leaves it.
+TEST_F(AppDelegateTest, TheApplicationsMonitorFollowsThePreferenceAndThePermission)
+{
+    auto source = std::make_unique<autotracking::test::FakeActivitySource>();
+    autotracking::test::FakeActivitySource &service = *source;
+    sharedInstanceSlot<AutoTrackingMonitor>()
+            = std::make_unique<AutoTrackingMonitor>(std::move(source), nullptr);
+    ATPromptHost::installPrompts(AutoTrackingMonitor::shared());
+    bool trusted = true;
+    AutoTrackingSwitch::installTrustCheck([&] { return trusted; });
+    PrefsManager::shared().setAutoTrackingEnabled(true);
+
+    launch();
+    const AutoTrackingMonitor &monitor = AutoTrackingMonitor::shared();
+    EXPECT_EQ(monitor.activityState(), ATMActivityState::monitoring);
+    EXPECT_TRUE(service.connected());
+    PrefsManager::shared().setAutoTrackingEnabled(false);
+    EXPECT_EQ(monitor.activityState(), ATMActivityState::off);
+    EXPECT_FALSE(service.connected());
+    PrefsManager::shared().setAutoTrackingEnabled(true);
+    EXPECT_EQ(monitor.activityState(), ATMActivityState::monitoring);
+    EXPECT_TRUE(service.connected());
+    EXPECT_EQ(service.connectCalls, 2);
+
+    // The permission goes: the next activation stops the monitor and asks.
+    trusted = false;
+    delegate->applicationDidBecomeActive();
+    EXPECT_FALSE(PrefsManager::shared().autoTrackingEnabled());
+    EXPECT_EQ(monitor.activityState(), ATMActivityState::off);
+    EXPECT_FALSE(service.connected());
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == QStringLiteral("AccessibilityAlert") && window->isVisible())
+            window->close();
+    }
+}
+
+// The heads-up window of the launched application says what auto-tracking did to the timer.
+TEST_F(AppDelegateTest, TheHeadsUpWindowSaysWhatAutoTrackingDid)
+{
+    launch();
+    PrefsManager::shared().setAutoTrackingHUDisHidden(true); // true shows the window
+    Task *task = makeTask("Writing");
+    const HUDWindowController &hud = delegate->hudWindowController();
+    ASSERT_FALSE(hud.isVisible());
+    timer().startSession(task, clock.now(), true);
+    ASSERT_TRUE(hud.isVisible());
+    EXPECT_EQ(hud.titleLabel()->text(), QStringLiteral("Timer automatically started"));
+    EXPECT_EQ(hud.subtitleLabel()->text(), QStringLiteral("Writing"));
+    clock.advance(120);
+    timer().pauseSession(clock.now(), true);
+    ASSERT_TRUE(hud.isVisible());
+    EXPECT_EQ(hud.titleLabel()->text(), QStringLiteral("Timer automatically paused"));
+}
+
 // The start/pause shortcut says what it did, with the task's name and no title; a pause that
 // drops the session says nothing of its own (the dropped-session notice speaks for it).
 TEST_F(AppDelegateTest, TheStartPauseShortcutAnnouncesWhatItDid)
@@ -548,10 +619,11 @@ TEST_F(AppDelegateTest, TheReportsListFollowsTheTimerAndDeletesTheRunningSession
     const QModelIndex pausedRow = list->model()->index(1, 0);
     ASSERT_TRUE(pausedRow.isValid());
     EXPECT_FALSE(list->model()->data(pausedRow).toString().endsWith(u"Now"));
-    timer().startSession(task, clock.now(), false); // resumes the same session or starts anew
+    timer().startSession(task, clock.now(), false); // a new session beside the paused one
     ASSERT_TRUE(loaded.wait(5000));
     Session *running = timer().currentSession();
     ASSERT_NE(running, nullptr);
+    ASSERT_NE(running, session);
 
     int paused = 0;
     const platform::ObservationToken pauses = platform::NotificationCenter::defaultCenter().addObserver(
@@ -573,7 +645,7 @@ TEST_F(AppDelegateTest, TheReportsListFollowsTheTimerAndDeletesTheRunningSession
     EXPECT_FALSE(timer().isRunning());
     EXPECT_EQ(paused, 0);
     ASSERT_TRUE(loaded.wait(5000));
-    EXPECT_EQ(list->numberOfEntries(), session == running ? 0 : 1);
+    EXPECT_EQ(list->numberOfEntries(), 1) << "the paused session stays";
 }
 
 // The reports window opens from the tray menu, from the timer window's reports button and from a
@@ -882,6 +954,10 @@ TEST_F(AppDelegateTest, TrayCommandsMidImportWaitForIt)
     // Then the quit: the timer paused and everything saved.
     EXPECT_TRUE(waitFor([&] { return !timer().isRunning(); }));
     EXPECT_FALSE(delegate->coreDataManager()->mainManagedObjectContext().hasChanges());
+    // The quit ended every event loop, as in the program, and outside exec() that stays in force
+    // for the loops that later tests of this process run: take it back the way exec() does.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
     BaseImporter::setOpenPanel(previousOpen);
     Alert::setRunner(previousRunner);
 }

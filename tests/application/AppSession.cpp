@@ -74,8 +74,8 @@ AppSession::AppSession()
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (!startDisplay())
         m_failure = QStringLiteral("no X server could be started");
-    else if (!startWindowManager())
-        m_failure = QStringLiteral("openbox did not come up");
+    else if (QString why; !startWindowManager(&why))
+        m_failure = QStringLiteral("openbox did not come up: ") + why;
     else if (!updateActivationEnvironment())
         m_failure = QStringLiteral("the bus did not take the session's environment");
 }
@@ -124,12 +124,15 @@ bool AppSession::startDisplay()
     return !m_display.isEmpty();
 }
 
-bool AppSession::startWindowManager()
+bool AppSession::startWindowManager(QString *why)
 {
-    if (!m_bus.startProcess(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")},
-                            environment()))
+    QProcess *openbox = m_bus.startProcess(QStringLiteral("openbox"),
+                                           {QStringLiteral("--sm-disable")}, environment());
+    if (!openbox) {
+        *why = QStringLiteral("it did not start");
         return false;
-    return waitFor(
+    }
+    const bool up = waitFor(
             [&] {
                 QByteArray output;
                 runCommand(QStringLiteral("xprop"),
@@ -138,6 +141,13 @@ bool AppSession::startWindowManager()
                 return output.contains("window id");
             },
             commandTimeoutMs);
+    if (!up) {
+        *why = (openbox->state() == QProcess::Running
+                        ? QStringLiteral("running on %1 without managing it; ").arg(m_display)
+                        : QStringLiteral("it ended with %1; ").arg(openbox->exitCode()))
+                + QString::fromLocal8Bit(openbox->readAllStandardError().right(2000));
+    }
+    return up;
 }
 
 QString AppSession::storeDirectory() const

@@ -65,7 +65,8 @@ public:
 
 private:
     bool startDisplay();
-    bool startWindowManager();
+    // Whether openbox came up; what it said when it did not.
+    bool startWindowManager(QString *why);
     bool updateActivationEnvironment();
 
     // The profile first: the bus reads its service folder, and ends its programs before the

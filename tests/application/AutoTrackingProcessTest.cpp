@@ -57,10 +57,9 @@ class AutoTrackingProcessTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!session.failure().isEmpty())
-            GTEST_SKIP() << session.failure().toStdString();
-        if (QStandardPaths::findExecutable(QStringLiteral("xterm")).isEmpty())
-            GTEST_SKIP() << "needs xterm (scripts/deps)";
+        ASSERT_TRUE(session.failure().isEmpty()) << session.failure().toStdString();
+        ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xterm")).isEmpty())
+                << "needs xterm (scripts/deps --tests installs it)";
         // Auto-tracking on, nothing asked, sessions never dropped or stopped for idling.
         platform::UserDefaults defaults(
                 applicationName,
@@ -188,8 +187,7 @@ TEST_F(AutoTrackingProcessTest, AWindowTitleRuleStartsAndPausesTheTaskInTheRunni
 TEST_F(AutoTrackingProcessTest, AnApplicationRuleWorksWithTheAccessibilitySwitchOff)
 {
     const QString entry = QStringLiteral("/usr/share/applications/debian-xterm.desktop");
-    if (!QFile::exists(entry))
-        GTEST_SKIP() << "no desktop entry for xterm";
+    ASSERT_TRUE(QFile::exists(entry)) << "xterm comes with its desktop entry";
     makeStore(QStringLiteral("Terminal work"), {RuleType::applicationIsKey, {}, entry});
 
     auto app = session.startTikora();
@@ -218,7 +216,8 @@ TEST_F(AutoTrackingProcessTest, AMissingServiceIsToldOnceAndStopsAutoTracking)
     ASSERT_NE(app, nullptr);
     ASSERT_TRUE(app->says("auto-tracking stops: the activity service cannot be reached"))
             << app->log.constData();
-    ASSERT_TRUE(waitFor([&] { return !notifications.notifyCalls().isEmpty(); }, 30000));
+    ASSERT_TRUE(waitFor([&] { return !notifications.notifyCalls().isEmpty(); }, 30000))
+            << app->log.constData();
     const NotificationServer::Notify notice = notifications.notifyCalls().constFirst();
     EXPECT_EQ(notice.summary, QStringLiteral("Auto-tracking is not available"));
     EXPECT_EQ(notice.body,

@@ -49,7 +49,7 @@ void InAppFixture::launch(QStringList arguments)
     options.bus = app;
     options.storeDirectory = folder.path();
     options.interactive = false;
-    options.followSleep = false; // never the machine's own login manager
+    options.followSleep = followSleep; // never the machine's own login manager
     delegate = std::make_unique<AppDelegate>(options);
     delegate->applicationWillFinishLaunching();
     delegate->applicationDidFinishLaunching();

@@ -35,6 +35,9 @@ protected:
     QTemporaryDir folder;
     std::unique_ptr<AppDelegate> delegate;
     std::vector<platform::ErrorReport> presented;
+    // Whether the launched application follows the system bus's login manager (off: the
+    // machine's own must stay untouched).
+    bool followSleep = false;
 
 private:
     platform::ErrorPresenter m_previousPresenter;

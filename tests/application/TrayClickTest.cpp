@@ -14,39 +14,23 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QHash>
 #include <QProcess>
-#include <QRegularExpression>
 
 using namespace tikora::test;
 
 namespace {
-
-
-// The rectangle of the latest "timer window shown at QRect(x,y w×h)" in the log.
-QRect lastPlacement(const QByteArray &log)
-{
-    static const QRegularExpression shown(
-            QStringLiteral(R"(timer window shown at QRect\((-?\d+),(-?\d+) (\d+)x(\d+)\))"));
-    QRect rect;
-    auto matches = shown.globalMatch(QString::fromUtf8(log));
-    while (matches.hasNext()) {
-        const QRegularExpressionMatch match = matches.next();
-        rect = QRect(match.captured(1).toInt(), match.captured(2).toInt(),
-                     match.captured(3).toInt(), match.captured(4).toInt());
-    }
-    return rect;
-}
 
 class TrayClickTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        if (!session.failure().isEmpty())
-            GTEST_SKIP() << session.failure().toStdString();
+        ASSERT_TRUE(session.failure().isEmpty()) << session.failure().toStdString();
         platform::registerDBusMenuTypes();
         platform::registerStatusNotifierTypes();
         platform::UserDefaults defaults(
@@ -115,22 +99,60 @@ protected:
                 && xdotool.exitCode() == 0;
     }
 
-    // Shows the window with `show`, reads where it went, and hides it again.
+    // The output of an xdotool command on the session's display, or nothing when it failed.
+    std::optional<QString> xdotool(const QStringList &arguments)
+    {
+        QProcess process;
+        process.setProcessEnvironment(session.environment());
+        process.start(QStringLiteral("xdotool"), arguments);
+        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit
+            || process.exitCode() != 0)
+            return std::nullopt;
+        return QString::fromUtf8(process.readAllStandardOutput());
+    }
+
+    // Where the X server has the application's visible timer window (titled "Tikora"), or an
+    // empty rectangle while it has none.
+    QRect timerWindowOnScreen()
+    {
+        const auto found = xdotool({QStringLiteral("search"), QStringLiteral("--all"),
+                                    QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                    QString::number(app->process->processId()),
+                                    QStringLiteral("--name"), QStringLiteral("^Tikora$")});
+        if (!found)
+            return {};
+        const QStringList windows = found->split(u'\n', Qt::SkipEmptyParts);
+        if (windows.size() != 1)
+            return {};
+        const auto shell = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"),
+                                    windows.constFirst()});
+        if (!shell)
+            return {};
+        QHash<QString, int> values; // X=, Y=, WIDTH=, HEIGHT= lines
+        for (const QString &line : shell->split(u'\n', Qt::SkipEmptyParts))
+            values.insert(line.section(u'=', 0, 0), line.section(u'=', 1).toInt());
+        return QRect(values.value(QStringLiteral("X")), values.value(QStringLiteral("Y")),
+                     values.value(QStringLiteral("WIDTH")), values.value(QStringLiteral("HEIGHT")));
+    }
+
+    // Shows the window with `show`, asks the X server where it went, and hides it again.
     QRect shownBy(const std::function<void()> &show)
     {
-        const qsizetype before = app->log.count("timer window shown");
         show();
-        if (!waitFor(
-                    [&] {
-                        app->says("", 10);
-                        return app->log.count("timer window shown") > before;
-                    },
-                    30000))
-            return QRect();
-        const QRect placed = lastPlacement(app->log);
+        // Shown once the X server has it visible in the same place twice in a row (a window
+        // manager that moved it after mapping would show in the second reading).
+        QRect placed;
+        const bool settled = waitFor(
+                [&] {
+                    const QRect now = timerWindowOnScreen();
+                    const bool same = now.isValid() && now == placed;
+                    placed = now;
+                    return same;
+                },
+                30000);
         callItem(QStringLiteral("Activate"), {0, 0}); // hides it
-        app->says("timer window hidden");
-        return placed;
+        waitFor([&] { return !timerWindowOnScreen().isValid(); }, 30000);
+        return settled ? placed : QRect();
     }
 
     AppSession session;

@@ -47,8 +47,7 @@ TEST(ActivityClientDesktopTest, FollowsTheWindowsAndSurvivesARestartOfTheService
 {
     QString why;
     DesktopSession *session = DesktopSession::instance(&why);
-    if (!session)
-        GTEST_SKIP() << "no desktop session: " << why.toStdString();
+    ASSERT_NE(session, nullptr) << "no desktop session: " << why.toStdString();
     const QString alpha = session->startXterm(QStringLiteral("Client Alpha"));
     const QString beta = session->startXterm(QStringLiteral("Client Beta"));
     ASSERT_FALSE(alpha.isEmpty() || beta.isEmpty());

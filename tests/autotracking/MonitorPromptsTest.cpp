@@ -172,6 +172,11 @@ protected:
         zeta = trackedTask("Zeta", "zeta", asking);
         alpha = trackedTask("Alpha", "alpha", asking, folder);
         beta = trackedTask("Beta", "beta", asking, folder);
+        // The tree: Clients (Beta, Alpha), then Zeta.
+        folder->setOrder(0);
+        zeta->setOrder(1);
+        beta->setOrder(0);
+        alpha->setOrder(1);
         monitor->start();
         scheduled = now();
         show("alpha beta zeta");
@@ -197,10 +202,7 @@ protected:
 
 TEST_F(TaskSelectionTest, ListsTheTasksInTreeOrderAndStartsTheChosenOne)
 {
-    std::vector<Task *> expected{zeta, alpha, beta};
-    std::sort(expected.begin(), expected.end(),
-              [](Task *a, Task *b) { return a->hierarchyKey() < b->hierarchyKey(); });
-    EXPECT_EQ(listed(), expected);
+    EXPECT_EQ(listed(), (std::vector<Task *>{beta, alpha, zeta}));
     EXPECT_EQ(prompt().shows, 1);
     EXPECT_EQ(prompt().delegate(), monitor.get());
     EXPECT_EQ(monitor->activityState(), ATMActivityState::suspended);

@@ -28,8 +28,7 @@ using MonitorWithClientTest = MonitorFixture;
 TEST_F(MonitorWithClientTest, EvaluatesWhatTheServiceReportsWhileMonitoring)
 {
     PrivateBus sessionBus;
-    if (sessionBus.address().isEmpty())
-        GTEST_SKIP() << "dbus-daemon did not start";
+    ASSERT_FALSE(sessionBus.address().isEmpty()) << "dbus-daemon did not start";
     FakeActivityService service(sessionBus.address());
     service.states = {{editor, stateOf(editor, QStringLiteral("Quarterly report"))}};
     service.front = editor;

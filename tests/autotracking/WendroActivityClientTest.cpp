@@ -75,8 +75,7 @@ class WendroActivityClientTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (bus.address().isEmpty())
-            GTEST_SKIP() << "dbus-daemon did not start";
+        ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
         client.setDelegate(&delegate);
     }
 

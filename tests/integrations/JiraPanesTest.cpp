@@ -783,10 +783,23 @@ TEST_F(JiraPanesTest, TheSignInListenerEndsWithThePaneAndAfterItsTime)
 // pane says so, the password is not used, and it is deleted once the keyring is back.
 // Runs in a child process of its own (below): the keyring it stops and starts again is of no
 // use to the process's other tests afterwards.
-TEST_F(JiraPanesTest, ADisconnectTheKeyringMissedIsMadeWhenItComesBack)
+// Registered only in that child, so that the parent neither runs nor skips it.
+class DisconnectMissedByTheKeyring : public JiraPanesTest
 {
-    if (!qEnvironmentVariableIsSet("TIKORA_TEST_KEYRING_RESTART"))
-        GTEST_SKIP() << "runs in a child process";
+public:
+    void TestBody() override;
+};
+
+[[maybe_unused]] const bool disconnectMissedByTheKeyringRegistered
+        = qEnvironmentVariableIsSet("TIKORA_TEST_KEYRING_RESTART")
+        && testing::RegisterTest(
+                   "JiraPanesTest", "ADisconnectTheKeyringMissedIsMadeWhenItComesBack", nullptr,
+                   nullptr, __FILE__, __LINE__,
+                   []() -> JiraPanesTest * { return new DisconnectMissedByTheKeyring; })
+                != nullptr;
+
+void DisconnectMissedByTheKeyring::TestBody()
+{
     const int previousRetry = SecretStore::setRetryInterval(200);
     signInToServerDirectly(*jira, server.baseUrl());
     server.route("GET", "/rest/api/2/search", {StandInReply::json(200, R"({"issues":[]})")});
@@ -816,9 +829,6 @@ TEST_F(JiraPanesTest, ADisconnectTheKeyringMissedIsMadeWhenItComesBack)
 
 TEST(JiraKeyring, ADisconnectTheKeyringMissedIsMadeWhenItComesBack)
 {
-    if (qEnvironmentVariableIsSet("TIKORA_TEST_KEYRING_RESTART")
-        || SecretServiceSession::withoutSecretService())
-        GTEST_SKIP();
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"TIKORA_TEST_KEYRING_RESTART"_s, u"1"_s);

@@ -1,6 +1,7 @@
 // Decoding of Jira's replies: strict per-field types, unknown keys ignored, one bad nested record
 // failing the whole reply.
 #include "integrations/JiraRecords.h"
+#include "integrations/JiraIssueGroups.h"
 
 #include <gtest/gtest.h>
 
@@ -135,13 +136,24 @@ TEST(JiraRecords, TokenMyselfSitesAndMe)
     EXPECT_FALSE(JiraRecords::decodeMe(R"({"nickname":"a","email":"e","account_id":null})"));
 }
 
-TEST(JiraRecords, IssuesAreSharedBetweenTheirHolders)
+// The pane groups the issues a client loaded and ticks them there: the ticks are on the loaded
+// issues themselves, so grouping them again (the pane shown anew) keeps them.
+TEST(JiraRecords, TicksInThePanesGroupsStayOnTheLoadedIssues)
 {
-    const auto list = JiraRecords::decodeIssueList(R"({"issues":[{"id":"1"}]})");
+    const auto list = JiraRecords::decodeIssueList(
+            R"({"issues":[{"id":"1","key":"P-1","fields":{"project":{"name":"P"}}},)"
+            R"({"id":"2","key":"P-2","fields":{"project":{"name":"P"}}}]})");
     ASSERT_TRUE(list);
-    const std::shared_ptr<JiraIssue> held = list->issues[0];
-    held->isSelected = true;
-    EXPECT_EQ(list->issues[0]->isSelected, true);
+    JiraIssueGroups groups = JiraIssueGroups::grouped(list->issues, nullptr);
+    groups.setIssueSelected(u"P-1"_s, true);
+    EXPECT_TRUE(list->issues[0]->isSelected.value_or(false));
+    EXPECT_FALSE(list->issues[1]->isSelected.value_or(false));
+
+    const JiraIssueGroups again = JiraIssueGroups::grouped(list->issues, nullptr);
+    ASSERT_NE(again.group(u"P"_s), nullptr);
+    ASSERT_EQ(again.group(u"P"_s)->issues.size(), 2u);
+    EXPECT_TRUE(again.group(u"P"_s)->issues[0]->isSelected.value_or(false));
+    EXPECT_FALSE(again.group(u"P"_s)->issues[1]->isSelected.value_or(false));
 }
 
 } // namespace

@@ -31,8 +31,6 @@ void waitLoaded(SecretStore &store)
 
 TEST(SecretStore, KeepsSecretsInTheSecretService)
 {
-    if (SecretServiceSession::withoutSecretService())
-        GTEST_SKIP() << "runs with a Secret Service";
     auto &session = SecretServiceSession::instance();
     ASSERT_TRUE(session.isRunning());
     {
@@ -76,8 +74,6 @@ TEST(SecretStore, KeepsSecretsInTheSecretService)
 // and the value read back for it meanwhile is never used.
 TEST(SecretStore, AValueWhoseDeletionIsPendingIsNotUsedAndDeletedAtTheNextStart)
 {
-    if (SecretServiceSession::withoutSecretService())
-        GTEST_SKIP() << "runs with a Secret Service";
     auto &session = SecretServiceSession::instance();
     {
         SecretStore writer(service, {u"pw"_s});
@@ -95,13 +91,37 @@ TEST(SecretStore, AValueWhoseDeletionIsPendingIsNotUsedAndDeletedAtTheNextStart)
     EXPECT_FALSE(defaults.contains(SecretStore::pendingDeletionsKey));
 }
 
-// Runs in a child process whose session bus has no Secret Service (below).
-using SecretStoreWithoutService = JiraFixture;
-
-TEST_F(SecretStoreWithoutService, KeepsSecretsInMemoryForTheSessionAndSaysSoOnce)
+// Tests that run in a child process whose session bus has no Secret Service (below); registered
+// only there, so that the parent neither runs nor skips them.
+class KeepsSecretsInMemory : public JiraFixture
 {
-    if (!SecretServiceSession::withoutSecretService())
-        GTEST_SKIP() << "runs in a child process without a Secret Service";
+public:
+    void TestBody() override;
+};
+
+class PanesSayTheSignInIsNotKept : public JiraFixture
+{
+public:
+    void TestBody() override;
+};
+
+template<typename T>
+bool registerWithoutSecretService(const char *name, int line)
+{
+    return testing::RegisterTest("SecretStoreWithoutService", name, nullptr, nullptr, __FILE__,
+                                 line, []() -> JiraFixture * { return new T; })
+            != nullptr;
+}
+
+[[maybe_unused]] const bool secretStoreWithoutServiceRegistered
+        = SecretServiceSession::withoutSecretService()
+        && registerWithoutSecretService<KeepsSecretsInMemory>(
+                  "KeepsSecretsInMemoryForTheSessionAndSaysSoOnce", __LINE__)
+        && registerWithoutSecretService<PanesSayTheSignInIsNotKept>(
+                  "ThePanesSayTheSignInIsNotKeptAfterTikoraQuits", __LINE__);
+
+void KeepsSecretsInMemory::TestBody()
+{
     SecretStore first(service, {u"token"_s});
     QSignalSpy lost(&first, &SecretStore::persistenceLost);
     waitLoaded(first);
@@ -132,10 +152,8 @@ TEST_F(SecretStoreWithoutService, KeepsSecretsInMemoryForTheSessionAndSaysSoOnce
 }
 
 // The panes do not claim a keyring that is not there.
-TEST_F(SecretStoreWithoutService, ThePanesSayTheSignInIsNotKeptAfterTikoraQuits)
+void PanesSayTheSignInIsNotKept::TestBody()
 {
-    if (!SecretServiceSession::withoutSecretService())
-        GTEST_SKIP() << "runs in a child process without a Secret Service";
     IntegrationsViewController view(nullptr, cloud.get(), jira.get());
     view.show();
     settle();
@@ -154,8 +172,6 @@ TEST_F(SecretStoreWithoutService, ThePanesSayTheSignInIsNotKeptAfterTikoraQuits)
 
 TEST(SecretStore, WithoutASecretServiceKeepsSecretsInMemoryOnly)
 {
-    if (SecretServiceSession::withoutSecretService())
-        GTEST_SKIP();
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(SecretServiceSession::noSecretServiceVariable),

@@ -103,11 +103,27 @@ TEST(CoreDataManagerLaunchDeathTest, AnUnknownModelEndsTheProgram)
 
 using CoreDataManagerSave = ModelFixture;
 
+// On a store that refuses every write, a save that wrote anything would fail and call its
+// completion with the error; with nothing to save, nothing is written and nothing is called.
 TEST_F(CoreDataManagerSave, NothingToSaveCallsNoCompletion)
 {
-    bool called = false;
-    manager->saveChanges([&](const ErrorReport &) { called = true; });
-    EXPECT_FALSE(called);
+    PresentedErrors presented;
+    makeTask("Saved");
+    manager->saveChanges();
+    execOn(folder.path() + QStringLiteral("/wendro.storedata"),
+           "CREATE TRIGGER refuseInsert BEFORE INSERT ON Node "
+           "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END;"
+           "CREATE TRIGGER refuseUpdate BEFORE UPDATE ON Node "
+           "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END;");
+    int calls = 0;
+    manager->saveChanges([&](const ErrorReport &) { ++calls; });
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(presented.errors.empty());
+
+    // The same store and the same call with a change to save: the completion is called.
+    makeTask("Pending");
+    manager->saveChanges([&](const ErrorReport &) { ++calls; });
+    EXPECT_EQ(calls, 1);
 }
 
 TEST_F(CoreDataManagerSave, AnEditorThatRefusesToCommitStopsTheSave)

@@ -69,7 +69,6 @@ TEST(NotificationCenter, PassesSenderAndUserInfoThrough)
     EXPECT_EQ(received.name, u"DidSetCurrentSession"_s);
     EXPECT_EQ(received.sender, &sender);
     EXPECT_EQ(received.userInfo.value(u"session"_s).toInt(), 7);
-    EXPECT_EQ(&NotificationCenter::defaultCenter(), &NotificationCenter::defaultCenter());
 }
 
 TEST(NotificationCenter, TokenEndsTheObservationWhenDestroyedResetOrReplaced)

@@ -111,11 +111,17 @@ TEST_F(ReportComputationsTest, BucketsOfARangeStartingMidDayAndOfMonthsEndingMid
 
 TEST_F(ReportComputationsTest, GroupsAreOrderedByTreeDropShortOnesAndKeepTheBucketTotals)
 {
+    // Made in another order than the tree's: Tiny, Client (Code, Design), Root.
     Folder *client = makeFolder("Client");
     Task *design = makeTask("Design", client);
     Task *root = makeTask("Root");
     Task *code = makeTask("Code", client);
     Task *tiny = makeTask("Tiny");
+    tiny->setOrder(0);
+    client->setOrder(1);
+    root->setOrder(2);
+    code->setOrder(0);
+    design->setOrder(1);
     finished(root, at(5, 8), at(5, 9), 20.0f);
     finished(code, at(5, 9), at(5, 10), 10.0f);
     finished(design, at(5, 10), at(5, 10, 30), 10.0f);
@@ -133,14 +139,9 @@ TEST_F(ReportComputationsTest, GroupsAreOrderedByTreeDropShortOnesAndKeepTheBuck
         std::vector<Task *> order;
         for (const auto &group : set.groups)
             order.push_back(group->task);
-        std::vector<Task *> expected;
-        for (Task *task : {root, tiny, design, code})
-            if (!(drop && task == tiny))
-                expected.push_back(task);
         // The tree's order: each folder's tasks after it, together.
-        std::sort(expected.begin(), expected.end(), [](Task *a, Task *b) {
-            return a->hierarchyKey() < b->hierarchyKey();
-        });
+        const std::vector<Task *> expected = drop ? std::vector<Task *>{code, design, root}
+                                                  : std::vector<Task *>{tiny, code, design, root};
         EXPECT_EQ(order, expected) << "drop " << drop;
         const auto designGroup = std::find_if(set.groups.begin(), set.groups.end(),
                                               [&](const auto &g) { return g->task == design; });
@@ -149,8 +150,25 @@ TEST_F(ReportComputationsTest, GroupsAreOrderedByTreeDropShortOnesAndKeepTheBuck
         EXPECT_EQ((*designGroup)->duration, 3600.0);
         EXPECT_NEAR((*designGroup)->rate, 5.0, 1e-4);
     }
-    // Code's and Design's keys sort together after Client's.
-    EXPECT_TRUE(code->hierarchyKey().startsWith(client->hierarchyKey()));
+}
+
+// Ten siblings: the tenth (order 9) comes after the ninth, whatever their identifiers say.
+TEST_F(ReportComputationsTest, GroupsOfManySiblingsFollowTheirOrder)
+{
+    std::vector<Task *> tasks;
+    for (int i = 0; i < 11; ++i)
+        tasks.push_back(makeTask("Task"));
+    for (int i = 0; i < 11; ++i) {
+        tasks[std::size_t(i)]->setOrder(std::int16_t(10 - i)); // the last made is the first
+        finished(tasks[std::size_t(i)], at(5, 8, i), at(5, 8, i + 1));
+    }
+    const ReportScopePtr day = ReportScope::period(at(5, 12), Type::daily);
+    const SessionSet set
+            = ReportHelper::sessionSets(*day, ReportChartGranularity::daily, false).at(0);
+    std::vector<Task *> order;
+    for (const auto &group : set.groups)
+        order.push_back(group->task);
+    EXPECT_EQ(order, std::vector<Task *>(tasks.rbegin(), tasks.rend()));
 }
 
 TEST_F(ReportComputationsTest, TheBillingFilterAppliesToEverythingCounted)
@@ -184,18 +202,20 @@ TEST_F(ReportComputationsTest, BucketsComputedOnAnotherThreadFromASnapshot)
     for (int day = 1; day <= 9; ++day)
         finished(task, at(day, 9), at(day, 9 + day % 3 + 1), 10.0f);
     const ReportScopePtr month = ReportScope::period(at(5, 12), Type::monthly);
-    const std::vector<SessionSet> here
-            = ReportHelper::sessionSets(*month, ReportChartGranularity::daily, true);
 
     const ReportSnapshot snapshot = ReportSnapshot::take(*month, ReportChartGranularity::daily);
     std::vector<SessionSet> there;
     std::thread([&] { there = snapshot.sessionSets(true); }).join();
-    ASSERT_EQ(there.size(), here.size());
-    for (std::size_t i = 0; i < here.size(); ++i) {
-        EXPECT_EQ(there[i].date, here[i].date);
-        EXPECT_EQ(there[i].duration, here[i].duration);
-        EXPECT_EQ(there[i].rate, here[i].rate);
-        EXPECT_EQ(there[i].groups.size(), here[i].groups.size());
+    // March's days: the hours worked on the 1st to the 9th, at 10 an hour, then nothing.
+    const int hours[] = {2, 3, 1, 2, 3, 1, 2, 3, 1};
+    ASSERT_EQ(there.size(), 31u);
+    for (std::size_t i = 0; i < there.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        const int worked = i < std::size(hours) ? hours[i] : 0;
+        EXPECT_EQ(there[i].date, at(int(i) + 1, 0));
+        EXPECT_EQ(there[i].duration, worked * 3600.0);
+        EXPECT_NEAR(there[i].rate, worked * 10.0, 1e-4);
+        EXPECT_EQ(there[i].groups.size(), worked ? 1u : 0u);
     }
     EXPECT_EQ(totalOf(there), 3600.0 * (2 + 3 + 1 + 2 + 3 + 1 + 2 + 3 + 1));
 }

@@ -4,8 +4,14 @@
 
 #include "reports/ReportRepresentationViewController.h"
 #include "reports/ReportsWindowController.h"
+#include "reports/TaskFilterListViewController.h"
+#include "sessions/SessionListViewController.h"
+#include "sessions/SessionOutlineView.h"
+#include "timerwindow/TaskListOutlineView.h"
 
 #include "platform/StyledText.h"
+#include "platform/SystemTimeChanges.h"
+#include "support/PrivateBus.h"
 #include "ui/CalendarDatePickerViewController.h"
 #include "ui/DateRangePickerViewController.h"
 #include "ui/DateTimeField.h"
@@ -16,6 +22,7 @@
 #include "ui/MonthPickerViewController.h"
 #include "ui/Popover.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -241,9 +248,27 @@ TEST_F(ReportsWindowTest, NextPreviousAndTodayThroughButtonsAndKeys)
     defaults().setValue(ReportsWindowController::scopeTypeKey, 1); // daily
     ReportsWindowController &window = open();
     QWidget *w = window.window();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
     // Today holds now: its button is dimmed and off.
     EXPECT_FALSE(window.todayButton()->isEnabled());
     EXPECT_DOUBLE_EQ(window.todayButtonAlpha(), 0.15);
+    // The keys go where the user's keys go: to the list that has the focus, which uses Home, End
+    // and the arrows itself. The session list is made anew for each period.
+    ASSERT_NE(qobject_cast<SessionListViewController *>(window.currentRepresentation()), nullptr);
+    const auto sidebar = [&]() -> QWidget * { return window.taskFilterList()->outlineView(); };
+    const auto sessions = [&]() -> QWidget * {
+        auto *list = qobject_cast<SessionListViewController *>(window.currentRepresentation());
+        return list ? list->_sessionsListView() : nullptr;
+    };
+    const auto press = [](QWidget *focused, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        ASSERT_NE(focused, nullptr);
+        // A list shows once its sessions are loaded.
+        ASSERT_TRUE(tikora::test::waitFor([&] { return focused->isVisible(); }));
+        focused->setFocus();
+        EXPECT_EQ(QApplication::focusWidget(), focused);
+        QTest::keyClick(focused, key, modifiers);
+    };
 
     struct Step
     {
@@ -252,17 +277,19 @@ TEST_F(ReportsWindowTest, NextPreviousAndTodayThroughButtonsAndKeys)
         Date from;
     };
     const Step steps[] = {
-            {"Ctrl+Right", [&] { QTest::keyClick(w, Qt::Key_Right, Qt::ControlModifier); },
-             at(6, 0)},
-            {"Alt+Right", [&] { QTest::keyClick(w, Qt::Key_Right, Qt::AltModifier); }, at(7, 0)},
-            {"Home", [&] { QTest::keyClick(w, Qt::Key_Home); }, at(6, 0)},
-            {"Ctrl+Left", [&] { QTest::keyClick(w, Qt::Key_Left, Qt::ControlModifier); },
-             at(5, 0)},
-            {"Alt+Left", [&] { QTest::keyClick(w, Qt::Key_Left, Qt::AltModifier); }, at(4, 0)},
-            {"End", [&] { QTest::keyClick(w, Qt::Key_End); }, at(5, 0)},
+            {"Ctrl+Right in the sidebar",
+             [&] { press(sidebar(), Qt::Key_Right, Qt::ControlModifier); }, at(6, 0)},
+            {"Alt+Right in the session list",
+             [&] { press(sessions(), Qt::Key_Right, Qt::AltModifier); }, at(7, 0)},
+            {"Home in the sidebar", [&] { press(sidebar(), Qt::Key_Home); }, at(6, 0)},
+            {"Ctrl+Left in the session list",
+             [&] { press(sessions(), Qt::Key_Left, Qt::ControlModifier); }, at(5, 0)},
+            {"Alt+Left in the sidebar", [&] { press(sidebar(), Qt::Key_Left, Qt::AltModifier); },
+             at(4, 0)},
+            {"End in the session list", [&] { press(sessions(), Qt::Key_End); }, at(5, 0)},
             {"the previous button", [&] { window.gotoPreviousTimeRange(); }, at(4, 0)},
-            {"the today button",
-             [&] { QTest::mouseClick(window.todayButton(), Qt::LeftButton); }, at(5, 0)},
+            {"the today button", [&] { QTest::mouseClick(window.todayButton(), Qt::LeftButton); },
+             at(5, 0)},
     };
     for (const Step &s : steps) {
         s.act();
@@ -301,6 +328,58 @@ TEST_F(ReportsWindowTest, MidnightMovesYesterdaysDayAndReloadsAFloatingOne)
     window.gotoPreviousTimeRange(); // 5 March
     clock.advanceTo(at(8, 0, 0, 1));
     EXPECT_EQ(window.scope()->from(), at(5, 0));
+}
+
+TEST_F(ReportsWindowTest, AfterASleepThroughMidnightTheWakeMovesTheDay)
+{
+    defaults().setValue(ReportsWindowController::scopeTypeKey, 1);
+    ReportsWindowController &window = open();
+    CalendarDatePickerViewController picker(at(5, 9),
+                                            CalendarDatePickerViewController::Mode::singleDate);
+    window.calendarDatePicker(picker, at(5, 9));
+    ASSERT_TRUE(window.scope()->referenceDate());
+
+    // Asleep from 23:00 to 07:00: the timer aimed at midnight has not fired.
+    clock.setNow(at(6, 7));
+    EXPECT_EQ(label(), QStringLiteral("5 March 2024"));
+    platform::SystemTimeChanges::shared().post(QStringLiteral("woke from sleep"));
+    EXPECT_EQ(window.scope()->from(), at(6, 0));
+    EXPECT_EQ(label(), QStringLiteral("6 March 2024"));
+    // Aimed again: the next midnight comes as it should.
+    clock.advanceTo(at(7, 0, 0, 1));
+    EXPECT_EQ(label(), QStringLiteral("7 March 2024"));
+
+    // A wake or a set clock on the same day leaves a picked day alone.
+    window.gotoPreviousTimeRange();
+    ASSERT_EQ(window.scope()->from(), at(6, 0));
+    clock.setNow(at(7, 9));
+    platform::SystemTimeChanges::shared().post(QStringLiteral("the clock was set"));
+    EXPECT_EQ(window.scope()->from(), at(6, 0));
+}
+
+TEST_F(ReportsWindowTest, ARunningSessionCrossingMidnightGetsItsNewDayInAPickedWeek)
+{
+    Task *task = makeTask("Task");
+    Session *running = makeSession(task, at(5, 22), std::nullopt);
+    setCurrentSession(running);
+    defaults().setValue(ReportsWindowController::scopeTypeKey, 2); // weekly
+    ReportsWindowController &window = open();
+    // Monday of this week, picked in the calendar.
+    CalendarDatePickerViewController picker(at(4, 9), CalendarDatePickerViewController::Mode::week);
+    window.calendarDatePicker(picker, at(4, 9));
+    ASSERT_TRUE(window.scope()->referenceDate());
+    const auto days = [&] {
+        auto *list = qobject_cast<SessionListViewController *>(window.currentRepresentation());
+        return list ? list->_prepareDataController().size() : std::size_t(0);
+    };
+    ASSERT_TRUE(tikora::test::waitFor([&] { return days() == 1; }));
+
+    // The midnight timer fires a moment late, as timers do.
+    clock.setNow(at(6, 0, 0, 1));
+    clock.advance(0);
+    // The week stays the picked one; the list shows the session's part on the new day.
+    EXPECT_EQ(window.scope()->referenceDate(), at(4, 9));
+    EXPECT_TRUE(tikora::test::waitFor([&] { return days() == 2; }));
 }
 
 TEST_F(ReportsWindowTest, RepresentationsOfferedByTypeAndTheKeptChoice)

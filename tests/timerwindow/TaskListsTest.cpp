@@ -756,6 +756,57 @@ TEST_F(DragAndDrop, TakesOnlyDragsOfItsOwnTypeFromInsideTheApplication)
     EXPECT_EQ(t1->parent(), a);
 }
 
+// The All list with the drop hooks that its outline calls reachable from the test.
+class DropProbeList : public AllTaskListViewController
+{
+public:
+    using DraggableTaskListViewController::acceptDrop;
+    using DraggableTaskListViewController::validateDrop;
+};
+
+TEST_F(DragAndDrop, APointerOnATaskRowIsADropOntoItAndRefused)
+{
+    auto &all = open<DropProbeList>();
+    TaskListOutlineView &outline = *all.outlineView();
+    outline.expand(all.indexOf(a));
+    QApplication::processEvents();
+    const QRect t1Row = outline.visualRect(all.indexOf(t1));
+    const QRect bRow = outline.visualRect(all.indexOf(b));
+    ASSERT_GT(t1Row.height(), 20);
+    const int x = t1Row.center().x();
+    struct Case
+    {
+        const char *what;
+        QPoint at;
+        Node *target; // nullptr: the root level
+        int childIndex;
+        bool accepted;
+    };
+    // A's shown rows: Sub, T1, T2, T3.
+    const std::vector<Case> cases{
+            {"the middle of a task row", t1Row.center(), t1, -1, false},
+            {"just above the middle of a task row", {x, t1Row.center().y() - 4}, t1, -1, false},
+            {"just below the middle of a task row", {x, t1Row.center().y() + 4}, t1, -1, false},
+            {"the top edge of a task row", {x, t1Row.top() + 1}, a, 1, true},
+            {"the bottom edge of a task row", {x, t1Row.bottom() - 1}, a, 2, true},
+            {"the middle of a folder row", bRow.center(), b, -1, true},
+    };
+    all.setDraggedNodes({t3});
+    for (const Case &c : cases) {
+        const auto [target, childIndex] = outline.dropPlace(c.at);
+        EXPECT_EQ(all.nodeAt(target), c.target) << c.what;
+        EXPECT_EQ(childIndex, c.childIndex) << c.what;
+        EXPECT_EQ(all.validateDrop(target, childIndex), c.accepted) << c.what;
+    }
+    // A refused drop onto the task moves nothing; one on its lower edge goes between T1 and T2.
+    const auto [onTask, onTaskIndex] = outline.dropPlace(t1Row.center());
+    EXPECT_FALSE(all.acceptDrop(onTask, onTaskIndex));
+    EXPECT_EQ(childNames(a), (QStringList{u"Sub"_s, u"T1"_s, u"T2"_s, u"T3"_s}));
+    const auto [between, betweenIndex] = outline.dropPlace({x, t1Row.bottom() - 1});
+    ASSERT_TRUE(all.acceptDrop(between, betweenIndex));
+    EXPECT_EQ(childNames(a), (QStringList{u"Sub"_s, u"T1"_s, u"T3"_s, u"T2"_s}));
+}
+
 // --- Recent ------------------------------------------------------------------------------
 
 TEST_F(TaskLists, RecentShowsTheSevenLatestStartedTasksAlphabetically)

@@ -39,7 +39,8 @@ TEST(Palette, FixedDarkValues)
             {"tertiary label", Palette::paletteTertiaryLabel(), rgba(255, 255, 255, 54)},
             // The label colour at 0.07, not the 0.14 of the system separator.
             {"separator", Palette::paletteSeparator(), rgba(0xf3, 0xf3, 0xf3, 18)},
-            {"disabled label", Palette::paletteDisabledLabel(), Palette::secondaryLabelColor()},
+            // The system's secondary label (white at 0.55), not the palette's own (0x9a).
+            {"disabled label", Palette::paletteDisabledLabel(), rgba(255, 255, 255, 140)},
             {"selected text", Palette::paletteSelectedText(), rgba(255, 255, 255)},
             {"text background", Palette::paletteTextBackground(), rgba(0, 0, 0, 204)},
             {"dark 222222", Palette::paletteDark222222(), rgba(0x22, 0x22, 0x22)},

@@ -3,7 +3,7 @@
 #include "app/UserIdlingModalController.h"
 #include "app/TimerFixture.h"
 #include "app/UserInputTracker.h"
-#include "platform/desktop/FakeIdleTimeSource.h"
+#include "support/desktop/FakeIdleTimeSource.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -35,7 +35,7 @@ protected:
     void makePrompt()
     {
         prompt.reset();
-        auto fake = std::make_unique<platform::FakeIdleTimeSource>();
+        auto fake = std::make_unique<tikora::test::FakeIdleTimeSource>();
         source = fake.get();
         prompt = std::make_unique<UserIdlingModalController>(std::move(fake));
         prompt->setStatusItemEnabler([this](bool enabled) { statusItemEnabled = enabled; });
@@ -60,7 +60,7 @@ protected:
     }
 
     std::unique_ptr<UserIdlingModalController> prompt;
-    platform::FakeIdleTimeSource *source = nullptr;
+    tikora::test::FakeIdleTimeSource *source = nullptr;
     Task *task = nullptr;
     Session *session = nullptr;
     bool statusItemEnabled = true;

@@ -197,10 +197,9 @@ TEST(ActivityMonitorDesktopTest, ShowsWhatTheServiceReports)
 {
     QString why;
     DesktopSession *session = DesktopSession::instance(&why);
-    if (!session)
-        GTEST_SKIP() << "no desktop session: " << why.toStdString();
-    if (QStandardPaths::findExecutable(QStringLiteral("firefox-esr")).isEmpty())
-        GTEST_SKIP() << "firefox-esr is not installed (scripts/deps --tests installs it)";
+    ASSERT_NE(session, nullptr) << "no desktop session: " << why.toStdString();
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("firefox-esr")).isEmpty())
+            << "firefox-esr is not installed (scripts/deps --tests installs it)";
     const QString xtermId = QStringLiteral("debian-xterm");
     const QString firefoxId = QStringLiteral("firefox-esr");
     const QString terminal = session->startXterm(QStringLiteral("Monitor One"));

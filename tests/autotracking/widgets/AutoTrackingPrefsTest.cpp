@@ -23,6 +23,7 @@ protected:
     {
         TimerFixture::SetUp();
         AutoTrackingSwitch::installTrustCheck([this] { return trusted; });
+        AutoTrackingSwitch::installDocumentsCheck([this] { return documentsReadable; });
         AutoTrackingPrefsViewController::setShowActivationWindow([this] { ++activations; });
     }
 
@@ -31,6 +32,8 @@ protected:
         pane.reset();
         AutoTrackingPrefsViewController::setShowActivationWindow({});
         AutoTrackingSwitch::installTrustCheck({});
+        AutoTrackingSwitch::installDocumentsCheck({});
+        AutoTrackingSwitch::setProblem(QString());
         TimerFixture::TearDown();
     }
 
@@ -64,6 +67,7 @@ protected:
     }
 
     bool trusted = false;
+    bool documentsReadable = true;
     int activations = 0;
     std::unique_ptr<AutoTrackingPrefsViewController> pane;
 };
@@ -106,6 +110,47 @@ TEST_F(AutoTrackingPrefs, StatusFollowsTheSessionAndThePreferenceChangedElsewher
     pane->_switch->click();
     EXPECT_TRUE(prefs().autoTrackingEnabled());
     EXPECT_EQ(pane->state(), ATStatus::on);
+}
+
+TEST_F(AutoTrackingPrefs, TheNoteSaysWhatGoesUnseenAndWhatStopsAutoTracking)
+{
+    trusted = true;
+    prefs().setAutoTrackingEnabled(true);
+    struct Case
+    {
+        const char *what;
+        bool documentsReadable;
+        QString problem;
+        bool accessibilityButton;
+        const char *note;
+    };
+    const QString problem = QStringLiteral(
+            "Auto-tracking is off: its activity service could not be started (timed out).");
+    const Case cases[] = {
+            {"everything readable", true, {}, false, "Tikora starts and pauses"},
+            {"documents unreadable", false, {}, true, "go unseen"},
+            {"the service unreachable", true, problem, false, "could not be started"},
+            {"both", false, problem, true, "could not be started"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        documentsReadable = c.documentsReadable;
+        AutoTrackingSwitch::setProblem(QString());
+        show();
+        AutoTrackingSwitch::setProblem(c.problem); // while shown
+        EXPECT_EQ(!pane->_accessibilityButton->isHidden(), c.accessibilityButton);
+        EXPECT_TRUE(pane->_statusNote->text().contains(QString::fromUtf8(c.note)))
+                << pane->_statusNote->text().toStdString();
+    }
+    // The button leads to the activation window, which turns the interface on.
+    pane->_accessibilityButton->click();
+    EXPECT_EQ(activations, 1);
+    // Turned on there: back in the pane, the button is gone.
+    documentsReadable = true;
+    AutoTrackingSwitch::setProblem(QString());
+    becomeKey(pane->window());
+    EXPECT_TRUE(pane->_accessibilityButton->isHidden());
+    EXPECT_TRUE(pane->_statusNote->text().contains(QStringLiteral("Tikora starts and pauses")));
 }
 
 TEST_F(AutoTrackingPrefs, BecomingActiveChecksTheSessionAgain)

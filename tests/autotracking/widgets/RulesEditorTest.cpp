@@ -52,6 +52,7 @@ protected:
     {
         MonitorFixture::SetUp();
         AutoTrackingSwitch::installTrustCheck([] { return true; });
+        AutoTrackingSwitch::installDocumentsCheck([] { return true; });
     }
 
     void TearDown() override
@@ -61,6 +62,7 @@ protected:
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         AutoTrackingSwitch::installTrustCheck({});
+        AutoTrackingSwitch::installDocumentsCheck({});
         storetest::FailingVfs::failWrites = false;
         storetest::FailingVfs::setDefault(false);
         platform::setErrorPresenter(previousPresenter);

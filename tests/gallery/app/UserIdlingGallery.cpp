@@ -8,8 +8,8 @@
 #include "model/CoreDataManager.h"
 #include "model/DataProvider.h"
 #include "model/Task.h"
-#include "platform/desktop/FakeIdleTimeSource.h"
 #include "platform/store/Context.h"
+#include "support/desktop/FakeIdleTimeSource.h"
 
 #include <QCoreApplication>
 #include <QRadioButton>
@@ -31,8 +31,8 @@ QImage idlePrompt(UserIdlingAction remembered)
 
     QImage picture;
     {
-        auto fake = std::make_unique<platform::FakeIdleTimeSource>();
-        platform::FakeIdleTimeSource *source = fake.get();
+        auto fake = std::make_unique<tikora::test::FakeIdleTimeSource>();
+        tikora::test::FakeIdleTimeSource *source = fake.get();
         UserIdlingModalController prompt(std::move(fake));
         prompt.setStatusItemEnabler([](bool) {});
         prompt.optionSelected(prompt.optionButton(remembered));

@@ -11,9 +11,10 @@
 namespace {
 
 // The pane as shown with this session's answer and the preference; both go back afterwards.
-GalleryItem pane(bool trusted, bool enabled, int page = 0)
+GalleryItem pane(bool trusted, bool enabled, int page = 0, bool documentsReadable = true)
 {
     AutoTrackingSwitch::installTrustCheck([trusted] { return trusted; });
+    AutoTrackingSwitch::installDocumentsCheck([documentsReadable] { return documentsReadable; });
     PrefsManager::shared().setAutoTrackingEnabled(enabled);
     GalleryItem item;
     {
@@ -25,6 +26,7 @@ GalleryItem pane(bool trusted, bool enabled, int page = 0)
     }
     PrefsManager::shared().setAutoTrackingEnabled(false);
     AutoTrackingSwitch::installTrustCheck({});
+    AutoTrackingSwitch::installDocumentsCheck({});
     return item;
 }
 
@@ -96,6 +98,12 @@ const GalleryRegistration autoTrackingPaneRegistration{
         {autoTrackingPaneArea, QStringLiteral("AutoTrackingPrefsViewController"), QStringLiteral("on"),
          QStringLiteral("The switch on (green); the third example (a rules window), third dot"),
          [] { return pane(true, true, 2); }},
+        {autoTrackingPaneArea, QStringLiteral("AutoTrackingPrefsViewController"),
+         QStringLiteral("on, documents unseen"),
+         QStringLiteral("The switch on and \"Turn On Accessibility\" beside it; the text says "
+                        "that documents, folders and web sites go unseen while the "
+                        "accessibility interface is off"),
+         [] { return pane(true, true, 0, false); }},
         {autoTrackingPaneArea, QStringLiteral("ASMViewController"), QStringLiteral("three applications"),
          QStringLiteral("\"3 app(s) launched\", front firefox-esr; rows in identifier order; the "
                         "browser's row shows \"URL:\" and no documents line; \"<b>x</b>\" "

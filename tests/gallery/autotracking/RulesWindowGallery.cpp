@@ -30,7 +30,7 @@ namespace {
 class RulesWorld
 {
 public:
-    explicit RulesWorld(bool autoTracking)
+    explicit RulesWorld(bool autoTracking, bool documentsReadable = true)
         : m_manager(std::make_unique<CoreDataManager>(QStringLiteral("Wendro"), m_folder.path(),
                                                       QStringLiteral("wendro.storedata"))),
           m_wasEnabled(PrefsManager::shared().autoTrackingEnabled())
@@ -38,12 +38,15 @@ public:
         m_previous = DataProvider::setShared(
                 std::make_unique<DataProvider>(context(), m_manager.get()));
         AutoTrackingSwitch::installTrustCheck([] { return true; });
+        AutoTrackingSwitch::installDocumentsCheck(
+                [documentsReadable] { return documentsReadable; });
         PrefsManager::shared().setAutoTrackingEnabled(autoTracking);
     }
     ~RulesWorld()
     {
         PrefsManager::shared().setAutoTrackingEnabled(m_wasEnabled);
         AutoTrackingSwitch::installTrustCheck({});
+        AutoTrackingSwitch::installDocumentsCheck({});
         DataProvider::setShared(std::move(m_previous));
     }
 
@@ -129,9 +132,10 @@ void fill(BaseRulesViewController &editor)
 
 GalleryItem rulesWindow(bool autoTracking,
                         const std::function<void(ATRulesWindowController &)> &change = {},
-                        const std::function<void(ATRulesWindowController &)> &afterShow = {})
+                        const std::function<void(ATRulesWindowController &)> &afterShow = {},
+                        bool documentsReadable = true)
 {
-    RulesWorld world(autoTracking);
+    RulesWorld world(autoTracking, documentsReadable);
     ATRulesWindowController controller;
     controller.setTask(world.task("Quarterly report"));
     controller.window();
@@ -170,6 +174,11 @@ const GalleryRegistration rulesWindowRegistration{
          QStringLiteral("680 × 290, titled \"Auto-tracking Rules\": \"Auto-tracking is off\", "
                         "the explanation centred below it, and the switch, off"),
          [] { return rulesWindow(false); }},
+        {rulesWindowArea, QStringLiteral("ATRulesWindowController"),
+         QStringLiteral("blocking view, documents unseen"),
+         QStringLiteral("As the blocking view, with \"Turn On Accessibility\" beside the "
+                        "switch"),
+         [] { return rulesWindow(false, {}, {}, false); }},
         {rulesWindowArea, QStringLiteral("ATRulesWindowController"), QStringLiteral("empty editor"),
          QStringLiteral("680 × 565: the title with the task's name and the rule set's switch, "
                         "the start and pause rows, \"Rules\" with + Rule and + Combination, the "

@@ -2,9 +2,9 @@
 #include "XServer.h"
 
 #include "platform/Clock.h"
-#include "platform/desktop/FakeIdleTimeSource.h"
 #include "platform/desktop/XInputIdleTime.h"
 #include "platform/desktop/XScreenSaverIdleTime.h"
+#include "support/desktop/FakeIdleTimeSource.h"
 
 #include <QElapsedTimer>
 
@@ -212,7 +212,7 @@ TEST(ServiceAvailability, reportsOncePerServiceAndReason)
 TEST(FakeIdleTimeSource, followsTheClock)
 {
     platform::ManualClock clock;
-    platform::FakeIdleTimeSource source;
+    tikora::test::FakeIdleTimeSource source;
     EXPECT_FALSE(source.idleSeconds().has_value());
     source.start();
     clock.advance(42.0);

@@ -13,9 +13,9 @@ namespace {
 
 TEST(StatusItemTrayTest, UsesAnXEmbedTrayUntilAWatcherComes)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()
-        || QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty())
-        GTEST_SKIP() << "needs Xvfb and trayer (scripts/deps)";
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()
+                 || QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty())
+            << "needs Xvfb and trayer (scripts/deps --tests installs them)";
     PrivateBus bus;
     ASSERT_TRUE(bus.isRunning());
     // An X server of the test's own, so that no other test's tray or window manager is in the way.

@@ -21,6 +21,10 @@ public:
         bool windowManager = false;
         int width = 1280;
         int height = 800;
+        // The session and system buses of the child of runCurrentTestInChild; empty for this
+        // process's own.
+        QString sessionBusAddress = QString();
+        QString systemBusAddress = QString();
     };
 
     explicit XServer(Options options);

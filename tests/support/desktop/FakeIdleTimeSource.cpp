@@ -1,8 +1,10 @@
-#include "platform/desktop/FakeIdleTimeSource.h"
+#include "support/desktop/FakeIdleTimeSource.h"
 
 #include "platform/Clock.h"
 
-namespace platform {
+namespace tikora::test {
+
+using platform::Clock;
 
 FakeIdleTimeSource::FakeIdleTimeSource() : m_lastInput(Clock::current().now()) { }
 
@@ -27,4 +29,4 @@ void FakeIdleTimeSource::userActed()
     m_lastInput = Clock::current().now();
 }
 
-} // namespace platform
+} // namespace tikora::test
