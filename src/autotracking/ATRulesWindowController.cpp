@@ -125,8 +125,8 @@ void ATRulesWindowController::taskWasDeleted()
     if (ATRulesViewController *editor = _ruleSetViewController)
         editor->discardChanges();
     m_task = nullptr;
-    if (m_window && m_window->isVisible())
-        m_window->close();
+    if (QWidget *shown = m_window; shown && shown->isVisible())
+        shown->close();
     else
         windowWillClose();
 }

@@ -80,14 +80,15 @@ void JiraPane::watchKeyring(SecretStore &store)
 {
     QPointer<SecretStore> watched(&store);
     const auto update = [this, watched] {
-        if (!watched)
+        const SecretStore *keyring = watched.data();
+        if (!keyring)
             return;
         QStringList lines;
-        if (!watched->pendingDeletions().isEmpty())
+        if (!keyring->pendingDeletions().isEmpty())
             lines << tr("The keyring did not let Tikora delete the sign-in (it may be locked). "
                         "Tikora tries again while it runs and at its next start, and does not "
                         "use it meanwhile.");
-        if (watched->isLoaded() && !watched->isPersistent())
+        if (keyring->isLoaded() && !keyring->isPersistent())
             lines << tr("No keyring answers: the sign-in is kept in memory only, not kept after "
                         "Tikora quits.");
         m_keyringNotice->setText(lines.join(QLatin1Char('\n')));

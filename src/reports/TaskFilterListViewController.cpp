@@ -515,9 +515,9 @@ Node *TaskFilterListViewController::editTarget() const
         return m_clickedNode;
     // A click inside the selection edits its first row, top to bottom in the outline.
     const auto path = [](QModelIndex index) {
-        std::vector<int> rows;
+        QList<int> rows;
         for (; index.isValid(); index = index.parent())
-            rows.insert(rows.begin(), index.row());
+            rows.prepend(index.row());
         return rows;
     };
     const QModelIndexList rows = selection->selectedRows();

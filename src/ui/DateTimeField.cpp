@@ -84,38 +84,41 @@ void DateTimeField::showRefusal(const QString &reason)
         hideRefusal();
         return;
     }
-    if (!m_refusalLabel) {
+    QLabel *label = m_refusalLabel;
+    if (!label) {
         // A window of its own, so that it shows whole below a field at the bottom of a popup.
-        m_refusalLabel = new QLabel(
+        label = new QLabel(
                 this, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
-        m_refusalLabel->setObjectName(QStringLiteral("DateFieldRefusal"));
-        m_refusalLabel->setAttribute(Qt::WA_ShowWithoutActivating);
-        m_refusalLabel->setWordWrap(true);
-        m_refusalLabel->setMargin(6);
-        m_refusalLabel->setForegroundRole(QPalette::ToolTipText);
-        m_refusalLabel->setBackgroundRole(QPalette::ToolTipBase);
-        m_refusalLabel->setAutoFillBackground(true);
+        label->setObjectName(QStringLiteral("DateFieldRefusal"));
+        label->setAttribute(Qt::WA_ShowWithoutActivating);
+        label->setWordWrap(true);
+        label->setMargin(6);
+        label->setForegroundRole(QPalette::ToolTipText);
+        label->setBackgroundRole(QPalette::ToolTipBase);
+        label->setAutoFillBackground(true);
+        m_refusalLabel = label;
     }
-    m_refusalLabel->setText(reason);
-    m_refusalLabel->setFixedWidth(std::max(width(), refusalMaxWidth));
-    m_refusalLabel->adjustSize();
+    label->setText(reason);
+    label->setFixedWidth(std::max(width(), refusalMaxWidth));
+    label->adjustSize();
     QPoint at = mapToGlobal(QPoint(0, height() + 2));
     if (const QScreen *s = screen()) {
         const QRect area = s->availableGeometry();
         at.setX(std::clamp(at.x(), area.left(),
-                           std::max(area.left(), area.right() + 1 - m_refusalLabel->width())));
-        if (at.y() + m_refusalLabel->height() > area.bottom() + 1)
-            at.setY(mapToGlobal(QPoint(0, 0)).y() - 2 - m_refusalLabel->height());
+                           std::max(area.left(), area.right() + 1 - label->width())));
+        if (at.y() + label->height() > area.bottom() + 1)
+            at.setY(mapToGlobal(QPoint(0, 0)).y() - 2 - label->height());
     }
-    m_refusalLabel->move(at);
-    m_refusalLabel->show();
-    m_refusalLabel->raise();
+    label->move(at);
+    label->show();
+    label->raise();
     m_refusalTimer.start();
 }
 
 QString DateTimeField::refusal() const
 {
-    return m_refusalLabel && m_refusalLabel->isVisible() ? m_refusalLabel->text() : QString();
+    const QLabel *label = m_refusalLabel;
+    return label && label->isVisible() ? label->text() : QString();
 }
 
 void DateTimeField::hideRefusal()
