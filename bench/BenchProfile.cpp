@@ -1,8 +1,8 @@
 #include "BenchProfile.h"
 
-#include "app/ModelBindings.h"
-#include "app/PrefsManager.h"
-#include "app/WDTimer.h"
+#include "engine/ModelBindings.h"
+#include "engine/PrefsManager.h"
+#include "engine/WDTimer.h"
 #include "model/CoreDataManager.h"
 #include "model/DataProvider.h"
 #include "platform/UserDefaults.h"

@@ -7,7 +7,7 @@
 #include "BenchProfile.h"
 #include "SampleStoreGenerator.h"
 #include "app/AppDelegate.h"
-#include "app/PrefsManager.h"
+#include "engine/PrefsManager.h"
 #include "exchange/BackupManager.h"
 #include "platform/Paths.h"
 #include "timerwindow/StatusBarViewController.h"

@@ -3,17 +3,17 @@
 // per-task clipped sums of the same period through its index on begin.
 //   build/release/bench/TikoraBench --benchmark_filter='BM_(Sqlite)?Report'
 // and the chart of a year by day: --benchmark_filter=BM_ChartYearDaily
-#include "BenchShapes.h"
 #include "BenchProfile.h"
+#include "BenchShapes.h"
 #include "SampleStoreGenerator.h"
+#include "engine/ReportHelper.h"
+#include "engine/ReportSnapshot.h"
+#include "engine/ReportSummary.h"
 #include "model/DataProvider.h"
 #include "model/WendroModel.h"
 #include "platform/UserDefaults.h"
 #include "platform/store/Store.h"
 #include "reports/ReportChartViewController.h"
-#include "reports/ReportHelper.h"
-#include "reports/ReportSnapshot.h"
-#include "reports/ReportSummary.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <benchmark/benchmark.h>

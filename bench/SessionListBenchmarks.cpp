@@ -4,16 +4,16 @@
 // selection's sessions worked out, the rows in sight painted), and painting a week whose notes
 // include a very long one.
 //   build/release/bench/TikoraBench --benchmark_filter='BM_(SessionList|ReportYear)'
-#include "BenchShapes.h"
 #include "BenchProfile.h"
+#include "BenchShapes.h"
 #include "SampleStoreGenerator.h"
+#include "engine/ReportScope.h"
 #include "model/DataProvider.h"
 #include "model/Session.h"
 #include "model/WendroModel.h"
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
 #include "platform/store/Store.h"
-#include "reports/ReportScope.h"
 #include "sessions/SessionListViewController.h"
 #include "sessions/SessionOutlineView.h"
 

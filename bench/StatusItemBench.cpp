@@ -5,8 +5,8 @@
 //   build/release/bench/TikoraBench --benchmark_filter=BM_StatusItem
 #include "BenchProfile.h"
 #include "SampleStoreGenerator.h"
-#include "app/PrefsManager.h"
-#include "app/WDTimer.h"
+#include "engine/PrefsManager.h"
+#include "engine/WDTimer.h"
 #include "model/Task.h"
 #include "platform/Clock.h"
 #include "platform/store/Context.h"

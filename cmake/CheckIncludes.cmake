@@ -3,6 +3,13 @@
 #   cmake -DLAYER=<name> -DFOLDERS=<folder|folder...> -DSOURCES_FILE=<list file>
 #         [-DSTAMP=<file>] -P CheckIncludes.cmake
 # SOURCES_FILE holds one source path a line; FOLDERS the top folders of src/ it must not include.
+# -DLAYER_FOLDER=<folder> in place of FOLDERS takes the folders above that layer of
+# TikoraLayers.cmake.
+if(DEFINED LAYER_FOLDER AND NOT DEFINED FOLDERS)
+    include("${CMAKE_CURRENT_LIST_DIR}/TikoraLayers.cmake")
+    tikora_layer_forbidden(${LAYER_FOLDER} forbidden)
+    list(JOIN forbidden "|" FOLDERS)
+endif()
 foreach(variable LAYER FOLDERS SOURCES_FILE)
     if(NOT DEFINED ${variable})
         message(FATAL_ERROR "CheckIncludes.cmake: ${variable} is not set")

@@ -1,9 +1,9 @@
 #include "app/AboutWindowController.h"
 
-#include "app/PrefsIcons.h"
 #include "model/DateHelper.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
+#include "ui/PrefsIcons.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

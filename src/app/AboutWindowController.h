@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/AppBundle.h"
-#include "app/BaseWindowController.h"
+#include "engine/AppBundle.h"
+#include "ui/BaseWindowController.h"
 
 #include <QVariantMap>
 

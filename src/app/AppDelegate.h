@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/DockIconManagerDelegate.h"
-#include "app/SoftwareUpdater.h"
 #include "autotracking/ATRulesWindowControllerDelegate.h"
+#include "engine/DockIconManagerDelegate.h"
+#include "engine/SoftwareUpdater.h"
 #include "platform/Clock.h"
 #include "platform/ObservationToken.h"
 

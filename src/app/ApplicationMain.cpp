@@ -1,15 +1,15 @@
 #include "app/ApplicationMain.h"
 
-#include "app/AppBundle.h"
 #include "app/AppDelegate.h"
-#include "app/ErrorAlert.h"
+#include "engine/AppBundle.h"
+#include "engine/StatusItemIcon.h"
 #include "platform/Paths.h"
 #include "platform/TerminationSignals.h"
 #include "platform/UserDefaults.h"
 #include "platform/desktop/DisplayLoss.h"
 #include "platform/desktop/GraphicalSession.h"
 #include "platform/desktop/SingleInstance.h"
-#include "timerwindow/StatusItemIcon.h"
+#include "ui/ErrorAlert.h"
 #include "ui/ModalAbovePopups.h"
 
 #include <QApplication>

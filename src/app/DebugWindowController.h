@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/BaseWindowController.h"
+#include "ui/BaseWindowController.h"
 
 #include <QPointer>
 

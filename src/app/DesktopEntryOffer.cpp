@@ -1,11 +1,11 @@
 #include "app/DesktopEntryOffer.h"
 
+#include "engine/StatusItemIcon.h"
 #include "platform/DesktopEntry.h"
 #include "platform/ErrorPresentation.h"
 #include "platform/Paths.h"
 #include "platform/UserDefaults.h"
 #include "platform/desktop/AutostartEntry.h"
-#include "timerwindow/StatusItemIcon.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

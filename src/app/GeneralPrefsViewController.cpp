@@ -1,7 +1,7 @@
 #include "app/GeneralPrefsViewController.h"
 
-#include "app/PrefsBinding.h"
-#include "app/PrefsManager.h"
+#include "engine/PrefsManager.h"
+#include "ui/PrefsBinding.h"
 
 #include <QCheckBox>
 #include <QComboBox>

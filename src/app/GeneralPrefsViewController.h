@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/PrefsPaneViewController.h"
+#include "ui/PrefsPaneViewController.h"
 
 class QCheckBox;
 class QComboBox;

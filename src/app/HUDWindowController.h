@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/BaseWindowController.h"
 #include "platform/Clock.h"
+#include "ui/BaseWindowController.h"
 
 #include <QSizeF>
 

@@ -1,10 +1,10 @@
 #include "app/IntegrationsViewController.h"
 
-#include "integrations/JiraClient.h"
-#include "integrations/JiraCloudClient.h"
+#include "engine/JiraClient.h"
+#include "engine/JiraCloudClient.h"
+#include "engine/SecretStore.h"
 #include "integrations/JiraCloudController.h"
 #include "integrations/JiraController.h"
-#include "integrations/SecretStore.h"
 #include "platform/NotificationCenter.h"
 #include "ui/Palette.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/TabViewItem.h"
+#include "ui/TabViewItem.h"
 
 #include <functional>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "app/ShortcutsPrefsViewController.h"
 
-#include "app/GlobalShortcutActions.h"
+#include "engine/GlobalShortcutActions.h"
 #include "platform/desktop/ShortcutRecorder.h"
 #include "ui/Palette.h"
 

@@ -1,13 +1,13 @@
 #include "app/TrackingPrefsViewController.h"
 
-#include "app/AutoTrackingSwitch.h"
-#include "app/PrefsBinding.h"
-#include "app/PrefsManager.h"
+#include "engine/AutoTrackingSwitch.h"
+#include "engine/PrefsManager.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Observation.h"
 #include "platform/UserDefaults.h"
 #include "platform/desktop/AccessibilityAccess.h"
 #include "platform/desktop/IdleTimeSource.h"
+#include "ui/PrefsBinding.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/PrefsPaneViewController.h"
 #include "model/Currency.h"
 #include "platform/ObservationToken.h"
 #include "platform/desktop/ServiceAvailability.h"
+#include "ui/PrefsPaneViewController.h"
 
 #include <QList>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/BaseWindowController.h"
-#include "app/UserInputTrackerDelegate.h"
+#include "engine/UserInputTrackerDelegate.h"
 #include "platform/Date.h"
 #include "platform/ObservationToken.h"
 #include "platform/desktop/IdleTimeSource.h"
+#include "ui/BaseWindowController.h"
 
 #include <functional>
 #include <memory>

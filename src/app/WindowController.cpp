@@ -1,6 +1,6 @@
 #include "app/WindowController.h"
 
-#include "app/TabViewController.h"
+#include "ui/TabViewController.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/BaseWindowController.h"
-#include "app/TabViewItem.h"
+#include "ui/BaseWindowController.h"
+#include "ui/TabViewItem.h"
 
 #include <QPointer>
 #include <QRect>

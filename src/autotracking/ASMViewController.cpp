@@ -1,9 +1,9 @@
 #include "autotracking/ASMViewController.h"
 
 #include "autotracking/ASMCellView.h"
-#include "autotracking/ActivitySource.h"
-#include "autotracking/AutoTrackingMonitor.h"
-#include "autotracking/WendroActivityClient.h"
+#include "engine/ActivitySource.h"
+#include "engine/AutoTrackingMonitor.h"
+#include "engine/WendroActivityClient.h"
 #include "platform/NotificationCenter.h"
 #include "ui/Palette.h"
 

@@ -1,12 +1,12 @@
 #include "autotracking/ATIntentWindowController.h"
 
-#include "autotracking/ATIntentWindowControllerDelegate.h"
 #include "autotracking/ATPromptHost.h"
+#include "engine/ATIntentWindowControllerDelegate.h"
+#include "engine/ColorSetManager.h"
 #include "model/Folder.h"
 #include "model/Match.h"
 #include "model/Task.h"
-#include "timerwindow/CircledStartPauseButton.h"
-#include "timerwindow/ColorSetManager.h"
+#include "tasks/CircledStartPauseButton.h"
 #include "ui/LumoDarkButton.h"
 #include "ui/Palette.h"
 

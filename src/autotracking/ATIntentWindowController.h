@@ -1,7 +1,7 @@
 #pragma once
 
-#include "autotracking/ATIntentPrompt.h"
 #include "autotracking/ATPromptWindow.h"
+#include "engine/ATIntentPrompt.h"
 #include "ui/LayoutConstraint.h"
 
 #include <QObject>

@@ -2,7 +2,7 @@
 
 #include "autotracking/ATIntentWindowController.h"
 #include "autotracking/ATTaskSelectionWindowController.h"
-#include "autotracking/AutoTrackingMonitor.h"
+#include "engine/AutoTrackingMonitor.h"
 
 ATPromptHost &ATPromptHost::shared()
 {

@@ -1,8 +1,8 @@
 #include "autotracking/ATRulesWindowController.h"
 
-#include "app/PrefsManager.h"
 #include "autotracking/ATRulesViewController.h"
 #include "autotracking/RuleSetBlockingViewController.h"
+#include "engine/PrefsManager.h"
 #include "model/DataProvider.h"
 #include "model/Task.h"
 #include "platform/Observation.h"

@@ -1,13 +1,13 @@
 #include "autotracking/ATTaskSelectionWindowController.h"
 
 #include "autotracking/ATPromptHost.h"
-#include "autotracking/ATTaskSelectionWindowControllerDelegate.h"
+#include "engine/ATTaskSelectionWindowControllerDelegate.h"
 #include "model/Match.h"
 #include "model/RuleSet.h"
 #include "model/Task.h"
-#include "timerwindow/StartPauseButtonNew.h"
-#include "timerwindow/TaskCellView.h"
-#include "timerwindow/TaskOutlineRowView.h"
+#include "tasks/StartPauseButtonNew.h"
+#include "tasks/TaskCellView.h"
+#include "tasks/TaskOutlineRowView.h"
 #include "ui/LumoDarkButton.h"
 #include "ui/Palette.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "autotracking/ATPromptWindow.h"
-#include "autotracking/ATTaskSelectionPrompt.h"
-#include "timerwindow/TaskCellViewDelegate.h"
+#include "engine/ATTaskSelectionPrompt.h"
+#include "tasks/TaskCellViewDelegate.h"
 
 #include <QObject>
 #include <QPointer>

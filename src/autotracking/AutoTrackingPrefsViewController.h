@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/PrefsPaneViewController.h"
 #include "platform/ObservationToken.h"
 #include "ui/LumoSwitchDelegate.h"
 #include "ui/PageControl.h"
+#include "ui/PrefsPaneViewController.h"
 
 #include <functional>
 

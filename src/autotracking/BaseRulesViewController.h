@@ -3,7 +3,7 @@
 #include "autotracking/DraggingDestinationView.h"
 #include "autotracking/RuleCellViewDelegate.h"
 #include "platform/ObservationToken.h"
-#include "timerwindow/ManagedObjectEditViewController.h"
+#include "tasks/ManagedObjectEditViewController.h"
 #include "ui/LumoSwitchDelegate.h"
 
 #include <QList>

@@ -1,7 +1,7 @@
 #include "autotracking/RuleSetBlockingViewController.h"
 
-#include "app/AutoTrackingSwitch.h"
-#include "app/PrefsManager.h"
+#include "engine/AutoTrackingSwitch.h"
+#include "engine/PrefsManager.h"
 #include "ui/LumoDarkButton.h"
 #include "ui/LumoSwitch.h"
 #include "ui/Palette.h"
@@ -13,7 +13,7 @@
 
 namespace {
 
-std::function<void()> &showActivation()
+std::function<void()> &blockingShowActivation()
 {
     static std::function<void()> show;
     return show;
@@ -30,7 +30,7 @@ void setTextColor(QLabel *label, const QColor &color)
 
 void RuleSetBlockingViewController::setShowActivationWindow(std::function<void()> show)
 {
-    showActivation() = std::move(show);
+    blockingShowActivation() = std::move(show);
 }
 
 RuleSetBlockingViewController::RuleSetBlockingViewController(QWidget *parent) : QWidget(parent)
@@ -87,8 +87,8 @@ RuleSetBlockingViewController::RuleSetBlockingViewController(QWidget *parent) : 
     _switch->setDelegate(this);
     connect(_activateButton, &QAbstractButton::clicked, this, [this] { activateAction(); });
     connect(_accessibilityButton, &QAbstractButton::clicked, this, [] {
-        if (showActivation())
-            showActivation()();
+        if (blockingShowActivation())
+            blockingShowActivation()();
     });
     updateActivationControls();
 }
@@ -131,8 +131,8 @@ void RuleSetBlockingViewController::activateAction()
             PrefsManager::shared().setAutoTrackingEnabled(true);
         return;
     }
-    if (showActivation())
-        showActivation()();
+    if (blockingShowActivation())
+        blockingShowActivation()();
 }
 
 void RuleSetBlockingViewController::switchDidChange(LumoSwitch *, bool on)

@@ -1,8 +1,8 @@
 #include "exchange/BackupManager.h"
 
-#include "app/AppAnalytics.h"
-#include "app/PrefsManager.h"
-#include "app/SharedInstance.h"
+#include "engine/AppAnalytics.h"
+#include "engine/PrefsManager.h"
+#include "engine/SharedInstance.h"
 #include "exchange/BackupProgressWindow.h"
 #include "exchange/ExchangeGuard.h"
 #include "exchange/NodesImporter.h"

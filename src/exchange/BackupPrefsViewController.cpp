@@ -1,13 +1,13 @@
 #include "exchange/BackupPrefsViewController.h"
 
-#include "app/PrefsBinding.h"
-#include "app/PrefsManager.h"
+#include "engine/PrefsManager.h"
 #include "exchange/BackupManager.h"
 #include "exchange/ExchangeGuard.h"
 #include "model/DateFormatterCache.h"
 #include "platform/Locale.h"
 #include "platform/NotificationCenter.h"
 #include "platform/TimeZone.h"
+#include "ui/PrefsBinding.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/PrefsPaneViewController.h"
 #include "platform/ObservationToken.h"
+#include "ui/PrefsPaneViewController.h"
 
 #include <vector>
 

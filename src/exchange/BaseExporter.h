@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/ReportScope.h"
+#include "engine/ReportScope.h"
 
 #include <QCoreApplication>
 #include <QString>

@@ -1,10 +1,10 @@
 #include "exchange/BaseImporter.h"
 
+#include "engine/ColorSetManager.h"
 #include "exchange/ExchangeGuard.h"
 #include "model/FolderVO.h"
 #include "model/TaskVO.h"
 #include "platform/Paths.h"
-#include "timerwindow/ColorSetManager.h"
 
 #include <QFileDialog>
 

@@ -1,7 +1,7 @@
 #include "exchange/CSVExporter.h"
 
-#include "app/PrefsManager.h"
-#include "exchange/CsvWriter.h"
+#include "engine/CsvWriter.h"
+#include "engine/PrefsManager.h"
 #include "model/DateFormatterCache.h"
 #include "model/Folder.h"
 #include "model/Session.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "exchange/ColumnMappingRecognizer.h"
-#include "exchange/DataMappingType.h"
+#include "engine/ColumnMappingRecognizer.h"
+#include "engine/DataMappingType.h"
 #include "ui/LumoFlatButton.h"
 
 #include <QList>

@@ -1,7 +1,7 @@
 #include "exchange/CSVImporter.h"
 
+#include "engine/CsvReader.h"
 #include "exchange/CSVImportViewController.h"
-#include "exchange/CsvReader.h"
 #include "exchange/ImportProgressWindow.h"
 #include "exchange/NodesImporter.h"
 #include "model/FolderVO.h"

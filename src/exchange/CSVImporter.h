@@ -1,11 +1,11 @@
 #pragma once
 
+#include "engine/ColumnMappingRecognizer.h"
+#include "engine/CsvReader.h"
+#include "engine/DataMappingType.h"
+#include "engine/StringToDateParser.h"
 #include "exchange/BaseImporter.h"
-#include "exchange/ColumnMappingRecognizer.h"
-#include "exchange/CsvReader.h"
-#include "exchange/DataMappingType.h"
 #include "exchange/ExchangeGuard.h"
-#include "exchange/StringToDateParser.h"
 
 #include "platform/Date.h"
 #include "platform/ErrorPresentation.h"

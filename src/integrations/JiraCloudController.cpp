@@ -1,8 +1,8 @@
 #include "integrations/JiraCloudController.h"
 
-#include "integrations/JiraCloudClient.h"
-#include "integrations/JiraSignIn.h"
-#include "integrations/SecretStore.h"
+#include "engine/JiraCloudClient.h"
+#include "engine/JiraSignIn.h"
+#include "engine/SecretStore.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "ui/LumoProgressIndicator.h"

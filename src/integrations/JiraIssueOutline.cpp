@@ -1,6 +1,6 @@
 #include "integrations/JiraIssueOutline.h"
 
-#include "integrations/JiraIssueGroups.h"
+#include "engine/JiraIssueGroups.h"
 #include "ui/Palette.h"
 
 #include <QHeaderView>

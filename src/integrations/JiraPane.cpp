@@ -1,8 +1,8 @@
 #include "integrations/JiraPane.h"
 
-#include "app/AppAnalytics.h"
+#include "engine/AppAnalytics.h"
+#include "engine/SecretStore.h"
 #include "integrations/JiraIssueOutline.h"
-#include "integrations/SecretStore.h"
 #include "model/DataProvider.h"
 #include "ui/Alert.h"
 #include "ui/LumoProgressIndicator.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "integrations/JiraIssueGroups.h"
-#include "integrations/JiraIssueSync.h"
-#include "integrations/JiraResult.h"
+#include "engine/JiraIssueGroups.h"
+#include "engine/JiraIssueSync.h"
+#include "engine/JiraResult.h"
 #include "platform/ObservationToken.h"
 
 #include <QPointer>

@@ -1,10 +1,10 @@
 #include "reports/BilledPopupButtonController.h"
 
+#include "engine/SessionBilling.h"
 #include "model/DataProvider.h"
 #include "model/Session.h"
 #include "platform/NotificationCenter.h"
 #include "sessions/BilledPopupViewController.h"
-#include "sessions/SessionBilling.h"
 #include "ui/LumoBadgeDarkButton.h"
 #include "ui/Palette.h"
 #include "ui/Popover.h"

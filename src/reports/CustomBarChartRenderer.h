@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/ChartData.h"
+#include "engine/ChartData.h"
 
 #include <QFont>
 #include <QRectF>

@@ -1,7 +1,7 @@
 #include "reports/ReportChartViewController.h"
 
-#include "reports/ChartValueFormatters.h"
-#include "reports/ReportSnapshot.h"
+#include "engine/ChartValueFormatters.h"
+#include "engine/ReportSnapshot.h"
 
 #include "model/DateHelper.h"
 #include "model/ManagedObjectContextChanges.h"

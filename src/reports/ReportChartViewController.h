@@ -1,8 +1,8 @@
 #pragma once
 
+#include "engine/ReportChartGranularity.h"
 #include "reports/CustomBarChartView.h"
-#include "reports/ReportChartGranularity.h"
-#include "reports/ReportRepresentationViewController.h"
+#include "tasks/ReportRepresentationViewController.h"
 
 #include "model/SessionSet.h"
 #include "platform/ObservationToken.h"

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "reports/RepresentationType.h"
-#include "reports/ReportScope.h"
-#include "reports/ReportSummary.h"
+#include "engine/ReportScope.h"
+#include "engine/ReportSummary.h"
+#include "engine/RepresentationType.h"
 #include "reports/TaskFilterListViewControllerDelegate.h"
 
-#include "app/BaseWindowController.h"
 #include "platform/Clock.h"
 #include "platform/ObservationToken.h"
+#include "ui/BaseWindowController.h"
 #include "ui/CalendarDatePickerViewControllerDelegate.h"
 #include "ui/DateRangePickerViewControllerDelegate.h"
 #include "ui/MonthPickerViewController.h"

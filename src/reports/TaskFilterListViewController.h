@@ -1,8 +1,8 @@
 #pragma once
 
+#include "engine/ReportScope.h"
+#include "engine/ReportSummary.h"
 #include "reports/NodeFilterCellView.h"
-#include "reports/ReportScope.h"
-#include "reports/ReportSummary.h"
 #include "reports/TaskFilterListViewControllerDelegate.h"
 
 #include "platform/ObservationToken.h"

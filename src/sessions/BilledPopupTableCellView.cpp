@@ -1,7 +1,7 @@
 #include "sessions/BilledPopupTableCellView.h"
 
+#include "engine/SessionBilling.h"
 #include "sessions/BillingIcons.h"
-#include "sessions/SessionBilling.h"
 
 #include "model/Session.h"
 #include "ui/Fonts.h"

@@ -1,8 +1,8 @@
 #include "sessions/BilledPopupViewController.h"
 
-#include "sessions/SessionBilling.h"
+#include "engine/SessionBilling.h"
 
-#include "app/AppAnalytics.h"
+#include "engine/AppAnalytics.h"
 #include "model/Currency.h"
 #include "model/DataProvider.h"
 #include "model/DateHelper.h"

@@ -1,9 +1,9 @@
 #include "sessions/SelectionTotalsView.h"
 
+#include "engine/SessionBilling.h"
 #include "sessions/BillingIcons.h"
-#include "sessions/SessionBilling.h"
 
-#include "app/AppAnalytics.h"
+#include "engine/AppAnalytics.h"
 #include "model/Currency.h"
 #include "model/Session.h"
 #include "model/TimeInterval.h"

@@ -1,5 +1,6 @@
 #include "sessions/SessionEditViewController.h"
 
+#include "engine/SessionEditValues.h"
 #include "model/CurrentSessionSource.h"
 #include "model/DataProvider.h"
 #include "model/Folder.h"
@@ -7,7 +8,6 @@
 #include "model/Task.h"
 #include "model/TimeInterval.h"
 #include "platform/store/Context.h"
-#include "sessions/SessionEditValues.h"
 #include "ui/Fonts.h"
 #include "ui/LumoDatePicker.h"
 #include "ui/Palette.h"

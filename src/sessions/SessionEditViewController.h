@@ -2,7 +2,7 @@
 
 #include "model/FlatNodeStuctureItem.h"
 #include "platform/Date.h"
-#include "timerwindow/PopoverEditViewController.h"
+#include "tasks/PopoverEditViewController.h"
 
 #include <QRect>
 

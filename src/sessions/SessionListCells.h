@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sessions/SessionDayParts.h"
+#include "engine/SessionDayParts.h"
 
 #include <QColor>
 #include <QString>

@@ -3,7 +3,7 @@
 #include "sessions/SessionListModel.h"
 #include "sessions/SessionOutlineView.h"
 
-#include "app/WDTimer.h"
+#include "engine/WDTimer.h"
 #include "model/CoreDataManager.h"
 #include "model/DataProvider.h"
 #include "model/DateUtil.h"
@@ -14,8 +14,8 @@
 #include "platform/store/SaveNotice.h"
 #include "sessions/SessionEditViewController.h"
 #include "ui/Alert.h"
-#include "ui/Popover.h"
 #include "ui/LumoProgressIndicator.h"
+#include "ui/Popover.h"
 
 #include <QAction>
 #include <QCoreApplication>

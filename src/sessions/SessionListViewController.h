@@ -1,7 +1,7 @@
 #pragma once
 
-#include "reports/ReportRepresentationViewController.h"
-#include "sessions/SessionDayParts.h"
+#include "engine/SessionDayParts.h"
+#include "tasks/ReportRepresentationViewController.h"
 
 #include "model/Session.h"
 #include "platform/ObservationToken.h"

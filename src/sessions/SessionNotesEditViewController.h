@@ -1,6 +1,6 @@
 #pragma once
 
-#include "timerwindow/PopoverEditViewController.h"
+#include "tasks/PopoverEditViewController.h"
 
 #include <QPointer>
 #include <QRect>

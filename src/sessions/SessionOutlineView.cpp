@@ -3,11 +3,11 @@
 #include "sessions/SessionListCells.h"
 #include "sessions/SessionListModel.h"
 
+#include "engine/ColorSetManager.h"
 #include "model/Session.h"
 #include "model/SessionSection.h"
 #include "model/Task.h"
-#include "timerwindow/ColorSetManager.h"
-#include "timerwindow/TaskListImages.h"
+#include "tasks/TaskListImages.h"
 #include "ui/Fonts.h"
 #include "ui/ImageTint.h"
 #include "ui/Palette.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "timerwindow/DraggableTaskListViewController.h"
+#include "tasks/DraggableTaskListViewController.h"
 
 // The list of every folder and task that is not archived, as a tree, with its expanded folders
 // remembered across launches. Ctrl+N makes a task, Ctrl+Shift+N a folder, where the selection

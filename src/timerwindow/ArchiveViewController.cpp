@@ -1,6 +1,6 @@
 #include "timerwindow/ArchiveViewController.h"
 
-#include "timerwindow/ArchivedFolderCellView.h"
+#include "tasks/ArchivedFolderCellView.h"
 
 ArchiveViewController::ArchiveViewController(QWidget *parent)
     : DraggableTaskListViewController(parent)

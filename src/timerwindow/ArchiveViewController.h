@@ -1,6 +1,6 @@
 #pragma once
 
-#include "timerwindow/DraggableTaskListViewController.h"
+#include "tasks/DraggableTaskListViewController.h"
 
 // The list of the archived folders and tasks, as a tree, with its expanded folders remembered
 // across launches. Folders made here are archived from the start.

@@ -1,7 +1,7 @@
 #include "timerwindow/RecentTaskListViewController.h"
 
-#include "timerwindow/TaskListOutlineView.h"
-#include "timerwindow/TaskTreeModel.h"
+#include "engine/TaskTreeModel.h"
+#include "tasks/TaskListOutlineView.h"
 
 RecentTaskListViewController::RecentTaskListViewController(QWidget *parent)
     : BaseTaskListViewController(parent)

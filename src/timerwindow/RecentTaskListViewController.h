@@ -1,7 +1,7 @@
 #pragma once
 
-#include "timerwindow/BaseTaskListViewController.h"
-#include "timerwindow/RecentTasksArrayController.h"
+#include "engine/RecentTasksArrayController.h"
+#include "tasks/BaseTaskListViewController.h"
 
 // The most recently started tasks, flat, by name, each row with its folder's name. Its rows
 // cannot be dragged; it makes no folders.

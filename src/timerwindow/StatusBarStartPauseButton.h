@@ -1,6 +1,6 @@
 #pragma once
 
-#include "timerwindow/StartPauseButtonNew.h"
+#include "tasks/StartPauseButtonNew.h"
 
 // The small start/pause button at the left edge of the status item: glyphs of about 6 × 8 px,
 // the task colour fitted to the bar, the play triangle scaled by 6 when the colour fills the

@@ -1,6 +1,6 @@
 #include "timerwindow/StatusBarView.h"
 
-#include "autotracking/AutoTrackingIndicatorSource.h"
+#include "engine/AutoTrackingIndicatorSource.h"
 #include "model/CurrentSessionSource.h"
 #include "model/Session.h"
 #include "timerwindow/BlacklistedMatchesIndicator.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/DurationAnimator.h"
+#include "engine/DurationAnimator.h"
 #include "platform/Clock.h"
 #include "platform/ObservationToken.h"
 

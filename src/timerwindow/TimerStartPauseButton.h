@@ -1,6 +1,6 @@
 #pragma once
 
-#include "timerwindow/StartPauseButtonNew.h"
+#include "tasks/StartPauseButtonNew.h"
 
 // The large start/pause button of the timer panel: glyphs about 26 × 32 px, the play triangle
 // 5 px right of the centre and scaled by 13 when the task colour fills the button, the bolt

@@ -1,7 +1,8 @@
 #include "timerwindow/TimerViewController.h"
 
-#include "app/WDTimer.h"
-#include "autotracking/AutoTrackingMonitor.h"
+#include "engine/AutoTrackingMonitor.h"
+#include "engine/ColorSetManager.h"
+#include "engine/WDTimer.h"
 #include "model/CoreDataManager.h"
 #include "model/DataProvider.h"
 #include "model/DateUtil.h"
@@ -12,7 +13,6 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Observation.h"
 #include "platform/store/Context.h"
-#include "timerwindow/ColorSetManager.h"
 #include "timerwindow/StartEndTimelineView.h"
 #include "timerwindow/TimerStartPauseButton.h"
 #include "ui/BorderedTimeLabelButton.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/DurationAnimator.h"
+#include "engine/DurationAnimator.h"
 #include "model/FlatNodeStuctureItem.h"
 #include "platform/Date.h"
 #include "platform/ObservationToken.h"

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "tasks/TaskListViewControllerDelegate.h"
 #include "timerwindow/StatusBarItemViewDelegate.h"
-#include "timerwindow/TaskListViewControllerDelegate.h"
 
 #include <QDBusConnection>
 #include <QObject>

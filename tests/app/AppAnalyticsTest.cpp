@@ -1,6 +1,6 @@
 // Usage events: every event goes to both local services, each a file of JSON lines.
-#include "app/AppAnalytics.h"
-#include "app/AnalyticsService.h"
+#include "engine/AppAnalytics.h"
+#include "engine/AnalyticsService.h"
 #include "platform/Clock.h"
 
 #include <gtest/gtest.h>

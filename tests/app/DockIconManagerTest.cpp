@@ -1,6 +1,6 @@
-#include "app/DockIconManager.h"
-#include "app/ApplicationActivation.h"
-#include "app/PrefsManager.h"
+#include "engine/DockIconManager.h"
+#include "engine/ApplicationActivation.h"
+#include "engine/PrefsManager.h"
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
 

@@ -1,5 +1,5 @@
-#include "app/DurationAnimator.h"
-#include "app/Curve.h"
+#include "engine/DurationAnimator.h"
+#include "engine/Curve.h"
 
 #include <gtest/gtest.h>
 

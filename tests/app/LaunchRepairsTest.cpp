@@ -1,6 +1,6 @@
 #include "TimerFixture.h"
 
-#include "app/RescueMark.h"
+#include "engine/RescueMark.h"
 #include "platform/store/Store.h"
 
 #include <csignal>

@@ -1,7 +1,7 @@
-#include "app/ModelBindings.h"
+#include "engine/ModelBindings.h"
 
-#include "app/PrefsManager.h"
-#include "app/WDTimer.h"
+#include "engine/PrefsManager.h"
+#include "engine/WDTimer.h"
 #include "model/CoreDataManager.h"
 #include "model/Currency.h"
 #include "model/DataProvider.h"

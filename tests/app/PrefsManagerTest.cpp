@@ -1,4 +1,4 @@
-#include "app/PrefsManager.h"
+#include "engine/PrefsManager.h"
 
 #include "platform/UserDefaults.h"
 

@@ -1,12 +1,13 @@
 #pragma once
 
-#include "app/LaunchRepairs.h"
-#include "app/ModelBindings.h"
-#include "app/PrefsManager.h"
-#include "app/WDTimer.h"
-#include "model/DateTestSupport.h"
+#include "engine/ColorSetManager.h"
+#include "engine/LaunchRepairs.h"
+#include "engine/ModelBindings.h"
+#include "engine/PrefsManager.h"
+#include "engine/WDTimer.h"
 #include "model/CoreDataManager.h"
 #include "model/DataProvider.h"
+#include "model/DateTestSupport.h"
 #include "model/Folder.h"
 #include "model/ManagedObjectContextChanges.h"
 #include "model/Session.h"
@@ -16,7 +17,6 @@
 #include "platform/UserDefaults.h"
 #include "platform/store/Context.h"
 #include "support/TestEnvironment.h"
-#include "timerwindow/ColorSetManager.h"
 
 #include <gtest/gtest.h>
 

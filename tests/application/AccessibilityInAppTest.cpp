@@ -7,14 +7,13 @@
 #include "platform/desktop/DBusCalls.h"
 #include "platform/desktop/XServer.h"
 
-#include "app/AutoTrackingSwitch.h"
-#include "app/PrefsManager.h"
-#include "app/TabViewController.h"
 #include "app/WindowController.h"
 #include "autotracking/ATActivationWindowController.h"
 #include "autotracking/ATRulesWindowController.h"
 #include "autotracking/AutoTrackingPrefsViewController.h"
 #include "autotracking/RuleSetBlockingViewController.h"
+#include "engine/AutoTrackingSwitch.h"
+#include "engine/PrefsManager.h"
 #include "model/CoreDataManager.h"
 #include "model/Rule.h"
 #include "model/RuleSet.h"
@@ -25,6 +24,7 @@
 #include "support/PrivateBus.h"
 #include "ui/LumoDarkButton.h"
 #include "ui/LumoSwitch.h"
+#include "ui/TabViewController.h"
 
 #include <gtest/gtest.h>
 

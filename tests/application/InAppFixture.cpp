@@ -1,10 +1,10 @@
 #include "InAppFixture.h"
 
-#include "app/AutoTrackingSwitch.h"
-#include "app/PrefsManager.h"
+#include "engine/AutoTrackingSwitch.h"
+#include "engine/ColorSetManager.h"
+#include "engine/PrefsManager.h"
 #include "model/CoreDataManager.h"
 #include "platform/UserDefaults.h"
-#include "timerwindow/ColorSetManager.h"
 #include "ui/Popover.h"
 
 #include <QApplication>

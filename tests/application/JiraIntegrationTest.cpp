@@ -5,13 +5,14 @@
 
 #include "app/AppDelegate.h"
 #include "app/IntegrationsViewController.h"
-#include "app/PrefsManager.h"
-#include "integrations/JiraCloudClient.h"
+#include "engine/ColorSetManager.h"
+#include "engine/JiraCloudClient.h"
+#include "engine/JiraSignIn.h"
+#include "engine/OperationQueue.h"
+#include "engine/PrefsManager.h"
+#include "engine/SecretStore.h"
 #include "integrations/JiraCloudController.h"
 #include "integrations/JiraIssueOutline.h"
-#include "integrations/JiraSignIn.h"
-#include "integrations/OperationQueue.h"
-#include "integrations/SecretStore.h"
 #include "model/CoreDataManager.h"
 #include "model/DataProvider.h"
 #include "model/Folder.h"
@@ -19,7 +20,6 @@
 #include "platform/UserDefaults.h"
 #include "platform/store/Context.h"
 #include "support/PrivateBus.h"
-#include "timerwindow/ColorSetManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "FakeActivitySource.h"
 
-#include "autotracking/WendroActivityClientDelegate.h"
+#include "engine/WendroActivityClientDelegate.h"
 
 namespace autotracking::test {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "autotracking/ActivitySource.h"
+#include "engine/ActivitySource.h"
 
 namespace autotracking::test {
 

@@ -2,7 +2,7 @@
 // of rule sets, and migrates old file and folder rules once.
 #include "MonitorFixture.h"
 
-#include "app/WDTimer.h"
+#include "engine/WDTimer.h"
 #include "model/RuleCombination.h"
 #include "model/Session.h"
 #include "platform/Observation.h"

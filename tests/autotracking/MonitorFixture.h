@@ -2,9 +2,9 @@
 
 #include "FakeActivitySource.h"
 #include "app/TimerFixture.h"
-#include "autotracking/ATIntentPrompt.h"
-#include "autotracking/ATTaskSelectionPrompt.h"
-#include "autotracking/AutoTrackingMonitor.h"
+#include "engine/ATIntentPrompt.h"
+#include "engine/ATTaskSelectionPrompt.h"
+#include "engine/AutoTrackingMonitor.h"
 #include "model/Match.h"
 #include "model/Rule.h"
 #include "model/RuleSet.h"

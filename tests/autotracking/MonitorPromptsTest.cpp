@@ -3,7 +3,7 @@
 // that the test answers for the user.
 #include "MonitorFixture.h"
 
-#include "app/WDTimer.h"
+#include "engine/WDTimer.h"
 #include "model/Session.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "MonitorFixture.h"
 #include "PrivateBus.h"
 
-#include "autotracking/WendroActivityClient.h"
+#include "engine/WendroActivityClient.h"
 #include "support/PrivateBus.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Recognising the header row of a CSV file, and the fields a mapping must provide.
-#include "exchange/ColumnMappingRecognizer.h"
+#include "engine/ColumnMappingRecognizer.h"
 
 #include <gtest/gtest.h>
 

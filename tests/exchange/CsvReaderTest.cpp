@@ -1,6 +1,6 @@
 // Reading delimited text: quoting, line ends, encodings, and what hostile bytes give.
-#include "exchange/CsvReader.h"
-#include "exchange/CsvWriter.h"
+#include "engine/CsvReader.h"
+#include "engine/CsvWriter.h"
 
 #include <gtest/gtest.h>
 

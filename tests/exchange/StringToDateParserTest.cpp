@@ -1,5 +1,5 @@
 // Date, time-of-day and duration cells of imported CSV files.
-#include "exchange/StringToDateParser.h"
+#include "engine/StringToDateParser.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // search, work logs, and the address rules.
 #include "JiraFixture.h"
 
-#include "integrations/JiraEncoding.h"
+#include "engine/JiraEncoding.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // work logs, and what it keeps where.
 #include "JiraFixture.h"
 
-#include "integrations/JiraEncoding.h"
+#include "engine/JiraEncoding.h"
 
 #include <gtest/gtest.h>
 

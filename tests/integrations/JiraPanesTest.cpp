@@ -3,13 +3,13 @@
 // tree, the server pane, and disconnecting.
 #include "JiraFixture.h"
 
-#include "app/AnalyticsService.h"
 #include "app/IntegrationsViewController.h"
+#include "engine/AnalyticsService.h"
+#include "engine/JiraSignIn.h"
+#include "engine/NetworkOperation.h"
 #include "integrations/JiraCloudController.h"
 #include "integrations/JiraController.h"
 #include "integrations/JiraIssueOutline.h"
-#include "integrations/JiraSignIn.h"
-#include "integrations/NetworkOperation.h"
 #include "model/Folder.h"
 #include "model/Task.h"
 #include "platform/ErrorPresentation.h"

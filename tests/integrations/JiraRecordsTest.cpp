@@ -1,7 +1,7 @@
 // Decoding of Jira's replies: strict per-field types, unknown keys ignored, one bad nested record
 // failing the whole reply.
-#include "integrations/JiraRecords.h"
-#include "integrations/JiraIssueGroups.h"
+#include "engine/JiraRecords.h"
+#include "engine/JiraIssueGroups.h"
 
 #include <gtest/gtest.h>
 

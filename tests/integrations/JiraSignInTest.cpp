@@ -1,6 +1,6 @@
 // The browser sign-in's pure parts: the authorisation address and the code of the redirect.
-#include "integrations/JiraSignIn.h"
-#include "integrations/JiraCloudClient.h"
+#include "engine/JiraSignIn.h"
+#include "engine/JiraCloudClient.h"
 #include "platform/UserDefaults.h"
 #include "support/PrivateBus.h"
 

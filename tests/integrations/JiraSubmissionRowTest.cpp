@@ -3,11 +3,11 @@
 // client chosen by the folder's marker, not its name.
 #include "JiraFixture.h"
 
-#include "integrations/JiraSubmissions.h"
+#include "engine/JiraSubmissions.h"
 #include "model/Folder.h"
 #include "model/Session.h"
 #include "model/Task.h"
-#include "timerwindow/JiraFolderCellView.h"
+#include "tasks/JiraFolderCellView.h"
 #include "ui/Alert.h"
 #include "ui/ProgressImageView.h"
 #include "ui/WDDurationView.h"

@@ -2,8 +2,8 @@
 // replies handled in order, and the cancel rules.
 #include "JiraStandIn.h"
 
-#include "integrations/NetworkOperation.h"
-#include "integrations/OperationQueue.h"
+#include "engine/NetworkOperation.h"
+#include "engine/OperationQueue.h"
 #include "support/PrivateBus.h"
 
 #include <gtest/gtest.h>

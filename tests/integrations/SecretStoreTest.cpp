@@ -3,9 +3,9 @@
 #include "JiraFixture.h"
 
 #include "app/IntegrationsViewController.h"
+#include "engine/JiraEncoding.h"
 #include "integrations/JiraCloudController.h"
 #include "integrations/JiraController.h"
-#include "integrations/JiraEncoding.h"
 #include "platform/UserDefaults.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "ReportsFixture.h"
 
-#include "reports/ReportHelper.h"
-#include "reports/ReportSnapshot.h"
-#include "reports/ReportSummary.h"
+#include "engine/ReportHelper.h"
+#include "engine/ReportSnapshot.h"
+#include "engine/ReportSummary.h"
 
 #include <thread>
 

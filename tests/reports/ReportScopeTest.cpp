@@ -1,6 +1,6 @@
 #include "ReportsFixture.h"
 
-#include "reports/ReportScope.h"
+#include "engine/ReportScope.h"
 
 using platform::Date;
 using tikora::test::ReportsFixture;

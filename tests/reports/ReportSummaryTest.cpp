@@ -1,6 +1,6 @@
 #include "ReportsFixture.h"
 
-#include "reports/ReportSummary.h"
+#include "engine/ReportSummary.h"
 
 using platform::Date;
 using tikora::test::ReportsFixture;

@@ -2,8 +2,8 @@
 
 #include "model/ModelFixture.h"
 
+#include "engine/ReportScope.h"
 #include "platform/UserDefaults.h"
-#include "reports/ReportScope.h"
 
 namespace tikora::test {
 

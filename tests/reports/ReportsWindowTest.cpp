@@ -2,12 +2,12 @@
 #include "platform/desktop/XClient.h"
 #include "platform/desktop/XServer.h"
 
-#include "reports/ReportRepresentationViewController.h"
 #include "reports/ReportsWindowController.h"
 #include "reports/TaskFilterListViewController.h"
 #include "sessions/SessionListViewController.h"
 #include "sessions/SessionOutlineView.h"
-#include "timerwindow/TaskListOutlineView.h"
+#include "tasks/ReportRepresentationViewController.h"
+#include "tasks/TaskListOutlineView.h"
 
 #include "platform/StyledText.h"
 #include "platform/SystemTimeChanges.h"

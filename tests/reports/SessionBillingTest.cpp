@@ -3,6 +3,7 @@
 
 #include "platform/store/FailingVfs.h"
 
+#include "engine/SessionBilling.h"
 #include "model/Currency.h"
 #include "model/Session.h"
 #include "model/TimeInterval.h"
@@ -12,7 +13,6 @@
 #include "reports/ReportsWindowController.h"
 #include "sessions/BilledPopupViewController.h"
 #include "sessions/SelectionTotalsView.h"
-#include "sessions/SessionBilling.h"
 #include "sessions/SessionListViewController.h"
 #include "sessions/SessionOutlineView.h"
 #include "ui/LumoBadgeDarkButton.h"

@@ -1,6 +1,8 @@
 // The reports window's task filter: its rows, their boxes and totals, and the scopes it asks for.
 #include "ReportsFixture.h"
 
+#include "engine/SessionEditValues.h"
+#include "engine/TaskFilterTreeController.h"
 #include "model/Currency.h"
 #include "model/Folder.h"
 #include "model/Session.h"
@@ -9,11 +11,9 @@
 #include "reports/NodeFilterCellView.h"
 #include "reports/ReportsWindowController.h"
 #include "reports/TaskFilterListViewController.h"
-#include "reports/TaskFilterTreeController.h"
-#include "sessions/SessionEditValues.h"
 #include "sessions/SessionEditViewController.h"
-#include "timerwindow/FolderEditViewController.h"
-#include "timerwindow/TaskListOutlineView.h"
+#include "tasks/FolderEditViewController.h"
+#include "tasks/TaskListOutlineView.h"
 #include "ui/LumoColoredCheckbox.h"
 #include "ui/Popover.h"
 

@@ -1,4 +1,4 @@
-#include "timerwindow/ColorSetManager.h"
+#include "engine/ColorSetManager.h"
 
 #include "platform/UserDefaults.h"
 

@@ -2,8 +2,8 @@
 
 #include "platform/store/FailingVfs.h"
 
-#include "timerwindow/ManagedObjectEditViewControllerDelegate.h"
-#include "timerwindow/PopoverEditViewController.h"
+#include "tasks/ManagedObjectEditViewControllerDelegate.h"
+#include "tasks/PopoverEditViewController.h"
 #include "ui/Popover.h"
 #include "ui/PopoverCloseReason.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "autotracking/AutoTrackingIndicatorSource.h"
+#include "engine/AutoTrackingIndicatorSource.h"
 #include "platform/Observation.h"
 
 namespace tikora::test {

@@ -2,9 +2,9 @@
 
 #include "model/ModelFixture.h"
 
+#include "engine/ColorSetManager.h"
 #include "model/Rule.h"
 #include "model/RuleSet.h"
-#include "timerwindow/ColorSetManager.h"
 
 #include <QApplication>
 #include <QWidget>

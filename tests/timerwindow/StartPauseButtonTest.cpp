@@ -3,7 +3,7 @@
 
 #include "model/ColorSet.h"
 #include "platform/Clock.h"
-#include "timerwindow/CircledStartPauseButton.h"
+#include "tasks/CircledStartPauseButton.h"
 #include "timerwindow/TimerStartPauseButton.h"
 #include "ui/Palette.h"
 

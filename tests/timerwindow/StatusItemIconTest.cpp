@@ -1,5 +1,5 @@
 // The application's icon: the square the desktop entry and the windows show.
-#include "timerwindow/StatusItemIcon.h"
+#include "engine/StatusItemIcon.h"
 
 #include <gtest/gtest.h>
 

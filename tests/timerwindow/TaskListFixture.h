@@ -2,15 +2,15 @@
 
 #include "RowFixture.h"
 
-#include "app/KeyMainPanel.h"
-#include "app/WDTimer.h"
+#include "engine/TaskTreeModel.h"
+#include "engine/WDTimer.h"
 #include "model/CurrentSessionSource.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
-#include "timerwindow/BaseTaskListViewController.h"
-#include "timerwindow/TaskListOutlineView.h"
-#include "timerwindow/TaskListViewControllerDelegate.h"
-#include "timerwindow/TaskTreeModel.h"
+#include "tasks/BaseTaskListViewController.h"
+#include "tasks/TaskListOutlineView.h"
+#include "tasks/TaskListViewControllerDelegate.h"
+#include "ui/KeyMainPanel.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "RowFixture.h"
 
-#include "timerwindow/TaskOutlineRowView.h"
+#include "tasks/TaskOutlineRowView.h"
 #include "ui/Palette.h"
 
 #include <gtest/gtest.h>

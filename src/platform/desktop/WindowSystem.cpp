@@ -5,7 +5,6 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <QWidget>
 #include <QWindow>
 
 #include <algorithm>
@@ -165,14 +164,6 @@ Qt::WindowFlags WindowSystem::headsUpWindowFlags()
     return Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
             | Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput
             | Qt::BypassWindowManagerHint | Qt::NoDropShadowWindowHint;
-}
-
-void WindowSystem::prepareHeadsUpWindow(QWidget *widget)
-{
-    widget->setWindowFlags(headsUpWindowFlags());
-    widget->setAttribute(Qt::WA_ShowWithoutActivating);
-    widget->setAttribute(Qt::WA_X11DoNotAcceptFocus);
-    widget->setFocusPolicy(Qt::NoFocus);
 }
 
 bool WindowSystem::compositorPresent()

@@ -1,13 +1,13 @@
 #include "PrefsTestSupport.h"
 
 #include "app/AboutWindowController.h"
-#include "app/AppBundle.h"
 #include "app/DebugWindowController.h"
-#include "app/FeedbackButton.h"
-#include "app/FeedbackViewController.h"
-#include "app/MailComposer.h"
+#include "engine/AppBundle.h"
+#include "engine/MailComposer.h"
 #include "model/DateTestSupport.h"
 #include "platform/Clock.h"
+#include "ui/FeedbackButton.h"
+#include "ui/FeedbackViewController.h"
 #include "ui/Palette.h"
 
 #include <QApplication>

@@ -1,14 +1,14 @@
 #include "PrefsTestSupport.h"
 
-#include "app/GlobalShortcutActions.h"
-#include "app/KeyMainPanel.h"
 #include "app/PrefsPanes.h"
-#include "app/TabViewController.h"
 #include "app/TrackingPrefsViewController.h"
 #include "app/WindowController.h"
 #include "autotracking/AutoTrackingPrefsViewController.h"
+#include "engine/GlobalShortcutActions.h"
 #include "exchange/BackupPrefsViewController.h"
 #include "platform/Clock.h"
+#include "ui/KeyMainPanel.h"
+#include "ui/TabViewController.h"
 
 #include <QCoreApplication>
 #include <QToolButton>

@@ -1,11 +1,11 @@
 #include "PrefsTestSupport.h"
 
-#include "app/AutoTrackingSwitch.h"
 #include "app/GeneralPrefsViewController.h"
-#include "app/GlobalShortcutActions.h"
 #include "app/NotificationPrefsViewController.h"
 #include "app/ShortcutsPrefsViewController.h"
 #include "app/TrackingPrefsViewController.h"
+#include "engine/AutoTrackingSwitch.h"
+#include "engine/GlobalShortcutActions.h"
 #include "platform/desktop/ShortcutRecorder.h"
 
 #include <QApplication>

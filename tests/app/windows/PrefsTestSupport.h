@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/PrefsManager.h"
+#include "engine/PrefsManager.h"
 #include "platform/UserDefaults.h"
 
 #include <gtest/gtest.h>

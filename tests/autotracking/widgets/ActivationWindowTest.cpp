@@ -1,8 +1,8 @@
 // The activation window's two steps, on a session whose answers the test gives.
 #include "app/TimerFixture.h"
 
-#include "app/AutoTrackingSwitch.h"
 #include "autotracking/ATActivationWindowController.h"
+#include "engine/AutoTrackingSwitch.h"
 #include "platform/Observation.h"
 #include "platform/desktop/AccessibilityAccess.h"
 #include "support/PrivateBus.h"

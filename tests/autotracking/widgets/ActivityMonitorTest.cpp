@@ -2,9 +2,9 @@
 // service in a desktop session of its own (Xvfb, openbox, xterm and Firefox).
 #include "autotracking/ASMCellView.h"
 #include "autotracking/ASMViewController.h"
-#include "autotracking/ActivitySource.h"
-#include "autotracking/WendroActivityClient.h"
-#include "autotracking/WendroActivityClientDelegate.h"
+#include "engine/ActivitySource.h"
+#include "engine/WendroActivityClient.h"
+#include "engine/WendroActivityClientDelegate.h"
 #include "platform/NotificationCenter.h"
 #include "support/desktop/DesktopSession.h"
 

@@ -2,8 +2,8 @@
 // shown, and its example pages.
 #include "app/TimerFixture.h"
 
-#include "app/AutoTrackingSwitch.h"
 #include "autotracking/AutoTrackingPrefsViewController.h"
+#include "engine/AutoTrackingSwitch.h"
 #include "ui/LumoDarkButton.h"
 #include "ui/LumoSwitch.h"
 #include "ui/PageControl.h"

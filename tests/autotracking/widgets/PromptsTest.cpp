@@ -7,8 +7,8 @@
 #include "autotracking/ATPromptWindow.h"
 #include "autotracking/ATTaskSelectionWindowController.h"
 #include "model/Session.h"
-#include "timerwindow/CircledStartPauseButton.h"
-#include "timerwindow/TaskCellView.h"
+#include "tasks/CircledStartPauseButton.h"
+#include "tasks/TaskCellView.h"
 #include "ui/LumoDarkButton.h"
 
 #include <QApplication>

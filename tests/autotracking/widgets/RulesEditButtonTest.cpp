@@ -1,12 +1,12 @@
 #include "ui/MouseSupport.h"
 #include "ui/RenderSupport.h"
 
-#include "autotracking/RulesEditButton.h"
 #include "model/CoreDataManager.h"
 #include "model/Task.h"
 #include "platform/Clock.h"
 #include "platform/Observation.h"
 #include "platform/store/Context.h"
+#include "tasks/RulesEditButton.h"
 #include "ui/Palette.h"
 
 #include <QTemporaryDir>

@@ -2,13 +2,13 @@
 // it, with the auto-tracking monitor (on a fake activity source) following what is saved.
 #include "autotracking/MonitorFixture.h"
 
-#include "app/AutoTrackingSwitch.h"
 #include "autotracking/ATRulesViewController.h"
 #include "autotracking/ATRulesWindowController.h"
 #include "autotracking/DraggingDestinationView.h"
 #include "autotracking/RuleCellView.h"
 #include "autotracking/RuleOutlineView.h"
 #include "autotracking/RuleSetBlockingViewController.h"
+#include "engine/AutoTrackingSwitch.h"
 #include "model/RuleCombination.h"
 #include "platform/ErrorPresentation.h"
 #include "platform/store/FailingVfs.h"

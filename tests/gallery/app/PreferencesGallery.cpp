@@ -1,22 +1,22 @@
 #include "Gallery.h"
 
 #include "app/AboutWindowController.h"
-#include "app/AutoTrackingSwitch.h"
 #include "app/DebugWindowController.h"
-#include "app/FeedbackButton.h"
-#include "app/FeedbackViewController.h"
 #include "app/GeneralPrefsViewController.h"
-#include "app/GlobalShortcutActions.h"
 #include "app/IntegrationsViewController.h"
 #include "app/NotificationPrefsViewController.h"
-#include "app/PrefsManager.h"
 #include "app/PrefsPanes.h"
 #include "app/ShortcutsPrefsViewController.h"
-#include "app/TabViewController.h"
 #include "app/TrackingPrefsViewController.h"
 #include "app/WindowController.h"
+#include "engine/AutoTrackingSwitch.h"
+#include "engine/GlobalShortcutActions.h"
+#include "engine/PrefsManager.h"
 #include "exchange/BackupPrefsViewController.h"
 #include "platform/desktop/ShortcutRecorder.h"
+#include "ui/FeedbackButton.h"
+#include "ui/FeedbackViewController.h"
+#include "ui/TabViewController.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

@@ -1,10 +1,10 @@
 #include "Gallery.h"
 
-#include "app/AutoTrackingSwitch.h"
-#include "app/PrefsManager.h"
 #include "autotracking/ASMViewController.h"
-#include "autotracking/ActivitySource.h"
 #include "autotracking/AutoTrackingPrefsViewController.h"
+#include "engine/ActivitySource.h"
+#include "engine/AutoTrackingSwitch.h"
+#include "engine/PrefsManager.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
 #include "Gallery.h"
 #include "GallerySupport.h"
 
-#include "autotracking/RulesEditButton.h"
+#include "tasks/RulesEditButton.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "Gallery.h"
 
-#include "app/AutoTrackingSwitch.h"
-#include "app/PrefsManager.h"
 #include "autotracking/ATActivationWindowController.h"
 #include "autotracking/ATRulesViewController.h"
 #include "autotracking/ATRulesWindowController.h"
 #include "autotracking/RuleOutlineView.h"
+#include "engine/AutoTrackingSwitch.h"
+#include "engine/PrefsManager.h"
 #include "model/CoreDataManager.h"
 #include "model/DataProvider.h"
 #include "model/Rule.h"

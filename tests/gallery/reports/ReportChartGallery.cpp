@@ -3,8 +3,8 @@
 // segment popover's content on its own.
 #include "Gallery.h"
 
-#include "app/ModelBindings.h"
-#include "app/WDTimer.h"
+#include "engine/ModelBindings.h"
+#include "engine/WDTimer.h"
 #include "model/CoreDataManager.h"
 #include "model/DataProvider.h"
 #include "model/Folder.h"

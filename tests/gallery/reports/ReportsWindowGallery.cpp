@@ -1,8 +1,8 @@
 // The reports window, taken from the X server as it shows itself.
 #include "Gallery.h"
 
-#include "app/ModelBindings.h"
-#include "app/WDTimer.h"
+#include "engine/ModelBindings.h"
+#include "engine/WDTimer.h"
 #include "model/CoreDataManager.h"
 #include "model/DataProvider.h"
 #include "model/Folder.h"

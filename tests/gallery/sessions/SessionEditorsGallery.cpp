@@ -1,12 +1,12 @@
 #include "Gallery.h"
 
+#include "engine/SessionEditValues.h"
 #include "model/CoreDataManager.h"
 #include "model/DataProvider.h"
 #include "model/Folder.h"
 #include "model/Session.h"
 #include "model/Task.h"
 #include "platform/store/Context.h"
-#include "sessions/SessionEditValues.h"
 #include "sessions/SessionEditViewController.h"
 #include "sessions/SessionNotesEditViewController.h"
 #include "ui/LumoDatePicker.h"

@@ -1,14 +1,14 @@
 #include "Gallery.h"
 
-#include "integrations/JiraSubmissions.h"
+#include "engine/JiraSubmissions.h"
 #include "model/CoreDataManager.h"
 #include "model/Folder.h"
 #include "model/Session.h"
 #include "model/Task.h"
 #include "platform/Clock.h"
 #include "platform/store/Context.h"
-#include "timerwindow/JiraFolderCellView.h"
-#include "timerwindow/JiraTaskCellView.h"
+#include "tasks/JiraFolderCellView.h"
+#include "tasks/JiraTaskCellView.h"
 #include "ui/Alert.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 #include "GallerySupport.h"
 
 #include "model/ColorSet.h"
-#include "timerwindow/CircledStartPauseButton.h"
+#include "tasks/CircledStartPauseButton.h"
 #include "timerwindow/TimerStartPauseButton.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "Gallery.h"
 
+#include "engine/StatusItemIcon.h"
 #include "model/ColorSet.h"
-#include "timerwindow/StatusItemIcon.h"
 
 #include <QPainter>
 

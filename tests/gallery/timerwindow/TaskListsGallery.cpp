@@ -7,10 +7,10 @@
 #include "model/Session.h"
 #include "model/Task.h"
 #include "platform/store/Context.h"
+#include "tasks/TaskListOutlineView.h"
 #include "timerwindow/AllTaskListViewController.h"
 #include "timerwindow/ArchiveViewController.h"
 #include "timerwindow/RecentTaskListViewController.h"
-#include "timerwindow/TaskListOutlineView.h"
 
 #include <QTemporaryDir>
 #include <QVBoxLayout>

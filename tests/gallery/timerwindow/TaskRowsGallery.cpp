@@ -9,10 +9,10 @@
 #include "model/Session.h"
 #include "model/Task.h"
 #include "platform/store/Context.h"
-#include "timerwindow/ArchivedFolderCellView.h"
-#include "timerwindow/FolderCellView.h"
-#include "timerwindow/TaskCellView.h"
-#include "timerwindow/TaskOutlineRowView.h"
+#include "tasks/ArchivedFolderCellView.h"
+#include "tasks/FolderCellView.h"
+#include "tasks/TaskCellView.h"
+#include "tasks/TaskOutlineRowView.h"
 #include "ui/LumoInlineEditingLabel.h"
 
 #include <QApplication>

@@ -1,11 +1,10 @@
 #include "Gallery.h"
 #include "GallerySupport.h"
 
-#include "app/KeyMainPanel.h"
-#include "app/ModelBindings.h"
-#include "app/WDTimer.h"
-#include "autotracking/AutoTrackingMonitor.h"
 #include "autotracking/FakeActivitySource.h"
+#include "engine/AutoTrackingMonitor.h"
+#include "engine/ModelBindings.h"
+#include "engine/WDTimer.h"
 #include "model/CoreDataManager.h"
 #include "model/DataProvider.h"
 #include "model/Folder.h"
@@ -20,6 +19,7 @@
 #include "timerwindow/TimerWindowController.h"
 #include "ui/CustomPathBar.h"
 #include "ui/InlineDatePickerView.h"
+#include "ui/KeyMainPanel.h"
 #include "ui/LumoDatePicker.h"
 
 #include <QDBusConnection>

@@ -1,11 +1,11 @@
 #include "SessionEditorFixture.h"
 
+#include "engine/SessionEditValues.h"
 #include "model/DateUtil.h"
 #include "model/Folder.h"
 #include "platform/NotificationCenter.h"
-#include "sessions/SessionEditValues.h"
 #include "sessions/SessionEditViewController.h"
-#include "timerwindow/ManagedObjectEditViewControllerDelegate.h"
+#include "tasks/ManagedObjectEditViewControllerDelegate.h"
 #include "ui/LumoDatePicker.h"
 #include "ui/PopoverCloseReason.h"
 #include "ui/WindowShake.h"

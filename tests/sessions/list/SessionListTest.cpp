@@ -2,24 +2,24 @@
 
 #include "platform/store/FailingVfs.h"
 
-#include "sessions/SessionDayParts.h"
-#include "sessions/SessionEditValues.h"
+#include "engine/SessionDayParts.h"
+#include "engine/SessionEditValues.h"
 #include "sessions/SessionEditViewController.h"
 #include "sessions/SessionListCells.h"
 #include "sessions/SessionListModel.h"
 #include "sessions/SessionListViewController.h"
 #include "sessions/SessionOutlineView.h"
 
-#include "app/WDTimer.h"
+#include "engine/WDTimer.h"
 #include "model/DateHelper.h"
 #include "model/SessionSection.h"
-#include "ui/Palette.h"
-#include "reports/ReportsWindowController.h"
-#include "ui/Alert.h"
-#include "ui/Popover.h"
-#include "ui/PopoverCloseReason.h"
 #include "platform/ErrorPresentation.h"
 #include "platform/NotificationCenter.h"
+#include "reports/ReportsWindowController.h"
+#include "ui/Alert.h"
+#include "ui/Palette.h"
+#include "ui/Popover.h"
+#include "ui/PopoverCloseReason.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,3 +1,0 @@
-#include "app/KeyMainPanel.h"
-
-KeyMainPanel::KeyMainPanel(QWidget *parent) : KeyPanel(parent, Qt::FramelessWindowHint) { }

@@ -1,0 +1,155 @@
+#include "tasks/ManagedObjectEditViewController.h"
+
+#include "model/CoreDataManager.h"
+#include "model/DataProvider.h"
+#include "platform/store/Context.h"
+#include "platform/store/EntityDescription.h"
+#include "platform/store/ManagedObject.h"
+#include "tasks/ManagedObjectEditViewControllerDelegate.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+using platform::ErrorReport;
+using platform::store::Context;
+
+std::optional<ManagedObjectEditViewController::EditMode>
+ManagedObjectEditViewController::editModeFromRaw(int raw)
+{
+    switch (raw) {
+    case int(EditMode::newObject):
+        return EditMode::newObject;
+    case int(EditMode::edit):
+        return EditMode::edit;
+    default:
+        return std::nullopt;
+    }
+}
+
+ManagedObjectEditViewController::ManagedObjectEditViewController(
+        std::optional<platform::store::ObjectID> managedObjectId, const QString &entityName,
+        QWidget *parent)
+    : QWidget(parent), m_entityName(entityName), m_managedObjectId(managedObjectId)
+{
+    DataProvider *shared = DataProvider::shared();
+    if (!shared) {
+        std::fputs("An edit form was made before the data provider was set up\n", stderr);
+        std::abort();
+    }
+    m_moc = std::make_unique<Context>(shared->context());
+    if (managedObjectId) {
+        m_mode = EditMode::edit;
+        m_managedObject = m_moc->existingObject(*managedObjectId);
+    } else {
+        m_managedObject = m_moc->insertObject(entityName.toStdString());
+    }
+}
+
+ManagedObjectEditViewController::~ManagedObjectEditViewController()
+{
+    m_beforePush.reset();
+    // The provider subscribes to the context: it goes first.
+    m_dataProvider.reset();
+    m_valuesObject.reset();
+    m_moc.reset();
+}
+
+DataProvider &ManagedObjectEditViewController::dataProvider()
+{
+    if (!m_dataProvider)
+        m_dataProvider = std::make_unique<DataProvider>(*m_moc);
+    return *m_dataProvider;
+}
+
+QObject *ManagedObjectEditViewController::valuesObject()
+{
+    if (!m_valuesMade) {
+        m_valuesMade = true;
+        makeValuesObject();
+        if (!m_valuesObject)
+            m_valuesObject = std::make_unique<QObject>();
+    }
+    return m_valuesObject.get();
+}
+
+void ManagedObjectEditViewController::setValuesObject(std::unique_ptr<QObject> values)
+{
+    m_valuesMade = true;
+    m_valuesObject = std::move(values);
+}
+
+void ManagedObjectEditViewController::loadView()
+{
+    if (m_viewLoaded)
+        return;
+    m_viewLoaded = true;
+    valuesObject();
+    viewDidLoad();
+}
+
+void ManagedObjectEditViewController::endEditing()
+{
+    if (QWidget *focused = window()->focusWidget(); focused && isAncestorOf(focused))
+        focused->clearFocus();
+}
+
+bool ManagedObjectEditViewController::failSave(const ErrorReport &error, bool present)
+{
+    m_saveError = error;
+    if (present)
+        platform::presentError(error);
+    if (m_delegate)
+        m_delegate->editViewControllerDidFailToSave(this, error);
+    return false;
+}
+
+bool ManagedObjectEditViewController::save()
+{
+    m_saveError.reset();
+    endEditing();
+    // Checked before anything is written, so that nothing half-done (or a question about it)
+    // comes of values that cannot be saved.
+    if (!validateValues()) {
+        showInvalidValues();
+        return false;
+    }
+    if (std::optional<ErrorReport> error = applyValues())
+        return failSave(*error, true);
+    if (!m_beforePush || !m_beforePush->isOpen())
+        m_beforePush = std::make_unique<Context::Checkpoint>(*m_moc->parent());
+    if (std::optional<platform::store::Error> error = m_moc->save()) {
+        return failSave(
+                {CoreDataManager::errorDomain, CoreDataManager::saveFailed, error->message, {}},
+                true);
+    }
+    if (CoreDataManager *manager = DataProvider::shared()->coreDataManager()) {
+        // The manager shows the failure itself; the edits stay in the main context, pending,
+        // and in this form, for the next try.
+        std::optional<ErrorReport> failure;
+        manager->saveChanges([&failure](const ErrorReport &report) { failure = report; });
+        if (failure)
+            return failSave(*failure, false);
+    }
+    // On disk: nothing left to take back.
+    m_beforePush.reset();
+    if (m_delegate)
+        m_delegate->editViewControllerDidSave(this);
+    return true;
+}
+
+void ManagedObjectEditViewController::cancel()
+{
+    if (m_beforePush) {
+        m_beforePush->rollback();
+        m_beforePush.reset();
+    }
+    m_moc->reset();
+    // The child context forgot its objects; an edited object is copied in again on the next
+    // access, a new one is gone with the rest.
+    m_managedObject = m_managedObjectId ? m_moc->existingObject(*m_managedObjectId) : nullptr;
+    if (m_delegate)
+        m_delegate->editViewControllerDidCancel(this);
+}

@@ -1,0 +1,328 @@
+#include "tasks/TaskListOutlineView.h"
+
+#include "tasks/TaskOutlineRowView.h"
+#include "ui/BackgroundColoredView.h"
+#include "ui/Palette.h"
+
+#include <QDrag>
+#include <QDragMoveEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+// The rows are widgets of their own: the delegate only gives their heights and paints nothing.
+class RowHeightDelegate : public QStyledItemDelegate
+{
+public:
+    RowHeightDelegate(std::function<int(const QModelIndex &)> &height, QObject *parent)
+        : QStyledItemDelegate(parent), m_height(height)
+    { }
+
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const override
+    {
+        return {0, m_height ? m_height(index) : 0};
+    }
+    void paint(QPainter *, const QStyleOptionViewItem &, const QModelIndex &) const override { }
+
+private:
+    std::function<int(const QModelIndex &)> &m_height;
+};
+
+// Rows beyond the visible ones that are made ahead, so that a small scroll shows finished rows.
+constexpr int rowsAhead = 4;
+// The part of a row's height, at its top and bottom, where a drop goes between rows.
+constexpr int dropMargin = 6;
+
+} // namespace
+
+TaskListOutlineView::TaskListOutlineView(QWidget *parent) : QTreeView(parent)
+{
+    setHeaderHidden(true);
+    setUniformRowHeights(false);
+    setItemDelegate(new RowHeightDelegate(m_hooks.rowHeight, this));
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFrameShape(QFrame::NoFrame);
+    setIndentation(14);
+    setExpandsOnDoubleClick(false);
+    setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
+    setAttribute(Qt::WA_TranslucentBackground);
+    // The row views draw the selection; the style's highlight would show beside them.
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::All, QPalette::Highlight, Qt::transparent);
+    setPalette(palette);
+    connect(this, &QTreeView::expanded, this, [this] { scheduleRowViews(); });
+    connect(this, &QTreeView::collapsed, this, [this] { scheduleRowViews(); });
+}
+
+TaskOutlineRowView *TaskListOutlineView::rowViewAt(const QModelIndex &index) const
+{
+    return qobject_cast<TaskOutlineRowView *>(indexWidget(index));
+}
+
+void TaskListOutlineView::scheduleRowViews()
+{
+    if (m_rowViewsScheduled)
+        return;
+    m_rowViewsScheduled = true;
+    QTimer::singleShot(0, this, [this] { ensureRowViews(); });
+}
+
+void TaskListOutlineView::ensureRowViews()
+{
+    m_rowViewsScheduled = false;
+    if (!model() || !m_hooks.makeRow)
+        return;
+    executeDelayedItemsLayout();
+    const int bottom = viewport()->height();
+    // Rows far out of sight go, so that a long scroll leaves only the rows near the view.
+    std::erase_if(m_rowViews, [&](const QPersistentModelIndex &kept) {
+        if (!kept.isValid())
+            return true;
+        const QRect rect = visualRect(kept);
+        if (rect.isValid() && rect.bottom() >= -bottom && rect.top() <= 2 * bottom)
+            return false;
+        setIndexWidget(kept, nullptr);
+        return true;
+    });
+    QModelIndex index = indexAt(QPoint(0, 0));
+    if (!index.isValid())
+        index = model()->index(0, 0, rootIndex());
+    for (int ahead = 0; index.isValid(); index = indexBelow(index)) {
+        if (visualRect(index).top() > bottom && ++ahead > rowsAhead)
+            break;
+        if (indexWidget(index))
+            continue;
+        if (TaskOutlineRowView *row = m_hooks.makeRow(index)) {
+            row->setSelected(selectionModel() && selectionModel()->isSelected(index));
+            setIndexWidget(index, row);
+            m_rowViews.emplace_back(index);
+        }
+    }
+}
+
+void TaskListOutlineView::scrollContentsBy(int dx, int dy)
+{
+    QTreeView::scrollContentsBy(dx, dy);
+    scheduleRowViews();
+}
+
+void TaskListOutlineView::resizeEvent(QResizeEvent *event)
+{
+    QTreeView::resizeEvent(event);
+    scheduleRowViews();
+}
+
+void TaskListOutlineView::updateGeometries()
+{
+    QTreeView::updateGeometries();
+    scheduleRowViews();
+}
+
+void TaskListOutlineView::rowsInserted(const QModelIndex &parent, int start, int end)
+{
+    QTreeView::rowsInserted(parent, start, end);
+    scheduleRowViews();
+}
+
+void TaskListOutlineView::selectionChanged(const QItemSelection &selected,
+                                           const QItemSelection &deselected)
+{
+    QTreeView::selectionChanged(selected, deselected);
+    for (const QModelIndex &index : deselected.indexes())
+        if (TaskOutlineRowView *row = rowViewAt(index))
+            row->setSelected(false);
+    for (const QModelIndex &index : selected.indexes())
+        if (TaskOutlineRowView *row = rowViewAt(index))
+            row->setSelected(true);
+}
+
+void TaskListOutlineView::keyPressEvent(QKeyEvent *event)
+{
+    if (m_hooks.keyDown && m_hooks.keyDown(event)) {
+        event->accept();
+        return;
+    }
+    QTreeView::keyPressEvent(event);
+}
+
+void TaskListOutlineView::drawBranches(QPainter *painter, const QRect &rect,
+                                       const QModelIndex &index) const
+{
+    // The running tint and the selection reach across the indentation, as the row view draws
+    // them beside it (the running tint alone where both are, as in the row).
+    const TaskOutlineRowView *row = rowViewAt(index);
+    const BackgroundColoredView *running = row ? row->_runningBackgroundView() : nullptr;
+    if (running && !running->isHidden()) {
+        QColor tint = running->backgroundColor();
+        tint.setAlphaF(float(tint.alphaF() * running->opacity()));
+        painter->fillRect(rect.adjusted(0, 0, 0, -1), tint);
+    } else if (selectionModel() && selectionModel()->isSelected(index)) {
+        painter->fillRect(rect.adjusted(0, 0, 0, -1), Palette::withAlpha(Qt::white, 0.075));
+    }
+    if (!model()->hasChildren(index))
+        return;
+    // A small disclosure triangle, pointing right when collapsed and down when expanded; a
+    // top-level folder's keeps clear of the window's edge.
+    const double centerX = std::max(rect.right() - indentation() / 2.0 + 1.0,
+                                    rect.left() + disclosureEdgeInset + 4.0);
+    const QPointF c(centerX, rect.center().y() + 0.5);
+    QPainterPath path;
+    if (isExpanded(index)) {
+        path.moveTo(c.x() - 4, c.y() - 2);
+        path.lineTo(c.x() + 4, c.y() - 2);
+        path.lineTo(c.x(), c.y() + 3);
+    } else {
+        path.moveTo(c.x() - 2, c.y() - 4);
+        path.lineTo(c.x() + 3, c.y());
+        path.lineTo(c.x() - 2, c.y() + 4);
+    }
+    path.closeSubpath();
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->fillPath(path, Palette::paletteSecondaryLabel());
+    painter->restore();
+}
+
+std::pair<QModelIndex, int> TaskListOutlineView::dropPlace(const QPoint &pos) const
+{
+    const QModelIndex index = indexAt(pos);
+    if (!index.isValid())
+        return {QModelIndex(), -1};
+    // Every row, a task's too, has the same thin margins for a drop between rows; the rest of
+    // the row is a drop onto it, which the list refuses for a task rather than turning it into
+    // an insertion beside the task the pointer is on.
+    const QRect rect = visualRect(index);
+    if (pos.y() < rect.top() + dropMargin)
+        return {index.parent(), index.row()};
+    if (pos.y() >= rect.bottom() - dropMargin && !isExpanded(index))
+        return {index.parent(), index.row() + 1};
+    if (pos.y() >= rect.bottom() - dropMargin)
+        return {index, 0}; // below an open folder: its first child
+    return {index, -1};
+}
+
+bool TaskListOutlineView::acceptsDrag(const QDropEvent *event) const
+{
+    // Only drags that began in this application, and only of our own type.
+    return !m_dragType.isEmpty() && event->source() && event->mimeData()
+            && event->mimeData()->hasFormat(m_dragType);
+}
+
+void TaskListOutlineView::startDrag(Qt::DropActions)
+{
+    if (m_dragType.isEmpty() || !m_hooks.startDrag)
+        return;
+    const QModelIndexList indexes = selectionModel()->selectedRows();
+    if (indexes.isEmpty())
+        return;
+    m_hooks.startDrag(indexes);
+    auto *drag = new QDrag(this);
+    auto *mime = new QMimeData;
+    // The nodes never travel: the list keeps them; the data only names the drag's kind.
+    mime->setData(m_dragType, QByteArrayLiteral("Outline Pasteboard Item"));
+    drag->setMimeData(mime);
+    if (TaskOutlineRowView *row = rowViewAt(indexes.first()))
+        drag->setPixmap(row->grab());
+    drag->exec(Qt::MoveAction);
+    clearDropIndicator();
+    if (m_hooks.dragEnded)
+        m_hooks.dragEnded();
+}
+
+void TaskListOutlineView::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (acceptsDrag(event))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TaskListOutlineView::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!acceptsDrag(event) || !m_hooks.validateDrop) {
+        event->ignore();
+        return;
+    }
+    const auto [target, childIndex] = dropPlace(event->position().toPoint());
+    if (!m_hooks.validateDrop(target, childIndex)) {
+        clearDropIndicator();
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+    // The indicator: a frame around a target row, or a line where the nodes would go.
+    QRect indicator;
+    m_dropOnRow = childIndex < 0 && target.isValid();
+    if (m_dropOnRow) {
+        indicator = visualRect(target);
+    } else if (target.isValid() || model()->rowCount(rootIndex()) > 0) {
+        const int count = model()->rowCount(target);
+        const QModelIndex at
+                = model()->index(std::min(std::max(childIndex, 0), count - 1), 0, target);
+        const QRect row = at.isValid() ? visualRect(at) : visualRect(target);
+        const int y = childIndex >= count ? row.bottom() : row.top();
+        indicator = QRect(row.left(), y - 1, viewport()->width() - row.left(), 2);
+    }
+    if (indicator != m_dropIndicator) {
+        m_dropIndicator = indicator;
+        viewport()->update();
+    }
+}
+
+void TaskListOutlineView::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    clearDropIndicator();
+    QTreeView::dragLeaveEvent(event);
+}
+
+void TaskListOutlineView::dropEvent(QDropEvent *event)
+{
+    clearDropIndicator();
+    if (!acceptsDrag(event) || !m_hooks.acceptDrop) {
+        event->ignore();
+        return;
+    }
+    const auto [target, childIndex] = dropPlace(event->position().toPoint());
+    if (m_hooks.validateDrop && m_hooks.validateDrop(target, childIndex)
+        && m_hooks.acceptDrop(target, childIndex)) {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void TaskListOutlineView::clearDropIndicator()
+{
+    if (m_dropIndicator.isNull())
+        return;
+    m_dropIndicator = QRect();
+    viewport()->update();
+}
+
+void TaskListOutlineView::paintEvent(QPaintEvent *event)
+{
+    QTreeView::paintEvent(event);
+    if (m_dropIndicator.isNull())
+        return;
+    QPainter painter(viewport());
+    painter.setPen(QPen(Palette::paletteAccent(), 2));
+    if (m_dropOnRow)
+        painter.drawRoundedRect(m_dropIndicator.adjusted(1, 1, -1, -2), 4, 4);
+    else
+        painter.fillRect(m_dropIndicator, Palette::paletteAccent());
+}

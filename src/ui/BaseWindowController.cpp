@@ -1,0 +1,28 @@
+#include "ui/BaseWindowController.h"
+
+BaseWindowController::BaseWindowController(QObject *parent) : QObject(parent) { }
+
+BaseWindowController::~BaseWindowController() = default;
+
+QWidget *BaseWindowController::window()
+{
+    if (!m_window) {
+        m_window = loadWindow();
+        windowDidLoad();
+    }
+    return m_window.get();
+}
+
+void BaseWindowController::showWindow()
+{
+    QWidget *shown = window();
+    shown->show();
+    shown->raise();
+    shown->activateWindow();
+}
+
+void BaseWindowController::close()
+{
+    if (m_window)
+        m_window->close();
+}

@@ -1,0 +1,3 @@
+#include "ui/KeyMainPanel.h"
+
+KeyMainPanel::KeyMainPanel(QWidget *parent) : KeyPanel(parent, Qt::FramelessWindowHint) { }
