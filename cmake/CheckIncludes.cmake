@@ -5,6 +5,7 @@
 # SOURCES_FILE holds one source path a line; FOLDERS the top folders of src/ it must not include.
 # -DLAYER_FOLDER=<folder> in place of FOLDERS takes the folders above that layer of
 # TikoraLayers.cmake.
+cmake_minimum_required(VERSION 3.25)
 if(DEFINED LAYER_FOLDER AND NOT DEFINED FOLDERS)
     include("${CMAKE_CURRENT_LIST_DIR}/TikoraLayers.cmake")
     tikora_layer_forbidden(${LAYER_FOLDER} forbidden)
