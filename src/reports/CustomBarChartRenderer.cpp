@@ -1,7 +1,7 @@
 #include "reports/CustomBarChartRenderer.h"
 
 #include "engine/ChartValueFormatters.h"
-#include "engine/CustomXAxisRenderer.h"
+#include "reports/CustomXAxisRenderer.h"
 
 #include "model/Task.h"
 #include "ui/Corners.h"

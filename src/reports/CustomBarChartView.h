@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/ChartData.h"
-#include "engine/CustomXAxisRenderer.h"
 #include "reports/CustomBarChartRenderer.h"
+#include "reports/CustomXAxisRenderer.h"
 
 #include <QWidget>
 

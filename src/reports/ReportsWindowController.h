@@ -2,7 +2,7 @@
 
 #include "engine/ReportScope.h"
 #include "engine/ReportSummary.h"
-#include "engine/RepresentationType.h"
+#include "reports/RepresentationType.h"
 #include "reports/TaskFilterListViewControllerDelegate.h"
 
 #include "platform/Clock.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/StartPauseButtonState.h"
 #include "model/ColorSet.h"
+#include "tasks/StartPauseButtonState.h"
 #include "ui/AnimatedValues.h"
 #include "ui/BezierPath.h"
 #include "ui/Corners.h"

@@ -2,7 +2,6 @@
 
 #include "engine/AutoTrackingIndicatorSource.h"
 #include "engine/ColorSetManager.h"
-#include "engine/DurationLabelMode.h"
 #include "engine/PrefsManager.h"
 #include "engine/ReportHelper.h"
 #include "engine/WDTimer.h"
@@ -18,6 +17,7 @@
 #include "platform/desktop/StatusItem.h"
 #include "platform/desktop/StatusNotifierItem.h"
 #include "platform/desktop/WindowSystem.h"
+#include "timerwindow/DurationLabelMode.h"
 #include "timerwindow/StatusBarDurationLabel.h"
 #include "timerwindow/StatusBarProgressBar.h"
 #include "timerwindow/StatusBarStartPauseButton.h"

@@ -1,7 +1,7 @@
 #include "ReportsFixture.h"
 
 #include "engine/ChartValueFormatters.h"
-#include "engine/CustomXAxisRenderer.h"
+#include "reports/CustomXAxisRenderer.h"
 #include "reports/ReportChartViewController.h"
 
 #include "ui/Fonts.h"

@@ -1,4 +1,4 @@
-#include "engine/CustomXAxisRenderer.h"
+#include "reports/CustomXAxisRenderer.h"
 
 #include "engine/ChartValueFormatters.h"
 
