@@ -42,6 +42,8 @@ void resetPeakResident()
 
 void BM_BackupWrite(benchmark::State &state)
 {
+    // The results of the worker come back through the event loop.
+    bench::ensureApplication();
     bench::ScratchProfile profile;
     const QString store = sample::copySampleStore(shapeOf(state), QStringLiteral("backup-write"));
     malloc_trim(0);
@@ -88,6 +90,8 @@ BENCHMARK(BM_BackupWrite)->Arg(100000)->Unit(benchmark::kMillisecond)->Iteration
 
 void BM_BackupRestore(benchmark::State &state)
 {
+    // The worker's results come back through the event loop; the restore shows its progress.
+    bench::ensureApplication();
     bench::ScratchProfile profile;
     const QString store
             = sample::copySampleStore(shapeOf(state), QStringLiteral("backup-restore"));

@@ -606,7 +606,7 @@ void BackupManager::exportBackup(QWidget *parent)
     startBackup(file, [guard, window](const std::optional<platform::ErrorReport> &) {
         guard->release();
         if (window)
-            window->close();
+            window->finish();
     });
     if (window)
         window->show();
