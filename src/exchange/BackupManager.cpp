@@ -15,6 +15,7 @@
 #include "model/Task.h"
 #include "model/TaskVO.h"
 #include "platform/BigEndian.h"
+#include "platform/FileErrors.h"
 #include "platform/KeyedArchiver.h"
 #include "platform/KeyedUnarchiver.h"
 #include "platform/Locale.h"
@@ -37,6 +38,7 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <future>
 #include <utility>
 
@@ -456,18 +458,29 @@ void writeBackupJob(BackupManager::Snapshot snapshot, const QString &path, platf
             return;
         }
         QSaveFile file(path);
-        const bool opened = file.open(QIODevice::WriteOnly);
-        bool written = opened && file.write(data) == data.size();
-        if (written && (cancelled.load() || (keep.valid() && !keep.get()))) {
+        const auto writeFailure = [&path](const QString &cause) {
+            return backupError(BackupManager::cannotWrite,
+                               tr("The backup could not be written to “%1”: %2")
+                                       .arg(QDir::toNativeSeparators(path), cause));
+        };
+        if (!file.open(QIODevice::WriteOnly)) {
+            result = writeFailure(file.errorString());
+            return;
+        }
+        errno = 0;
+        if (file.write(data) != data.size()) {
+            // A write cut short by a full disk is no error to the file: errno says why.
+            result = writeFailure(platform::fileWriteErrorText(file, errno));
+            file.cancelWriting();
+            return;
+        }
+        if (cancelled.load() || (keep.valid() && !keep.get())) {
             file.cancelWriting();
             result = backupError(BackupManager::cancelled, tr("The backup was cancelled."));
             return;
         }
-        written = written && file.commit();
-        if (!written) {
-            result = backupError(BackupManager::cannotWrite,
-                                 tr("The backup could not be written to “%1”: %2")
-                                         .arg(QDir::toNativeSeparators(path), file.errorString()));
+        if (const std::optional<QString> cause = platform::commitSaveFile(file)) {
+            result = writeFailure(*cause);
             return;
         }
         // The backup's date is the clock's, so that the daily check and the list agree with it.

@@ -8,9 +8,11 @@
 #include "model/Task.h"
 #include "model/TimeInterval.h"
 #include "platform/Clock.h"
+#include "platform/FileErrors.h"
 
 #include <QSaveFile>
 
+#include <cerrno>
 #include <cmath>
 
 namespace {
@@ -38,6 +40,13 @@ float amountOf(double duration, float rate)
     if (hours >= 1.0F)
         amount += rate * hours;
     return amount;
+}
+
+// "Tikora cannot write the file." and the cause ("The disk is full.").
+QString cannotWriteText(const QString &cause)
+{
+    return QCoreApplication::translate("CSVExporter", "Tikora cannot write the file.")
+            + QLatin1Char(' ') + cause;
 }
 
 } // namespace
@@ -155,13 +164,15 @@ void CSVExporter::writeSessions(const std::vector<Session *> &sessions, const QS
         showExportAlert(tr("CSV Export failed"), tr("Tikora cannot open the file."));
         return;
     }
+    errno = 0;
     if (write(sessions, file, platform::Clock::current().now()) == WriteResult::cannotWrite
         || file.error() != QFileDevice::NoError) {
+        const QString cause = platform::fileWriteErrorText(file, errno);
         file.cancelWriting();
-        showExportAlert(tr("CSV Export failed"), tr("Tikora cannot write the file."));
+        showExportAlert(tr("CSV Export failed"), cannotWriteText(cause));
         return;
     }
     // Buffered bytes meet the disk here; a full disk may show only now.
-    if (!file.commit())
-        showExportAlert(tr("CSV Export failed"), tr("Tikora cannot write the file."));
+    if (const std::optional<QString> cause = platform::commitSaveFile(file))
+        showExportAlert(tr("CSV Export failed"), cannotWriteText(*cause));
 }

@@ -35,6 +35,7 @@ protected:
                 [this](const platform::ErrorReport &error) { errors.push_back(error); });
         previousRunner = Alert::setRunner([this](Alert &alert) {
             alerts << alert.messageText;
+            alertDetails << alert.informativeText;
             return alertAnswer;
         });
         backupNotices = platform::NotificationCenter::defaultCenter().addObserver(
@@ -130,6 +131,7 @@ protected:
     int alertAnswer = Alert::firstButtonReturn;
     std::vector<platform::ErrorReport> errors;
     QStringList alerts;
+    QStringList alertDetails;
     QStringList backupNames;
     platform::ObservationToken backupNotices;
 };

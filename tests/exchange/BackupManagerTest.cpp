@@ -5,6 +5,7 @@
 #include "exchange/NodesImporter.h"
 #include "model/RuleVO.h"
 #include "platform/KeyedArchiver.h"
+#include "support/FullDisk.h"
 #include "support/PermissionsEnforced.h"
 
 #include <gtest/gtest.h>
@@ -352,6 +353,52 @@ TEST_F(BackupManagerTest, AWriteThatFailsIsReportedAndAnnouncesNothing)
     EXPECT_EQ(error->domain, BackupManager::errorDomain);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_TRUE(backupNames.isEmpty());
+}
+
+// Create Backup… over an older backup on a full disk: the message names the cause and the older
+// file stays whole, for a backup small enough to be refused only as it is put in place and for
+// one refused while it is written.
+TEST_F(BackupManagerTest, AFullDiskIsNamedAndTheFileItWouldReplaceStays)
+{
+    tikora::test::FullDisk disk;
+    ASSERT_TRUE(disk.failure().isEmpty()) << disk.failure().toStdString();
+    const QString path = disk.filePath(QStringLiteral("mine.tikbak"));
+    disk.makeRoom();
+    const QByteArray older = platform::KeyedArchiver::archivedData(QVariantList());
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write(older);
+    }
+    disk.fill();
+    ASSERT_TRUE(disk.failure().isEmpty()) << disk.failure().toStdString();
+    BackupManager::FilePanels previous = BackupManager::setFilePanels(
+            {[&](QWidget *, const QString &) -> std::optional<QString> { return path; }, {}, {}});
+    Task *task = makeTask("T");
+    int made = 0;
+    for (const int sessions : {0, 2000}) {
+        SCOPED_TRACE(sessions);
+        for (; made < sessions; ++made) {
+            SessionVO vo;
+            vo.begin = now().addingTimeInterval(-7200.0 * (made + 1));
+            vo.end = vo.begin.addingTimeInterval(60);
+            DataProvider::shared()->createSession(vo)->setTask(task);
+        }
+        save();
+        errors.clear();
+        backups().exportBackup();
+        backups().waitForBackups();
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].localizedDescription,
+                  QStringLiteral("The backup could not be written to “%1”: The disk is full.")
+                          .arg(path));
+        QFile kept(path);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), older);
+        EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files),
+                  (QStringList{QStringLiteral("mine.tikbak")}));
+    }
+    BackupManager::setFilePanels(previous);
 }
 
 TEST_F(BackupManagerTest, ACustomFolderIsUsedUntilItGoesAway)

@@ -5,6 +5,7 @@
 #include "model/Session.h"
 #include "model/Task.h"
 #include "reports/ReportsWindowController.h"
+#include "support/FullDisk.h"
 #include "support/TestEnvironment.h"
 #include "ui/LumoFlatButton.h"
 
@@ -19,6 +20,7 @@
 
 using platform::Date;
 using tikora::test::BackupFixture;
+using tikora::test::FullDisk;
 using tikora::test::ScopedEnvironment;
 
 namespace {
@@ -230,6 +232,43 @@ TEST_F(CsvExportTest, AFailedExportLeavesTheFileItWouldReplace)
     EXPECT_EQ(alerts, QStringList{QStringLiteral("CSV Export failed")});
     EXPECT_EQ(read(path), older);
     EXPECT_EQ(QDir(out.path()).entryList(QDir::Files), QStringList{QStringLiteral("old.csv")});
+}
+
+// On a full disk the export says so, and the file it would replace stays whole: a small export
+// is refused only when its buffered bytes meet the disk, a large one while it is written.
+TEST_F(CsvExportTest, AFullDiskIsNamedAndTheFileItWouldReplaceStays)
+{
+    FullDisk disk;
+    ASSERT_TRUE(disk.failure().isEmpty()) << disk.failure().toStdString();
+    const QString path = disk.filePath(QStringLiteral("old.csv"));
+    const QByteArray older = "unix_begin;earlier export\n";
+    disk.makeRoom();
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write(older);
+    }
+    disk.fill();
+    ASSERT_TRUE(disk.failure().isEmpty()) << disk.failure().toStdString();
+    panelAnswer = path;
+    Task *task = makeTask("T");
+    int made = 0;
+    for (const int sessions : {1, 400}) {
+        SCOPED_TRACE(sessions);
+        for (; made < sessions; ++made)
+            makeSession(task, start - 7200 * (made + 1), start - 7200 * (made + 1) + 60);
+        save();
+        alerts.clear();
+        alertDetails.clear();
+        CSVExporter exporter;
+        exporter.exportSessions(nullptr);
+        EXPECT_EQ(alerts, QStringList{QStringLiteral("CSV Export failed")});
+        EXPECT_EQ(alertDetails,
+                  QStringList{QStringLiteral("Tikora cannot write the file. The disk is full.")});
+        EXPECT_EQ(read(path), older);
+        EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files),
+                  (QStringList{QStringLiteral("old.csv")}));
+    }
 }
 
 TEST_F(CsvExportTest, ReportsWindowExportButtonWritesTheSessionsOfItsScope)
