@@ -25,6 +25,7 @@
 #include "platform/TimeZone.h"
 #include "platform/store/Context.h"
 #include "ui/Alert.h"
+#include "ui/SaveFileDialog.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -97,6 +98,17 @@ std::optional<QString> runFileDialog(QWidget *parent, QFileDialog::AcceptMode mo
                                      const QString &directory, const QString &file,
                                      const QStringList &nameFilters)
 {
+    if (mode == QFileDialog::AcceptSave) {
+        // It answers the file that will be written, and asks before replacing that one.
+        SaveFileDialog dialog(parent, title, directory, BackupManager::fileExtension);
+        if (!nameFilters.isEmpty())
+            dialog.setNameFilters(nameFilters);
+        if (!file.isEmpty())
+            dialog.selectFile(file);
+        if (dialog.exec() != QDialog::Accepted || dialog.chosenFile().isEmpty())
+            return std::nullopt;
+        return dialog.chosenFile();
+    }
     QFileDialog dialog(parent, title, directory);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(mode);
@@ -105,10 +117,6 @@ std::optional<QString> runFileDialog(QWidget *parent, QFileDialog::AcceptMode mo
         dialog.setOption(QFileDialog::ShowDirsOnly);
     if (!nameFilters.isEmpty())
         dialog.setNameFilters(nameFilters);
-    if (!file.isEmpty())
-        dialog.selectFile(file);
-    if (mode == QFileDialog::AcceptSave)
-        dialog.setDefaultSuffix(BackupManager::fileExtension);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().constFirst();
@@ -608,9 +616,7 @@ void BackupManager::exportBackup(QWidget *parent)
     const std::optional<QString> path = filePanels().save(parent, proposed);
     if (!path)
         return;
-    QString file = *path;
-    if (QFileInfo(file).suffix() != fileExtension)
-        file += QLatin1Char('.') + fileExtension;
+    const QString file = SaveFileDialog::withExtension(*path, fileExtension);
     // The windows stay alive while it is written; Cancel leaves no file.
     QPointer<BackupProgressWindow> window = new BackupProgressWindow(
             tr("Writing the backup…"), [this] { return backupProgress(); },

@@ -462,6 +462,63 @@ TEST_F(BackupManagerTest, ExportWritesWhereTheUserSaid)
     EXPECT_TRUE(backups().backupFiles().isEmpty()); // not in the backup folder
 }
 
+// Create Backup…'s dialog asks before replacing the file it will write, which is the typed name
+// with the extension appended, not the name as typed.
+TEST_F(BackupManagerTest, TheSaveDialogAsksAboutTheFileThatWillBeWritten)
+{
+    QTemporaryDir folder;
+    const QByteArray older = "older";
+    for (const char *name : {"x.old.tikbak", "y.old", "z.tikbak"}) {
+        QFile file(folder.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(older);
+    }
+    const int cancel = Alert::firstButtonReturn, replace = Alert::firstButtonReturn + 1;
+    struct Case
+    {
+        const char *typed;
+        std::vector<int> answers; // to the questions, in order
+        const char *asked;        // the file named in each question
+        const char *written;
+    };
+    const Case cases[] = {
+            {"x.old", {cancel, replace}, "x.old.tikbak", "x.old.tikbak"},
+            {"y.old", {}, nullptr, "y.old.tikbak"}, // y.old itself is not what is written
+            {"z", {replace}, "z.tikbak", "z.tikbak"},
+            {"new", {}, nullptr, "new.tikbak"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        std::vector<int> answers = c.answers;
+        QStringList questions;
+        Alert::setRunner([&](Alert &alert) {
+            questions << alert.messageText;
+            EXPECT_FALSE(answers.empty());
+            const int answer = answers.empty() ? cancel : answers.front();
+            if (!answers.empty())
+                answers.erase(answers.begin());
+            return answer;
+        });
+        const auto driver = typeIntoNextSaveDialog(folder.filePath(QString::fromLatin1(c.typed)),
+                                                   static_cast<int>(c.answers.size()) + 1);
+        backups().exportBackup();
+        backups().waitForBackups();
+        const QString question = c.asked
+                ? QStringLiteral("“%1” already exists. Do you want to replace it?")
+                          .arg(QString::fromLatin1(c.asked))
+                : QString();
+        EXPECT_EQ(questions, QStringList(c.answers.size(), question));
+        EXPECT_TRUE(answers.empty());
+        EXPECT_TRUE(
+                BackupManager::looksLikeBackup(folder.filePath(QString::fromLatin1(c.written))));
+        EXPECT_TRUE(errors.empty());
+    }
+    QFile untouched(folder.filePath(QStringLiteral("y.old")));
+    ASSERT_TRUE(untouched.open(QIODevice::ReadOnly));
+    EXPECT_EQ(untouched.readAll(), older);
+    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("x.old"))));
+}
+
 // Create Backup… is refused, with a message, while a restore runs; otherwise it shows its
 // progress, with Cancel, until the file is written.
 TEST_F(BackupManagerTest, CreateBackupShowsItsProgressAndWaitsForNoOtherExchange)

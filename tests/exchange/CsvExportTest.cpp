@@ -271,6 +271,35 @@ TEST_F(CsvExportTest, AFullDiskIsNamedAndTheFileItWouldReplaceStays)
     }
 }
 
+// The export's dialog asks about the file it will write: a typed "report.old" is written as
+// "report.old.csv", so that is the file it may replace.
+TEST_F(CsvExportTest, TheSaveDialogAsksAboutTheFileThatWillBeWritten)
+{
+    makeSession(makeTask("T"), start - 60, start);
+    save();
+    const QString path = out.filePath(QStringLiteral("report.old.csv"));
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("older");
+    }
+    BaseExporter::setSavePanel({});
+    for (const int answer : {Alert::firstButtonReturn, Alert::firstButtonReturn + 1}) {
+        SCOPED_TRACE(answer);
+        alerts.clear();
+        alertAnswer = answer;
+        const auto driver = typeIntoNextSaveDialog(out.filePath(QStringLiteral("report.old")), 1);
+        CSVExporter exporter;
+        exporter.exportSessions(nullptr);
+        EXPECT_EQ(alerts,
+                  QStringList{QStringLiteral(
+                          "“report.old.csv” already exists. Do you want to replace it?")});
+        EXPECT_EQ(read(path).startsWith("unix_begin;"), answer != Alert::firstButtonReturn);
+    }
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files),
+              QStringList{QStringLiteral("report.old.csv")});
+}
+
 TEST_F(CsvExportTest, ReportsWindowExportButtonWritesTheSessionsOfItsScope)
 {
     Task *task = makeTask("Shown");
