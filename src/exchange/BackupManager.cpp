@@ -15,6 +15,7 @@
 #include "model/Task.h"
 #include "model/TaskVO.h"
 #include "platform/BigEndian.h"
+#include "platform/FileErrors.h"
 #include "platform/KeyedArchiver.h"
 #include "platform/KeyedUnarchiver.h"
 #include "platform/Locale.h"
@@ -24,6 +25,7 @@
 #include "platform/TimeZone.h"
 #include "platform/store/Context.h"
 #include "ui/Alert.h"
+#include "ui/SaveFileDialog.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -37,11 +39,12 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <cerrno>
+#include <utility>
 
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
-#include <utility>
 
 namespace {
 
@@ -98,6 +101,17 @@ std::optional<QString> runFileDialog(QWidget *parent, QFileDialog::AcceptMode mo
                                      const QString &directory, const QString &file,
                                      const QStringList &nameFilters)
 {
+    if (mode == QFileDialog::AcceptSave) {
+        // It answers the file that will be written, and asks before replacing that one.
+        SaveFileDialog dialog(parent, title, directory, BackupManager::fileExtension);
+        if (!nameFilters.isEmpty())
+            dialog.setNameFilters(nameFilters);
+        if (!file.isEmpty())
+            dialog.selectFile(file);
+        if (dialog.exec() != QDialog::Accepted || dialog.chosenFile().isEmpty())
+            return std::nullopt;
+        return dialog.chosenFile();
+    }
     QFileDialog dialog(parent, title, directory);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(mode);
@@ -106,10 +120,6 @@ std::optional<QString> runFileDialog(QWidget *parent, QFileDialog::AcceptMode mo
         dialog.setOption(QFileDialog::ShowDirsOnly);
     if (!nameFilters.isEmpty())
         dialog.setNameFilters(nameFilters);
-    if (!file.isEmpty())
-        dialog.selectFile(file);
-    if (mode == QFileDialog::AcceptSave)
-        dialog.setDefaultSuffix(BackupManager::fileExtension);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().constFirst();
@@ -457,18 +467,29 @@ void writeBackupJob(BackupManager::Snapshot snapshot, const QString &path, platf
             return;
         }
         QSaveFile file(path);
-        const bool opened = file.open(QIODevice::WriteOnly);
-        bool written = opened && file.write(data) == data.size();
-        if (written && cancelled.load()) {
+        const auto writeFailure = [&path](const QString &cause) {
+            return backupError(BackupManager::cannotWrite,
+                               tr("The backup could not be written to “%1”: %2")
+                                       .arg(QDir::toNativeSeparators(path), cause));
+        };
+        if (!file.open(QIODevice::WriteOnly)) {
+            result = writeFailure(file.errorString());
+            return;
+        }
+        errno = 0;
+        if (file.write(data) != data.size()) {
+            // A write cut short by a full disk is no error to the file: errno says why.
+            result = writeFailure(platform::fileWriteErrorText(file, errno));
+            file.cancelWriting();
+            return;
+        }
+        if (cancelled.load()) {
             file.cancelWriting();
             result = backupError(BackupManager::cancelled, tr("The backup was cancelled."));
             return;
         }
-        written = written && file.commit();
-        if (!written) {
-            result = backupError(BackupManager::cannotWrite,
-                                 tr("The backup could not be written to “%1”: %2")
-                                         .arg(QDir::toNativeSeparators(path), file.errorString()));
+        if (const std::optional<QString> cause = platform::commitSaveFile(file)) {
+            result = writeFailure(*cause);
             return;
         }
         // The backup's date is the clock's, so that the daily check and the list agree with it.
@@ -589,9 +610,7 @@ void BackupManager::exportBackup(QWidget *parent)
     const std::optional<QString> path = filePanels().save(parent, proposed);
     if (!path)
         return;
-    QString file = *path;
-    if (QFileInfo(file).suffix() != fileExtension)
-        file += QLatin1Char('.') + fileExtension;
+    const QString file = SaveFileDialog::withExtension(*path, fileExtension);
     // The windows stay alive while it is written; Cancel leaves no file.
     QPointer<BackupProgressWindow> window = new BackupProgressWindow(
             tr("Writing the backup…"), [this] { return backupProgress(); },

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reports/ReportScope.h"
+#include "ui/SaveFileDialog.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -12,7 +13,6 @@
 #include <optional>
 #include <vector>
 
-class QFileDialog;
 class QWidget;
 class Session;
 
@@ -45,9 +45,10 @@ public:
     // "Tikora Export " and the date and time of `now` ("yyyy-MM-dd HH.mm.ss", local zone).
     static QString proposedFileName(platform::Date now);
 
-    // The save dialog with the proposed name, offering `fileType` only.
-    static std::unique_ptr<QFileDialog> makeSaveDialog(QWidget *parent, const QString &proposedName,
-                                                       const QString &fileType);
+    // The save dialog with the proposed name, offering `fileType` only; it answers the file
+    // with the extension and asks before replacing that file.
+    static std::unique_ptr<SaveFileDialog>
+    makeSaveDialog(QWidget *parent, const QString &proposedName, const QString &fileType);
 
     // The save panel, replaceable where no user can answer it (tests): it gets the proposed
     // name and the file type and answers a path, or none for a cancel. Returns the previous one;

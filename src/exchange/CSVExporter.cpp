@@ -9,9 +9,11 @@
 #include "model/TimeInterval.h"
 #include "platform/Clock.h"
 #include "platform/DateFormatter.h"
+#include "platform/FileErrors.h"
 
 #include <QSaveFile>
 
+#include <cerrno>
 #include <cmath>
 #include <unordered_map>
 
@@ -40,6 +42,13 @@ float amountOf(double duration, float rate)
     if (hours >= 1.0F)
         amount += rate * hours;
     return amount;
+}
+
+// "Tikora cannot write the file." and the cause ("The disk is full.").
+QString cannotWriteText(const QString &cause)
+{
+    return QCoreApplication::translate("CSVExporter", "Tikora cannot write the file.")
+            + QLatin1Char(' ') + cause;
 }
 
 } // namespace
@@ -176,6 +185,7 @@ void CSVExporter::writeSessions(const std::vector<Session *> &sessions, const QS
     Snapshot rows = snapshot(sessions, platform::Clock::current().now());
     enum class Outcome { written, cannotOpen, cannotWrite, cancelled };
     Outcome outcome = Outcome::cannotWrite;
+    QString cause; // of a failed write
     const std::optional<QString> failure = ImportProgressWindow::runInBackground(
             tr("Exporting %n session(s)…", nullptr, int(rows.rows.size())), parent,
             [&](const std::function<bool(double)> &progress) {
@@ -188,6 +198,7 @@ void CSVExporter::writeSessions(const std::vector<Session *> &sessions, const QS
                     outcome = Outcome::cannotOpen;
                     return;
                 }
+                errno = 0;
                 const WriteResult result = write(rows, file, progress);
                 if (result == WriteResult::cancelled) {
                     file.cancelWriting();
@@ -195,11 +206,15 @@ void CSVExporter::writeSessions(const std::vector<Session *> &sessions, const QS
                     return;
                 }
                 if (result == WriteResult::cannotWrite || file.error() != QFileDevice::NoError) {
+                    cause = platform::fileWriteErrorText(file, errno);
                     file.cancelWriting();
                     return;
                 }
                 // Buffered bytes meet the disk here; a full disk may show only now.
-                outcome = file.commit() ? Outcome::written : Outcome::cannotWrite;
+                if (const std::optional<QString> failed = platform::commitSaveFile(file))
+                    cause = *failed;
+                else
+                    outcome = Outcome::written;
             },
             tr("Export"));
     if (failure) {
@@ -214,7 +229,7 @@ void CSVExporter::writeSessions(const std::vector<Session *> &sessions, const QS
         showExportAlert(tr("CSV Export failed"), tr("Tikora cannot open the file."), parent);
         return;
     case Outcome::cannotWrite:
-        showExportAlert(tr("CSV Export failed"), tr("Tikora cannot write the file."), parent);
+        showExportAlert(tr("CSV Export failed"), cannotWriteText(cause), parent);
         return;
     }
 }

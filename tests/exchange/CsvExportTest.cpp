@@ -6,6 +6,7 @@
 #include "model/Session.h"
 #include "model/Task.h"
 #include "reports/ReportsWindowController.h"
+#include "support/FullDisk.h"
 #include "support/TestEnvironment.h"
 #include "ui/LumoFlatButton.h"
 
@@ -21,6 +22,7 @@
 
 using platform::Date;
 using tikora::test::BackupFixture;
+using tikora::test::FullDisk;
 using tikora::test::ScopedEnvironment;
 
 namespace {
@@ -232,6 +234,72 @@ TEST_F(CsvExportTest, AFailedExportLeavesTheFileItWouldReplace)
     EXPECT_EQ(alerts, QStringList{QStringLiteral("CSV Export failed")});
     EXPECT_EQ(read(path), older);
     EXPECT_EQ(QDir(out.path()).entryList(QDir::Files), QStringList{QStringLiteral("old.csv")});
+}
+
+// On a full disk the export says so, and the file it would replace stays whole: a small export
+// is refused only when its buffered bytes meet the disk, a large one while it is written.
+TEST_F(CsvExportTest, AFullDiskIsNamedAndTheFileItWouldReplaceStays)
+{
+    FullDisk disk;
+    ASSERT_TRUE(disk.failure().isEmpty()) << disk.failure().toStdString();
+    const QString path = disk.filePath(QStringLiteral("old.csv"));
+    const QByteArray older = "unix_begin;earlier export\n";
+    disk.makeRoom();
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write(older);
+    }
+    disk.fill();
+    ASSERT_TRUE(disk.failure().isEmpty()) << disk.failure().toStdString();
+    panelAnswer = path;
+    Task *task = makeTask("T");
+    int made = 0;
+    for (const int sessions : {1, 400}) {
+        SCOPED_TRACE(sessions);
+        for (; made < sessions; ++made)
+            makeSession(task, start - 7200 * (made + 1), start - 7200 * (made + 1) + 60);
+        save();
+        alerts.clear();
+        alertDetails.clear();
+        CSVExporter exporter;
+        exporter.exportSessions(nullptr);
+        EXPECT_EQ(alerts, QStringList{QStringLiteral("CSV Export failed")});
+        EXPECT_EQ(alertDetails,
+                  QStringList{QStringLiteral("Tikora cannot write the file. The disk is full.")});
+        EXPECT_EQ(read(path), older);
+        EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files),
+                  (QStringList{QStringLiteral("old.csv")}));
+    }
+}
+
+// The export's dialog asks about the file it will write: a typed "report.old" is written as
+// "report.old.csv", so that is the file it may replace.
+TEST_F(CsvExportTest, TheSaveDialogAsksAboutTheFileThatWillBeWritten)
+{
+    makeSession(makeTask("T"), start - 60, start);
+    save();
+    const QString path = out.filePath(QStringLiteral("report.old.csv"));
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("older");
+    }
+    BaseExporter::setSavePanel({});
+    for (const int answer : {Alert::firstButtonReturn, Alert::firstButtonReturn + 1}) {
+        SCOPED_TRACE(answer);
+        alerts.clear();
+        alertAnswer = answer;
+        const auto driver = typeIntoNextSaveDialog(out.filePath(QStringLiteral("report.old")), 1);
+        CSVExporter exporter;
+        exporter.exportSessions(nullptr);
+        EXPECT_EQ(alerts,
+                  QStringList{QStringLiteral(
+                          "“report.old.csv” already exists. Do you want to replace it?")});
+        EXPECT_EQ(read(path).startsWith("unix_begin;"), answer != Alert::firstButtonReturn);
+    }
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files),
+              QStringList{QStringLiteral("report.old.csv")});
 }
 
 TEST_F(CsvExportTest, ReportsWindowExportButtonWritesTheSessionsOfItsScope)
