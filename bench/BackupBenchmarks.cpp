@@ -8,10 +8,12 @@
 #include "BenchProfile.h"
 #include "SampleStoreGenerator.h"
 #include "exchange/BackupManager.h"
+#include "exchange/BackupProgressWindow.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -104,6 +106,13 @@ void BM_BackupRestore(benchmark::State &state)
     BackupManager &backups = BackupManager::shared();
     if (backups.createBackup(file))
         state.SkipWithError("the backup was not written");
+    // The first window the process shows loads the fonts and the style, as the application's
+    // launch does long before any restore: not the restore's memory.
+    {
+        BackupProgressWindow window(QStringLiteral("Restoring"), [] { return 0.0; });
+        window.show();
+        QCoreApplication::processEvents();
+    }
     // Memory, once: the peak over a restore, on top of what was resident before it, against the
     // open store's own size (restore_to_store_memory: the goal is below 4).
     malloc_trim(0);
