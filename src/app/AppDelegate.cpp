@@ -1138,4 +1138,7 @@ void AppDelegate::saveAsTheDisplayGoes()
     }
     if (m_coreDataManager && m_coreDataManager->mainManagedObjectContext().hasChanges())
         m_coreDataManager->saveChanges();
+    // The program ends without its destructors: the settings' writer must not hold the last
+    // change.
+    platform::UserDefaults::standard().synchronize();
 }
