@@ -147,7 +147,7 @@ private:
     quint64 m_writeCount = 0;
     quint64 m_generation = 0; // of the last write handed out, in the background or not
     std::unique_ptr<BackgroundWriter> m_background; // started by the first background write
-    NotificationCenter m_observers; // notification name = the changed key
+    NotificationCenter m_observers;                 // notification name = the changed key
 };
 
 } // namespace platform

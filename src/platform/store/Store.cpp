@@ -376,15 +376,16 @@ struct Store::Database
     {
         for (auto it = values.cbegin(); it != values.cend(); ++it) {
             if (it.value().isNull()) {
-                SQLite::Statement &remove = cached(
-                        metadataDelete, std::string("DELETE FROM ") + metadataTable + " WHERE key = ?");
+                SQLite::Statement &remove
+                        = cached(metadataDelete,
+                                 std::string("DELETE FROM ") + metadataTable + " WHERE key = ?");
                 bindText(remove, 1, it.key());
                 run(remove);
                 continue;
             }
-            SQLite::Statement &update
-                    = cached(metadataUpdate,
-                             std::string("UPDATE ") + metadataTable + " SET value = ? WHERE key = ?");
+            SQLite::Statement &update = cached(metadataUpdate,
+                                               std::string("UPDATE ") + metadataTable
+                                                       + " SET value = ? WHERE key = ?");
             bindText(update, 1, it.value());
             bindText(update, 2, it.key());
             if (run(update) > 0)
@@ -1001,9 +1002,9 @@ std::optional<Error> Store::write(const std::vector<ManagedObject *> &inserted,
             const auto t = std::size_t(root->tableIndex());
             if (m_lastPrimaryKey[t] == m_savedPrimaryKey[t])
                 continue;
-            SQLite::Statement &statement = d.cached(
-                    d.maxKeyUpdate,
-                    std::string("UPDATE ") + entitiesTable + " SET max_pk = ? WHERE name = ?");
+            SQLite::Statement &statement = d.cached(d.maxKeyUpdate,
+                                                    std::string("UPDATE ") + entitiesTable
+                                                            + " SET max_pk = ? WHERE name = ?");
             statement.bind(1, std::int64_t(m_lastPrimaryKey[t]));
             statement.bind(2, root->name());
             run(statement);
