@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "ui/Alert.h"
+#include "ui/SaveFileDialog.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -15,11 +16,11 @@ namespace {
 std::optional<QString> runSaveDialog(QWidget *parent, const QString &proposedName,
                                      const QString &fileType)
 {
-    const std::unique_ptr<QFileDialog> dialog
+    const std::unique_ptr<SaveFileDialog> dialog
             = BaseExporter::makeSaveDialog(parent, proposedName, fileType);
-    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+    if (dialog->exec() != QDialog::Accepted || dialog->chosenFile().isEmpty())
         return std::nullopt;
-    return dialog->selectedFiles().constFirst();
+    return dialog->chosenFile();
 }
 
 BaseExporter::SavePanel &savePanel()
@@ -62,14 +63,12 @@ void BaseExporter::exportSessions(const ReportScope *scope, QWidget *parent)
 
 void BaseExporter::chooseExportFile(const std::vector<Session *> &sessions, QWidget *parent)
 {
+    m_window = parent;
     const QString proposed = proposedFileName(platform::Clock::current().now());
     const std::optional<QString> path = savePanel()(parent, proposed, m_fileType);
     if (!path || path->isEmpty())
         return;
-    QString file = *path;
-    if (QFileInfo(file).suffix().compare(m_fileType, Qt::CaseInsensitive) != 0)
-        file += QLatin1Char('.') + m_fileType;
-    writeSessions(sessions, file);
+    writeSessions(sessions, SaveFileDialog::withExtension(*path, m_fileType));
 }
 
 void BaseExporter::writeSessions(const std::vector<Session *> &, const QString &) { }
@@ -83,17 +82,13 @@ QString BaseExporter::proposedFileName(platform::Date now)
                       .format(now);
 }
 
-std::unique_ptr<QFileDialog>
+std::unique_ptr<SaveFileDialog>
 BaseExporter::makeSaveDialog(QWidget *parent, const QString &proposedName, const QString &fileType)
 {
-    auto dialog
-            = std::make_unique<QFileDialog>(parent, tr("Export"), platform::paths::homeDirectory());
+    auto dialog = std::make_unique<SaveFileDialog>(parent, tr("Export"),
+                                                   platform::paths::homeDirectory(), fileType);
     dialog->setObjectName(QStringLiteral("ExportSavePanel"));
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setNameFilters({tr("%1 files (*.%2)").arg(fileType.toUpper(), fileType)});
-    dialog->setDefaultSuffix(fileType);
     dialog->selectFile(proposedName);
     return dialog;
 }

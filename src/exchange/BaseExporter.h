@@ -1,16 +1,18 @@
 #pragma once
 
 #include "reports/ReportScope.h"
+#include "ui/SaveFileDialog.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
-class QFileDialog;
 class QWidget;
 class Session;
 
@@ -37,13 +39,16 @@ public:
     virtual void chooseExportFile(const std::vector<Session *> &sessions, QWidget *parent);
     // Writes `sessions` into `path`; nothing in the base.
     virtual void writeSessions(const std::vector<Session *> &sessions, const QString &path);
+    // The window the export was asked from (its alerts and progress come over it); may be none.
+    QWidget *window() const { return m_window; }
 
     // "Tikora Export " and the date and time of `now` ("yyyy-MM-dd HH.mm.ss", local zone).
     static QString proposedFileName(platform::Date now);
 
-    // The save dialog with the proposed name, offering `fileType` only.
-    static std::unique_ptr<QFileDialog> makeSaveDialog(QWidget *parent, const QString &proposedName,
-                                                       const QString &fileType);
+    // The save dialog with the proposed name, offering `fileType` only; it answers the file
+    // with the extension and asks before replacing that file.
+    static std::unique_ptr<SaveFileDialog>
+    makeSaveDialog(QWidget *parent, const QString &proposedName, const QString &fileType);
 
     // The save panel, replaceable where no user can answer it (tests): it gets the proposed
     // name and the file type and answers a path, or none for a cancel. Returns the previous one;
@@ -61,4 +66,5 @@ public:
 
 private:
     QString m_fileType;
+    QPointer<QWidget> m_window;
 };

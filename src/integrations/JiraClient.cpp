@@ -1,10 +1,10 @@
 #include "integrations/JiraClient.h"
 
+#include "app/SharedInstance.h"
 #include "integrations/JiraEncoding.h"
 #include "integrations/JiraReplies.h"
 #include "integrations/OperationQueue.h"
 #include "integrations/SecretStore.h"
-#include "app/SharedInstance.h"
 #include "platform/UserDefaults.h"
 
 #include <QCoreApplication>
@@ -36,8 +36,8 @@ JiraResult addressFailure(JiraClient::AddressProblem problem)
     if (problem == JiraClient::AddressProblem::UnencryptedNotConfirmed)
         return JiraResult::failed(
                 trJiraClient("The server's address starts with http: the password would travel "
-                   "unencrypted. Use its https address, or confirm that it may be sent "
-                   "unencrypted."),
+                             "unencrypted. Use its https address, or confirm that it may be sent "
+                             "unencrypted."),
                 std::nullopt);
     return JiraResult::failed(trJiraClient("The server's address is not a valid https address."),
                               std::nullopt);
@@ -101,7 +101,10 @@ void JiraClient::allowUnencrypted(const QString &link)
 bool JiraClient::isUnencryptedAllowed(const QString &link)
 {
     const QUrl url(normalizedLink(link), QUrl::StrictMode);
-    return url.isValid() && platform::UserDefaults::standard().arrayForKey(unencryptedServersKey).contains(origin(url));
+    return url.isValid()
+            && platform::UserDefaults::standard()
+                       .arrayForKey(unencryptedServersKey)
+                       .contains(origin(url));
 }
 
 void JiraClient::forgetSignIn()
@@ -131,7 +134,8 @@ void JiraClient::send(const QString &pathAndQuery, const QByteArray &method,
                       std::optional<QByteArray> body, const QByteArray &authorization,
                       NetworkOperation::Handler handler, quint64 group, const Completion &failTo)
 {
-    const QString link = platform::UserDefaults::standard().stringForKey(linkKey).value_or(QString());
+    const QString link
+            = platform::UserDefaults::standard().stringForKey(linkKey).value_or(QString());
     if (const auto problem = addressProblem(link); problem != AddressProblem::None) {
         deliver(failTo, addressFailure(problem));
         return;
@@ -194,7 +198,8 @@ void JiraClient::authorize(const QString &link, const QString &userName, const Q
                                         QString::fromLatin1(JiraEncoding::basicAuthorization(
                                                 m_userName, m_password)));
                     if (myself->emailAddress)
-                        platform::UserDefaults::standard().setValue(emailAddressKey, *myself->emailAddress);
+                        platform::UserDefaults::standard().setValue(emailAddressKey,
+                                                                    *myself->emailAddress);
                     else
                         platform::UserDefaults::standard().removeObject(emailAddressKey);
                     platform::UserDefaults::standard().setValue(userKeyKey, *myself->name);
@@ -297,29 +302,12 @@ void JiraClient::confirmWorklog(const QString &issueId, const QString &started, 
                                 Completion fail)
 {
     const auto authorization = m_secrets->value(basicAuthSecret);
-    const QString cause = broken.transportError.value_or(
-            trJiraClient("The reply to the work log could not be read."));
-    const JiraResult unknown = JiraResult::failed(
-            trJiraClient("Jira may have recorded the work log of issue %1, but its reply did "
-                         "not come through whole (%2). Check the issue's work log in Jira before "
-                         "you submit again.")
-                    .arg(issueId, cause),
-            broken.statusCode);
-    send(
-            QLatin1String("/rest/api/latest/issue/") + JiraEncoding::component(issueId)
-                    + QLatin1String("/worklog"),
-            "GET", std::nullopt, authorization.value_or(QString()).toLatin1(),
-            [this, started, seconds, cause, broken, unknown, completion,
-             fail](const NetworkReply &reply) {
-                const auto held = JiraReplies::failure(reply)
-                        ? std::nullopt
-                        : JiraReplies::holdsWorklog(*reply.body, started, seconds);
-                if (!held)
-                    fail(unknown);
-                else if (*held)
-                    deliver(completion, Result::succeeded());
-                else
-                    fail(JiraResult::failed(cause, broken.statusCode));
-            },
-            group, [fail, unknown](const Result &) { fail(unknown); });
+    auto check = JiraReplies::worklogCheck(
+            issueId, started, seconds, broken,
+            [this, completion] { deliver(completion, Result::succeeded()); }, fail);
+    send(QLatin1String("/rest/api/latest/issue/") + JiraEncoding::component(issueId)
+                 + QLatin1String("/worklog"),
+         "GET", std::nullopt, authorization.value_or(QString()).toLatin1(),
+         std::move(check.onReply), group,
+         [fail, unknown = check.unknown](const Result &) { fail(unknown); });
 }

@@ -1,11 +1,11 @@
 #include "integrations/JiraCloudClient.h"
 
 #include "app/AppAnalytics.h"
+#include "app/SharedInstance.h"
 #include "integrations/JiraEncoding.h"
 #include "integrations/JiraReplies.h"
 #include "integrations/OperationQueue.h"
 #include "integrations/SecretStore.h"
-#include "app/SharedInstance.h"
 #include "platform/UserDefaults.h"
 
 #include <QCoreApplication>
@@ -32,7 +32,8 @@ void registerSettings()
 // be https; plain http only reaches this machine.
 std::optional<QString> baseAddress(const QString &key)
 {
-    QString base = platform::UserDefaults::standard().stringForKey(key).value_or(QString()).trimmed();
+    QString base
+            = platform::UserDefaults::standard().stringForKey(key).value_or(QString()).trimmed();
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
     const QUrl url(base, QUrl::StrictMode);
@@ -465,26 +466,9 @@ void JiraCloudClient::confirmWorklog(const QString &issueId, const QString &star
                                      const NetworkReply &broken, quint64 group,
                                      Completion completion, Completion fail)
 {
-    const QString cause
-            = broken.transportError.value_or(tr("The reply to the work log could not be read."));
-    const JiraResult unknown = JiraResult::failed(
-            tr("Jira may have recorded the work log of issue %1, but its reply did not come "
-               "through whole (%2). Check the issue's work log in Jira before you submit again.")
-                    .arg(issueId, cause),
-            broken.statusCode);
-    send(
-            Endpoint::worklog(issueId).url(), "GET", std::nullopt, true,
-            [this, started, seconds, cause, broken, unknown, completion,
-             fail](const NetworkReply &reply) {
-                const auto held = JiraReplies::failure(reply)
-                        ? std::nullopt
-                        : JiraReplies::holdsWorklog(*reply.body, started, seconds);
-                if (!held)
-                    fail(unknown);
-                else if (*held)
-                    deliver(completion, Result::succeeded());
-                else
-                    fail(JiraResult::failed(cause, broken.statusCode));
-            },
-            group, [fail, unknown](const Result &) { fail(unknown); });
+    auto check = JiraReplies::worklogCheck(
+            issueId, started, seconds, broken,
+            [this, completion] { deliver(completion, Result::succeeded()); }, fail);
+    send(Endpoint::worklog(issueId).url(), "GET", std::nullopt, true, std::move(check.onReply),
+         group, [fail, unknown = check.unknown](const Result &) { fail(unknown); });
 }

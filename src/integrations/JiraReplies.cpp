@@ -166,7 +166,8 @@ JiraResult signInAgain(int status)
 
 JiraResult invalidAddress()
 {
-    return JiraResult::failed(trJiraReplies("No valid address can be made for this request."), std::nullopt);
+    return JiraResult::failed(trJiraReplies("No valid address can be made for this request."),
+                              std::nullopt);
 }
 
 bool isJsonObject(const QByteArray &body)
@@ -185,6 +186,33 @@ JiraResult issueListResult(const NetworkReply &reply)
     if (!list)
         return JiraResult::failed(error.localizedDescription(), reply.statusCode);
     return JiraResult::succeeded(std::move(list));
+}
+
+WorklogCheck worklogCheck(const QString &issueId, const QString &started, double seconds,
+                          const NetworkReply &broken, std::function<void()> recorded,
+                          std::function<void(const JiraResult &)> fail)
+{
+    const QString cause = broken.transportError.value_or(
+            trJiraReplies("The reply to the work log could not be read."));
+    const JiraResult unknown = JiraResult::failed(
+            trJiraReplies("Jira may have recorded the work log of issue %1, but its reply did "
+                          "not come through whole (%2). Check the issue's work log in Jira "
+                          "before you submit again.")
+                    .arg(issueId, cause),
+            broken.statusCode);
+    const int status = broken.statusCode;
+    auto onReply = [started, seconds, cause, status, unknown, recorded = std::move(recorded),
+                    fail = std::move(fail)](const NetworkReply &reply) {
+        const auto held
+                = failure(reply) ? std::nullopt : holdsWorklog(*reply.body, started, seconds);
+        if (!held)
+            fail(unknown);
+        else if (*held)
+            recorded();
+        else
+            fail(JiraResult::failed(cause, status));
+    };
+    return {unknown, std::move(onReply)};
 }
 
 } // namespace JiraReplies

@@ -3,6 +3,7 @@
 #include "integrations/JiraResult.h"
 #include "integrations/NetworkOperation.h"
 
+#include <functional>
 #include <optional>
 
 // The rules both Jira clients read replies by: a reply succeeds only with a 2xx status and a
@@ -34,6 +35,20 @@ bool isSignInRefused(const JiraResult &refresh);
 // Whether the work-log list `body` (GET .../worklog) holds a work log of `seconds` that started
 // at `started` (as sent, "yyyy-MM-dd'T'HH:mm:ss.SSSZ"); none when the body cannot be read.
 std::optional<bool> holdsWorklog(const QByteArray &body, const QString &started, double seconds);
+
+// Asking Jira whether a work log whose reply broke off (`broken`) was recorded after all: the
+// handler for the reply to GET .../worklog calls `recorded` when the list holds the work log,
+// and `fail` otherwise (with the broken reply's own cause when the list is read and lacks it,
+// or with `unknown`, which tells the user to check in Jira, when the list cannot be read). The
+// client sends the request and passes `unknown` to `fail` when the request itself fails.
+struct WorklogCheck
+{
+    JiraResult unknown;
+    std::function<void(const NetworkReply &)> onReply;
+};
+WorklogCheck worklogCheck(const QString &issueId, const QString &started, double seconds,
+                          const NetworkReply &broken, std::function<void()> recorded,
+                          std::function<void(const JiraResult &)> fail);
 
 // Whether a reply to a work log may mean that Jira recorded it although its reply was lost: a
 // 2xx status line whose body broke off or cannot be read.

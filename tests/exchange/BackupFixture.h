@@ -11,12 +11,18 @@
 #include "platform/KeyedArchiver.h"
 #include "platform/Paths.h"
 #include "ui/Alert.h"
+#include <QFileDialog>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 namespace tikora::test {
@@ -35,6 +41,7 @@ protected:
                 [this](const platform::ErrorReport &error) { errors.push_back(error); });
         previousRunner = Alert::setRunner([this](Alert &alert) {
             alerts << alert.messageText;
+            alertDetails << alert.informativeText;
             return alertAnswer;
         });
         backupNotices = platform::NotificationCenter::defaultCenter().addObserver(
@@ -123,6 +130,32 @@ protected:
         return canonical(roots);
     }
 
+    // Types `path` into the next save dialog and accepts it up to `accepts` times while it stays
+    // open (a question answered "Cancel" keeps it open); then cancels it if it is still open.
+    static std::unique_ptr<QTimer> typeIntoNextSaveDialog(const QString &path, int accepts)
+    {
+        auto driver = std::make_unique<QTimer>();
+        driver->setInterval(5);
+        QObject::connect(
+                driver.get(), &QTimer::timeout, driver.get(),
+                [path, accepts, timer = driver.get()] {
+                    auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+                    if (!dialog)
+                        return;
+                    timer->stop();
+                    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                    EXPECT_NE(name, nullptr);
+                    if (name)
+                        name->setText(path);
+                    for (int i = 0; i < accepts && dialog->isVisible() && name; ++i)
+                        QTest::keyClick(name, Qt::Key_Return);
+                    if (dialog->isVisible())
+                        dialog->reject();
+                });
+        driver->start();
+        return driver;
+    }
+
     std::vector<Session *> allSessions() { return DataProvider::shared()->allSessions(); }
 
     platform::ErrorPresenter previousPresenter;
@@ -130,6 +163,7 @@ protected:
     int alertAnswer = Alert::firstButtonReturn;
     std::vector<platform::ErrorReport> errors;
     QStringList alerts;
+    QStringList alertDetails;
     QStringList backupNames;
     platform::ObservationToken backupNotices;
 };

@@ -5,6 +5,7 @@
 #include "exchange/NodesImporter.h"
 #include "model/RuleVO.h"
 #include "platform/KeyedArchiver.h"
+#include "support/FullDisk.h"
 #include "support/PermissionsEnforced.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,14 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <functional>
+#include <future>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -354,6 +362,52 @@ TEST_F(BackupManagerTest, AWriteThatFailsIsReportedAndAnnouncesNothing)
     EXPECT_TRUE(backupNames.isEmpty());
 }
 
+// Create Backup… over an older backup on a full disk: the message names the cause and the older
+// file stays whole, for a backup small enough to be refused only as it is put in place and for
+// one refused while it is written.
+TEST_F(BackupManagerTest, AFullDiskIsNamedAndTheFileItWouldReplaceStays)
+{
+    tikora::test::FullDisk disk;
+    ASSERT_TRUE(disk.failure().isEmpty()) << disk.failure().toStdString();
+    const QString path = disk.filePath(QStringLiteral("mine.tikbak"));
+    disk.makeRoom();
+    const QByteArray older = platform::KeyedArchiver::archivedData(QVariantList());
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write(older);
+    }
+    disk.fill();
+    ASSERT_TRUE(disk.failure().isEmpty()) << disk.failure().toStdString();
+    BackupManager::FilePanels previous = BackupManager::setFilePanels(
+            {[&](QWidget *, const QString &) -> std::optional<QString> { return path; }, {}, {}});
+    Task *task = makeTask("T");
+    int made = 0;
+    for (const int sessions : {0, 2000}) {
+        SCOPED_TRACE(sessions);
+        for (; made < sessions; ++made) {
+            SessionVO vo;
+            vo.begin = now().addingTimeInterval(-7200.0 * (made + 1));
+            vo.end = vo.begin.addingTimeInterval(60);
+            DataProvider::shared()->createSession(vo)->setTask(task);
+        }
+        save();
+        errors.clear();
+        backups().exportBackup();
+        backups().waitForBackups();
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].localizedDescription,
+                  QStringLiteral("The backup could not be written to “%1”: The disk is full.")
+                          .arg(path));
+        QFile kept(path);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), older);
+        EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files),
+                  (QStringList{QStringLiteral("mine.tikbak")}));
+    }
+    BackupManager::setFilePanels(previous);
+}
+
 TEST_F(BackupManagerTest, ACustomFolderIsUsedUntilItGoesAway)
 {
     QTemporaryDir custom;
@@ -415,6 +469,63 @@ TEST_F(BackupManagerTest, ExportWritesWhereTheUserSaid)
     EXPECT_TRUE(backups().backupFiles().isEmpty()); // not in the backup folder
 }
 
+// Create Backup…'s dialog asks before replacing the file it will write, which is the typed name
+// with the extension appended, not the name as typed.
+TEST_F(BackupManagerTest, TheSaveDialogAsksAboutTheFileThatWillBeWritten)
+{
+    QTemporaryDir folder;
+    const QByteArray older = "older";
+    for (const char *name : {"x.old.tikbak", "y.old", "z.tikbak"}) {
+        QFile file(folder.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(older);
+    }
+    const int cancel = Alert::firstButtonReturn, replace = Alert::firstButtonReturn + 1;
+    struct Case
+    {
+        const char *typed;
+        std::vector<int> answers; // to the questions, in order
+        const char *asked;        // the file named in each question
+        const char *written;
+    };
+    const Case cases[] = {
+            {"x.old", {cancel, replace}, "x.old.tikbak", "x.old.tikbak"},
+            {"y.old", {}, nullptr, "y.old.tikbak"}, // y.old itself is not what is written
+            {"z", {replace}, "z.tikbak", "z.tikbak"},
+            {"new", {}, nullptr, "new.tikbak"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        std::vector<int> answers = c.answers;
+        QStringList questions;
+        Alert::setRunner([&](Alert &alert) {
+            questions << alert.messageText;
+            EXPECT_FALSE(answers.empty());
+            const int answer = answers.empty() ? cancel : answers.front();
+            if (!answers.empty())
+                answers.erase(answers.begin());
+            return answer;
+        });
+        const auto driver = typeIntoNextSaveDialog(folder.filePath(QString::fromLatin1(c.typed)),
+                                                   static_cast<int>(c.answers.size()) + 1);
+        backups().exportBackup();
+        backups().waitForBackups();
+        const QString question = c.asked
+                ? QStringLiteral("“%1” already exists. Do you want to replace it?")
+                          .arg(QString::fromLatin1(c.asked))
+                : QString();
+        EXPECT_EQ(questions, QStringList(c.answers.size(), question));
+        EXPECT_TRUE(answers.empty());
+        EXPECT_TRUE(
+                BackupManager::looksLikeBackup(folder.filePath(QString::fromLatin1(c.written))));
+        EXPECT_TRUE(errors.empty());
+    }
+    QFile untouched(folder.filePath(QStringLiteral("y.old")));
+    ASSERT_TRUE(untouched.open(QIODevice::ReadOnly));
+    EXPECT_EQ(untouched.readAll(), older);
+    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("x.old"))));
+}
+
 // Create Backup… is refused, with a message, while a restore runs; otherwise it shows its
 // progress, with Cancel, until the file is written.
 TEST_F(BackupManagerTest, CreateBackupShowsItsProgressAndWaitsForNoOtherExchange)
@@ -444,6 +555,62 @@ TEST_F(BackupManagerTest, CreateBackupShowsItsProgressAndWaitsForNoOtherExchange
     EXPECT_TRUE(QFile::exists(file));
     BackupProgressWindow::onShown() = {};
     BackupManager::setFilePanels(previous);
+}
+
+// A restore reads its file on a worker while the main thread goes on handling events: here the
+// file is a pipe whose bytes come only once an event queued when the progress window showed has
+// been handled. The restore gives back the tree the backup was made of.
+TEST_F(BackupManagerTest, ARestoreReadsOnAWorkerWhileEventsAreAnsweredAndGivesBackTheSameTree)
+{
+    makeSampleTree();
+    const QVariant before = treeRecords();
+    const QByteArray bytes = BackupManager::backupData();
+    ASSERT_LT(bytes.size(), 60000); // within a pipe's buffer: a write never waits for a read
+    for (Node *node : DataProvider::shared()->childNodes(nullptr))
+        context().deleteObject(node);
+    makeTask("Later");
+    save();
+    ASSERT_NE(treeRecords(), before);
+
+    QTemporaryDir folder;
+    const QString pipe = folder.filePath(QStringLiteral("restored.tikbak"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    std::promise<void> answered;
+    std::shared_future<void> released = answered.get_future().share();
+    // Every opening of the pipe for reading gets the whole backup, once the event was answered.
+    std::atomic<bool> restoring = true;
+    std::thread writer([&] {
+        released.wait();
+        while (restoring) {
+            const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY);
+            if (fd < 0)
+                return;
+            if (restoring) {
+                EXPECT_EQ(::write(fd, bytes.constData(), std::size_t(bytes.size())),
+                          ssize_t(bytes.size()));
+            }
+            ::close(fd);
+        }
+    });
+    QStringList shown;
+    BackupProgressWindow::onShown() = [&](BackupProgressWindow &window) {
+        shown << window.text();
+        EXPECT_EQ(window.windowModality(), Qt::ApplicationModal);
+        QMetaObject::invokeMethod(
+                &window, [&answered] { answered.set_value(); }, Qt::QueuedConnection);
+    };
+    const bool restored = backups().restoreBackupFile(pipe);
+    BackupProgressWindow::onShown() = {};
+    // Lets the writer go: it waits for a reader of the pipe.
+    restoring = false;
+    const int reader = ::open(QFile::encodeName(pipe).constData(), O_RDONLY | O_NONBLOCK);
+    writer.join();
+    ::close(reader);
+
+    EXPECT_TRUE(restored);
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Restoring the backup…")});
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(treeRecords(), before) << debugText(treeRecords()) << "\n" << debugText(before);
 }
 
 } // namespace

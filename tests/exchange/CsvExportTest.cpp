@@ -1,10 +1,12 @@
 #include "BackupFixture.h"
 
 #include "exchange/CSVExporter.h"
+#include "exchange/ImportProgressWindow.h"
 #include "model/Folder.h"
 #include "model/Session.h"
 #include "model/Task.h"
 #include "reports/ReportsWindowController.h"
+#include "support/FullDisk.h"
 #include "support/TestEnvironment.h"
 #include "ui/LumoFlatButton.h"
 
@@ -14,11 +16,13 @@
 #include <QTest>
 
 #include <csignal>
+#include <future>
 
 #include <sys/resource.h>
 
 using platform::Date;
 using tikora::test::BackupFixture;
+using tikora::test::FullDisk;
 using tikora::test::ScopedEnvironment;
 
 namespace {
@@ -232,6 +236,72 @@ TEST_F(CsvExportTest, AFailedExportLeavesTheFileItWouldReplace)
     EXPECT_EQ(QDir(out.path()).entryList(QDir::Files), QStringList{QStringLiteral("old.csv")});
 }
 
+// On a full disk the export says so, and the file it would replace stays whole: a small export
+// is refused only when its buffered bytes meet the disk, a large one while it is written.
+TEST_F(CsvExportTest, AFullDiskIsNamedAndTheFileItWouldReplaceStays)
+{
+    FullDisk disk;
+    ASSERT_TRUE(disk.failure().isEmpty()) << disk.failure().toStdString();
+    const QString path = disk.filePath(QStringLiteral("old.csv"));
+    const QByteArray older = "unix_begin;earlier export\n";
+    disk.makeRoom();
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write(older);
+    }
+    disk.fill();
+    ASSERT_TRUE(disk.failure().isEmpty()) << disk.failure().toStdString();
+    panelAnswer = path;
+    Task *task = makeTask("T");
+    int made = 0;
+    for (const int sessions : {1, 400}) {
+        SCOPED_TRACE(sessions);
+        for (; made < sessions; ++made)
+            makeSession(task, start - 7200 * (made + 1), start - 7200 * (made + 1) + 60);
+        save();
+        alerts.clear();
+        alertDetails.clear();
+        CSVExporter exporter;
+        exporter.exportSessions(nullptr);
+        EXPECT_EQ(alerts, QStringList{QStringLiteral("CSV Export failed")});
+        EXPECT_EQ(alertDetails,
+                  QStringList{QStringLiteral("Tikora cannot write the file. The disk is full.")});
+        EXPECT_EQ(read(path), older);
+        EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files),
+                  (QStringList{QStringLiteral("old.csv")}));
+    }
+}
+
+// The export's dialog asks about the file it will write: a typed "report.old" is written as
+// "report.old.csv", so that is the file it may replace.
+TEST_F(CsvExportTest, TheSaveDialogAsksAboutTheFileThatWillBeWritten)
+{
+    makeSession(makeTask("T"), start - 60, start);
+    save();
+    const QString path = out.filePath(QStringLiteral("report.old.csv"));
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("older");
+    }
+    BaseExporter::setSavePanel({});
+    for (const int answer : {Alert::firstButtonReturn, Alert::firstButtonReturn + 1}) {
+        SCOPED_TRACE(answer);
+        alerts.clear();
+        alertAnswer = answer;
+        const auto driver = typeIntoNextSaveDialog(out.filePath(QStringLiteral("report.old")), 1);
+        CSVExporter exporter;
+        exporter.exportSessions(nullptr);
+        EXPECT_EQ(alerts,
+                  QStringList{QStringLiteral(
+                          "“report.old.csv” already exists. Do you want to replace it?")});
+        EXPECT_EQ(read(path).startsWith("unix_begin;"), answer != Alert::firstButtonReturn);
+    }
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files),
+              QStringList{QStringLiteral("report.old.csv")});
+}
+
 TEST_F(CsvExportTest, ReportsWindowExportButtonWritesTheSessionsOfItsScope)
 {
     Task *task = makeTask("Shown");
@@ -251,6 +321,64 @@ TEST_F(CsvExportTest, ReportsWindowExportButtonWritesTheSessionsOfItsScope)
     const QList<QByteArray> lines = read(path).split('\n');
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[1].contains("\"Shown\"")) << lines[1].data();
+}
+
+// The export's rows are formatted and written on a worker behind a progress window: the main
+// thread goes on handling events meanwhile (here one that was queued once the window showed; the
+// worker waits for it), and Cancel there leaves the file the export would replace as it was.
+TEST_F(CsvExportTest, ExportRunsBehindAProgressWindowAndItsCancelKeepsTheOlderFile)
+{
+    Task *task = makeTask("Kept");
+    for (int i = 0; i < 50; ++i)
+        makeSession(task, start - 600.0 * (i + 2), start - 600.0 * (i + 1));
+    save();
+    const QString path = out.filePath(QStringLiteral("older.csv"));
+    const QByteArray older = "an older export";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(older);
+    }
+    panelAnswer = path;
+    window = std::make_unique<ReportsWindowController>();
+    window->showWindow();
+
+    std::promise<void> answered;
+    std::shared_future<void> released = answered.get_future().share();
+    CSVExporter::onWorkerStarted() = [released] { released.wait(); };
+    QString title;
+    QString text;
+    bool wasModal = false;
+    ImportProgressWindow::onShown() = [&](ImportProgressWindow &shown) {
+        title = shown.windowTitle();
+        text = shown.text();
+        wasModal = shown.windowModality() == Qt::ApplicationModal;
+        QMetaObject::invokeMethod(
+                &shown,
+                [&shown, &answered] {
+                    QTest::mouseClick(shown.cancelButton(), Qt::LeftButton);
+                    answered.set_value();
+                },
+                Qt::QueuedConnection);
+    };
+    QTest::mouseClick(window->exportButton(), Qt::LeftButton);
+    CSVExporter::onWorkerStarted() = {};
+    ImportProgressWindow::onShown() = {};
+
+    EXPECT_EQ(title, QStringLiteral("Export"));
+    EXPECT_EQ(text, QStringLiteral("Exporting 50 session(s)…"));
+    EXPECT_TRUE(wasModal);
+    EXPECT_EQ(released.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+    EXPECT_EQ(read(path), older);
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("older.csv")});
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u',').toStdString();
+
+    // Not cancelled, the same export replaces it.
+    QTest::mouseClick(window->exportButton(), Qt::LeftButton);
+    const QList<QByteArray> lines = read(path).split('\n');
+    EXPECT_EQ(lines.size(), 51);
+    EXPECT_EQ(lines.value(0), headerLine);
 }
 
 } // namespace
