@@ -8,10 +8,12 @@
 #include "BenchProfile.h"
 #include "SampleStoreGenerator.h"
 #include "exchange/BackupManager.h"
+#include "exchange/BackupProgressWindow.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -42,6 +44,8 @@ void resetPeakResident()
 
 void BM_BackupWrite(benchmark::State &state)
 {
+    // The results of the worker come back through the event loop.
+    bench::ensureApplication();
     bench::ScratchProfile profile;
     const QString store = sample::copySampleStore(shapeOf(state), QStringLiteral("backup-write"));
     malloc_trim(0);
@@ -88,6 +92,8 @@ BENCHMARK(BM_BackupWrite)->Arg(100000)->Unit(benchmark::kMillisecond)->Iteration
 
 void BM_BackupRestore(benchmark::State &state)
 {
+    // The worker's results come back through the event loop; the restore shows its progress.
+    bench::ensureApplication();
     bench::ScratchProfile profile;
     const QString store
             = sample::copySampleStore(shapeOf(state), QStringLiteral("backup-restore"));
@@ -100,6 +106,13 @@ void BM_BackupRestore(benchmark::State &state)
     BackupManager &backups = BackupManager::shared();
     if (backups.createBackup(file))
         state.SkipWithError("the backup was not written");
+    // The first window the process shows loads the fonts and the style, as the application's
+    // launch does long before any restore: not the restore's memory.
+    {
+        BackupProgressWindow window(QStringLiteral("Restoring"), [] { return 0.0; });
+        window.show();
+        QCoreApplication::processEvents();
+    }
     // Memory, once: the peak over a restore, on top of what was resident before it, against the
     // open store's own size (restore_to_store_memory: the goal is below 4).
     malloc_trim(0);

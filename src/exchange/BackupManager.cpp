@@ -40,8 +40,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <future>
 #include <utility>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -189,9 +192,9 @@ BackupManager::FilePanels BackupManager::setFilePanels(FilePanels panels)
 {
     FilePanels previous = filePanels();
     const FilePanels defaults = defaultPanels();
-    filePanels() = {panels.save ? panels.save : defaults.save,
-                    panels.open ? panels.open : defaults.open,
-                    panels.folder ? panels.folder : defaults.folder};
+    filePanels()
+            = {panels.save ? panels.save : defaults.save, panels.open ? panels.open : defaults.open,
+               panels.folder ? panels.folder : defaults.folder};
     return previous;
 }
 
@@ -200,13 +203,13 @@ BackupManager::FilePanels BackupManager::setFilePanels(FilePanels panels)
 QString BackupManager::defaultBackupDirectory()
 {
     if (!m_defaultBackupDirectory) {
-        const QString folder
-                = QDir(platform::paths::applicationSupportDirectory()).filePath(QStringLiteral("Backups"));
+        const QString folder = QDir(platform::paths::applicationSupportDirectory())
+                                       .filePath(QStringLiteral("Backups"));
         m_defaultBackupDirectory = folder;
         if (!QDir().mkpath(folder)) {
-            platform::presentError(backupError(
-                    cannotCreateFolder,
-                    tr("The backup folder “%1” could not be created.").arg(folder)));
+            platform::presentError(
+                    backupError(cannotCreateFolder,
+                                tr("The backup folder “%1” could not be created.").arg(folder)));
         }
     }
     return *m_defaultBackupDirectory;
@@ -372,8 +375,8 @@ BackupManager::Snapshot BackupManager::takeSnapshot()
         return snapshot;
     for (Node *node : provider->childNodes(nullptr)) {
         if (node->isTask()) {
-            snapshot.roots.push_back(
-                    std::make_unique<TaskVO>(TaskVO::initFromTask(static_cast<const Task &>(*node))));
+            snapshot.roots.push_back(std::make_unique<TaskVO>(
+                    TaskVO::initFromTask(static_cast<const Task &>(*node))));
         } else if (node->isFolder()) {
             snapshot.roots.push_back(std::make_unique<FolderVO>(
                     FolderVO::initFromFolder(static_cast<const Folder &>(*node))));
@@ -425,8 +428,8 @@ QString BackupManager::automaticBackupPath()
 {
     // "hh" without AM/PM: 01:30 and 13:30 share a name, and a backup must not replace another.
     const QDir folder(backupDirectory());
-    const QString stem = formatted(platform::Clock::current().now(),
-                                   QStringLiteral("yyyy-MM-dd-hh-mm-ss"));
+    const QString stem
+            = formatted(platform::Clock::current().now(), QStringLiteral("yyyy-MM-dd-hh-mm-ss"));
     QString path = folder.filePath(stem + QLatin1Char('.') + fileExtension);
     for (int n = 2; QFileInfo::exists(path); ++n)
         path = folder.filePath(QStringLiteral("%1-%2.%3").arg(stem).arg(n).arg(fileExtension));
@@ -441,8 +444,6 @@ struct BackupManager::Job
     QString path;
     platform::Date date;
     Completion completion;
-    // When valid: the file is kept only if it answers true.
-    std::shared_future<bool> keep;
     std::atomic<bool> cancelled = false;
     std::atomic<double> progress = 0.0;
     // Set by the worker.
@@ -454,8 +455,8 @@ namespace {
 // Worker thread: encodes the job's records and writes them. Never throws: a failure, running
 // out of memory included, becomes the job's error.
 void writeBackupJob(BackupManager::Snapshot snapshot, const QString &path, platform::Date date,
-                    const std::shared_future<bool> &keep, const std::atomic<bool> &cancelled,
-                    std::atomic<double> &progress, std::optional<platform::ErrorReport> &result)
+                    const std::atomic<bool> &cancelled, std::atomic<double> &progress,
+                    std::optional<platform::ErrorReport> &result)
 {
     try {
         platform::ErrorReport error;
@@ -482,7 +483,7 @@ void writeBackupJob(BackupManager::Snapshot snapshot, const QString &path, platf
             file.cancelWriting();
             return;
         }
-        if (cancelled.load() || (keep.valid() && !keep.get())) {
+        if (cancelled.load()) {
             file.cancelWriting();
             result = backupError(BackupManager::cancelled, tr("The backup was cancelled."));
             return;
@@ -509,13 +510,7 @@ void writeBackupJob(BackupManager::Snapshot snapshot, const QString &path, platf
 
 void BackupManager::startBackup(const std::optional<QString> &destination, Completion completion)
 {
-    startBackup(destination, std::move(completion), {});
-}
-
-void BackupManager::startBackup(const std::optional<QString> &destination, Completion completion,
-                                std::shared_future<bool> keep)
-{
-    m_pending.push_back({destination, std::move(completion), std::move(keep)});
+    m_pending.push_back({destination, std::move(completion)});
     if (!m_job)
         startNextBackup();
 }
@@ -528,7 +523,6 @@ void BackupManager::startNextBackup()
     m_pending.pop_front();
     auto job = std::make_shared<Job>();
     job->completion = std::move(request.completion);
-    job->keep = std::move(request.keep);
     job->date = platform::Clock::current().now();
     job->path = request.destination ? *request.destination : automaticBackupPath();
     job->snapshot = takeSnapshot();
@@ -538,7 +532,7 @@ void BackupManager::startNextBackup()
         m_receiver = std::make_unique<QObject>();
     QPointer<QObject> receiver = m_receiver.get();
     m_worker = std::thread([this, job, receiver] {
-        writeBackupJob(std::move(job->snapshot), job->path, job->date, job->keep, job->cancelled,
+        writeBackupJob(std::move(job->snapshot), job->path, job->date, job->cancelled,
                        job->progress, job->error);
         QMetaObject::invokeMethod(
                 receiver.data(), [this, job] { finishBackup(job); }, Qt::QueuedConnection);
@@ -625,7 +619,7 @@ void BackupManager::exportBackup(QWidget *parent)
     startBackup(file, [guard, window](const std::optional<platform::ErrorReport> &) {
         guard->release();
         if (window)
-            window->close();
+            window->finish();
     });
     if (window)
         window->show();
@@ -637,9 +631,10 @@ bool BackupManager::removeBackup(const QString &file)
     if (!target.remove()) {
         AppAnalytics::trackUnexpectedError(QStringLiteral("BackupManager"),
                                            QStringLiteral("removeBackup"), target.errorString());
-        platform::presentError(backupError(
-                cannotRemove, tr("The backup “%1” could not be deleted: %2")
-                                      .arg(QFileInfo(file).fileName(), target.errorString())));
+        platform::presentError(
+                backupError(cannotRemove,
+                            tr("The backup “%1” could not be deleted: %2")
+                                    .arg(QFileInfo(file).fileName(), target.errorString())));
         return false;
     }
     invalidateList();
@@ -678,9 +673,8 @@ bool BackupManager::looksLikeBackup(const QString &path)
     const quint64 objects = platform::readBigEndian(bytes + 8, 8);
     const quint64 top = platform::readBigEndian(bytes + 16, 8);
     const quint64 tableAt = platform::readBigEndian(bytes + 24, 8);
-    const auto isWidth = [](quint64 width) {
-        return width == 1 || width == 2 || width == 4 || width == 8;
-    };
+    const auto isWidth
+            = [](quint64 width) { return width == 1 || width == 2 || width == 4 || width == 8; };
     const quint64 end = quint64(size - trailerSize);
     return isWidth(offsetSize) && isWidth(referenceSize) && objects > 0 && top < objects
             && tableAt >= quint64(magicSize) && tableAt < end
@@ -785,53 +779,248 @@ void BackupManager::pruneBackups()
 
 // --- Restore ------------------------------------------------------------------------------------
 
-std::optional<std::vector<std::unique_ptr<NodeVO>>>
-BackupManager::nodesFromBackupData(const QByteArray &data, platform::ErrorReport *error)
+namespace {
+
+using RootSink = std::function<void(std::unique_ptr<NodeVO>, std::size_t)>;
+
+// Makes the value objects of a backup's records as the archive hands them over: a folder's
+// children one by one, so that beside the value objects only one task's decoded record exists
+// at a time, never the tree of a whole folder. Each root goes to `take` once it is complete.
+class BackupRecordSink final : public platform::KeyedUnarchiver::RecordSink
 {
-    QString problem;
-    const std::optional<QVariant> root = platform::KeyedUnarchiver::unarchive(data, &problem);
-    if (!root) {
-        if (error)
-            *error = invalidFileError(problem);
-        return std::nullopt;
-    }
-    if (root->metaType().id() != QMetaType::QVariantList) {
-        if (error)
-            *error = invalidFileError(QStringLiteral("The archive holds no list of records."));
-        return std::nullopt;
-    }
-    std::vector<std::unique_ptr<NodeVO>> nodes;
-    const QVariantList records = root->toList();
-    nodes.reserve(std::size_t(records.size()));
-    for (qsizetype i = 0; i < records.size(); ++i) {
-        const QVariant &record = records[i];
-        if (record.metaType().id() != QMetaType::QVariantMap) {
-            if (error)
-                *error = invalidFileError(
-                        QStringLiteral("Entry %1 of the archive is not a record.").arg(i));
-            return std::nullopt;
-        }
-        const QVariantMap dictionary = record.toMap();
-        const QString path = RecordReader::elementPath(QString(), i);
-        QString readProblem;
-        if (RecordReader(dictionary).string(QStringLiteral("type")) == QStringLiteral("task")) {
-            std::optional<TaskVO> task = TaskVO::initFromDictionary(dictionary, &readProblem, path);
-            if (!task) {
-                if (error)
-                    *error = invalidFileError(readProblem);
-                return std::nullopt;
+public:
+    BackupRecordSink(const RootSink &take, std::atomic<double> *progress)
+        : m_take(take), m_progress(progress)
+    { }
+
+    std::optional<platform::ErrorReport> error;
+
+    bool record(QVariant &&value, std::size_t index, std::size_t count) override
+    {
+        if (m_open.empty()) {
+            if (value.metaType().id() != QMetaType::QVariantMap) {
+                return failed(invalidFileError(
+                        QStringLiteral("Entry %1 of the archive is not a record.").arg(index)));
             }
-            nodes.push_back(std::make_unique<TaskVO>(std::move(*task)));
+            std::unique_ptr<NodeVO> root
+                    = makeRoot(std::exchange(value, QVariant()).toMap(), rootPath(index));
+            return root && took(std::move(root), index, count);
+        }
+        Level &level = m_open.back();
+        if (!level.folder)
+            return true;
+        const QString path = RecordReader::elementPath(level.childrenPath, qsizetype(index));
+        if (value.metaType().id() != QMetaType::QVariantMap) {
+            return failed(invalidFileError(RecordReader::errorText(
+                    path,
+                    QCoreApplication::translate("RecordReader", "is not a list of records"))));
+        }
+        return addChild(*level.folder, std::exchange(value, QVariant()).toMap(), path) != nullptr
+                || !error;
+    }
+
+    bool open(QVariantMap &&dictionary, std::size_t index, std::size_t count) override
+    {
+        if (m_open.empty()) {
+            const QString path = rootPath(index);
+            const QString childrenPath
+                    = RecordReader(dictionary, path).keyPath(QStringLiteral("children"));
+            std::unique_ptr<NodeVO> root = makeRoot(dictionary, path);
+            if (!root)
+                return false;
+            Level opened;
+            opened.folder = dynamic_cast<FolderVO *>(root.get());
+            opened.childrenPath = childrenPath;
+            opened.root = std::move(root);
+            opened.index = index;
+            opened.count = count;
+            m_open.push_back(std::move(opened));
+            return true;
+        }
+        Level &level = m_open.back();
+        if (!level.folder) {
+            m_open.push_back({});
+            return true;
+        }
+        const QString path = RecordReader::elementPath(level.childrenPath, qsizetype(index));
+        NodeVO *child = addChild(*level.folder, dictionary, path);
+        if (!child && error)
+            return false;
+        Level opened;
+        opened.folder = dynamic_cast<FolderVO *>(child);
+        opened.childrenPath = RecordReader(dictionary, path).keyPath(QStringLiteral("children"));
+        m_open.push_back(std::move(opened));
+        return true;
+    }
+
+    bool close() override
+    {
+        Level level = std::move(m_open.back());
+        m_open.pop_back();
+        if (!m_open.empty() || !level.root)
+            return true;
+        return took(std::move(level.root), level.index, level.count);
+    }
+
+private:
+    struct Level
+    {
+        FolderVO *folder = nullptr; // none: its children are not read (a task's, or a skipped one)
+        QString childrenPath;
+        std::unique_ptr<NodeVO> root; // the root level's record, until it is complete
+        std::size_t index = 0;
+        std::size_t count = 0;
+    };
+
+    static QString rootPath(std::size_t index)
+    {
+        return RecordReader::elementPath(QString(), qsizetype(index));
+    }
+
+    bool failed(platform::ErrorReport report)
+    {
+        error = std::move(report);
+        return false;
+    }
+
+    bool took(std::unique_ptr<NodeVO> root, std::size_t index, std::size_t count)
+    {
+        m_take(std::move(root), count);
+        if (m_progress)
+            m_progress->store(double(index + 1) / double(count), std::memory_order_relaxed);
+        return true;
+    }
+
+    // A root record: a task when its "type" says so, otherwise a folder.
+    std::unique_ptr<NodeVO> makeRoot(const QVariantMap &dictionary, const QString &path)
+    {
+        QString problem;
+        if (RecordReader(dictionary).string(QStringLiteral("type")) == QStringLiteral("task")) {
+            std::optional<TaskVO> task = TaskVO::initFromDictionary(dictionary, &problem, path);
+            if (task)
+                return std::make_unique<TaskVO>(std::move(*task));
         } else {
             std::optional<FolderVO> folder
-                    = FolderVO::initFromDictionary(dictionary, &readProblem, path);
-            if (!folder) {
-                if (error)
-                    *error = invalidFileError(readProblem);
-                return std::nullopt;
-            }
-            nodes.push_back(std::make_unique<FolderVO>(std::move(*folder)));
+                    = FolderVO::initFromDictionary(dictionary, &problem, path);
+            if (folder)
+                return std::make_unique<FolderVO>(std::move(*folder));
         }
+        failed(invalidFileError(problem));
+        return nullptr;
+    }
+
+    // A child record of a folder, added to it: a folder or a task by its "type"; anything else
+    // is no node and skipped (none, without an error).
+    NodeVO *addChild(FolderVO &parent, const QVariantMap &dictionary, const QString &path)
+    {
+        const std::optional<QString> type = RecordReader(dictionary).string(QStringLiteral("type"));
+        QString problem;
+        if (type == QStringLiteral("folder")) {
+            std::optional<FolderVO> folder
+                    = FolderVO::initFromDictionary(dictionary, &problem, path);
+            if (!folder) {
+                failed(invalidFileError(problem));
+                return nullptr;
+            }
+            parent.children.push_back(std::make_unique<FolderVO>(std::move(*folder)));
+            return parent.children.back().get();
+        }
+        if (type == QStringLiteral("task")) {
+            std::optional<TaskVO> task = TaskVO::initFromDictionary(dictionary, &problem, path);
+            if (!task) {
+                failed(invalidFileError(problem));
+                return nullptr;
+            }
+            parent.children.push_back(std::make_unique<TaskVO>(std::move(*task)));
+            return parent.children.back().get();
+        }
+        return nullptr;
+    }
+
+    const RootSink &m_take;
+    std::atomic<double> *m_progress;
+    std::vector<Level> m_open;
+};
+
+// Hands the value object of each root record of a backup file's bytes to `take`, record by
+// record (see BackupRecordSink). False with `error` set for a file that is no backup.
+bool readBackupRecords(const QByteArray &data, platform::ErrorReport &error,
+                       std::atomic<double> *progress, const RootSink &take)
+{
+    BackupRecordSink sink(take, progress);
+    QString problem;
+    switch (platform::KeyedUnarchiver::unarchiveEach(data, sink, QLatin1StringView("children"),
+                                                     &problem)) {
+    case platform::KeyedUnarchiver::EachResult::done:
+        return true;
+    case platform::KeyedUnarchiver::EachResult::stopped:
+        error = sink.error.value_or(invalidFileError(QString()));
+        return false;
+    case platform::KeyedUnarchiver::EachResult::notArray:
+        error = invalidFileError(QStringLiteral("The archive holds no list of records."));
+        return false;
+    case platform::KeyedUnarchiver::EachResult::refused:
+        break;
+    }
+    error = invalidFileError(problem);
+    return false;
+}
+
+// The backup file at `path`, read on this thread, with each root's value object handed to
+// `take`. False with `error` set when it cannot be read or is no backup.
+bool readBackupFile(const QString &path, platform::ErrorReport &error,
+                    std::atomic<double> *progress, const RootSink &take)
+{
+    try {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            error = invalidFileError(file.errorString());
+            return false;
+        }
+        if (file.size() > BackupManager::maximumBackupFileSize) {
+            // Read whole, a file this large could take all the memory there is.
+            error = invalidFileError(
+                    tr("The file is %1 bytes long; a backup is read up to %2 bytes.")
+                            .arg(file.size())
+                            .arg(BackupManager::maximumBackupFileSize));
+            return false;
+        }
+        const QByteArray data = file.readAll();
+        file.close();
+        return readBackupRecords(data, error, progress, take);
+    } catch (const std::bad_alloc &) {
+        error = invalidFileError(tr("There is not enough memory to read the file."));
+        return false;
+    }
+}
+
+// Gives the memory a finished step freed back to the system, so that the next step's peak does not
+// come on top of it: glibc keeps what worker threads free in their arenas otherwise.
+void releaseFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+} // namespace
+
+std::optional<std::vector<std::unique_ptr<NodeVO>>>
+BackupManager::nodesFromBackupData(const QByteArray &data, platform::ErrorReport *error,
+                                   std::atomic<double> *progress)
+{
+    std::vector<std::unique_ptr<NodeVO>> nodes;
+    platform::ErrorReport problem;
+    const bool read = readBackupRecords(data, problem, progress,
+                                        [&nodes](std::unique_ptr<NodeVO> node, std::size_t count) {
+                                            if (nodes.empty())
+                                                nodes.reserve(count);
+                                            nodes.push_back(std::move(node));
+                                        });
+    if (!read) {
+        if (error)
+            *error = problem;
+        return std::nullopt;
     }
     return nodes;
 }
@@ -839,68 +1028,78 @@ BackupManager::nodesFromBackupData(const QByteArray &data, platform::ErrorReport
 bool BackupManager::restoreBackupFile(const QString &path, QWidget *parent)
 {
     using Nodes = std::vector<std::unique_ptr<NodeVO>>;
-    // Reading the file needs only its bytes, and the backup of the data it replaces only a
-    // snapshot of the store: both run on workers side by side while the main thread goes on
-    // handling events. The replaced data's backup is kept only once the file has proved valid,
-    // so a refused file still leaves no trace.
+    // Three steps on workers while the main thread goes on handling events, one after the other
+    // so that no two of them take memory at the same time: the file is checked (read and
+    // dropped record by record), then the data it replaces is written out (only now: a refused
+    // file leaves no trace), then the file is read into value objects. Then they take the place
+    // of the current data, in one save.
+    enum class Step { checking, backingUp, reading };
+    Step step = Step::checking;
+    std::atomic<double> readProgress = 0.0;
+    // The windows stay alive meanwhile; nothing changes before the last step, so there is
+    // nothing to cancel half-way.
+    BackupProgressWindow window(
+            tr("Restoring the backup…"),
+            [this, &step, &readProgress] {
+                switch (step) {
+                case Step::checking:
+                    return 0.3 * readProgress.load();
+                case Step::backingUp:
+                    return 0.3 + 0.4 * backupProgress();
+                case Step::reading:
+                    return 0.7 + 0.3 * readProgress.load();
+                }
+                return 0.0;
+            },
+            {}, parent);
+    window.setWindowModality(Qt::ApplicationModal);
+    window.show();
+
+    QEventLoop loop;
     std::optional<Nodes> nodes;
     platform::ErrorReport readError;
-    QEventLoop loop;
-    int running = 2;
-    const auto oneDone = [&running, &loop] {
-        if (--running == 0)
-            loop.quit();
-    };
-    std::promise<bool> keep;
-    std::thread reader([&] {
-        try {
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly)) {
-                readError = invalidFileError(file.errorString());
-            } else if (file.size() > maximumBackupFileSize) {
-                // Read whole, a file this large could take all the memory there is.
-                readError = invalidFileError(
-                        tr("The file is %1 bytes long; a backup is read up to %2 bytes.")
-                                .arg(file.size())
-                                .arg(maximumBackupFileSize));
-            } else {
-                const QByteArray data = file.readAll();
-                file.close();
-                nodes = nodesFromBackupData(data, &readError);
-            }
-        } catch (const std::bad_alloc &) {
-            nodes.reset();
-            readError = invalidFileError(tr("There is not enough memory to read the file."));
-        }
-        keep.set_value(nodes.has_value());
-        QMetaObject::invokeMethod(&loop, oneDone, Qt::QueuedConnection);
-    });
-    // The backup is committed only once the file has been read: it is written meanwhile.
-    std::optional<platform::ErrorReport> backupFailure;
-    startBackup(
-            std::nullopt,
-            [&](const std::optional<platform::ErrorReport> &error) {
-                backupFailure = error;
-                oneDone();
-            },
-            keep.get_future().share());
-    if (running > 0) {
-        // The windows stay alive meanwhile; the file is read and the current data written out
-        // before anything changes, so there is nothing to cancel half-way.
-        BackupProgressWindow window(tr("Restoring the backup…"),
-                                    [this] { return backupProgress(); }, {}, parent);
-        window.setWindowModality(Qt::ApplicationModal);
-        window.show();
+    // Reads the file on a worker, waiting for it with the events handled; each root to `take`.
+    const auto readOnWorker = [&](std::function<void(std::unique_ptr<NodeVO>, std::size_t)> take) {
+        readProgress = 0.0;
+        bool read = false;
+        std::thread reader([&] {
+            read = readBackupFile(path, readError, &readProgress, take);
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
         loop.exec(QEventLoop::ExcludeUserInputEvents);
-    }
-    reader.join();
-    if (!nodes) {
+        reader.join();
+        releaseFreedMemory();
+        return read;
+    };
+    if (!readOnWorker([](std::unique_ptr<NodeVO>, std::size_t) {})) {
         platform::presentError(readError);
         return false;
     }
-    // The data it replaces went into the list first: a wrong file can always be undone.
+    // The data it replaces goes into the list first: a wrong file can always be undone.
+    step = Step::backingUp;
+    std::optional<platform::ErrorReport> backupFailure;
+    bool backedUp = false;
+    startBackup(std::nullopt, [&](const std::optional<platform::ErrorReport> &error) {
+        backupFailure = error;
+        backedUp = true;
+        loop.quit();
+    });
+    if (!backedUp)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
     if (backupFailure)
         return false;
+    releaseFreedMemory();
+    step = Step::reading;
+    nodes.emplace();
+    if (!readOnWorker([&nodes](std::unique_ptr<NodeVO> node, std::size_t count) {
+            if (nodes->empty())
+                nodes->reserve(count);
+            nodes->push_back(std::move(node));
+        })) {
+        // Changed since it was checked; the data is still as it was.
+        platform::presentError(readError);
+        return false;
+    }
     NodesImporter importer;
     return !importer.importNodes(*nodes, true, false);
 }

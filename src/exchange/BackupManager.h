@@ -12,7 +12,6 @@
 #include <atomic>
 #include <deque>
 #include <functional>
-#include <future>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -182,8 +181,11 @@ public:
     // The trees of a backup file's bytes. Only plain arrays, dictionaries, strings, numbers,
     // dates and data are read, within the keyed-archive reader's limits of depth, size and
     // references; anything else is the invalid-file error.
+    // Read record by record: the decoded tree of one root at a time exists beside the value
+    // objects. `progress` (0 to 1) follows the records.
     static std::optional<std::vector<std::unique_ptr<NodeVO>>>
-    nodesFromBackupData(const QByteArray &data, platform::ErrorReport *error = nullptr);
+    nodesFromBackupData(const QByteArray &data, platform::ErrorReport *error = nullptr,
+                        std::atomic<double> *progress = nullptr);
 
     // The confirmation of a restore: critical, "Cancel" (the default) then "Restore". True for
     // "Restore".
@@ -210,16 +212,11 @@ private:
     {
         std::optional<QString> destination;
         Completion completion;
-        std::shared_future<bool> keep;
     };
     struct Job;
 
     QString automaticBackupPath();
     void invalidateList();
-    // As the public one; with a valid `keep`, the written file is committed only if it answers
-    // true (and the backup counts as cancelled otherwise).
-    void startBackup(const std::optional<QString> &destination, Completion completion,
-                     std::shared_future<bool> keep);
     void startNextBackup();
     void finishBackup(std::shared_ptr<Job> job);
 

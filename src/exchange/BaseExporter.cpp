@@ -63,6 +63,7 @@ void BaseExporter::exportSessions(const ReportScope *scope, QWidget *parent)
 
 void BaseExporter::chooseExportFile(const std::vector<Session *> &sessions, QWidget *parent)
 {
+    m_window = parent;
     const QString proposed = proposedFileName(platform::Clock::current().now());
     const std::optional<QString> path = savePanel()(parent, proposed, m_fileType);
     if (!path || path->isEmpty())

@@ -4,7 +4,9 @@
 #include "ui/SaveFileDialog.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -37,6 +39,8 @@ public:
     virtual void chooseExportFile(const std::vector<Session *> &sessions, QWidget *parent);
     // Writes `sessions` into `path`; nothing in the base.
     virtual void writeSessions(const std::vector<Session *> &sessions, const QString &path);
+    // The window the export was asked from (its alerts and progress come over it); may be none.
+    QWidget *window() const { return m_window; }
 
     // "Tikora Export " and the date and time of `now` ("yyyy-MM-dd HH.mm.ss", local zone).
     static QString proposedFileName(platform::Date now);
@@ -62,4 +66,5 @@ public:
 
 private:
     QString m_fileType;
+    QPointer<QWidget> m_window;
 };

@@ -2,18 +2,20 @@
 
 #include "app/PrefsManager.h"
 #include "exchange/CsvWriter.h"
-#include "model/DateFormatterCache.h"
+#include "exchange/ImportProgressWindow.h"
 #include "model/Folder.h"
 #include "model/Session.h"
 #include "model/Task.h"
 #include "model/TimeInterval.h"
 #include "platform/Clock.h"
+#include "platform/DateFormatter.h"
 #include "platform/FileErrors.h"
 
 #include <QSaveFile>
 
 #include <cerrno>
 #include <cmath>
+#include <unordered_map>
 
 namespace {
 
@@ -73,106 +75,161 @@ const std::vector<bool> CSVExporter::quotedColumns
 
 CSVExporter::CSVExporter() : BaseExporter(QStringLiteral("csv")) { }
 
-const QString &CSVExporter::folderPath(Task *task)
+std::function<void()> &CSVExporter::onWorkerStarted()
 {
-    auto found = m_folderPaths.find(task);
-    if (found != m_folderPaths.end())
-        return found->second;
-    QStringList names;
-    const std::vector<Folder *> ancestors = task->ancestors(); // the parent first
-    for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it)
-        names << (*it)->name();
-    return m_folderPaths.emplace(task, names.join(QStringLiteral(" / "))).first->second;
+    static std::function<void()> hook;
+    return hook;
 }
 
-void CSVExporter::prepare()
+CSVExporter::Snapshot CSVExporter::snapshot(const std::vector<Session *> &sessions,
+                                            platform::Date now)
 {
-    const platform::TimeZone zone = platform::TimeZone::current();
-    const platform::Locale locale = platform::Locale::current();
-    auto &cache = DateFormatterCache::shared();
-    m_dayFormatter = &cache.formatter(QStringLiteral("yyyy-MM-dd"), zone, locale);
-    m_timeFormatter
-            = &cache.styleFormatter(platform::DateFormatter::Style::None,
-                                    platform::DateFormatter::Style::Short, false, zone, locale);
-    m_methodLabels = PrefsManager::shared()._roundingMethodLabels;
+    Snapshot snapshot;
+    snapshot.methodLabels = PrefsManager::shared()._roundingMethodLabels;
+    snapshot.rows.reserve(sessions.size());
+    // Each task's names once, however many sessions it has.
+    std::unordered_map<const Task *, int> taskIndex;
+    for (const Session *session : sessions) {
+        if (!session)
+            continue;
+        Snapshot::Row row;
+        row.begin = session->begin().value_or(now);
+        row.end = session->end();
+        // The original end is the end as tracked, before any rounding; older records without
+        // one show the end.
+        if (row.end)
+            row.originalEnd = session->originalEnd().value_or(*row.end);
+        row.duration = session->effectiveDuration();
+        row.rate = session->hourlyRate();
+        row.roundingTo = session->roundingTo();
+        row.roundingMethod = session->roundingMethod();
+        row.notes = session->notes();
+        if (Task *task = session->task()) {
+            const auto [found, added] = taskIndex.try_emplace(task, int(snapshot.tasks.size()));
+            if (added) {
+                QStringList names;
+                const std::vector<Folder *> ancestors = task->ancestors(); // the parent first
+                for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it)
+                    names << (*it)->name();
+                snapshot.tasks.push_back({names.join(QStringLiteral(" / ")), task->name()});
+            }
+            row.task = found->second;
+        }
+        snapshot.rows.push_back(std::move(row));
+    }
+    return snapshot;
 }
 
-QStringList CSVExporter::rowFields(const Session &session, platform::Date now)
+CSVExporter::WriteResult CSVExporter::write(const Snapshot &snapshot, QIODevice &device,
+                                            const std::function<bool(double)> &progress)
 {
-    if (!m_dayFormatter || !m_timeFormatter)
-        prepare();
-    const platform::DateFormatter &dayFormatter = *m_dayFormatter;
-    const platform::DateFormatter &timeFormatter = *m_timeFormatter;
+    // Formatters of this export's own: the shared cache belongs to the main thread.
+    platform::DateFormatter dayFormatter(QStringLiteral("yyyy-MM-dd"), snapshot.timeZone,
+                                         snapshot.locale);
+    platform::DateFormatter timeFormatter(platform::DateFormatter::Style::None,
+                                          platform::DateFormatter::Style::Short, false,
+                                          snapshot.timeZone, snapshot.locale);
+    timeFormatter.setLenient(true);
     static const QString running = QStringLiteral("Running");
+    const QStringList &methods = snapshot.methodLabels;
+    static const Snapshot::TaskNames noTask;
 
-    const platform::Date begin = session.begin().value_or(now);
-    const std::optional<platform::Date> end = session.end();
-    // The original end is the end as tracked, before any rounding; older records without one
-    // show the end.
-    const std::optional<platform::Date> originalEnd
-            = end ? std::optional(session.originalEnd().value_or(*end)) : std::nullopt;
-    Task *task = session.task();
-    const double duration = session.effectiveDuration();
-    const std::optional<float> rate = session.hourlyRate();
-    const QStringList &methods = m_methodLabels;
-    const int method = session.roundingMethod();
-
-    return {unixSeconds(begin),
-            end ? unixSeconds(*end) : QStringLiteral("0"),
-            dayFormatter.format(begin),
-            timeFormatter.format(begin),
-            end ? timeFormatter.format(*end) : running,
-            task ? folderPath(task) : QString(),
-            task ? task->name() : QString(),
-            TimeInterval::durationString(duration),
-            twoDecimals(duration / 60.0 / 60.0),
-            QString::number(session.roundingTo()),
-            method >= 0 && method < methods.size() ? methods[method] : QString::number(method),
-            originalEnd ? timeFormatter.format(*originalEnd) : running,
-            session.notes(),
-            twoDecimals(rate.value_or(0.0F)),
-            twoDecimals(rate ? amountOf(duration, *rate) : 0.0F)};
+    CsvWriter writer(device, QLatin1Char(';'));
+    if (!writer.writeRow(header))
+        return WriteResult::cannotWrite;
+    const std::size_t count = snapshot.rows.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (progress && i % 4096 == 0 && !progress(double(i) / double(count)))
+            return WriteResult::cancelled;
+        const Snapshot::Row &row = snapshot.rows[i];
+        const Snapshot::TaskNames &task
+                = row.task >= 0 ? snapshot.tasks[std::size_t(row.task)] : noTask;
+        const int method = row.roundingMethod;
+        const QStringList fields = {
+                unixSeconds(row.begin),
+                row.end ? unixSeconds(*row.end) : QStringLiteral("0"),
+                dayFormatter.format(row.begin),
+                timeFormatter.format(row.begin),
+                row.end ? timeFormatter.format(*row.end) : running,
+                task.folderPath,
+                task.name,
+                TimeInterval::durationString(row.duration),
+                twoDecimals(row.duration / 60.0 / 60.0),
+                QString::number(row.roundingTo),
+                method >= 0 && method < methods.size() ? methods[method] : QString::number(method),
+                row.originalEnd ? timeFormatter.format(*row.originalEnd) : running,
+                row.notes,
+                twoDecimals(row.rate.value_or(0.0F)),
+                twoDecimals(row.rate ? amountOf(row.duration, *row.rate) : 0.0F)};
+        if (!writer.writeRow(fields, quotedColumns))
+            return WriteResult::cannotWrite;
+    }
+    if (progress)
+        progress(1.0);
+    return WriteResult::written;
 }
 
 CSVExporter::WriteResult CSVExporter::write(const std::vector<Session *> &sessions,
                                             QIODevice &device, platform::Date now)
 {
-    m_folderPaths.clear();
-    prepare();
-    CsvWriter writer(device, QLatin1Char(';'));
-    if (!writer.writeRow(header))
-        return WriteResult::cannotWrite;
-    for (const Session *session : sessions) {
-        if (!session)
-            continue;
-        if (!writer.writeRow(rowFields(*session, now), quotedColumns))
-            return WriteResult::cannotWrite;
-    }
-    return WriteResult::written;
+    return write(snapshot(sessions, now), device);
 }
 
 void CSVExporter::writeSessions(const std::vector<Session *> &sessions, const QString &path)
 {
+    QWidget *parent = window();
     if (path.isEmpty()) {
-        showExportAlert(tr("CSV Export failed"), tr("Data could not be written."));
+        showExportAlert(tr("CSV Export failed"), tr("Data could not be written."), parent);
         return;
     }
-    // Written beside the file and put in its place at once: a failure, a full disk included,
-    // leaves the file it would replace as it was.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        showExportAlert(tr("CSV Export failed"), tr("Tikora cannot open the file."));
+    Snapshot rows = snapshot(sessions, platform::Clock::current().now());
+    enum class Outcome { written, cannotOpen, cannotWrite, cancelled };
+    Outcome outcome = Outcome::cannotWrite;
+    QString cause; // of a failed write
+    const std::optional<QString> failure = ImportProgressWindow::runInBackground(
+            tr("Exporting %n session(s)…", nullptr, int(rows.rows.size())), parent,
+            [&](const std::function<bool(double)> &progress) {
+                if (onWorkerStarted())
+                    onWorkerStarted()();
+                // Written beside the file and put in its place at once: a cancel or a failure,
+                // a full disk included, leaves the file it would replace as it was.
+                QSaveFile file(path);
+                if (!file.open(QIODevice::WriteOnly)) {
+                    outcome = Outcome::cannotOpen;
+                    return;
+                }
+                errno = 0;
+                const WriteResult result = write(rows, file, progress);
+                if (result == WriteResult::cancelled) {
+                    file.cancelWriting();
+                    outcome = Outcome::cancelled;
+                    return;
+                }
+                if (result == WriteResult::cannotWrite || file.error() != QFileDevice::NoError) {
+                    cause = platform::fileWriteErrorText(file, errno);
+                    file.cancelWriting();
+                    return;
+                }
+                // Buffered bytes meet the disk here; a full disk may show only now.
+                if (const std::optional<QString> failed = platform::commitSaveFile(file))
+                    cause = *failed;
+                else
+                    outcome = Outcome::written;
+            },
+            tr("Export"));
+    if (failure) {
+        presentExportError(failure, parent);
         return;
     }
-    errno = 0;
-    if (write(sessions, file, platform::Clock::current().now()) == WriteResult::cannotWrite
-        || file.error() != QFileDevice::NoError) {
-        const QString cause = platform::fileWriteErrorText(file, errno);
-        file.cancelWriting();
-        showExportAlert(tr("CSV Export failed"), cannotWriteText(cause));
+    switch (outcome) {
+    case Outcome::written:
+    case Outcome::cancelled:
+        return;
+    case Outcome::cannotOpen:
+        showExportAlert(tr("CSV Export failed"), tr("Tikora cannot open the file."), parent);
+        return;
+    case Outcome::cannotWrite:
+        showExportAlert(tr("CSV Export failed"), cannotWriteText(cause), parent);
         return;
     }
-    // Buffered bytes meet the disk here; a full disk may show only now.
-    if (const std::optional<QString> cause = platform::commitSaveFile(file))
-        showExportAlert(tr("CSV Export failed"), cannotWriteText(*cause));
 }

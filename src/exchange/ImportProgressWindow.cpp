@@ -18,11 +18,17 @@
 #include <thread>
 
 ImportProgressWindow::ImportProgressWindow(const QString &text, QWidget *parent)
+    : ImportProgressWindow(tr("Import"), text, true, parent)
+{
+    setWindowModality(Qt::ApplicationModal);
+}
+
+ImportProgressWindow::ImportProgressWindow(const QString &title, const QString &text,
+                                           bool cancellable, QWidget *parent)
     : QWidget(parent, Qt::Dialog)
 {
     setObjectName(QStringLiteral("ImportProgressWindow"));
-    setWindowTitle(tr("Import"));
-    setWindowModality(Qt::ApplicationModal);
+    setWindowTitle(title);
     setAutoFillBackground(true);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, Palette::paletteDark222222());
@@ -39,6 +45,10 @@ ImportProgressWindow::ImportProgressWindow(const QString &text, QWidget *parent)
     m_bar->setFixedHeight(6);
     m_bar->setBackgroundColor(Palette::withAlpha(Palette::paletteLabel(), 0.12));
     layout->addWidget(m_bar);
+    if (!cancellable) {
+        setFixedSize(360, 86);
+        return;
+    }
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     auto *cancel = new LumoDarkButton(this);
@@ -55,7 +65,7 @@ ImportProgressWindow::ImportProgressWindow(const QString &text, QWidget *parent)
 
 void ImportProgressWindow::cancel()
 {
-    if (!m_cancelButton->isEnabled() || m_cancelled)
+    if (!m_cancelButton || !m_cancelButton->isEnabled() || m_cancelled)
         return;
     m_cancelled = true;
     m_cancelButton->setEnabled(false);
@@ -65,12 +75,23 @@ void ImportProgressWindow::cancel()
 
 void ImportProgressWindow::setCancellable(bool cancellable)
 {
-    m_cancelButton->setEnabled(cancellable && !m_cancelled);
+    if (m_cancelButton)
+        m_cancelButton->setEnabled(cancellable && !m_cancelled);
+}
+
+void ImportProgressWindow::finish()
+{
+    m_finished = true;
+    close();
 }
 
 void ImportProgressWindow::closeEvent(QCloseEvent *event)
 {
-    // The window goes when the work is over; closing it asks to cancel.
+    // The window goes when the work is over; closing it before asks to cancel.
+    if (m_finished) {
+        QWidget::closeEvent(event);
+        return;
+    }
     event->ignore();
     cancel();
 }
@@ -114,9 +135,11 @@ std::function<void(ImportProgressWindow &)> &ImportProgressWindow::onShown()
 
 std::optional<QString> ImportProgressWindow::runInBackground(
         const QString &text, QWidget *parent,
-        const std::function<void(const std::function<bool(double)> &)> &work)
+        const std::function<void(const std::function<bool(double)> &)> &work, const QString &title)
 {
     ImportProgressWindow window(text, parent);
+    if (!title.isEmpty())
+        window.setWindowTitle(title);
     QEventLoop loop;
     QPointer<ImportProgressWindow> guard(&window);
     std::atomic<bool> done = false;

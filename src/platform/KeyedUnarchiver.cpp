@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 namespace platform {
@@ -170,6 +171,31 @@ public:
         if (!root)
             return std::nullopt;
         return root->value;
+    }
+
+    // The root array's elements one at a time: each is decoded, handed to `sink` and dropped,
+    // so that the records of a large archive never all exist at once. A record that is a
+    // dictionary holding an array under `splitKey` comes in parts, its array's elements the same
+    // way one level deeper.
+    enum class Each { done, failed, notArray, stopped };
+    Each readEach(Node top, KeyedUnarchiver::RecordSink &sink, QLatin1StringView splitKey)
+    {
+        const auto rootUid = readLayout(top);
+        if (!rootUid)
+            return Each::failed;
+        countReferences(*rootUid);
+        const std::optional<Node> elements = splittableArray(*rootUid, 1, true);
+        if (!elements) {
+            if (!m_error.isEmpty())
+                return Each::failed;
+            // Whatever else it holds is read whole, to tell a refused archive from another root.
+            return decodeUid(*rootUid, 1) ? Each::notArray : Each::failed;
+        }
+        m_splitKey = splitKey;
+        m_marks[*rootUid] |= decodingMark;
+        const Each result = streamElements(*elements, 2, sink);
+        m_marks[*rootUid] &= quint8(~decodingMark);
+        return result;
     }
 
     QString error() const { return m_error; }
@@ -530,6 +556,134 @@ private:
         return result;
     }
 
+    // The array object `uid` when it may be streamed: an NSArray referred to once (a shared
+    // one is decoded whole, once), or the root, within the depth limit; else none (m_error set
+    // on a fault).
+    std::optional<Node> splittableArray(quint64 uid, int depth, bool root = false)
+    {
+        if (uid == 0 || uid >= m_objects.size() || (m_marks[uid] & decodingMark)
+            || (!root && (m_marks[uid] & referenceCountMask) > 1) || depth > ka::maxDepth)
+            return std::nullopt;
+        const Node node = m_objects[uid];
+        if (m_tree.type(node) != Type::Dictionary || uidOf(node))
+            return std::nullopt;
+        const auto kind = classOf(node, uid);
+        if (!kind || *kind != Kind::Array)
+            return std::nullopt;
+        return node;
+    }
+
+    Each streamElements(Node array, int depth, KeyedUnarchiver::RecordSink &sink)
+    {
+        const auto elements = referenceArray(array, "NS.objects");
+        if (!elements)
+            return Each::failed;
+        for (std::size_t i = 0; i < elements->size(); ++i) {
+            const Each result = streamRecord((*elements)[i], depth, i, elements->size(), sink);
+            if (result != Each::done)
+                return result;
+        }
+        return Each::done;
+    }
+
+    // One element of a streamed array: whole, or, for a dictionary referred to once that holds
+    // an array under the split key, in parts.
+    Each streamRecord(Node reference, int depth, std::size_t index, std::size_t count,
+                      KeyedUnarchiver::RecordSink &sink)
+    {
+        const auto uid = uidOf(reference);
+        if (!uid) {
+            fail(QStringLiteral("The keyed archive has an array element that is not a "
+                                "reference."));
+            return Each::failed;
+        }
+        if (auto split = splitDictionary(*uid, depth)) {
+            if (!m_error.isEmpty())
+                return Each::failed;
+            m_marks[*uid] |= decodingMark;
+            m_marks[split->arrayUid] |= decodingMark;
+            if (!sink.open(std::move(split->dictionary), index, count))
+                return Each::stopped;
+            const Each result = streamElements(m_objects[split->arrayUid], depth + 2, sink);
+            if (result != Each::done)
+                return result;
+            m_marks[split->arrayUid] &= quint8(~decodingMark);
+            m_marks[*uid] &= quint8(~decodingMark);
+            return sink.close() ? Each::done : Each::stopped;
+        }
+        if (!m_error.isEmpty())
+            return Each::failed;
+        auto child = decodeUid(*uid, depth);
+        if (!child || !include(m_streamed, *child))
+            return Each::failed;
+        return sink.record(std::move(child->value), index, count) ? Each::done : Each::stopped;
+    }
+
+    struct Split
+    {
+        QVariantMap dictionary; // without the split key
+        quint64 arrayUid = 0;
+    };
+    // The dictionary `uid` decoded without its entry under the split key, when that entry is an
+    // array that may be streamed; none otherwise (m_error set on a fault).
+    std::optional<Split> splitDictionary(quint64 uid, int depth)
+    {
+        if (m_splitKey.isEmpty() || uid == 0 || uid >= m_objects.size()
+            || (m_marks[uid] & (decodingMark | referenceCountMask)) != 1 || depth > ka::maxDepth)
+            return std::nullopt;
+        const Node node = m_objects[uid];
+        if (m_tree.type(node) != Type::Dictionary || uidOf(node))
+            return std::nullopt;
+        const auto kind = classOf(node, uid);
+        if (!kind || *kind != Kind::Dictionary)
+            return std::nullopt;
+        const auto keys = referenceArray(node, "NS.keys");
+        const auto values = keys ? referenceArray(node, "NS.objects") : std::nullopt;
+        if (!values || keys->size() != values->size())
+            return std::nullopt; // read whole, where the fault is told
+        Split split;
+        std::optional<std::size_t> at;
+        for (std::size_t i = 0; i < keys->size() && !at; ++i) {
+            const auto keyUid = uidOf((*keys)[i]);
+            const auto valueUid = uidOf((*values)[i]);
+            if (!keyUid || !valueUid || *keyUid == 0 || *keyUid >= m_objects.size())
+                continue;
+            const Node key = m_objects[*keyUid];
+            if (m_tree.type(key) == Type::String && m_tree.stringValue(key) == m_splitKey
+                && splittableArray(*valueUid, depth + 1)) {
+                at = i;
+                split.arrayUid = *valueUid;
+            }
+            if (!m_error.isEmpty())
+                return std::nullopt;
+        }
+        if (!at)
+            return std::nullopt;
+        Decoded counted;
+        for (std::size_t i = 0; i < keys->size(); ++i) {
+            if (i == *at)
+                continue;
+            const auto key = decodeReference((*keys)[i], depth + 1, "a dictionary key");
+            if (!key || !include(counted, *key))
+                return std::nullopt;
+            if (key->value.typeId() != QMetaType::QString) {
+                fail(QStringLiteral("The keyed archive has a dictionary key that is not a "
+                                    "string."));
+                return std::nullopt;
+            }
+            // The key twice: read whole, where the last one counts.
+            if (key->value.toString() == m_splitKey)
+                return std::nullopt;
+            const auto value = decodeReference((*values)[i], depth + 1, "a dictionary value");
+            if (!value || !include(counted, *value))
+                return std::nullopt;
+            split.dictionary.insert(key->value.toString(), value->value);
+        }
+        if (!include(m_streamed, counted))
+            return std::nullopt;
+        return split;
+    }
+
     const Tree &m_tree;
     bool m_xml;
     quint64 m_budget;
@@ -538,50 +692,63 @@ private:
     QHash<quint64, Decoded> m_shared;
     QHash<quint64, Kind> m_classes;
     QString m_error;
+    // Streaming: the key whose arrays come element by element, and the values streamed so far.
+    QLatin1StringView m_splitKey;
+    Decoded m_streamed;
 };
 
-std::optional<QVariant> readArchive(const QByteArray &data, QString &error)
+// Checks the bytes, then hands a decoder over them to `read` (binary: read in place; XML: over
+// libplist's tree); false with `error` set when the bytes are refused.
+template<typename Read>
+bool withDecoder(const QByteArray &data, QString &error, const Read &read)
 {
     if (data.isEmpty()) {
         error = QStringLiteral("The archive is empty.");
-        return std::nullopt;
+        return false;
     }
     if (quint64(data.size()) > std::numeric_limits<uint32_t>::max()) {
         error = QStringLiteral("The archive is too large to read.");
-        return std::nullopt;
+        return false;
     }
     const bool binary = data.startsWith("bplist");
     if (binary && !data.startsWith("bplist00")) {
         error = QStringLiteral("The archive is a binary property list of an unsupported version.");
-        return std::nullopt;
+        return false;
     }
     if (const auto problem
         = binary ? PlistGuard::problemInBinary(data) : PlistGuard::problemInXml(data)) {
         error = *problem;
-        return std::nullopt;
+        return false;
     }
     const quint64 budget = ka::valueBudget(quint64(data.size()));
     if (binary) {
         // The guard has checked every object the decoder can reach: it reads them in place.
         const BinaryPlistView view(data);
         Decoder<BinaryPlistView> decoder(view, false, budget);
-        auto root = decoder.read(view.top());
-        if (!root)
-            error = decoder.error();
-        return root;
+        read(decoder, view.top());
+        return true;
     }
     plist_t parsed = nullptr;
     plist_from_xml(data.constData(), uint32_t(data.size()), &parsed);
     const PlistPtr top(parsed);
     if (!top) {
         error = QStringLiteral("The data is not a property list.");
-        return std::nullopt;
+        return false;
     }
     const PlistTree tree;
     Decoder<PlistTree> decoder(tree, true, budget);
-    auto root = decoder.read(top.get());
-    if (!root)
-        error = decoder.error();
+    read(decoder, top.get());
+    return true;
+}
+
+std::optional<QVariant> readArchive(const QByteArray &data, QString &error)
+{
+    std::optional<QVariant> root;
+    withDecoder(data, error, [&](auto &decoder, auto top) {
+        root = decoder.read(top);
+        if (!root)
+            error = decoder.error();
+    });
     return root;
 }
 
@@ -594,6 +761,34 @@ std::optional<QVariant> KeyedUnarchiver::unarchive(const QByteArray &data, QStri
     if (!root && error)
         *error = problem;
     return root;
+}
+
+KeyedUnarchiver::EachResult KeyedUnarchiver::unarchiveEach(const QByteArray &data, RecordSink &sink,
+                                                           QLatin1StringView splitKey,
+                                                           QString *error)
+{
+    QString problem;
+    EachResult result = EachResult::refused;
+    withDecoder(data, problem, [&](auto &decoder, auto top) {
+        using Each = typename std::remove_reference_t<decltype(decoder)>::Each;
+        switch (decoder.readEach(top, sink, splitKey)) {
+        case Each::done:
+            result = EachResult::done;
+            break;
+        case Each::notArray:
+            result = EachResult::notArray;
+            break;
+        case Each::stopped:
+            result = EachResult::stopped;
+            break;
+        case Each::failed:
+            problem = decoder.error();
+            break;
+        }
+    });
+    if (result == EachResult::refused && error)
+        *error = problem;
+    return result;
 }
 
 } // namespace platform

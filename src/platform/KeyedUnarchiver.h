@@ -3,7 +3,9 @@
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
 
+#include <cstddef>
 #include <optional>
 
 namespace platform {
@@ -22,6 +24,32 @@ public:
     // The root value, or std::nullopt with *error set. A nil root is an invalid QVariant inside
     // the optional.
     static std::optional<QVariant> unarchive(const QByteArray &data, QString *error = nullptr);
+
+    // Receives the records of unarchiveEach one at a time. A record that is a dictionary holding
+    // an array under the split key comes in parts: open() with the dictionary without that
+    // entry, then each element of the array the same way, then close(). Each answers false to
+    // stop.
+    class RecordSink
+    {
+    public:
+        virtual ~RecordSink() = default;
+        // The `index`th of the `count` elements of its array.
+        virtual bool record(QVariant &&value, std::size_t index, std::size_t count) = 0;
+        virtual bool open(QVariantMap &&dictionary, std::size_t index, std::size_t count) = 0;
+        virtual bool close() = 0;
+    };
+    // The elements of an archive whose root is an array, one at a time: each is decoded, handed
+    // to `sink` and dropped, so that the records of a large archive never all exist at once
+    // (nor, split at `splitKey`, one large record). Checked as unarchive() checks; a fault
+    // found half-way comes after the records before it were taken.
+    enum class EachResult {
+        done,     // every element was taken
+        stopped,  // the sink answered false
+        notArray, // a valid archive whose root is not an array; nothing was taken
+        refused,  // not a valid archive (*error says why)
+    };
+    static EachResult unarchiveEach(const QByteArray &data, RecordSink &sink,
+                                    QLatin1StringView splitKey, QString *error = nullptr);
 };
 
 } // namespace platform

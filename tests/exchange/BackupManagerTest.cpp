@@ -14,7 +14,14 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <functional>
+#include <future>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -548,6 +555,62 @@ TEST_F(BackupManagerTest, CreateBackupShowsItsProgressAndWaitsForNoOtherExchange
     EXPECT_TRUE(QFile::exists(file));
     BackupProgressWindow::onShown() = {};
     BackupManager::setFilePanels(previous);
+}
+
+// A restore reads its file on a worker while the main thread goes on handling events: here the
+// file is a pipe whose bytes come only once an event queued when the progress window showed has
+// been handled. The restore gives back the tree the backup was made of.
+TEST_F(BackupManagerTest, ARestoreReadsOnAWorkerWhileEventsAreAnsweredAndGivesBackTheSameTree)
+{
+    makeSampleTree();
+    const QVariant before = treeRecords();
+    const QByteArray bytes = BackupManager::backupData();
+    ASSERT_LT(bytes.size(), 60000); // within a pipe's buffer: a write never waits for a read
+    for (Node *node : DataProvider::shared()->childNodes(nullptr))
+        context().deleteObject(node);
+    makeTask("Later");
+    save();
+    ASSERT_NE(treeRecords(), before);
+
+    QTemporaryDir folder;
+    const QString pipe = folder.filePath(QStringLiteral("restored.tikbak"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    std::promise<void> answered;
+    std::shared_future<void> released = answered.get_future().share();
+    // Every opening of the pipe for reading gets the whole backup, once the event was answered.
+    std::atomic<bool> restoring = true;
+    std::thread writer([&] {
+        released.wait();
+        while (restoring) {
+            const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY);
+            if (fd < 0)
+                return;
+            if (restoring) {
+                EXPECT_EQ(::write(fd, bytes.constData(), std::size_t(bytes.size())),
+                          ssize_t(bytes.size()));
+            }
+            ::close(fd);
+        }
+    });
+    QStringList shown;
+    BackupProgressWindow::onShown() = [&](BackupProgressWindow &window) {
+        shown << window.text();
+        EXPECT_EQ(window.windowModality(), Qt::ApplicationModal);
+        QMetaObject::invokeMethod(
+                &window, [&answered] { answered.set_value(); }, Qt::QueuedConnection);
+    };
+    const bool restored = backups().restoreBackupFile(pipe);
+    BackupProgressWindow::onShown() = {};
+    // Lets the writer go: it waits for a reader of the pipe.
+    restoring = false;
+    const int reader = ::open(QFile::encodeName(pipe).constData(), O_RDONLY | O_NONBLOCK);
+    writer.join();
+    ::close(reader);
+
+    EXPECT_TRUE(restored);
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Restoring the backup…")});
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(treeRecords(), before) << debugText(treeRecords()) << "\n" << debugText(before);
 }
 
 } // namespace

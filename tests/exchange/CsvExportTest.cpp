@@ -1,6 +1,7 @@
 #include "BackupFixture.h"
 
 #include "exchange/CSVExporter.h"
+#include "exchange/ImportProgressWindow.h"
 #include "model/Folder.h"
 #include "model/Session.h"
 #include "model/Task.h"
@@ -15,6 +16,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <future>
 
 #include <sys/resource.h>
 
@@ -319,6 +321,64 @@ TEST_F(CsvExportTest, ReportsWindowExportButtonWritesTheSessionsOfItsScope)
     const QList<QByteArray> lines = read(path).split('\n');
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[1].contains("\"Shown\"")) << lines[1].data();
+}
+
+// The export's rows are formatted and written on a worker behind a progress window: the main
+// thread goes on handling events meanwhile (here one that was queued once the window showed; the
+// worker waits for it), and Cancel there leaves the file the export would replace as it was.
+TEST_F(CsvExportTest, ExportRunsBehindAProgressWindowAndItsCancelKeepsTheOlderFile)
+{
+    Task *task = makeTask("Kept");
+    for (int i = 0; i < 50; ++i)
+        makeSession(task, start - 600.0 * (i + 2), start - 600.0 * (i + 1));
+    save();
+    const QString path = out.filePath(QStringLiteral("older.csv"));
+    const QByteArray older = "an older export";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(older);
+    }
+    panelAnswer = path;
+    window = std::make_unique<ReportsWindowController>();
+    window->showWindow();
+
+    std::promise<void> answered;
+    std::shared_future<void> released = answered.get_future().share();
+    CSVExporter::onWorkerStarted() = [released] { released.wait(); };
+    QString title;
+    QString text;
+    bool wasModal = false;
+    ImportProgressWindow::onShown() = [&](ImportProgressWindow &shown) {
+        title = shown.windowTitle();
+        text = shown.text();
+        wasModal = shown.windowModality() == Qt::ApplicationModal;
+        QMetaObject::invokeMethod(
+                &shown,
+                [&shown, &answered] {
+                    QTest::mouseClick(shown.cancelButton(), Qt::LeftButton);
+                    answered.set_value();
+                },
+                Qt::QueuedConnection);
+    };
+    QTest::mouseClick(window->exportButton(), Qt::LeftButton);
+    CSVExporter::onWorkerStarted() = {};
+    ImportProgressWindow::onShown() = {};
+
+    EXPECT_EQ(title, QStringLiteral("Export"));
+    EXPECT_EQ(text, QStringLiteral("Exporting 50 session(s)…"));
+    EXPECT_TRUE(wasModal);
+    EXPECT_EQ(released.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+    EXPECT_EQ(read(path), older);
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("older.csv")});
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u',').toStdString();
+
+    // Not cancelled, the same export replaces it.
+    QTest::mouseClick(window->exportButton(), Qt::LeftButton);
+    const QList<QByteArray> lines = read(path).split('\n');
+    EXPECT_EQ(lines.size(), 51);
+    EXPECT_EQ(lines.value(0), headerLine);
 }
 
 } // namespace

@@ -536,3 +536,140 @@ TEST(KeyedUnarchiver, RefusesMoreObjectsThanItReadsBeforeTakingMemoryForThem)
             QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), size), &error));
     EXPECT_TRUE(error.contains(QStringLiteral("more than"))) << qPrintable(error);
 }
+
+namespace {
+
+// Puts the records that unarchiveEach hands over, split ones included, back into one tree.
+class Reassembly final : public KeyedUnarchiver::RecordSink
+{
+public:
+    QVariantList roots;
+
+    bool record(QVariant &&value, std::size_t index, std::size_t count) override
+    {
+        return add(std::move(value), index, count);
+    }
+    bool open(QVariantMap &&dictionary, std::size_t index, std::size_t count) override
+    {
+        m_open.push_back({std::move(dictionary), {}, index, count});
+        return true;
+    }
+    bool close() override
+    {
+        Open done = std::move(m_open.back());
+        m_open.pop_back();
+        done.dictionary.insert(QStringLiteral("children"), done.children);
+        return add(done.dictionary, done.index, done.count);
+    }
+
+private:
+    struct Open
+    {
+        QVariantMap dictionary;
+        QVariantList children;
+        std::size_t index;
+        std::size_t count;
+    };
+    bool add(QVariant value, std::size_t index, std::size_t count)
+    {
+        QVariantList &list = m_open.empty() ? roots : m_open.back().children;
+        // Handed over in order, each with its array's length.
+        EXPECT_EQ(index, std::size_t(list.size()));
+        EXPECT_LT(index, count);
+        list.append(std::move(value));
+        return true;
+    }
+    std::vector<Open> m_open;
+};
+
+// Folders holding folders and tasks under "children", as backups have them; the last nests
+// `depth` folders in one another.
+QByteArray folderArchive(int depth)
+{
+    const auto task = [](int sessions) {
+        QVariantList list;
+        for (int i = 0; i < sessions; ++i)
+            list << QVariantMap{{QStringLiteral("begin"), tikora::test::dateValue(1.7e9 + i)},
+                                {QStringLiteral("notes"), QStringLiteral("n%1").arg(i)}};
+        return QVariantMap{{QStringLiteral("type"), QStringLiteral("task")},
+                           {QStringLiteral("sessions"), list}};
+    };
+    QVariantMap nested{{QStringLiteral("type"), QStringLiteral("folder")}};
+    for (int i = 0; i < depth; ++i) {
+        nested = QVariantMap{{QStringLiteral("type"), QStringLiteral("folder")},
+                             {QStringLiteral("children"), QVariantList{nested, task(1)}}};
+    }
+    const QVariantMap inner{{QStringLiteral("children"), QVariantList{task(3), 7, QVariant()}}};
+    return KeyedArchiver::archivedData(QVariantList{
+            QVariantMap{{QStringLiteral("name"), QStringLiteral("A")},
+                        {QStringLiteral("children"), QVariantList{task(2), inner, QVariantList{}}}},
+            task(4),
+            QVariantMap{{QStringLiteral("children"), QStringLiteral("not a list")}},
+            QVariantMap{{QStringLiteral("children"), QVariantList{}}},
+            nested,
+    });
+}
+
+} // namespace
+
+// Record by record, split at "children", the reader takes what the whole read takes, refuses
+// what it refuses (hostile, damaged, nested too deep), and its records make the same tree.
+TEST(KeyedUnarchiver, ReadingRecordByRecordAgreesWithTheWholeRead)
+{
+    std::vector<std::pair<std::string, QByteArray>> inputs{
+            {"folders", folderArchive(3)},
+            {"folders nested too deep", folderArchive(140)},
+            {"root that is no array", validArchive()},
+            {"root array holding itself",
+             archive({arrayObject(2, {1}), classDescription("NSArray")}).toBinary()},
+            {"children holding the root",
+             archive({arrayObject(2, {3}), classDescription("NSArray"),
+                      dictionaryObject(4, {5}, {6}), classDescription("NSDictionary"),
+                      P::string(text("children")), arrayObject(2, {1})})
+                     .toBinary()},
+            {"children twice, the last not a list",
+             archive({arrayObject(2, {3}), classDescription("NSArray"),
+                      dictionaryObject(4, {5, 5}, {6, 7}), classDescription("NSDictionary"),
+                      P::string(text("children")), arrayObject(2, {}), P::string(text("x"))})
+                     .toBinary()},
+            {"XML folders", archive({arrayObject(2, {3}), classDescription("NSArray"),
+                                     dictionaryObject(4, {5}, {6}),
+                                     classDescription("NSDictionary"),
+                                     P::string(text("children")), arrayObject(2, {7}),
+                                     P::string(text("leaf"))})
+                                    .toXml()},
+    };
+    for (const auto &[name, bytes, message] : byteCases())
+        inputs.emplace_back(name, bytes);
+    const QByteArray folders = folderArchive(3);
+    std::mt19937 random(20241215);
+    for (int round = 0; round < 1500; ++round) {
+        QByteArray damaged = folders;
+        for (int n = 1 + int(random() % 3); n > 0; --n)
+            damaged[qsizetype(random() % quint32(damaged.size()))] = char(random());
+        inputs.emplace_back("damaged, round " + std::to_string(round), damaged);
+    }
+
+    int split = 0;
+    for (const auto &[name, bytes] : inputs) {
+        SCOPED_TRACE(name);
+        QString wholeError;
+        const std::optional<QVariant> whole = KeyedUnarchiver::unarchive(bytes, &wholeError);
+        Reassembly records;
+        QString eachError;
+        const auto result = KeyedUnarchiver::unarchiveEach(
+                bytes, records, QLatin1StringView("children"), &eachError);
+        if (!whole) {
+            EXPECT_EQ(result, KeyedUnarchiver::EachResult::refused) << qPrintable(wholeError);
+            EXPECT_FALSE(eachError.isEmpty());
+        } else if (whole->typeId() != QMetaType::QVariantList) {
+            EXPECT_EQ(result, KeyedUnarchiver::EachResult::notArray);
+            EXPECT_TRUE(records.roots.isEmpty());
+        } else {
+            ASSERT_EQ(result, KeyedUnarchiver::EachResult::done) << qPrintable(eachError);
+            EXPECT_TRUE(tikora::test::sameTree(*whole, records.roots));
+            split += name.rfind("damaged", 0) != 0;
+        }
+    }
+    EXPECT_EQ(split, 3); // the folders, the XML folders, and the key twice
+}
