@@ -1033,7 +1033,7 @@ bool BackupManager::restoreBackupFile(const QString &path, QWidget *parent)
     // dropped record by record), then the data it replaces is written out (only now: a refused
     // file leaves no trace), then the file is read into value objects. Then they take the place
     // of the current data, in one save.
-    enum class Step { checking, backingUp, reading };
+    enum class Step { checking, backingUp, reading, replacing };
     Step step = Step::checking;
     std::atomic<double> readProgress = 0.0;
     // The windows stay alive meanwhile; nothing changes before the last step, so there is
@@ -1048,6 +1048,8 @@ bool BackupManager::restoreBackupFile(const QString &path, QWidget *parent)
                     return 0.3 + 0.4 * backupProgress();
                 case Step::reading:
                     return 0.7 + 0.3 * readProgress.load();
+                case Step::replacing:
+                    return 1.0;
                 }
                 return 0.0;
             },
@@ -1100,6 +1102,11 @@ bool BackupManager::restoreBackupFile(const QString &path, QWidget *parent)
         platform::presentError(readError);
         return false;
     }
+    // The store takes the objects on this thread, in one save: the window says so before.
+    step = Step::replacing;
+    window.setText(tr("Replacing your data…"));
+    window.setProgress(1.0);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     NodesImporter importer;
     return !importer.importNodes(*nodes, true, false);
 }

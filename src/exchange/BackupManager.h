@@ -164,7 +164,8 @@ public:
     // error "Selected file is not a valid Tikora backup file"; then nothing changes. Failures
     // are shown; true when the data was replaced.
     // The caller holds the restore's ExchangeGuard. A progress window over `parent` shows while
-    // the file is read and the current data written out.
+    // the file is checked, the current data written out, the file read (each on a worker, one
+    // after the other, so that their memory does not add up) and the data replaced.
     bool restoreBackupFile(const QString &file, QWidget *parent = nullptr);
 
     // Main thread: the records of the current data.

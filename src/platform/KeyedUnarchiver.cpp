@@ -561,14 +561,21 @@ private:
     // on a fault).
     std::optional<Node> splittableArray(quint64 uid, int depth, bool root = false)
     {
+        return streamable(uid, depth, Kind::Array, root);
+    }
+
+    // The object `uid` when it is a collection of `kind` that may be taken apart: not being
+    // decoded, referred to once (unless it is the root), within the depth limit.
+    std::optional<Node> streamable(quint64 uid, int depth, Kind kind, bool root)
+    {
         if (uid == 0 || uid >= m_objects.size() || (m_marks[uid] & decodingMark)
             || (!root && (m_marks[uid] & referenceCountMask) > 1) || depth > ka::maxDepth)
             return std::nullopt;
         const Node node = m_objects[uid];
         if (m_tree.type(node) != Type::Dictionary || uidOf(node))
             return std::nullopt;
-        const auto kind = classOf(node, uid);
-        if (!kind || *kind != Kind::Array)
+        const auto found = classOf(node, uid);
+        if (!found || *found != kind)
             return std::nullopt;
         return node;
     }
@@ -628,15 +635,12 @@ private:
     // array that may be streamed; none otherwise (m_error set on a fault).
     std::optional<Split> splitDictionary(quint64 uid, int depth)
     {
-        if (m_splitKey.isEmpty() || uid == 0 || uid >= m_objects.size()
-            || (m_marks[uid] & (decodingMark | referenceCountMask)) != 1 || depth > ka::maxDepth)
+        const std::optional<Node> found = m_splitKey.isEmpty()
+                ? std::nullopt
+                : streamable(uid, depth, Kind::Dictionary, false);
+        if (!found)
             return std::nullopt;
-        const Node node = m_objects[uid];
-        if (m_tree.type(node) != Type::Dictionary || uidOf(node))
-            return std::nullopt;
-        const auto kind = classOf(node, uid);
-        if (!kind || *kind != Kind::Dictionary)
-            return std::nullopt;
+        const Node node = *found;
         const auto keys = referenceArray(node, "NS.keys");
         const auto values = keys ? referenceArray(node, "NS.objects") : std::nullopt;
         if (!values || keys->size() != values->size())

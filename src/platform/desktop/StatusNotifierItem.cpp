@@ -13,6 +13,7 @@
 #include <QLoggingCategory>
 #include <QMap>
 #include <QMenu>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -68,6 +69,9 @@ StatusNotifierItem::StatusNotifierItem(const QString &id, const QDBusConnection 
     m_bus.connect(QString(), path, watcherInterface,
                   QStringLiteral("StatusNotifierHostUnregistered"), this,
                   SLOT(onHostUnregistered(QDBusMessage)));
+    m_bus.connect(QString(), path, watcherInterface,
+                  QStringLiteral("StatusNotifierItemUnregistered"), this,
+                  SLOT(onItemUnregistered(QDBusMessage)));
     if (m_watcher->hasOwner())
         registerWithWatcher();
 }
@@ -201,7 +205,13 @@ void StatusNotifierItem::registerWithWatcher()
     QDBusMessage call = QDBusMessage::createMethodCall(
             watcherName(), QString::fromUtf16(watcherPath), watcherInterface,
             QStringLiteral("RegisterStatusNotifierItem"));
-    call << m_serviceName;
+    // GNOME Shell's AppIndicator extension watches an item registered by name for owner changes,
+    // and that watch, reporting the owner it found while the extension still reads the item,
+    // clears what it read: now and then it then gives up on the item ("While initalizing proxy
+    // ... Argument two may not be null") and the item never shows. Given the object path, it
+    // takes the caller's connection and keeps no such watch. Other hosts get the name, which every
+    // host knows.
+    call << (isGnomeShellWatcher() ? QString::fromUtf16(itemPath) : m_serviceName);
     ++m_pendingCalls;
     const quint64 generation = m_generation;
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
@@ -244,14 +254,22 @@ void StatusNotifierItem::queryHost()
             });
 }
 
-bool StatusNotifierItem::computeHostDrawsLabel() const
+bool StatusNotifierItem::isGnomeShellWatcher() const
 {
     const QDBusConnectionInterface *daemon = m_bus.interface();
     if (!daemon || !m_watcher->hasOwner())
         return false;
     // GNOME Shell's AppIndicator extension runs inside the shell, so the shell owns the watcher.
     const QDBusReply<QString> shell = daemon->serviceOwner(QStringLiteral("org.gnome.Shell"));
-    if (shell.isValid() && shell.value() == m_watcher->owner())
+    return shell.isValid() && shell.value() == m_watcher->owner();
+}
+
+bool StatusNotifierItem::computeHostDrawsLabel() const
+{
+    const QDBusConnectionInterface *daemon = m_bus.interface();
+    if (!daemon || !m_watcher->hasOwner())
+        return false;
+    if (isGnomeShellWatcher())
         return true;
     for (const QString &indicator : {QStringLiteral("org.ayatana.indicator.application"),
                                      QStringLiteral("com.canonical.indicator.application")}) {
@@ -288,6 +306,44 @@ void StatusNotifierItem::onHostUnregistered(const QDBusMessage &message)
         return;
     if (m_registered)
         queryHost();
+}
+
+bool StatusNotifierItem::isOwnItemId(const QString &id) const
+{
+    // Watchers name an item by what it registered (GNOME's AppIndicator extension), that with
+    // the object path (KDE), or by the connection's unique name and the path.
+    const QString path = QString::fromUtf16(itemPath);
+    for (const QString &name : {m_serviceName, m_bus.baseService()}) {
+        if (name.isEmpty())
+            continue;
+        if (id == name || id == name + path || id == name + QLatin1Char('@') + path)
+            return true;
+    }
+    return false;
+}
+
+void StatusNotifierItem::onItemUnregistered(const QDBusMessage &message)
+{
+    if (!m_watcher->isOwner(message.service()) || message.arguments().isEmpty())
+        return;
+    if (!isOwnItemId(message.arguments().constFirst().toString()))
+        return;
+    // The host gave up on the item while it is still here (it could not read it in time, or
+    // lost track of it): without a new registration the item would stay missing until the
+    // watcher restarts.
+    // A host that keeps dropping it is asked again less and less often.
+    const int delay = std::min(500 << std::min(m_drops, 7), 60000);
+    ++m_drops;
+    qCInfo(lcStatusItem) << "the tray watcher dropped the item; registering it again in" << delay
+                         << "ms";
+    ++m_generation;
+    m_pendingCalls = 0;
+    setHostState(false, false);
+    const quint64 generation = m_generation;
+    QTimer::singleShot(delay, this, [this, generation] {
+        if (generation == m_generation)
+            registerWithWatcher();
+    });
 }
 
 } // namespace platform

@@ -18,7 +18,8 @@ class BusNameOwner;
 class DBusMenuExporter;
 
 // A tray item of our own: an org.kde.StatusNotifierItem on the session bus, registered with the
-// org.kde.StatusNotifierWatcher (and again whenever a watcher appears), with its menu as a
+// org.kde.StatusNotifierWatcher (and again whenever a watcher appears, or the watcher drops the
+// item while it is still here), with its menu as a
 // com.canonical.dbusmenu object and its text as the Ayatana label, which GNOME's AppIndicator
 // extension draws beside the icon. A change signal goes out only when a value really changed.
 class StatusNotifierItem : public QObject
@@ -95,11 +96,15 @@ signals:
 private slots:
     void onHostRegistered(const QDBusMessage &message);
     void onHostUnregistered(const QDBusMessage &message);
+    void onItemUnregistered(const QDBusMessage &message);
 
 private:
     friend class StatusNotifierItemAdaptor;
     void registerWithWatcher();
+    // Whether `id`, as a watcher names items, is this item.
+    bool isOwnItemId(const QString &id) const;
     void queryHost();
+    bool isGnomeShellWatcher() const;
     bool computeHostDrawsLabel() const;
     void setHostState(bool registered, bool hostRegistered);
 
@@ -124,6 +129,7 @@ private:
     bool m_hostDrawsLabel = false;
     int m_pendingCalls = 0;
     quint64 m_generation = 0; // answers from an earlier watcher are dropped
+    int m_drops = 0;          // times the watcher dropped the item while it was here
 };
 
 } // namespace platform

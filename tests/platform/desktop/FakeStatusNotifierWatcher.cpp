@@ -46,6 +46,14 @@ void FakeStatusNotifierWatcher::setHostRegistered(bool registered)
         emit StatusNotifierHostUnregistered();
 }
 
+void FakeStatusNotifierWatcher::dropItem(const QString &service, const QString &id)
+{
+    m_registrations.removeIf([&service](const Registration &registration) {
+        return registration.service == service;
+    });
+    emit StatusNotifierItemUnregistered(id);
+}
+
 QStringList FakeStatusNotifierWatcher::registeredItems() const
 {
     QStringList items;

@@ -39,6 +39,8 @@ public:
     void stop();
     // A host (the panel) comes or goes; announced as a real watcher does.
     void setHostRegistered(bool registered);
+    // The host gives up on an item: its registrations go, and the watcher says so naming it `id`.
+    void dropItem(const QString &service, const QString &id);
 
     QStringList registeredItems() const;
     bool isHostRegistered() const { return m_hostRegistered; }

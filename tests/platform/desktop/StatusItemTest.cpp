@@ -24,7 +24,6 @@ using namespace tikora::test;
 
 namespace {
 
-
 QImage squareIcon(QColor colour)
 {
     QImage image(64, 64, QImage::Format_ARGB32);
@@ -260,6 +259,40 @@ TEST_F(StatusItemTest, FollowsWatchersThatComeAndGo)
     ASSERT_TRUE(waitFor([&] { return item.backend() == StatusItem::Backend::StatusNotifier; }));
     EXPECT_EQ(second.registrations().size(), 1);
     EXPECT_EQ(changes.size(), 3);
+}
+
+// A host that gives up on the item while it is still here (it could not read it in time) gets it
+// again, under each way watchers name items; another item dropped changes nothing.
+TEST_F(StatusItemTest, RegistersAgainWhenTheWatcherDropsTheItem)
+{
+    const auto watcher = startWatcher();
+    const std::unique_ptr<StatusItem> item = shownItem();
+    const QString service = item->statusNotifierItem()->serviceName();
+    struct Case
+    {
+        QString id;
+        bool ours;
+    };
+    const Case cases[] = {
+            {service, true},                             // GNOME's AppIndicator extension
+            {service + itemPath, true},                  // KDE
+            {app.baseService() + u'@' + itemPath, true}, // by the connection and the path
+            {QStringLiteral("org.kde.StatusNotifierItem-1-1"), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id.toStdString());
+        watcher->dropItem(c.ours ? service : QString(), c.id);
+        if (!c.ours) {
+            settle(*item);
+            EXPECT_EQ(item->backend(), StatusItem::Backend::StatusNotifier);
+            continue;
+        }
+        ASSERT_TRUE(waitFor([&] { return item->backend() == StatusItem::Backend::None; }));
+        ASSERT_TRUE(waitFor([&] { return item->backend() == StatusItem::Backend::StatusNotifier; },
+                            10000));
+        ASSERT_EQ(watcher->registrations().size(), 1);
+        EXPECT_EQ(watcher->registrations()[0].service, service);
+    }
 }
 
 TEST_F(StatusItemTest, WaitsForAHostBeforeCountingAsShown)
