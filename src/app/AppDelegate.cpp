@@ -303,9 +303,15 @@ void AppDelegate::applicationDidFinishLaunching()
             self->showActivationWindow();
     });
 
-    // 7. Automatic backups, when they are on: once the item is in the tray, since the first
-    // check may copy the whole store for a backup.
-    QTimer::singleShot(0, this, [] { BackupManager::shared().updateBackupTimer(); });
+    // 7. Once the item is in the tray, since both look at the whole store: the rest of the launch
+    // repairs, then automatic backups, when they are on (the first check may back up at once,
+    // and the backup holds the repaired sessions).
+    QTimer::singleShot(0, this, [this] {
+        if (mainDataProvider)
+            LaunchRepairs::runAfterLaunch(*mainDataProvider);
+        qCInfo(lcApp) << "launch repairs done";
+        BackupManager::shared().updateBackupTimer();
+    });
 
     // 11.
     observePreferences();
@@ -414,7 +420,9 @@ void AppDelegate::setupCoreDataStack()
             m_coreDataManager->mainManagedObjectContext(), m_coreDataManager.get()));
     mainDataProvider = DataProvider::shared();
     ModelBindings::install();
-    LaunchRepairs::run(*mainDataProvider);
+    // The session the timer ran comes back paused; the repairs that look at every session wait
+    // until the item is in the tray.
+    LaunchRepairs::endSessionLeftRunning(*mainDataProvider);
 }
 
 void AppDelegate::startSessionCatchers()
@@ -1138,4 +1146,7 @@ void AppDelegate::saveAsTheDisplayGoes()
     }
     if (m_coreDataManager && m_coreDataManager->mainManagedObjectContext().hasChanges())
         m_coreDataManager->saveChanges();
+    // The program ends without its destructors: the settings' writer must not hold the last
+    // change.
+    platform::UserDefaults::standard().synchronize();
 }

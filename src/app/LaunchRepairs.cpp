@@ -33,7 +33,25 @@ void LaunchRepairs::run(DataProvider &provider)
     provider.repairConfirmedDurations();
 }
 
+void LaunchRepairs::endSessionLeftRunning(DataProvider &provider)
+{
+    endSessionsLeftRunning(provider, Scope::theOneThatRan);
+}
+
+void LaunchRepairs::runAfterLaunch(DataProvider &provider)
+{
+    endSessionsLeftRunning(provider, Scope::allButTheOneThatRan);
+    provider.deleteBrokenSessions();
+    provider.repairReversedSessions();
+    provider.repairConfirmedDurations();
+}
+
 int LaunchRepairs::endSessionsLeftRunning(DataProvider &provider)
+{
+    return endSessionsLeftRunning(provider, Scope::all);
+}
+
+int LaunchRepairs::endSessionsLeftRunning(DataProvider &provider, Scope scope)
 {
     platform::store::Context &context = provider.context();
     platform::store::Store &store = context.store();
@@ -41,23 +59,48 @@ int LaunchRepairs::endSessionsLeftRunning(DataProvider &provider)
 
     // Where the running session was last seen alive: the store's mark first. Earlier versions
     // kept it in the settings, which only count for a store without a mark of its own.
-    const RescueMark::Mark mark = RescueMark::read(store);
-    const Session *settingsSession = nullptr;
+    // After the launch the mark is the running session's, and the settings the timer's own.
+    const bool followsTheOneThatRan = scope != Scope::allButTheOneThatRan;
+    const RescueMark::Mark mark
+            = followsTheOneThatRan ? RescueMark::read(store) : RescueMark::Mark();
+    Session *settingsSession = nullptr;
     std::optional<Date> settingsLastAlive;
-    if (mark.sessionURI.isEmpty()) {
+    if (followsTheOneThatRan && mark.sessionURI.isEmpty()) {
         platform::store::ManagedObject *object
                 = provider.objectForDefaultsKey(WDTimer::currentSessionKey);
         if (object && object->isKindOf(Session::entity()))
-            settingsSession = static_cast<const Session *>(object);
+            settingsSession = static_cast<Session *>(object);
         settingsLastAlive = defaults.dateForKey(WDTimer::currentSessionLastAliveKey);
     }
 
-    platform::store::FetchRequest<Session> request;
-    request.predicate = [](const Session &session) {
+    const auto leftRunning = [](const Session &session) {
         // One without a task or a begin is broken, and the next repair takes it away.
         return !session.end() && session.begin() && session.task() && !session.isRunning();
     };
-    const std::vector<Session *> unended = context.fetch(request);
+    std::vector<Session *> unended;
+    if (scope == Scope::theOneThatRan) {
+        // What the timer may restore: the session of the mark and the one of the settings. Either
+        // comes back paused, or not at all: a broken one goes now, as the later repair would take
+        // it away.
+        std::vector<Session *> named;
+        for (platform::store::ManagedObject *object :
+             {mark.sessionURI.isEmpty() ? nullptr : context.objectForURI(mark.sessionURI),
+              provider.objectForDefaultsKey(WDTimer::currentSessionKey)}) {
+            if (object && object->isKindOf(Session::entity()) && !object->isDeleted()
+                && std::find(named.begin(), named.end(), object) == named.end())
+                named.push_back(static_cast<Session *>(object));
+        }
+        for (Session *session : named) {
+            if (!session->task() || !session->begin())
+                context.deleteObject(session);
+            else if (leftRunning(*session))
+                unended.push_back(session);
+        }
+    } else {
+        platform::store::FetchRequest<Session> request;
+        request.predicate = leftRunning;
+        unended = context.fetch(request);
+    }
 
     PrefsManager &prefs = PrefsManager::shared();
     const double threshold
@@ -92,6 +135,14 @@ int LaunchRepairs::endSessionsLeftRunning(DataProvider &provider)
             ran = kept ? session : nullptr;
             ranTask = task;
         }
+    }
+
+    if (!followsTheOneThatRan) {
+        if (context.hasChanges()) {
+            if (CoreDataManager *manager = provider.coreDataManager())
+                manager->saveChanges();
+        }
+        return int(unended.size());
     }
 
     // The timer comes back on what ran: the session, paused, or its task when it was dropped.

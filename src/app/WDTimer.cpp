@@ -33,8 +33,8 @@ Q_LOGGING_CATEGORY(lcTimer, "tikora.timer")
 // when the display reads the time.
 constexpr double tickSlack = 0.005;
 
-// Several keys written by one operation reach the file in one write, before the operation
-// returns; nested operations write once, at the end of the outermost.
+// Several keys written by one operation reach the file in one write, handed to the settings'
+// writer when the operation ends; nested operations write once, at the end of the outermost.
 class DefaultsWriteBatch
 {
 public:
@@ -48,10 +48,10 @@ public:
         if (!m_outermost)
             return;
         UserDefaults::standard().setWritesDeferred(false);
-        // Not flushed to disk, which would hold up every start and pause for it: after a crash
-        // or a power cut the store's rescue mark, saved with the session, brings the running
-        // session back, whatever the settings hold.
-        UserDefaults::standard().synchronizeWithoutFlush();
+        // Written by the settings' own thread and not flushed to disk, which would hold up every
+        // start and pause: after a crash or a power cut the store's rescue mark, saved with the
+        // session, brings the running session back, whatever the settings hold.
+        UserDefaults::standard().synchronizeInBackground();
     }
     DefaultsWriteBatch(const DefaultsWriteBatch &) = delete;
     DefaultsWriteBatch &operator=(const DefaultsWriteBatch &) = delete;
@@ -319,7 +319,8 @@ Session *WDTimer::startSession(Task *task, Date at, bool byAutotracking)
     // The rescue mark goes in with the session: the file never holds one without the other.
     if (platform::store::Store *store = markStore())
         RescueMark::stage(*store, *session);
-    save();
+    // With the end and totals of a session it stopped, if any, in the same commit.
+    m_dataProvider->saveWithQueuedTotals();
 
     setRunningSession(session);
     startTicking();
@@ -337,11 +338,10 @@ void WDTimer::pauseSession(Date at, bool byAutotracking)
     if (!stopSession(at))
         return;
     // One commit for the whole pause: the session's end, the totals it changes and the end of
-    // its rescue mark. (The processing after the save then finds the totals as they are.)
-    m_dataProvider->updateQueuedConfirmedDurations();
+    // its rescue mark.
     if (platform::store::Store *store = markStore())
         RescueMark::stageRemoval(*store);
-    save();
+    m_dataProvider->saveWithQueuedTotals();
     QVariantMap userInfo{{byAutotrackingKey, byAutotracking}};
     if (m_currentSession)
         userInfo.insert(sessionKey, QVariant::fromValue(m_currentSession));

@@ -182,6 +182,12 @@ public:
     // processing after a save works the queue off with this.
     bool updateQueuedConfirmedDurations(const std::vector<platform::store::ManagedObject *> &deleted
                                         = {});
+    // Saves through the manager with the totals that the processing after the save would
+    // recompute (the queued nodes, the tasks of the finished sessions the save writes) recomputed
+    // first, so that they reach the file in the same commit. The processing then leaves what was
+    // just recomputed as it is instead of adding up the same sessions again. Without a manager,
+    // nothing is saved.
+    void saveWithQueuedTotals();
 
     // The processing after every save of the context, before the save returns: sorts what was
     // saved into ManagedObjectContextChanges, makes the timer let go of a deleted current session
@@ -212,6 +218,9 @@ private:
                                          bool includeArchived, std::int16_t billableState);
 
     platform::store::Context *m_context;
+    // What saveWithQueuedTotals recomputed for the save it runs; the processing of that save
+    // takes it, so that a nested save finds it empty.
+    std::unordered_set<Node *> m_totalsRecomputedForSave;
     CoreDataManager *m_coreDataManager;
     platform::ObservationToken m_didSaveSubscription;
 };

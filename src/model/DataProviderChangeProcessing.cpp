@@ -9,7 +9,11 @@
 #include "model/Task.h"
 #include "model/TimerControl.h"
 #include "platform/NotificationCenter.h"
+#include "platform/store/Context.h"
 #include "platform/store/SaveNotice.h"
+
+#include <unordered_set>
+#include <utility>
 
 using platform::store::ManagedObject;
 using Entities = ManagedObjectContextChangeEntities;
@@ -24,11 +28,32 @@ bool isSameObject(const ManagedObject *a, const ManagedObject *b)
 
 } // namespace
 
+void DataProvider::saveWithQueuedTotals()
+{
+    if (!m_coreDataManager)
+        return;
+    for (ManagedObject *object : m_context->changedObjects()) {
+        if (object->isDeleted() || !object->isKindOf(Session::entity()))
+            continue;
+        const auto *session = static_cast<const Session *>(object);
+        if (session->end() && session->task())
+            _nodesWantUpdateConfirmedDuration.insert(session->task());
+    }
+    std::unordered_set<Node *> queued = _nodesWantUpdateConfirmedDuration;
+    updateQueuedConfirmedDurations();
+    m_totalsRecomputedForSave = std::move(queued);
+    m_coreDataManager->saveChanges();
+    // A save that failed or had nothing to write ran no processing to take it.
+    m_totalsRecomputedForSave.clear();
+}
+
 void DataProvider::managedObjectContextDidSave(const platform::store::SaveNotice &notice)
 {
     // Inserted and updated objects sort the same way; the tasks of finished sessions are queued,
-    // so that every total a finished session counts in is recomputed.
-    const auto sortSaved = [this](const std::vector<ManagedObject *> &objects) {
+    // so that every total a finished session counts in is recomputed, except those recomputed
+    // right before this save (saveWithQueuedTotals), from these same sessions.
+    const std::unordered_set<Node *> doneBeforeSave = std::exchange(m_totalsRecomputedForSave, {});
+    const auto sortSaved = [this, &doneBeforeSave](const std::vector<ManagedObject *> &objects) {
         Entities kinds;
         for (ManagedObject *object : objects) {
             if (object->isKindOf(Task::entity())) {
@@ -40,7 +65,8 @@ void DataProvider::managedObjectContextDidSave(const platform::store::SaveNotice
                 kinds.insert(Entities::session);
                 if (session->end()) {
                     kinds.insert(Entities::finishedSession);
-                    if (Task *task = session->task())
+                    Task *task = session->task();
+                    if (task && !doneBeforeSave.contains(task))
                         _nodesWantUpdateConfirmedDuration.insert(task);
                 }
             } else if (object->isKindOf(RuleSet::entity())) {

@@ -13,6 +13,9 @@ TaskVO TaskVO::initFromTask(const Task &task)
     vo.copyNode(task);
     if (!task.notes().isNull())
         vo.notes = task.notes();
+    // Sized once: a backup's snapshot copies every session, and growing the list would copy
+    // them all again.
+    vo.sessions.reserve(task.sessions().size());
     for (const Session *session : task.sessions())
         vo.sessions.push_back(SessionVO::initFromSession(*session));
     if (const RuleSet *ruleSet = task.ruleSet())

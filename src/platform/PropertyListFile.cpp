@@ -434,9 +434,13 @@ PropertyListFile::ReadResult PropertyListFile::read() const
 
 bool PropertyListFile::write(const QVariantMap &values, QString *error, bool durable) const
 {
+    return writeBytes(serialize(values), error, durable);
+}
+
+bool PropertyListFile::writeBytes(const QByteArray &bytes, QString *error, bool durable) const
+{
     QString message;
     bool written = false;
-    const QByteArray bytes = serialize(values);
     if (bytes.isEmpty())
         message = QStringLiteral("a value cannot be kept in a property list");
     else

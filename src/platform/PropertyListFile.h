@@ -49,6 +49,9 @@ public:
     // Without `durable` nothing is flushed to disk: still atomic, and whole after the program
     // ends in any way, but a power cut soon after may leave the older file.
     bool write(const QVariantMap &values, QString *error = nullptr, bool durable = true) const;
+    // The same with the dictionary already serialized. Touches nothing but the file: a thread
+    // other than the owner's may call it on its own copy.
+    bool writeBytes(const QByteArray &bytes, QString *error = nullptr, bool durable = true) const;
 
     // Renames the file to "<path>.corrupt-<UTC time>" (made unique when that name exists), so
     // that a broken file is kept for inspection and no longer read. Returns the new path, or an

@@ -6,10 +6,16 @@
 #include <QDir>
 #include <QLocale>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <limits>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 namespace platform {
 
@@ -89,6 +95,101 @@ QString readFailure(const PropertyListFile::ReadResult &result)
 
 } // namespace
 
+// The thread that writes the file for synchronizeInBackground(). Every write of the file, its
+// own and the owner's, holds `fileMutex` and carries the number the owner gave it: one older
+// than the last written is not written at all, so the file never goes back to older values.
+struct UserDefaults::BackgroundWriter
+{
+    explicit BackgroundWriter(const PropertyListFile &target) : file(target)
+    {
+        thread = std::thread([this] { run(); });
+    }
+    ~BackgroundWriter()
+    {
+        {
+            const std::lock_guard lock(stateMutex);
+            stopping = true;
+        }
+        wake.notify_one();
+        thread.join(); // after writing what waits
+    }
+    BackgroundWriter(const BackgroundWriter &) = delete;
+    BackgroundWriter &operator=(const BackgroundWriter &) = delete;
+
+    // Replaces what waits: only the newest values need to reach the file.
+    void post(QByteArray bytes, quint64 generation)
+    {
+        {
+            const std::lock_guard lock(stateMutex);
+            pending = std::move(bytes);
+            pendingGeneration = generation;
+        }
+        wake.notify_one();
+    }
+
+    // The owner's own write, number `generation`: what waits is older, and is dropped.
+    template<typename Write>
+    bool writeNow(quint64 generation, Write write)
+    {
+        {
+            const std::lock_guard lock(stateMutex);
+            if (pending && pendingGeneration < generation)
+                pending.reset();
+        }
+        const std::lock_guard lock(fileMutex);
+        const bool written = write();
+        if (written)
+            writtenGeneration = std::max(writtenGeneration, generation);
+        return written;
+    }
+
+    // True when the file does not hold write `generation` yet.
+    bool behind(quint64 generation)
+    {
+        const std::lock_guard lock(fileMutex);
+        return writtenGeneration < generation;
+    }
+
+    void run()
+    {
+        for (;;) {
+            QByteArray bytes;
+            quint64 generation = 0;
+            {
+                std::unique_lock lock(stateMutex);
+                wake.wait(lock, [this] { return stopping || pending.has_value(); });
+                if (!pending)
+                    return;
+                bytes = std::move(*pending);
+                pending.reset();
+                generation = pendingGeneration;
+            }
+            const std::lock_guard lock(fileMutex);
+            if (generation <= writtenGeneration)
+                continue;
+            QString error;
+            if (file.writeBytes(bytes, &error, false)) {
+                writtenGeneration = generation;
+            } else {
+                failed.store(true);
+                qWarning("User defaults: cannot write %s (%s); the changes are kept in memory",
+                         qUtf8Printable(file.path()), qUtf8Printable(error));
+            }
+        }
+    }
+
+    const PropertyListFile file;
+    std::mutex stateMutex; // guards pending, pendingGeneration and stopping
+    std::condition_variable wake;
+    std::optional<QByteArray> pending;
+    quint64 pendingGeneration = 0;
+    bool stopping = false;
+    std::mutex fileMutex;            // held while the file is written, and guards:
+    quint64 writtenGeneration = 0;   // the newest values the file holds
+    std::atomic<bool> failed{false}; // a background write failed since the owner last looked
+    std::thread thread;
+};
+
 UserDefaults::UserDefaults(const QString &identifier, const QString &filePath)
     : m_identifier(identifier), m_file(filePath.isEmpty() ? defaultFilePath(identifier) : filePath)
 {
@@ -97,6 +198,8 @@ UserDefaults::UserDefaults(const QString &identifier, const QString &filePath)
 
 UserDefaults::~UserDefaults()
 {
+    m_background.reset(); // writes what waits
+    takeBackgroundFailure();
     if (m_unsaved)
         save();
 }
@@ -206,7 +309,9 @@ bool UserDefaults::save(bool durable)
     }
     QString error;
     ++m_writeCount;
-    m_unsaved = !m_file.write(m_persistent, &error, durable);
+    const quint64 generation = ++m_generation;
+    const auto write = [&] { return m_file.write(m_persistent, &error, durable); };
+    m_unsaved = !(m_background ? m_background->writeNow(generation, write) : write());
     if (m_unsaved)
         qWarning("User defaults: cannot write %s (%s); the changes are kept in memory",
                  qUtf8Printable(m_file.path()), qUtf8Printable(error));
@@ -215,12 +320,45 @@ bool UserDefaults::save(bool durable)
 
 bool UserDefaults::synchronize()
 {
+    takeBackgroundWrite();
     return !m_unsaved || save();
 }
 
 bool UserDefaults::synchronizeWithoutFlush()
 {
+    takeBackgroundWrite();
     return !m_unsaved || save(false);
+}
+
+void UserDefaults::synchronizeInBackground()
+{
+    takeBackgroundFailure();
+    if (!m_unsaved)
+        return;
+    QByteArray bytes = m_fileKeptUnread ? QByteArray() : PropertyListFile::serialize(m_persistent);
+    if (bytes.isEmpty()) {
+        save(false); // which says why
+        return;
+    }
+    if (!m_background)
+        m_background = std::make_unique<BackgroundWriter>(m_file);
+    ++m_writeCount;
+    m_background->post(std::move(bytes), ++m_generation);
+    m_unsaved = false;
+}
+
+void UserDefaults::takeBackgroundFailure()
+{
+    if (m_background && m_background->failed.exchange(false))
+        m_unsaved = true;
+}
+
+void UserDefaults::takeBackgroundWrite()
+{
+    takeBackgroundFailure();
+    // Written here and now rather than waited for.
+    if (m_background && m_background->behind(m_generation))
+        m_unsaved = true;
 }
 
 QVariant UserDefaults::effectiveValue(const QString &key) const

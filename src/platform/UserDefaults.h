@@ -13,6 +13,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace platform {
@@ -29,7 +30,7 @@ namespace platform {
 // millisecond on a local disk), so nothing is lost at a quit or a crash. When a write fails
 // the values stay in memory, the failure is reported with a warning, and the next change,
 // synchronize() or the destructor tries again. Changes that other processes make to the file
-// are not picked up. Main thread only.
+// are not picked up. Main thread only (synchronizeInBackground() writes on a thread of its own).
 //
 // A file that cannot be used at load is a launch problem (loadProblem()), which the application
 // shows the user once (presentLoadProblem()). A file whose contents are damaged is renamed out of
@@ -96,6 +97,12 @@ public:
     // another record (the store) carries what they are needed for. A later durable write
     // flushes them too.
     bool synchronizeWithoutFlush();
+    // The same, with the file written by a thread of the settings' own: the caller only encodes
+    // the values, and returns without waiting for the file system. Writes keep their order (a
+    // write, in the background or not, is never overtaken by an earlier one); the destructor
+    // writes whatever still waits. A background write that fails is reported with a warning and
+    // counts as not written: the next change or synchronize() writes the values again.
+    void synchronizeInBackground();
     // While deferred, changes stay in memory until synchronize() (or the destructor): for a
     // block of changes that should reach the file in one write.
     void setWritesDeferred(bool deferred) { m_writesDeferred = deferred; }
@@ -119,8 +126,12 @@ public:
     };
 
 private:
+    struct BackgroundWriter;
+
     void load();
     bool save(bool durable = true);
+    void takeBackgroundFailure();
+    void takeBackgroundWrite(); // a background write still to come is done by the caller
     QVariant effectiveValue(const QString &key) const;
     void replacePersistent(const QString &key, const std::optional<QVariant> &value);
 
@@ -134,7 +145,9 @@ private:
     bool m_loadProblemPresented = false;
     std::optional<ErrorReport> m_loadProblem;
     quint64 m_writeCount = 0;
-    NotificationCenter m_observers; // notification name = the changed key
+    quint64 m_generation = 0; // of the last write handed out, in the background or not
+    std::unique_ptr<BackgroundWriter> m_background; // started by the first background write
+    NotificationCenter m_observers;                 // notification name = the changed key
 };
 
 } // namespace platform

@@ -369,3 +369,35 @@ TEST_F(LaunchRepairsTest, ASessionStoredWithoutATaskIsForgotten)
     EXPECT_EQ(timer().state(), WDTimer::State::idleWithTask);
     EXPECT_EQ(timer().currentTask()->name(), u"Kept"_qs);
 }
+
+// The repairs that wait for the tray item may find the timer running again: its session and
+// the session's rescue mark stay as they are, while what an earlier run left is mended.
+TEST_F(LaunchRepairsTest, TheRepairsAfterTheLaunchLeaveTheRunningSessionAndItsMarkAlone)
+{
+    Task *task = makeTask("Task");
+    const QString taskURI = task->uriRepresentation();
+    const QString leftURI = addSession(task, Date(start - 7200), std::nullopt)->uriRepresentation();
+    const QString tasklessURI
+            = addSession(nullptr, Date(start - 5000), Date(start - 4000))->uriRepresentation();
+    save();
+    relaunch(); // the session left behind was named by nothing: it is ended where it began
+    auto *left = static_cast<Session *>(context().objectForURI(leftURI));
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(left->end(), left->begin());
+    EXPECT_EQ(context().objectForURI(tasklessURI), nullptr);
+
+    task = static_cast<Task *>(context().objectForURI(taskURI));
+    ASSERT_NE(task, nullptr);
+    Session *later = addSession(task, Date(start - 3600), std::nullopt);
+    save();
+    Session *running = timer().startSession(task, now(), false);
+    platform::store::Store &store = manager->persistentStoreCoordinator();
+    ASSERT_EQ(RescueMark::read(store).sessionURI, running->uriRepresentation());
+    LaunchRepairs::runAfterLaunch(*DataProvider::shared());
+    EXPECT_TRUE(timer().isRunning());
+    EXPECT_FALSE(running->isDeleted());
+    EXPECT_FALSE(running->end());
+    EXPECT_EQ(RescueMark::read(store).sessionURI, running->uriRepresentation());
+    EXPECT_EQ(later->end(), later->begin());
+    EXPECT_FALSE(context().hasChanges());
+}

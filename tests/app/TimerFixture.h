@@ -83,9 +83,10 @@ protected:
         manager.reset();
     }
 
-    // Quit without pausing and launch again: the store and the settings are read anew, the
-    // launch repairs run and the timer restores its state. `meanwhile` runs between the two,
-    // with the store closed and the settings written.
+    // Quit without pausing and launch again, as the application does: the store and the
+    // settings are read anew, the session that ran is ended, the timer restores its state, and
+    // the rest of the launch repairs run. `meanwhile` runs between the two, with the store closed
+    // and the settings written.
     void relaunch(const std::function<void()> &meanwhile = {})
     {
         closeStore();
@@ -94,8 +95,9 @@ protected:
         if (meanwhile)
             meanwhile();
         openStore();
-        LaunchRepairs::run(*DataProvider::shared());
+        LaunchRepairs::endSessionLeftRunning(*DataProvider::shared());
         timer().restoreState();
+        LaunchRepairs::runAfterLaunch(*DataProvider::shared());
     }
 
     WDTimer &timer() { return WDTimer::shared(); }

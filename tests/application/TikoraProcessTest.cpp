@@ -6,10 +6,10 @@
 
 #include "app/DesktopEntryOffer.h"
 #include "exchange/BackupManager.h"
-#include "model/NodeVO.h"
 #include "model/CoreDataManager.h"
 #include "model/DataProvider.h"
 #include "model/Folder.h"
+#include "model/NodeVO.h"
 #include "model/Session.h"
 #include "model/Task.h"
 #include "model/TaskVO.h"
@@ -28,6 +28,7 @@
 #include <QFileInfo>
 
 #include <csignal>
+#include <map>
 #include <optional>
 
 using namespace tikora::test;
@@ -339,6 +340,64 @@ TEST_F(TikoraProcessTest, TheTrayAnswersWhileTheFirstBackupIsWrittenAndAQuitLeav
     }
 }
 
+// The launch repairs that look at every session run once the tray item is up, and mend the
+// store as before: a session without a task goes, one left without an end gets one, a reversed
+// one ends at its begin and an unconfirmed one gets its seconds.
+TEST_F(TikoraProcessTest, LaunchRepairsRunOnceTheTrayItemIsUp)
+{
+    const double t = 1.6e9;
+    {
+        CoreDataManager manager(QStringLiteral("Wendro"), session.storeDirectory(),
+                                QStringLiteral("wendro.storedata"));
+        DataProvider provider(manager.mainManagedObjectContext(), &manager);
+        platform::store::Context &context = manager.mainManagedObjectContext();
+        auto *task = context.insert<Task>();
+        task->setName(QStringLiteral("Mended"));
+        const auto add
+                = [&](Task *owner, double begin, std::optional<double> end, double confirmed) {
+                      auto *stored = context.insert<Session>();
+                      stored->setBegin(platform::Date(begin));
+                      if (end)
+                          stored->setEnd(platform::Date(*end));
+                      stored->setConfirmedDuration(confirmed);
+                      stored->setTask(owner);
+                  };
+        add(task, t, t - 600, 600);           // reversed
+        add(task, t - 3600, t - 3510, 0);     // unconfirmed
+        add(nullptr, t - 5000, t - 4000, 0);  // without a task
+        add(task, t - 7200, std::nullopt, 0); // left without an end, no mark
+        manager.saveChanges();
+        ASSERT_FALSE(context.hasChanges());
+    }
+    ASSERT_TRUE(startWatcher());
+    auto app = session.startTikora();
+    ASSERT_NE(app, nullptr);
+    ASSERT_TRUE(itemRegistered()) << app->log.constData();
+    ASSERT_TRUE(app->says("launch repairs done")) << app->log.constData();
+    EXPECT_LT(app->log.indexOf("launched"), app->log.indexOf("launch repairs done"))
+            << app->log.constData();
+    ::kill(pid_t(app->process->processId()), SIGTERM);
+    ASSERT_TRUE(app->ends()) << app->log.constData();
+
+    CoreDataManager manager(QStringLiteral("Wendro"), session.storeDirectory(),
+                            QStringLiteral("wendro.storedata"));
+    platform::store::Context &context = manager.mainManagedObjectContext();
+    const std::vector<Session *> sessions = context.fetch(platform::store::FetchRequest<Session>{});
+    std::map<double, const Session *> byBegin;
+    for (const Session *stored : sessions) {
+        EXPECT_NE(stored->task(), nullptr);
+        ASSERT_TRUE(stored->begin() && stored->end());
+        EXPECT_GE(*stored->end() - *stored->begin(), 0.0);
+        byBegin[stored->begin()->secondsSince1970()] = stored;
+    }
+    ASSERT_TRUE(byBegin.contains(t));
+    EXPECT_EQ(byBegin[t]->end(), byBegin[t]->begin());
+    EXPECT_EQ(byBegin[t]->confirmedDuration(), 0.0);
+    ASSERT_TRUE(byBegin.contains(t - 3600));
+    EXPECT_EQ(byBegin[t - 3600]->confirmedDuration(), 90.0);
+    EXPECT_FALSE(byBegin.contains(t - 5000));
+}
+
 // A logout, `kill` or Ctrl+C ends the program the way Quit does.
 TEST_F(TikoraProcessTest, TerminationSignalsPauseAndSaveTheRunningSession)
 {
@@ -588,8 +647,7 @@ TEST_F(TikoraProcessTest, ASessionKilledRightAfterItsStartComesBackFromTheStore)
     ASSERT_NE(again, nullptr);
     ASSERT_TRUE(itemRegistered()) << again->log.constData();
     ASSERT_TRUE(again->says("launched")) << again->log.constData();
-    EXPECT_TRUE(again->log.contains("a session left running was ended"))
-            << again->log.constData();
+    EXPECT_TRUE(again->log.contains("a session left running was ended")) << again->log.constData();
     ::kill(pid_t(again->process->processId()), SIGTERM);
     ASSERT_TRUE(again->ends()) << again->log.constData();
     const std::vector<StoredSession> sessions = storedSessions(session.storePath());

@@ -879,3 +879,49 @@ TEST_F(UserDefaultsTest, AWriterKilledAtAnyMomentLeavesTheOldOrTheNewFileNeverAT
     }
     RecordProperty("interruptedWrites", interruptedWrites);
 }
+
+// Writes handed to the settings' own thread reach the file in their order: a later write, in the
+// background or not, is never overtaken by an earlier one, synchronize() and the destructor leave
+// the file with the newest values, and a background write that failed is written again.
+TEST_F(UserDefaultsTest, BackgroundWritesReachTheFileInTheirOrder)
+{
+    const auto fileValue = [this] {
+        return UserDefaults(u"com.tikora.tests"_s, path()).integerForKey(u"key"_s);
+    };
+    for (qint64 round = 0; round < 50; ++round) {
+        SCOPED_TRACE(round);
+        defaults().setWritesDeferred(true);
+        defaults().setValue(u"key"_s, round * 10 + 1);
+        defaults().synchronizeInBackground();
+        defaults().setValue(u"key"_s, round * 10 + 2);
+        defaults().synchronizeInBackground();
+        defaults().setWritesDeferred(false);
+        defaults().setValue(u"key"_s, round * 10 + 3); // written at once
+        EXPECT_EQ(fileValue(), round * 10 + 3);
+        defaults().setWritesDeferred(true);
+        defaults().setValue(u"key"_s, round * 10 + 4);
+        defaults().synchronizeInBackground();
+        EXPECT_TRUE(defaults().synchronize());
+        EXPECT_EQ(fileValue(), round * 10 + 4);
+        defaults().setValue(u"key"_s, round * 10 + 5);
+        defaults().synchronizeInBackground();
+        defaults().setWritesDeferred(false);
+        restart();
+        EXPECT_EQ(fileValue(), round * 10 + 5);
+        EXPECT_EQ(defaults().integerForKey(u"key"_s), round * 10 + 5);
+    }
+
+    const QString blocker = m_dir.path() + u"/blocked"_s;
+    ASSERT_TRUE(writeFile(blocker, "x"));
+    const QString blockedPath = blocker + u"/com.tikora.tests.plist"_s;
+    {
+        UserDefaults blocked(u"com.tikora.tests"_s, blockedPath);
+        blocked.setWritesDeferred(true);
+        blocked.setValue(u"key"_s, 7);
+        blocked.synchronizeInBackground();
+        blocked.setWritesDeferred(false);
+        ASSERT_TRUE(QFile::remove(blocker));
+        EXPECT_TRUE(blocked.synchronize());
+    }
+    EXPECT_EQ(UserDefaults(u"com.tikora.tests"_s, blockedPath).integerForKey(u"key"_s), 7);
+}

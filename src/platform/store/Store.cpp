@@ -344,32 +344,6 @@ void bindText(SQLite::Statement &statement, int index, const QString &text)
     statement.bind(index, std::string(utf8.constData(), std::size_t(utf8.size())));
 }
 
-// Writes metadata keys inside the caller's transaction: an UPDATE where the key is there, which
-// is the common case of a value refreshed again and again.
-void writeMetadataRows(SQLite::Database &db, const QHash<QString, QString> &values)
-{
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        if (it.value().isNull()) {
-            SQLite::Statement remove(
-                    db, std::string("DELETE FROM ") + metadataTable + " WHERE key = ?");
-            bindText(remove, 1, it.key());
-            run(remove);
-            continue;
-        }
-        SQLite::Statement update(
-                db, std::string("UPDATE ") + metadataTable + " SET value = ? WHERE key = ?");
-        bindText(update, 1, it.value());
-        bindText(update, 2, it.key());
-        if (run(update) > 0)
-            continue;
-        SQLite::Statement insert(
-                db, std::string("INSERT INTO ") + metadataTable + " (key, value) VALUES (?, ?)");
-        bindText(insert, 1, it.key());
-        bindText(insert, 2, it.value());
-        run(insert);
-    }
-}
-
 } // namespace
 
 struct Store::Database
@@ -383,6 +357,47 @@ struct Store::Database
     std::map<std::pair<const EntityDescription *, std::uint64_t>,
              std::unique_ptr<SQLite::Statement>>
             updates;
+    // The statements of every commit that carries metadata or new keys, prepared once.
+    std::unique_ptr<SQLite::Statement> metadataUpdate;
+    std::unique_ptr<SQLite::Statement> metadataInsert;
+    std::unique_ptr<SQLite::Statement> metadataDelete;
+    std::unique_ptr<SQLite::Statement> maxKeyUpdate;
+
+    SQLite::Statement &cached(std::unique_ptr<SQLite::Statement> &slot, const std::string &sql)
+    {
+        if (!slot)
+            slot = std::make_unique<SQLite::Statement>(*db, sql);
+        return *slot;
+    }
+
+    // Writes metadata keys inside the caller's transaction: an UPDATE where the key is there,
+    // which is the common case of a value refreshed again and again.
+    void writeMetadataRows(const QHash<QString, QString> &values)
+    {
+        for (auto it = values.cbegin(); it != values.cend(); ++it) {
+            if (it.value().isNull()) {
+                SQLite::Statement &remove
+                        = cached(metadataDelete,
+                                 std::string("DELETE FROM ") + metadataTable + " WHERE key = ?");
+                bindText(remove, 1, it.key());
+                run(remove);
+                continue;
+            }
+            SQLite::Statement &update = cached(metadataUpdate,
+                                               std::string("UPDATE ") + metadataTable
+                                                       + " SET value = ? WHERE key = ?");
+            bindText(update, 1, it.value());
+            bindText(update, 2, it.key());
+            if (run(update) > 0)
+                continue;
+            SQLite::Statement &insert = cached(metadataInsert,
+                                               std::string("INSERT INTO ") + metadataTable
+                                                       + " (key, value) VALUES (?, ?)");
+            bindText(insert, 1, it.key());
+            bindText(insert, 2, it.value());
+            run(insert);
+        }
+    }
 
     const std::string &tableName(int table, const Model &model) const
     {
@@ -439,6 +454,9 @@ struct Store::Database
                 resetOne(*s);
         for (auto &[key, s] : updates)
             resetOne(*s);
+        for (auto *s : {&metadataUpdate, &metadataInsert, &metadataDelete, &maxKeyUpdate})
+            if (*s)
+                resetOne(**s);
     }
 };
 
@@ -984,13 +1002,14 @@ std::optional<Error> Store::write(const std::vector<ManagedObject *> &inserted,
             const auto t = std::size_t(root->tableIndex());
             if (m_lastPrimaryKey[t] == m_savedPrimaryKey[t])
                 continue;
-            SQLite::Statement statement(
-                    db, std::string("UPDATE ") + entitiesTable + " SET max_pk = ? WHERE name = ?");
+            SQLite::Statement &statement = d.cached(d.maxKeyUpdate,
+                                                    std::string("UPDATE ") + entitiesTable
+                                                            + " SET max_pk = ? WHERE name = ?");
             statement.bind(1, std::int64_t(m_lastPrimaryKey[t]));
             statement.bind(2, root->name());
             run(statement);
         }
-        writeMetadataRows(db, m_pendingMetadata);
+        d.writeMetadataRows(m_pendingMetadata);
         transaction.commit();
     } catch (const std::exception &e) {
         const Error::Code cause = causeOf(e, db.getHandle(), Error::Code::SaveFailed);
@@ -1077,13 +1096,15 @@ std::optional<Error> Store::writeMetadata(const QString &key, const QString &val
         qWarning("store: the metadata key \"%s\" cannot be written", qUtf8Printable(key));
         return std::nullopt;
     }
-    SQLite::Database &db = *m_database->db;
+    Database &d = *m_database;
+    SQLite::Database &db = *d.db;
     try {
         SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
-        writeMetadataRows(db, {{key, value}});
+        d.writeMetadataRows({{key, value}});
         transaction.commit();
     } catch (const std::exception &e) {
         const Error::Code cause = causeOf(e, db.getHandle(), Error::Code::SaveFailed);
+        d.resetStatements();
         return Error{cause,
                      QCoreApplication::translate("Store", "The store “%1” could not be written: %2")
                              .arg(shown(m_path), causeText(cause, text(e))),
