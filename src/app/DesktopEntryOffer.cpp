@@ -3,6 +3,7 @@
 #include "engine/StatusItemIcon.h"
 #include "platform/DesktopEntry.h"
 #include "platform/ErrorPresentation.h"
+#include "platform/FileErrors.h"
 #include "platform/Paths.h"
 #include "platform/UserDefaults.h"
 #include "platform/desktop/AutostartEntry.h"
@@ -14,7 +15,6 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -146,8 +146,7 @@ bool DesktopEntryOffer::install(QString *error) const
                            QString(icon).replace(u'\\', QStringLiteral("\\\\")));
     const QString path = entryPath();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(entry.toUtf8()) < 0 || !file.commit())
-        return fail(file.errorString());
+    if (const auto failure = platform::writeFileWhole(path, entry.toUtf8()))
+        return fail(*failure);
     return true;
 }

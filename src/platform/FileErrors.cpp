@@ -56,4 +56,19 @@ std::optional<QString> commitSaveFile(QSaveFile &file)
     return std::nullopt;
 }
 
+std::optional<QString> writeFileWhole(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    errno = 0;
+    if (file.write(bytes) != bytes.size()) {
+        const int errorNumber = errno;
+        const QString text = fileWriteErrorText(file, errorNumber);
+        file.cancelWriting();
+        return text;
+    }
+    return commitSaveFile(file);
+}
+
 } // namespace platform

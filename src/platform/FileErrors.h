@@ -21,4 +21,8 @@ QString fileWriteErrorText(const QFileDevice &file, int errorNumber);
 // file cut short, in place of the good one.
 std::optional<QString> commitSaveFile(QSaveFile &file);
 
+// Writes `bytes` to `path` whole or not at all, through a temporary file beside it; answers why
+// when it could not (see fileWriteErrorText()), the file at `path` then left as it was.
+std::optional<QString> writeFileWhole(const QString &path, const QByteArray &bytes);
+
 } // namespace platform

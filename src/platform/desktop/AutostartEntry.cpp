@@ -1,12 +1,12 @@
 #include "platform/desktop/AutostartEntry.h"
 
+#include "platform/FileErrors.h"
 #include "platform/Paths.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -113,10 +113,8 @@ bool AutostartEntry::install(const QString &identifier, const QString &name,
                                            "NoDisplay=true\n"
                                            "X-GNOME-Autostart-enabled=true\n")
                                     .arg(escapeString(name), execValue(executable));
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content.toUtf8()) < 0 || !file.commit())
-        return fail(
-                tr("The autostart entry %1 cannot be written: %2").arg(target, file.errorString()));
+    if (const auto failure = writeFileWhole(target, content.toUtf8()))
+        return fail(tr("The autostart entry %1 cannot be written: %2").arg(target, *failure));
     return true;
 }
 

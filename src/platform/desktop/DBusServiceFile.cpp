@@ -1,10 +1,10 @@
 #include "platform/desktop/DBusServiceFile.h"
 
+#include "platform/FileErrors.h"
 #include "platform/Paths.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace platform {
 
@@ -63,10 +63,9 @@ DBusServiceFile::Outcome DBusServiceFile::ensure(const QString &name, const QStr
         return Outcome::failed;
     }
     // Written whole or not at all: the bus may read the file at any moment.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(wanted) != wanted.size() || !file.commit()) {
+    if (const auto failure = writeFileWhole(path, wanted)) {
         if (error)
-            *error = file.errorString();
+            *error = *failure;
         return Outcome::failed;
     }
     return Outcome::written;

@@ -1,5 +1,7 @@
 #include "platform/desktop/AutostartEntry.h"
+#include "support/FullDisk.h"
 #include "support/PrivateBus.h"
+#include "support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,6 +76,26 @@ TEST(AutostartEntryTest, InstallWritesAnEntryAndRemoveTakesItAway)
     EXPECT_TRUE(AutostartEntry::remove(identifier, &error));
     EXPECT_FALSE(AutostartEntry::isInstalled(identifier));
     EXPECT_TRUE(AutostartEntry::remove(identifier, &error)) << "removing nothing is no error";
+}
+
+TEST(AutostartEntryTest, AFullDiskIsNamedAndTheEntryBeforeStays)
+{
+    FullDisk disk;
+    ASSERT_TRUE(disk.failure().isEmpty()) << qPrintable(disk.failure());
+    const ScopedEnvironment config("XDG_CONFIG_HOME", disk.path().toUtf8());
+    disk.makeRoom();
+    QString error;
+    ASSERT_TRUE(AutostartEntry::install(identifier, QStringLiteral("Tikora"),
+                                        QStringLiteral("/opt/tikora/TikoraLauncher"), &error))
+            << qPrintable(error);
+    const QString before = readAll(AutostartEntry::path(identifier));
+    disk.fill();
+
+    // A small entry fits in the file's buffer: the write only fails when it is flushed.
+    EXPECT_FALSE(AutostartEntry::install(identifier, QStringLiteral("Tikora"),
+                                         QStringLiteral("/usr/local/bin/TikoraLauncher"), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("The disk is full."))) << qPrintable(error);
+    EXPECT_EQ(readAll(AutostartEntry::path(identifier)), before);
 }
 
 TEST(AutostartEntryTest, RefusesWhatCannotBeWrittenSafely)
