@@ -15,11 +15,15 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <functional>
 #include <future>
 #include <thread>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -580,14 +584,20 @@ TEST_F(BackupManagerTest, ARestoreReadsOnAWorkerWhileEventsAreAnsweredAndGivesBa
     // Every opening of the pipe for reading gets the whole backup, once the event was answered.
     std::atomic<bool> restoring = true;
     std::thread writer([&] {
+        // A reader may close its end before the write (the last opening below, or a step that
+        // reads only what it needs): the write then fails with EPIPE instead of killing the
+        // program. Whether the restore got the whole backup shows in the tree it restored.
+        sigset_t pipeSignal;
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
         released.wait();
         while (restoring) {
             const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY);
             if (fd < 0)
                 return;
-            if (restoring) {
-                EXPECT_EQ(::write(fd, bytes.constData(), std::size_t(bytes.size())),
-                          ssize_t(bytes.size()));
+            if (restoring && ::write(fd, bytes.constData(), std::size_t(bytes.size())) < 0) {
+                EXPECT_EQ(errno, EPIPE) << std::strerror(errno);
             }
             ::close(fd);
         }
