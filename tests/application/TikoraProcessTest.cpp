@@ -28,6 +28,7 @@
 #include <QFileInfo>
 
 #include <csignal>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -72,6 +73,17 @@ protected:
                 applicationName,
                 session.configHome() + QStringLiteral("/com.tikora.macos/com.tikora.macos.plist"));
         defaults.setValue(DesktopEntryOffer::suppressKey, true);
+    }
+
+    // Fills the store the application will open (by `file`'s name) through `fill`, and saves it.
+    void fillStore(const std::function<void(platform::store::Context &)> &fill,
+                   const QString &file = QStringLiteral("wendro.storedata"))
+    {
+        CoreDataManager manager(QStringLiteral("Wendro"), session.storeDirectory(), file);
+        DataProvider provider(manager.mainManagedObjectContext(), &manager);
+        fill(manager.mainManagedObjectContext());
+        manager.saveChanges();
+        ASSERT_FALSE(manager.mainManagedObjectContext().hasChanges());
     }
 
     bool startWatcher()
@@ -297,11 +309,7 @@ TEST_F(TikoraProcessTest, ALaunchWritesTheFirstBackupAndTheMenuOffersBackups)
 TEST_F(TikoraProcessTest, TheTrayAnswersWhileTheFirstBackupIsWrittenAndAQuitLeavesNoPartOfIt)
 {
     constexpr int sessionCount = 200000;
-    {
-        CoreDataManager manager(QStringLiteral("Wendro"), session.storeDirectory(),
-                                QStringLiteral("wendro.storedata"));
-        DataProvider provider(manager.mainManagedObjectContext(), &manager);
-        platform::store::Context &context = manager.mainManagedObjectContext();
+    fillStore([](platform::store::Context &context) {
         auto *task = context.insert<Task>();
         task->setName(QStringLiteral("Large"));
         for (int i = 0; i < sessionCount; ++i) {
@@ -312,9 +320,7 @@ TEST_F(TikoraProcessTest, TheTrayAnswersWhileTheFirstBackupIsWrittenAndAQuitLeav
             stored->setConfirmedDuration(1800.0);
             stored->setTask(task);
         }
-        manager.saveChanges();
-        ASSERT_FALSE(context.hasChanges());
-    }
+    });
     ASSERT_TRUE(startWatcher());
     auto app = session.startTikora();
     ASSERT_NE(app, nullptr);
@@ -346,11 +352,7 @@ TEST_F(TikoraProcessTest, TheTrayAnswersWhileTheFirstBackupIsWrittenAndAQuitLeav
 TEST_F(TikoraProcessTest, LaunchRepairsRunOnceTheTrayItemIsUp)
 {
     const double t = 1.6e9;
-    {
-        CoreDataManager manager(QStringLiteral("Wendro"), session.storeDirectory(),
-                                QStringLiteral("wendro.storedata"));
-        DataProvider provider(manager.mainManagedObjectContext(), &manager);
-        platform::store::Context &context = manager.mainManagedObjectContext();
+    fillStore([t](platform::store::Context &context) {
         auto *task = context.insert<Task>();
         task->setName(QStringLiteral("Mended"));
         const auto add
@@ -366,9 +368,7 @@ TEST_F(TikoraProcessTest, LaunchRepairsRunOnceTheTrayItemIsUp)
         add(task, t - 3600, t - 3510, 0);     // unconfirmed
         add(nullptr, t - 5000, t - 4000, 0);  // without a task
         add(task, t - 7200, std::nullopt, 0); // left without an end, no mark
-        manager.saveChanges();
-        ASSERT_FALSE(context.hasChanges());
-    }
+    });
     ASSERT_TRUE(startWatcher());
     auto app = session.startTikora();
     ASSERT_NE(app, nullptr);
@@ -470,15 +470,10 @@ TEST_F(TikoraProcessTest, AFileNamedDataIsReportedAndEndsTheProgram)
 // failure, which desktop crash reporters do not take for a crash as they take an abort.
 TEST_F(TikoraProcessTest, ADamagedStoreIsShownThenTheProgramEndsWithStatusOne)
 {
-    {
-        CoreDataManager manager(QStringLiteral("Wendro"), session.storeDirectory(),
-                                QStringLiteral("wendro.storedata"));
-        DataProvider provider(manager.mainManagedObjectContext(), &manager);
+    fillStore([](platform::store::Context &context) {
         for (int i = 0; i < 200; ++i)
-            manager.mainManagedObjectContext().insert<Folder>()->setName(
-                    QStringLiteral("Folder %1").arg(i));
-        manager.saveChanges();
-    }
+            context.insert<Folder>()->setName(QStringLiteral("Folder %1").arg(i));
+    });
     QFile store(session.storePath());
     ASSERT_TRUE(store.open(QIODevice::ReadWrite));
     ASSERT_GT(store.size(), 4096);
@@ -530,14 +525,11 @@ TEST_F(TikoraProcessTest, AStoreInUseIsReportedWithItsHolder)
 // The UI tests' store starts empty at every launch, and the user's store stays untouched.
 TEST_F(TikoraProcessTest, UITestStartsFromAnEmptyTestStore)
 {
-    {
-        CoreDataManager manager(QStringLiteral("Wendro"), session.storeDirectory(),
-                                QStringLiteral("wendro-ui-test.storedata"));
-        DataProvider provider(manager.mainManagedObjectContext(), &manager);
-        manager.mainManagedObjectContext().insert<Folder>()->setName(QStringLiteral("Old"));
-        manager.saveChanges();
-        ASSERT_FALSE(manager.mainManagedObjectContext().hasChanges());
-    }
+    fillStore(
+            [](platform::store::Context &context) {
+                context.insert<Folder>()->setName(QStringLiteral("Old"));
+            },
+            QStringLiteral("wendro-ui-test.storedata"));
 
     ASSERT_TRUE(startWatcher());
     auto app = session.startTikora({QStringLiteral("UITest")});
