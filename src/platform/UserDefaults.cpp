@@ -324,12 +324,6 @@ bool UserDefaults::synchronize()
     return !m_unsaved || save();
 }
 
-bool UserDefaults::synchronizeWithoutFlush()
-{
-    takeBackgroundWrite();
-    return !m_unsaved || save(false);
-}
-
 void UserDefaults::synchronizeInBackground()
 {
     takeBackgroundFailure();

@@ -93,15 +93,13 @@ public:
     // Writes what is not written yet (deferred changes, or a write that failed). True when the
     // file is up to date.
     bool synchronize();
-    // The same without flushing to disk: for values that a power cut may take back because
-    // another record (the store) carries what they are needed for. A later durable write
-    // flushes them too.
-    bool synchronizeWithoutFlush();
     // The same, with the file written by a thread of the settings' own: the caller only encodes
     // the values, and returns without waiting for the file system. Writes keep their order (a
     // write, in the background or not, is never overtaken by an earlier one); the destructor
     // writes whatever still waits. A background write that fails is reported with a warning and
-    // counts as not written: the next change or synchronize() writes the values again.
+    // counts as not written: the next change or synchronize() writes the values again. The
+    // file is not flushed to disk: for values that a power cut may take back because another
+    // record (the store) carries what they are needed for.
     void synchronizeInBackground();
     // While deferred, changes stay in memory until synchronize() (or the destructor): for a
     // block of changes that should reach the file in one write.
