@@ -34,11 +34,17 @@ Q_LOGGING_CATEGORY(lcTimer, "tikora.timer")
 constexpr double tickSlack = 0.005;
 
 // Several keys written by one operation reach the file in one write, handed to the settings'
-// writer when the operation ends; nested operations write once, at the end of the outermost.
+// writer a moment after the operation ends (`settingsWriteDelay`): a burst of starts and pauses
+// writes once, and the action itself never serialises or writes the settings. Nested
+// operations write once, at the end of the outermost. The values wait in memory meanwhile; a
+// quit writes them. The file is not flushed to disk either: after a crash or a power cut the
+// store's rescue mark, saved with the session, brings the running session back, whatever the
+// settings hold.
 class DefaultsWriteBatch
 {
 public:
-    DefaultsWriteBatch() : m_outermost(!UserDefaults::standard().writesDeferred())
+    explicit DefaultsWriteBatch(platform::Timer &writeTimer)
+        : m_writeTimer(writeTimer), m_outermost(!UserDefaults::standard().writesDeferred())
     {
         if (m_outermost)
             UserDefaults::standard().setWritesDeferred(true);
@@ -48,15 +54,15 @@ public:
         if (!m_outermost)
             return;
         UserDefaults::standard().setWritesDeferred(false);
-        // Written by the settings' own thread and not flushed to disk, which would hold up every
-        // start and pause: after a crash or a power cut the store's rescue mark, saved with the
-        // session, brings the running session back, whatever the settings hold.
-        UserDefaults::standard().synchronizeInBackground();
+        if (!m_writeTimer.isActive())
+            m_writeTimer.start(WDTimer::settingsWriteDelay, false,
+                               [] { UserDefaults::standard().synchronizeInBackground(); });
     }
     DefaultsWriteBatch(const DefaultsWriteBatch &) = delete;
     DefaultsWriteBatch &operator=(const DefaultsWriteBatch &) = delete;
 
 private:
+    platform::Timer &m_writeTimer;
     bool m_outermost;
 };
 
@@ -133,14 +139,14 @@ void WDTimer::save()
 
 void WDTimer::setCurrentTask(Task *task)
 {
-    DefaultsWriteBatch batch;
+    DefaultsWriteBatch batch(m_settingsWriteTimer);
     changeValueForKey("currentTask", [&] { m_currentTask = task; });
     storeReference(currentTaskKey, task);
 }
 
 void WDTimer::setCurrentSession(Session *session)
 {
-    DefaultsWriteBatch batch;
+    DefaultsWriteBatch batch(m_settingsWriteTimer);
     post(NotificationName::willSetCurrentSession);
     m_durationObservation.reset();
     m_taskObservation.reset();
@@ -176,7 +182,7 @@ void WDTimer::setRunningSession(Session *session)
     session = inMainContext(session);
     if (!session)
         return;
-    DefaultsWriteBatch batch;
+    DefaultsWriteBatch batch(m_settingsWriteTimer);
     if (m_currentSession)
         m_currentSession->setIsRunning(false);
     if (m_currentTask)
@@ -194,7 +200,7 @@ void WDTimer::setPausedSession(Session *session)
     session = inMainContext(session);
     if (!session)
         return;
-    DefaultsWriteBatch batch;
+    DefaultsWriteBatch batch(m_settingsWriteTimer);
     stopTicking();
     if (m_currentSession)
         m_currentSession->setIsRunning(false);
@@ -213,7 +219,7 @@ void WDTimer::setPausedSession(Session *session)
 void WDTimer::setIdleWithTask(Task *task)
 {
     task = inMainContext(task);
-    DefaultsWriteBatch batch;
+    DefaultsWriteBatch batch(m_settingsWriteTimer);
     // Nothing runs once the timer is idle: no tick, no running marker, no running session.
     stopTicking();
     if (m_currentSession) {
@@ -258,7 +264,7 @@ std::function<void()> WDTimer::keepState()
 
 void WDTimer::setIdle()
 {
-    DefaultsWriteBatch batch;
+    DefaultsWriteBatch batch(m_settingsWriteTimer);
     stopTicking();
     if (m_currentSession) {
         m_currentSession->setIsRunning(false);
@@ -285,7 +291,7 @@ std::optional<float> WDTimer::inheritedHourlyRate(const Node *node)
 
 Session *WDTimer::startSession(Task *task, Date at, bool byAutotracking)
 {
-    DefaultsWriteBatch batch;
+    DefaultsWriteBatch batch(m_settingsWriteTimer);
     const Date now = Date::now();
     if (isRunning()) {
         // Auto-tracking starts at the moment its match began: the running session ends there,
@@ -333,7 +339,7 @@ void WDTimer::pauseSession(Date at, bool byAutotracking)
 {
     if (!isRunning())
         return;
-    DefaultsWriteBatch batch;
+    DefaultsWriteBatch batch(m_settingsWriteTimer);
     // "Paused" means stopped: a session that cannot be stopped runs on, unannounced.
     if (!stopSession(at))
         return;
@@ -423,7 +429,7 @@ void WDTimer::clear()
 {
     if (!isRunning() && m_state != State::paused)
         return;
-    DefaultsWriteBatch batch;
+    DefaultsWriteBatch batch(m_settingsWriteTimer);
     stopTicking();
     if (m_currentTask)
         setIdleWithTask(m_currentTask);
@@ -503,7 +509,7 @@ void WDTimer::restoreState()
 {
     if (m_state != State::idle)
         return;
-    DefaultsWriteBatch batch;
+    DefaultsWriteBatch batch(m_settingsWriteTimer);
     platform::store::ManagedObject *sessionObject
             = m_dataProvider->objectForDefaultsKey(currentSessionKey);
     platform::store::ManagedObject *taskObject

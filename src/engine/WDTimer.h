@@ -71,6 +71,9 @@ public:
     static inline const QString currentSessionLastAliveKey
             = QStringLiteral("WDCurrentSessionLastAlive");
     static constexpr double tickInterval = 1.0;
+    // How long after a start, pause or other change of the current task or session its values
+    // wait before they go to the settings' writer, so that a burst of them writes once.
+    static constexpr double settingsWriteDelay = 1.0;
 
     // Created on first use; needs the shared data provider in place (stops the program otherwise).
     static WDTimer &shared();
@@ -150,6 +153,8 @@ private:
     platform::Timer m_tickTimer;
     // Refreshes the running session's rescue mark in the store (RescueMark).
     platform::Timer m_markTimer;
+    // Hands the current task and session to the settings' writer (settingsWriteDelay).
+    platform::Timer m_settingsWriteTimer;
     bool m_markRefreshFailed = false;
     platform::ObservationToken m_durationObservation;
     platform::ObservationToken m_taskObservation;

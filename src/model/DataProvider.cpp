@@ -100,6 +100,10 @@ DataProvider::DataProvider(platform::store::Context &context, CoreDataManager *c
     m_didSaveSubscription = context.onDidSave([this](const platform::store::SaveNotice &notice) {
         managedObjectContextDidSave(notice);
     });
+    m_didBatchDeleteSubscription
+            = context.onDidBatchDelete([this](const std::vector<platform::store::ManagedObject *> &) {
+                  m_recountedTasks.clear();
+              });
 }
 
 DataProvider::~DataProvider() = default;
@@ -342,11 +346,22 @@ QByteArray DataProvider::archiveObjectURI(const ManagedObject *object)
 {
     if (!object)
         return {};
+    // The timer archives its task and session at every start and pause; the archive of a URI
+    // never changes, so the recent ones are kept (per thread, a few dozen at most).
+    thread_local QHash<QString, QByteArray> recent;
+    const QString uri = object->uriRepresentation();
+    if (const auto found = recent.constFind(uri); found != recent.cend())
+        return *found;
     QString error;
-    const QByteArray data = platform::KeyedArchiver::archivedData(
-            QVariant(QUrl(object->uriRepresentation())), &error);
-    if (data.isEmpty())
+    const QByteArray data
+            = platform::KeyedArchiver::archivedData(QVariant(QUrl(uri)), &error);
+    if (data.isEmpty()) {
         qWarning("DataProvider: cannot archive an object reference: %s", qUtf8Printable(error));
+        return data;
+    }
+    if (recent.size() >= 64)
+        recent.clear();
+    recent.insert(uri, data);
     return data;
 }
 
@@ -474,6 +489,11 @@ void DataProvider::updateConfirmedDuration(Session *session)
     session = here(session);
     if (!session)
         return;
+    if (!session->isInserted() && session->confirmedDuration() == 0.0) {
+        const std::vector<std::string> changed = session->changedKeys();
+        if (std::find(changed.begin(), changed.end(), "confirmedDuration") == changed.end())
+            m_sessionSavedAtZero = session;
+    }
     session->setConfirmedDuration(confirmedDurationOf(*session));
     if (Task *task = session->task())
         _nodesWantUpdateConfirmedDuration.insert(task);
@@ -488,8 +508,38 @@ void DataProvider::updateTaskConfirmedDuration(Task *task)
     for (const Session *session : task->sessions())
         total += session->confirmedDuration();
     task->setConfirmedDuration(total);
+    m_recountedTasks.insert(task);
     if (Folder *folder = task->parent())
         updateFolderConfirmedDuration(folder);
+}
+
+bool DataProvider::addFinishedSessionToItsTotal()
+{
+    // The sum over a task's sessions, which grows with them, costs every pause of the timer.
+    // When the one change is the task's last session ending, the sum over the same sessions in
+    // the same order is the total before (which had the session's 0 last) plus the session's
+    // duration, to the last bit: so it is taken from the total. Anything else adds up.
+    if (_nodesWantUpdateConfirmedDuration.size() != 1)
+        return false;
+    const std::vector<ManagedObject *> changed = m_context->changedObjects();
+    if (changed.size() != 1 || !changed.front()->isKindOf(Session::entity()))
+        return false;
+    auto *session = static_cast<Session *>(changed.front());
+    Task *task = session->task();
+    if (session != m_sessionSavedAtZero || !session->isUpdated() || !task
+        || !_nodesWantUpdateConfirmedDuration.contains(task) || !m_recountedTasks.contains(task))
+        return false;
+    const std::vector<std::string> keys = session->changedKeys();
+    if (std::find(keys.begin(), keys.end(), "task") != keys.end())
+        return false;
+    const auto sessions = task->sessions();
+    if (sessions.empty() || sessions[sessions.size() - 1] != session)
+        return false;
+    _nodesWantUpdateConfirmedDuration.clear();
+    task->setConfirmedDuration(task->confirmedDuration() + session->confirmedDuration());
+    if (Folder *folder = task->parent())
+        updateFolderConfirmedDuration(folder);
+    return true;
 }
 
 void DataProvider::updateFolderConfirmedDuration(Folder *folder)

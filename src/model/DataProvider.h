@@ -211,6 +211,7 @@ public:
 private:
     template<typename T>
     T *here(T *object) const;
+    bool addFinishedSessionToItsTotal();
     std::vector<Node *> siblingList(Folder *parent);
     std::vector<Session *> fetchSessions(platform::Date from, platform::Date to,
                                          std::span<const Task *const> tasks,
@@ -221,6 +222,14 @@ private:
     // What saveWithQueuedTotals recomputed for the save it runs; the processing of that save
     // takes it, so that a nested save finds it empty.
     std::unordered_set<Node *> m_totalsRecomputedForSave;
+    // The tasks whose total was added up from their sessions in this run; the processing after
+    // every save keeps such a total equal to the sum until a batch delete, which writes without
+    // it. (The context never reuses an object's address while it lives.)
+    std::unordered_set<const Task *> m_recountedTasks;
+    // The session whose confirmed duration was 0 in the file when updateConfirmedDuration last
+    // changed it; no session after a save.
+    const Session *m_sessionSavedAtZero = nullptr;
     CoreDataManager *m_coreDataManager;
     platform::ObservationToken m_didSaveSubscription;
+    platform::ObservationToken m_didBatchDeleteSubscription;
 };

@@ -40,7 +40,8 @@ void DataProvider::saveWithQueuedTotals()
             _nodesWantUpdateConfirmedDuration.insert(session->task());
     }
     std::unordered_set<Node *> queued = _nodesWantUpdateConfirmedDuration;
-    updateQueuedConfirmedDurations();
+    if (!addFinishedSessionToItsTotal())
+        updateQueuedConfirmedDurations();
     m_totalsRecomputedForSave = std::move(queued);
     m_coreDataManager->saveChanges();
     // A save that failed or had nothing to write ran no processing to take it.
@@ -53,6 +54,7 @@ void DataProvider::managedObjectContextDidSave(const platform::store::SaveNotice
     // so that every total a finished session counts in is recomputed, except those recomputed
     // right before this save (saveWithQueuedTotals), from these same sessions.
     const std::unordered_set<Node *> doneBeforeSave = std::exchange(m_totalsRecomputedForSave, {});
+    m_sessionSavedAtZero = nullptr;
     const auto sortSaved = [this, &doneBeforeSave](const std::vector<ManagedObject *> &objects) {
         Entities kinds;
         for (ManagedObject *object : objects) {

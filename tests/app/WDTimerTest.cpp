@@ -5,7 +5,10 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
 using platform::Date;
 using tikora::test::TimerFixture;
@@ -164,6 +167,81 @@ TEST_F(WDTimerTest, PausingSavesTheEndAndItsTotalsInOneCommit)
     EXPECT_EQ(storedSession(), nullptr);
     timer().clear();
     EXPECT_TRUE(takeNames().isEmpty());
+}
+
+// A pause that only ends the task's last session takes the task's total from the one before
+// rather than adding up every session again; the total is still the sum over the sessions in
+// their order, to the last bit. Whatever else changed since, or a total that may be stale, is
+// added up.
+TEST_F(WDTimerTest, APausedTasksTotalIsTheSumOfItsSessionsToTheLastBit)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(Task *, Session *running)> whileRunning;
+    };
+    const std::vector<Case> cases{
+            {"only the pause", {}},
+            {"another of its sessions edited, not saved",
+             [](Task *task, Session *) {
+                 Session *first = task->sessions()[0];
+                 first->setEnd(first->end()->addingTimeInterval(60));
+                 DataProvider::shared()->updateConfirmedDuration(first);
+             }},
+            {"the running session's confirmed duration saved as not 0",
+             [this](Task *, Session *running) {
+                 running->setConfirmedDuration(5.5);
+                 save();
+             }},
+            {"a batch delete took a counted session",
+             [this](Task *task, Session *) {
+                 // A session without a begin counts until the repair deletes it straight from
+                 // the store, which leaves the totals as they were.
+                 auto *broken = context().insert<Session>();
+                 broken->setEnd(now());
+                 broken->setConfirmedDuration(7.25);
+                 DataProvider::shared()->setSessionTask(broken, task);
+                 save();
+                 DataProvider::shared()->deleteBrokenSessions();
+             }},
+    };
+    const auto sumOf = [](const Task *task) {
+        double total = 0.0;
+        for (const Session *session : task->sessions())
+            total += session->confirmedDuration();
+        return total;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Folder *client = makeFolder("Client");
+        Task *task = makeTask("Task", client);
+        // Fractions whose sum depends on the order it is taken in.
+        for (const double seconds : {0.1, 0.2, 0.3, 1e9, 0.7}) {
+            auto *session = context().insert<Session>();
+            session->setBegin(now().addingTimeInterval(-2e9));
+            session->setEnd(now().addingTimeInterval(-1e9));
+            session->setConfirmedDuration(seconds);
+            DataProvider::shared()->setSessionTask(session, task);
+        }
+        save();
+        ASSERT_EQ(task->confirmedDuration(), sumOf(task));
+
+        // Twice: the first pause of a task in a run adds up, the next may take the total.
+        for (int round = 0; round < 2; ++round) {
+            Session *running = timer().startSession(task, now(), false);
+            clock.advance(90.5 + round);
+            if (c.whileRunning && round == 1)
+                c.whileRunning(task, running);
+            timer().pauseSession(now(), false);
+            EXPECT_FALSE(context().hasChanges());
+            const double expected = sumOf(task);
+            const double total = task->confirmedDuration();
+            EXPECT_EQ(std::memcmp(&expected, &total, sizeof total), 0)
+                    << "round " << round << ": " << total << " for " << expected;
+            EXPECT_EQ(client->confirmedDuration(), task->confirmedDuration());
+        }
+        timer().clear();
+    }
 }
 
 TEST_F(WDTimerTest, ClearingARunningSessionLeavesItUnended)
@@ -397,7 +475,8 @@ TEST_F(WDTimerTest, TheRescueMarkGoesInAndOutWithTheSessionsCommits)
                 QFile::encodeName(manager->persistentStoreCoordinator().path()).toStdString(),
                 SQLite::OPEN_READONLY);
         SQLite::Statement query(db,
-                                "SELECT key, value FROM store_metadata WHERE key LIKE 'WDRun%'");
+                                "SELECT key, value FROM store_metadata WHERE key LIKE 'WDRun%' "
+                                "AND value IS NOT NULL");
         std::pair<QString, std::optional<double>> mark;
         while (query.executeStep()) {
             if (query.getColumn(0).getString() == "WDRunningSession")
@@ -408,10 +487,12 @@ TEST_F(WDTimerTest, TheRescueMarkGoesInAndOutWithTheSessionsCommits)
         return mark;
     };
 
+    const quint64 settingsWrites = platform::UserDefaults::standard().writeCount();
     Session *session = timer().startSession(task, now() + -30.0, false);
     EXPECT_EQ(fileMark().first, session->uriRepresentation());
     EXPECT_EQ(fileMark().second, start); // seen alive now, whatever the begin
-    const quint64 settingsWrites = platform::UserDefaults::standard().writeCount();
+    EXPECT_EQ(platform::UserDefaults::standard().writeCount(), settingsWrites)
+            << "the start's settings wait for their write";
     clock.advance(14.5);
     EXPECT_EQ(fileMark().second, start);
     clock.advance(1);
@@ -419,8 +500,8 @@ TEST_F(WDTimerTest, TheRescueMarkGoesInAndOutWithTheSessionsCommits)
     clock.advance(30);
     EXPECT_EQ(fileMark().second, start + 45);
     EXPECT_FALSE(context().hasChanges()) << "a refresh writes the mark alone";
-    EXPECT_EQ(platform::UserDefaults::standard().writeCount(), settingsWrites)
-            << "a running session costs the settings nothing";
+    EXPECT_EQ(platform::UserDefaults::standard().writeCount(), settingsWrites + 1)
+            << "the start's settings in one write; a running session costs them nothing more";
 
     timer().pauseSession(now(), false);
     EXPECT_EQ(fileMark(), (std::pair<QString, std::optional<double>>()));

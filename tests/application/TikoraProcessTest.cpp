@@ -608,8 +608,9 @@ TEST_F(TikoraProcessTest, AKilledSessionComesBackPausedWhateverBecameOfTheSettin
 }
 
 // Killed with SIGKILL right after a start: the start's write of the current task and session to
-// the settings is not flushed to disk (and here is taken out of them altogether); the store,
-// saved with the session and its rescue mark, brings the session back on its own.
+// the settings waits a moment and is not flushed to disk (and here is taken out of them
+// altogether); the store, saved with the session and its rescue mark, brings the session back
+// on its own.
 TEST_F(TikoraProcessTest, ASessionKilledRightAfterItsStartComesBackFromTheStore)
 {
     const QString settingsPath

@@ -30,6 +30,8 @@ using namespace detail;
 namespace {
 
 constexpr char metadataTable[] = "store_metadata";
+// How many keys of a table the file records ahead of the highest one handed out.
+constexpr std::int64_t primaryKeyBlock = 64;
 constexpr char entitiesTable[] = "store_entities";
 
 std::string sqlName(std::string_view identifier)
@@ -360,7 +362,7 @@ struct Store::Database
     // The statements of every commit that carries metadata or new keys, prepared once.
     std::unique_ptr<SQLite::Statement> metadataUpdate;
     std::unique_ptr<SQLite::Statement> metadataInsert;
-    std::unique_ptr<SQLite::Statement> metadataDelete;
+    std::unique_ptr<SQLite::Statement> metadataClear;
     std::unique_ptr<SQLite::Statement> maxKeyUpdate;
 
     SQLite::Statement &cached(std::unique_ptr<SQLite::Statement> &slot, const std::string &sql)
@@ -376,9 +378,12 @@ struct Store::Database
     {
         for (auto it = values.cbegin(); it != values.cend(); ++it) {
             if (it.value().isNull()) {
-                SQLite::Statement &remove
-                        = cached(metadataDelete,
-                                 std::string("DELETE FROM ") + metadataTable + " WHERE key = ?");
+                // The row stays with no value (which reads as no key): a key written and
+                // removed often, such as the running session's mark, then changes one page
+                // a commit, not also the key's index.
+                SQLite::Statement &remove = cached(
+                        metadataClear,
+                        std::string("UPDATE ") + metadataTable + " SET value = NULL WHERE key = ?");
                 bindText(remove, 1, it.key());
                 run(remove);
                 continue;
@@ -454,7 +459,7 @@ struct Store::Database
                 resetOne(*s);
         for (auto &[key, s] : updates)
             resetOne(*s);
-        for (auto *s : {&metadataUpdate, &metadataInsert, &metadataDelete, &maxKeyUpdate})
+        for (auto *s : {&metadataUpdate, &metadataInsert, &metadataClear, &maxKeyUpdate})
             if (*s)
                 resetOne(**s);
     }
@@ -936,6 +941,7 @@ std::optional<Error> Store::write(const std::vector<ManagedObject *> &inserted,
 {
     Database &d = *m_database;
     SQLite::Database &db = *d.db;
+    std::vector<std::int64_t> recorded = m_savedPrimaryKey;
     try {
         SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
         d.inserts.resize(m_model.tables().size());
@@ -997,15 +1003,19 @@ std::optional<Error> Store::write(const std::vector<ManagedObject *> &inserted,
             runOnRow(*statement, d.tableName(entity.tableIndex(), m_model),
                      std::int64_t(o->primaryKey()));
         }
-        // Keys handed out are never handed out again, even for objects deleted since.
+        // Keys handed out are never handed out again, even for objects deleted since. The file
+        // records a block of keys ahead, so that a commit that adds one object (a timer's start)
+        // rarely has to change the row of the highest key as well; the keys a launch skips
+        // are never used.
         for (const EntityDescription *root : m_model.tables()) {
             const auto t = std::size_t(root->tableIndex());
-            if (m_lastPrimaryKey[t] == m_savedPrimaryKey[t])
+            if (m_lastPrimaryKey[t] <= m_savedPrimaryKey[t])
                 continue;
+            recorded[t] = (m_lastPrimaryKey[t] / primaryKeyBlock + 1) * primaryKeyBlock;
             SQLite::Statement &statement = d.cached(d.maxKeyUpdate,
                                                     std::string("UPDATE ") + entitiesTable
                                                             + " SET max_pk = ? WHERE name = ?");
-            statement.bind(1, std::int64_t(m_lastPrimaryKey[t]));
+            statement.bind(1, std::int64_t(recorded[t]));
             statement.bind(2, root->name());
             run(statement);
         }
@@ -1020,7 +1030,7 @@ std::optional<Error> Store::write(const std::vector<ManagedObject *> &inserted,
                         .arg(shown(m_path), causeText(cause, text(e))),
                 text(e)};
     }
-    m_savedPrimaryKey = m_lastPrimaryKey;
+    m_savedPrimaryKey = std::move(recorded);
     for (auto it = m_pendingMetadata.cbegin(); it != m_pendingMetadata.cend(); ++it) {
         if (it.value().isNull())
             m_metadata.remove(it.key());

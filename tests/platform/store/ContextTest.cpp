@@ -290,6 +290,16 @@ TEST_F(ContextTest, IdentifiersAreStableAndResolveByURI)
     ASSERT_FALSE(c.save());
     c.deleteObject(gone);
     ASSERT_FALSE(c.save());
+    // One object a save, across the blocks of keys the file records ahead; the last is deleted.
+    std::int64_t highest = 0;
+    for (int i = 0; i < 150; ++i) {
+        Task *added = task(c, QStringLiteral("Added %1").arg(i));
+        ASSERT_FALSE(c.save());
+        highest = std::max(highest, added->primaryKey());
+        if (i == 149)
+            c.deleteObject(added);
+    }
+    ASSERT_FALSE(c.save());
     close();
 
     Context &reopened = open().mainContext();
@@ -298,7 +308,9 @@ TEST_F(ContextTest, IdentifiersAreStableAndResolveByURI)
     EXPECT_EQ(static_cast<Task *>(found)->name(), u"T"_qs);
     EXPECT_EQ(reopened.objectForURI(goneURI), nullptr);
     // A key is never handed out twice, even after its object was deleted.
-    EXPECT_NE(task(reopened, QStringLiteral("New"))->uriRepresentation(), goneURI);
+    Task *added = task(reopened, QStringLiteral("New"));
+    EXPECT_NE(added->uriRepresentation(), goneURI);
+    EXPECT_GT(added->primaryKey(), highest);
     const QString folderURI = QString(uri).replace(u"/Task/"_qs, u"/Folder/"_qs);
     for (const QString &bad : {QString(), u"x-coredata://other/Task/p1"_qs, folderURI,
                                QString(uri).replace(u"/p"_qs, u"/q"_qs)})
