@@ -88,6 +88,7 @@ TEST_F(MonitorEventsTest, StartingAnotherTaskDuringAPauseCountdownDropsThePause)
     timer().startSession(other, now(), false);
     EXPECT_EQ(monitor->countdownState(), ATCountdownState::none);
     EXPECT_EQ(matchOf(task), nullptr) << "its activity had ended: the match went";
+    clock.advance(WDTimer::settingsWriteDelay); // the start's settings are written
     EXPECT_EQ(clock.pendingTimerCount(), 2u)
             << "only the timer's own tick and its rescue-mark refresh are left";
     clock.advance(120);

@@ -85,6 +85,7 @@ TEST_F(MonitorPromptsTest, APauseQuestionAnsweredPausesWhereTheActivityEnded)
     EXPECT_EQ(monitor->runningMatch(), nullptr);
     EXPECT_FALSE(task->hasBlacklistedMatch());
     EXPECT_TRUE(monitor->matches().empty());
+    clock.advance(WDTimer::settingsWriteDelay); // the pause's settings are written
     EXPECT_EQ(clock.pendingTimerCount(), 0u) << "the paused match leaves no timer behind";
 }
 
