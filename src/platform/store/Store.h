@@ -75,6 +75,25 @@ private:
     void loadMetadata();
     void removeFilesLeftBeside();
     std::int64_t allocatePrimaryKey(const EntityDescription &entity);
+    // A save's rows, as the main thread hands them to the write: the objects and, for updated
+    // ones, the properties that changed; the keys handed out and the metadata as they were
+    // then. Running the write reads nothing else of the store's or the context's state, so it
+    // may run on another thread while the main thread leaves those objects alone.
+    struct WritePlan
+    {
+        std::vector<ManagedObject *> inserted;
+        std::vector<std::pair<ManagedObject *, std::uint64_t>> updated; // and the changed columns
+        std::vector<ManagedObject *> deleted;
+        std::vector<std::int64_t> lastPrimaryKey;
+        std::vector<std::int64_t> savedPrimaryKey;
+        QHash<QString, QString> metadata;
+    };
+    WritePlan planWrite(const std::vector<ManagedObject *> &inserted,
+                        const std::vector<ManagedObject *> &updated,
+                        const std::vector<ManagedObject *> &deleted) const;
+    // One transaction; the store's own state is left for finishWrite on the main thread.
+    std::optional<Error> runWrite(const WritePlan &plan);
+    void finishWrite(const WritePlan &plan);
     std::optional<Error> write(const std::vector<ManagedObject *> &inserted,
                                const std::vector<ManagedObject *> &updated,
                                const std::vector<ManagedObject *> &deleted);
