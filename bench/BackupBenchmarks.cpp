@@ -4,10 +4,10 @@
 // the store's own resident size (write_to_store_memory: the goal is below 3), and the part of
 // the time the main thread spends on a backup, taking its records (main_thread_share: the goal
 // is below 0.1; encoding and writing run on a worker).
-#include "BenchShapes.h"
 #include "BenchProfile.h"
+#include "BenchShapes.h"
 #include "SampleStoreGenerator.h"
-#include "exchange/BackupManager.h"
+#include "engine/BackupManager.h"
 #include "exchange/BackupProgressWindow.h"
 
 #include <benchmark/benchmark.h>

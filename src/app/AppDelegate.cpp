@@ -20,9 +20,13 @@
 #include "engine/AppBundle.h"
 #include "engine/AutoTrackingMonitor.h"
 #include "engine/AutoTrackingSwitch.h"
+#include "engine/BackupManager.h"
+#include "engine/CSVImporter.h"
 #include "engine/DesktopApplicationActivation.h"
 #include "engine/DockIconManager.h"
 #include "engine/DroppedSessionCatcher.h"
+#include "engine/ExchangeGuard.h"
+#include "engine/ExchangePresenter.h"
 #include "engine/GlobalShortcutActions.h"
 #include "engine/LaunchRepairs.h"
 #include "engine/LoginItemController.h"
@@ -36,9 +40,7 @@
 #include "engine/SoftwareUpdater.h"
 #include "engine/StatusItemIcon.h"
 #include "engine/WDTimer.h"
-#include "exchange/BackupManager.h"
-#include "exchange/CSVImporter.h"
-#include "exchange/ExchangeGuard.h"
+#include "exchange/ExchangeDialogs.h"
 #include "model/CoreDataManager.h"
 #include "model/DataProvider.h"
 #include "model/Rule.h"
@@ -171,6 +173,8 @@ AppDelegate::~AppDelegate()
         AnalyticsService::first().stop();
         AnalyticsService::second().stop();
     }
+    if (m_previousExchangePresenter)
+        ExchangePresenter::install(std::move(m_previousExchangePresenter));
     if (sharedDelegate == this)
         sharedDelegate = nullptr;
 }
@@ -248,6 +252,10 @@ void AppDelegate::applicationDidFinishLaunching()
 
     // 5.
     registerValueTransformers();
+
+    // Backups, imports and exports ask for files, questions and progress in the real dialogs.
+    if (!m_previousExchangePresenter)
+        m_previousExchangePresenter = ExchangeDialogs::install();
 
     // 6. The store, the shared data provider and the repairs.
     setupCoreDataStack();

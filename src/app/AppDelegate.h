@@ -22,6 +22,7 @@ class ATRulesWindowController;
 class AboutWindowController;
 class ApplicationActivation;
 class CSVImporter;
+class ExchangePresenter;
 class CoreDataManager;
 class DataProvider;
 class DesktopEntryOffer;
@@ -267,6 +268,9 @@ private:
     QString m_launcherAppId;
     // Whether the switch holds the monitor this delegate installed.
     bool m_installedAutoTrackingMonitor = false;
+    // The presenter of backups, imports and exports before this delegate installed the real
+    // dialogs; put back when it goes.
+    std::unique_ptr<ExchangePresenter> m_previousExchangePresenter;
     // The activity service's program as the last start of auto-tracking found it.
     QString m_activityServiceProgram;
     bool m_activityServiceProgramFound = true;

@@ -1,8 +1,8 @@
 #include "exchange/BackupPrefsViewController.h"
 
+#include "engine/BackupManager.h"
+#include "engine/ExchangeGuard.h"
 #include "engine/PrefsManager.h"
-#include "exchange/BackupManager.h"
-#include "exchange/ExchangeGuard.h"
 #include "model/DateFormatterCache.h"
 #include "platform/Locale.h"
 #include "platform/NotificationCenter.h"

@@ -1,6 +1,6 @@
 #include "exchange/CSVImportViewController.h"
 
-#include "exchange/CSVImporter.h"
+#include "engine/CSVImporter.h"
 #include "ui/ColorManipulation.h"
 #include "ui/DarkStyle.h"
 #include "ui/LumoDarkButton.h"
@@ -204,6 +204,22 @@ void CSVImportViewController::closeWindow()
 {
     if (m_window)
         m_window->close();
+}
+
+QObject *CSVImportViewController::windowObject()
+{
+    return window();
+}
+
+bool CSVImportViewController::isWindowVisible()
+{
+    return window()->isVisible();
+}
+
+void CSVImportViewController::release()
+{
+    importer = nullptr;
+    deleteLater();
 }
 
 void CSVImportViewController::loadWindow()

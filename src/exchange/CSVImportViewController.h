@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/CSVImportView.h"
 #include "engine/ColumnMappingRecognizer.h"
 #include "engine/DataMappingType.h"
 #include "ui/LumoFlatButton.h"
@@ -36,7 +37,7 @@ public:
 // column header, invalid cells tinted, three tags for the required fields, the count of invalid
 // cells, the delimiter and merge choices and the Import button, enabled once every required
 // field is mapped and no included cell is invalid.
-class CSVImportViewController : public QObject
+class CSVImportViewController : public QObject, public CSVImportView
 {
     Q_OBJECT
 public:
@@ -59,11 +60,16 @@ public:
     std::function<void()> onClose;
 
     QWidget *window();
-    void showWindow();
-    void closeWindow();
+    void showWindow() override;
+    void closeWindow() override;
 
-    void reloadColumns();
-    void updateState();
+    void reloadColumns() override;
+    void updateState() override;
+
+    QObject *viewObject() override { return this; }
+    QObject *windowObject() override;
+    bool isWindowVisible() override;
+    void release() override;
     // The mapping menu of table column k, and the choice of a type in it.
     void showMappingMenu(int k);
     void onMappingTypeSelected(DataMappingType type);

@@ -1,5 +1,6 @@
 #include "exchange/ImportProgressWindow.h"
 
+#include "engine/ExchangePresenter.h"
 #include "ui/LumoDarkButton.h"
 #include "ui/LumoProgressBar.h"
 #include "ui/Palette.h"
@@ -107,7 +108,7 @@ void ImportProgressWindow::keyPressEvent(QKeyEvent *event)
 
 QString ImportProgressWindow::outOfMemoryText()
 {
-    return tr("There is not enough memory for this file.");
+    return ExchangePresenter::outOfMemoryText();
 }
 
 void ImportProgressWindow::setText(const QString &text)

@@ -10,7 +10,7 @@
 #include "tasks/ReportTimelineViewController.h"
 #include "ui/LumoBadgeDarkButton.h"
 
-#include "exchange/CSVExporter.h"
+#include "engine/CSVExporter.h"
 
 #include "engine/WDTimer.h"
 #include "model/Currency.h"

@@ -1,5 +1,6 @@
 #include "ui/SaveFileDialog.h"
 
+#include "engine/ExchangePresenter.h"
 #include "ui/Alert.h"
 
 #include <QDir>
@@ -19,9 +20,7 @@ SaveFileDialog::SaveFileDialog(QWidget *parent, const QString &caption, const QS
 
 QString SaveFileDialog::withExtension(const QString &path, const QString &extension)
 {
-    if (path.isEmpty() || QFileInfo(path).suffix().compare(extension, Qt::CaseInsensitive) == 0)
-        return path;
-    return path + QLatin1Char('.') + extension;
+    return ExchangePresenter::withExtension(path, extension);
 }
 
 QString SaveFileDialog::chosenFile() const

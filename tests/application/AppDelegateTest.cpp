@@ -19,14 +19,14 @@
 #include "autotracking/RuleSetBlockingViewController.h"
 #include "engine/AutoTrackingMonitor.h"
 #include "engine/AutoTrackingSwitch.h"
+#include "engine/BaseExporter.h"
+#include "engine/CSVImporter.h"
 #include "engine/ColorSetManager.h"
 #include "engine/PrefsManager.h"
 #include "engine/SharedInstance.h"
 #include "engine/SoftwareUpdater.h"
 #include "engine/WDTimer.h"
-#include "exchange/BaseExporter.h"
 #include "exchange/CSVImportViewController.h"
-#include "exchange/CSVImporter.h"
 #include "exchange/ImportProgressWindow.h"
 #include "model/CoreDataManager.h"
 #include "model/DataProvider.h"
@@ -65,6 +65,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QDBusObjectPath>
@@ -774,6 +775,45 @@ TEST_F(AppDelegateTest, TheActivityMonitorOpensWhereTheDeveloperToolsAreEnabled)
 }
 
 } // namespace
+// The launched application asks for the export's file in its own save dialog (the one that
+// answers the file with its extension): the launch installs the real dialogs.
+TEST_F(AppDelegateTest, TheExportAsksForItsFileInTheApplicationsSaveDialog)
+{
+    launch();
+    Task *task = makeTask("Exported task");
+    auto *session = delegate->coreDataManager()->mainManagedObjectContext().insert<Session>();
+    session->setBegin(Date(1709643600.0 - 3600));
+    session->setEnd(Date(1709643600.0 - 600));
+    session->setTask(task);
+    delegate->coreDataManager()->saveChanges();
+
+    QString dialogName;
+    QTimer driver;
+    driver.setInterval(5);
+    QObject::connect(&driver, &QTimer::timeout, &driver, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        driver.stop();
+        dialogName = dialog->objectName();
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(folder.filePath(QStringLiteral("typed")));
+        QTest::keyClick(name, Qt::Key_Return);
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    driver.start();
+    delegate->openReportsWindow();
+    ASSERT_NE(delegate->reportsWindowController(), nullptr);
+    delegate->reportsWindowController()->exportButton()->click();
+
+    EXPECT_EQ(dialogName, QStringLiteral("ExportSavePanel"));
+    QFile written(folder.filePath(QStringLiteral("typed.csv")));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll().contains("\"Exported task\""));
+}
+
 // What the reports window's Export writes, the File menu's Import CSV… brings back into an
 // emptied store: the same task and session, after the success is told.
 TEST_F(AppDelegateTest, AnExportedFileImportsBackThroughTheFileMenu)
@@ -788,7 +828,7 @@ TEST_F(AppDelegateTest, AnExportedFileImportsBackThroughTheFileMenu)
 
     const QString file = folder.filePath(QStringLiteral("round trip.csv"));
     const BaseExporter::SavePanel previousSave = BaseExporter::setSavePanel(
-            [&](QWidget *, const QString &, const QString &) { return std::optional(file); });
+            [&](QObject *, const QString &, const QString &) { return std::optional(file); });
     delegate->openReportsWindow();
     ASSERT_NE(delegate->reportsWindowController(), nullptr);
     delegate->reportsWindowController()->exportButton()->click();
@@ -804,7 +844,7 @@ TEST_F(AppDelegateTest, AnExportedFileImportsBackThroughTheFileMenu)
         return Alert::firstButtonReturn;
     });
     const BaseImporter::OpenPanel previousOpen
-            = BaseImporter::setOpenPanel([&](QWidget *, const QStringList &extensions) {
+            = BaseImporter::setOpenPanel([&](QObject *, const QStringList &extensions) {
                   EXPECT_EQ(extensions, QStringList{QStringLiteral("csv")});
                   return std::optional(file);
               });
@@ -820,7 +860,8 @@ TEST_F(AppDelegateTest, AnExportedFileImportsBackThroughTheFileMenu)
     ASSERT_NE(importItem, nullptr);
     EXPECT_TRUE(importItem->isEnabled());
     importItem->trigger();
-    CSVImportViewController *window = delegate->csvImporter().viewController();
+    CSVImportViewController *window
+            = static_cast<CSVImportViewController *>(delegate->csvImporter().viewController());
     ASSERT_NE(window, nullptr);
     window->checkboxCellDidClick(0, false); // the header row
     ASSERT_TRUE(window->importButton()->isEnabled());
@@ -919,7 +960,7 @@ TEST_F(AppDelegateTest, TrayCommandsMidImportWaitForIt)
     }
     int panels = 0;
     const BaseImporter::OpenPanel previousOpen
-            = BaseImporter::setOpenPanel([&](QWidget *, const QStringList &) {
+            = BaseImporter::setOpenPanel([&](QObject *, const QStringList &) {
                   ++panels;
                   return std::optional(file);
               });
@@ -930,7 +971,8 @@ TEST_F(AppDelegateTest, TrayCommandsMidImportWaitForIt)
     });
     click(importId);
     ASSERT_TRUE(waitFor([&] { return delegate->csvImporter().viewController() != nullptr; }));
-    CSVImportViewController *window = delegate->csvImporter().viewController();
+    CSVImportViewController *window
+            = static_cast<CSVImportViewController *>(delegate->csvImporter().viewController());
     window->checkboxCellDidClick(0, false); // the header row
     ASSERT_TRUE(window->importButton()->isEnabled());
 

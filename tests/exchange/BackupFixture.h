@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/TimerFixture.h"
-#include "exchange/BackupManager.h"
+#include "engine/BackupManager.h"
 #include "model/FolderVO.h"
 #include "model/Rule.h"
 #include "model/RuleCombination.h"

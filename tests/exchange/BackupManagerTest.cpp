@@ -1,8 +1,8 @@
 // Backup files: the round trip, the automatic schedule and retention, names, folders.
 #include "BackupFixture.h"
+#include "engine/ExchangeGuard.h"
+#include "engine/NodesImporter.h"
 #include "exchange/BackupProgressWindow.h"
-#include "exchange/ExchangeGuard.h"
-#include "exchange/NodesImporter.h"
 #include "model/RuleVO.h"
 #include "platform/KeyedArchiver.h"
 #include "support/FullDisk.h"
@@ -384,7 +384,7 @@ TEST_F(BackupManagerTest, AFullDiskIsNamedAndTheFileItWouldReplaceStays)
     disk.fill();
     ASSERT_TRUE(disk.failure().isEmpty()) << disk.failure().toStdString();
     BackupManager::FilePanels previous = BackupManager::setFilePanels(
-            {[&](QWidget *, const QString &) -> std::optional<QString> { return path; }, {}, {}});
+            {[&](QObject *, const QString &) -> std::optional<QString> { return path; }, {}, {}});
     Task *task = makeTask("T");
     int made = 0;
     for (const int sessions : {0, 2000}) {
@@ -459,11 +459,12 @@ TEST_F(BackupManagerTest, ExportWritesWhereTheUserSaid)
     QTemporaryDir elsewhere;
     QString proposed;
     BackupManager::FilePanels previous = BackupManager::setFilePanels(
-            {[&](QWidget *, const QString &name) -> std::optional<QString> {
+            {[&](QObject *, const QString &name) -> std::optional<QString> {
                  proposed = name;
                  return elsewhere.filePath(QStringLiteral("mine"));
              },
-             {}, {}});
+             {},
+             {}});
     backups().exportBackup();
     backups().waitForBackups();
     BackupManager::setFilePanels(previous);
@@ -539,7 +540,7 @@ TEST_F(BackupManagerTest, CreateBackupShowsItsProgressAndWaitsForNoOtherExchange
     QTemporaryDir elsewhere;
     const QString file = elsewhere.filePath(QStringLiteral("mine.tikbak"));
     BackupManager::FilePanels previous = BackupManager::setFilePanels(
-            {[&](QWidget *, const QString &) -> std::optional<QString> { return file; }, {}, {}});
+            {[&](QObject *, const QString &) -> std::optional<QString> { return file; }, {}, {}});
     QStringList shown;
     BackupProgressWindow::onShown() = [&](BackupProgressWindow &window) {
         shown << window.text();

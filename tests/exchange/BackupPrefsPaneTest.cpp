@@ -112,7 +112,7 @@ TEST_F(BackupPrefsPaneTest, ChoosesAndResetsTheFolder)
     QFile::setPermissions(locked.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     QString answer;
     const BackupManager::FilePanels previous = BackupManager::setFilePanels(
-            {{}, {}, [&](QWidget *, const QString &) -> std::optional<QString> { return answer; }});
+            {{}, {}, [&](QObject *, const QString &) -> std::optional<QString> { return answer; }});
     pane->createButton()->click();
     backups().waitForBackups();
 

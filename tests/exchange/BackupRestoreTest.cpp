@@ -232,7 +232,7 @@ TEST_F(BackupRestoreTest, TheMenuCommandAsksForAFileAndConfirmation)
     QStringList offered;
     const BackupManager::FilePanels previous = BackupManager::setFilePanels(
             {{},
-             [&](QWidget *, const QStringList &extensions) -> std::optional<QString> {
+             [&](QObject *, const QStringList &extensions) -> std::optional<QString> {
                  offered = extensions;
                  return empty;
              },

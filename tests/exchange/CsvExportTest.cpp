@@ -1,6 +1,6 @@
 #include "BackupFixture.h"
 
-#include "exchange/CSVExporter.h"
+#include "engine/CSVExporter.h"
 #include "exchange/ImportProgressWindow.h"
 #include "model/Folder.h"
 #include "model/Session.h"
@@ -34,7 +34,7 @@ protected:
     {
         BackupFixture::SetUp();
         previousPanel = BaseExporter::setSavePanel(
-                [this](QWidget *, const QString &proposed, const QString &type) {
+                [this](QObject *, const QString &proposed, const QString &type) {
                     proposedNames << proposed + QLatin1Char('|') + type;
                     return panelAnswer;
                 });

@@ -2,10 +2,10 @@
 // files, a round trip through the export, and a refused save.
 #include "BackupFixture.h"
 
-#include "exchange/CSVExporter.h"
+#include "engine/CSVExporter.h"
+#include "engine/CSVImporter.h"
+#include "engine/ExchangeGuard.h"
 #include "exchange/CSVImportViewController.h"
-#include "exchange/CSVImporter.h"
-#include "exchange/ExchangeGuard.h"
 #include "exchange/ImportProgressWindow.h"
 #include "model/Folder.h"
 #include "model/FolderVO.h"
@@ -58,7 +58,8 @@ protected:
     CSVImportViewController &open(const QByteArray &bytes)
     {
         importer->importFile(writeFile(bytes));
-        CSVImportViewController *controller = importer->viewController();
+        CSVImportViewController *controller
+                = static_cast<CSVImportViewController *>(importer->viewController());
         EXPECT_NE(controller, nullptr);
         return *controller;
     }
@@ -358,7 +359,8 @@ TEST_F(CsvImportTest, WindowMappingMenuDelimiterAndExclusions)
 
     // Another delimiter re-reads the file and starts afresh.
     window.setDelimiterIndex(1);
-    CSVImportViewController *again = importer->viewController();
+    CSVImportViewController *again
+            = static_cast<CSVImportViewController *>(importer->viewController());
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(importer->delimeter(), QLatin1Char(','));
     EXPECT_TRUE(again->disabledRows().isEmpty());
@@ -517,7 +519,8 @@ TEST_F(CsvImportTest, AnExportImportsBackIntoAnEmptyStore)
     ASSERT_TRUE(DataProvider::shared()->allSessions().empty());
 
     importer->importFile(path);
-    CSVImportViewController *window = importer->viewController();
+    CSVImportViewController *window
+            = static_cast<CSVImportViewController *>(importer->viewController());
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->invalidCount(), 2); // the header's timestamps
     window->checkboxCellDidClick(0, false);

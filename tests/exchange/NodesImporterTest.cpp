@@ -1,6 +1,6 @@
 // The node-tree importer: merging by kind and name, replacing, and what a failed save leaves.
+#include "engine/NodesImporter.h"
 #include "BackupFixture.h"
-#include "exchange/NodesImporter.h"
 #include "platform/store/FailingVfs.h"
 
 #include <gtest/gtest.h>

@@ -9,6 +9,7 @@
 #include "Gallery.h"
 
 #include "autotracking/AutoTrackingPrefsViewController.h"
+#include "exchange/ExchangeDialogs.h"
 #include "support/TestEnvironment.h"
 #include "ui/Palette.h"
 
@@ -274,6 +275,8 @@ int main(int argc, char **argv)
     tikora::test::FreshProfile profile;
     QApplication app(argc, argv);
     Palette::applyDarkAppearance(app);
+    // The windows of imports, exports and backups, as the application has them.
+    ExchangeDialogs::install();
     // Tuesday 5 March 2024, 14:00 in Berlin.
     platform::ManualClock clock(platform::Date(1709643600.0));
     Gallery::setClock(&clock);

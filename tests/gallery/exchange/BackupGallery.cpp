@@ -1,7 +1,8 @@
 #include "Gallery.h"
 
-#include "exchange/BackupManager.h"
+#include "engine/BackupManager.h"
 #include "exchange/BackupPrefsViewController.h"
+#include "exchange/ExchangeDialogs.h"
 #include "platform/Paths.h"
 #include "ui/Alert.h"
 
@@ -88,7 +89,8 @@ const GalleryRegistration backupRegistration{
                         "replacement warning, Cancel (default) and Restore"),
          [] {
              std::unique_ptr<QMessageBox> box
-                     = BackupManager::makeRestoreConfirmation()->makeMessageBox();
+                     = ExchangeDialogs::makeAlert(BackupManager::restoreConfirmation())
+                               ->makeMessageBox();
              box->adjustSize();
              return GalleryItem{std::move(box), {}, {}};
          }},

@@ -1,10 +1,11 @@
 // The CSV export's save dialog and the CSV import window.
 #include "Gallery.h"
 
-#include "exchange/BaseExporter.h"
-#include "exchange/CSVExporter.h"
+#include "engine/BaseExporter.h"
+#include "engine/CSVExporter.h"
+#include "engine/CSVImporter.h"
 #include "exchange/CSVImportViewController.h"
-#include "exchange/CSVImporter.h"
+#include "exchange/ExchangeDialogs.h"
 #include "exchange/ImportProgressWindow.h"
 
 #include <QCoreApplication>
@@ -62,7 +63,7 @@ CSVImportViewController &windowOf(const QByteArray &bytes, bool excludeHeader)
 {
     importer() = std::make_unique<CSVImporter>();
     importer()->importFile(writeSample(bytes));
-    CSVImportViewController &controller = *importer()->viewController();
+    auto &controller = static_cast<CSVImportViewController &>(*importer()->viewController());
     if (excludeHeader)
         controller.checkboxCellDidClick(0, false);
     return controller;
@@ -99,9 +100,11 @@ const GalleryRegistration csvRegistration{
          QStringLiteral("The save dialog of the export: the name \"Tikora Export\" with the date "
                         "and time (yyyy-MM-dd HH.mm.ss), CSV files only"),
          [] {
-             auto dialog = BaseExporter::makeSaveDialog(
-                     nullptr, BaseExporter::proposedFileName(Gallery::clock().now()),
-                     QStringLiteral("csv"));
+             auto dialog = ExchangeDialogs::makeSaveDialog(
+                     nullptr,
+                     BaseExporter::saveFileRequest(
+                             BaseExporter::proposedFileName(Gallery::clock().now()),
+                             QStringLiteral("csv")));
              dialog->setWindowFlags(Qt::Widget);
              dialog->resize(720, 420);
              return GalleryItem{std::move(dialog), {}, {}};

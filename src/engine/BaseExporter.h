@@ -1,19 +1,18 @@
 #pragma once
 
+#include "engine/ExchangePresenter.h"
 #include "engine/ReportScope.h"
-#include "ui/SaveFileDialog.h"
 
 #include <QCoreApplication>
+#include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QWidget>
 
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
-class QWidget;
 class Session;
 
 // The base of the exporters of a report's sessions: it collects the sessions of a scope, says
@@ -34,37 +33,37 @@ public:
 
     // The sessions of `scope` (every session without one); the "no data" alert when there are
     // none, else the save panel.
-    void exportSessions(const ReportScope *scope, QWidget *parent = nullptr);
+    void exportSessions(const ReportScope *scope, QObject *parent = nullptr);
     // Shows the save panel; a confirmed file gets the sessions.
-    virtual void chooseExportFile(const std::vector<Session *> &sessions, QWidget *parent);
+    virtual void chooseExportFile(const std::vector<Session *> &sessions, QObject *parent);
     // Writes `sessions` into `path`; nothing in the base.
     virtual void writeSessions(const std::vector<Session *> &sessions, const QString &path);
     // The window the export was asked from (its alerts and progress come over it); may be none.
-    QWidget *window() const { return m_window; }
+    QObject *window() const { return m_window; }
 
     // "Tikora Export " and the date and time of `now` ("yyyy-MM-dd HH.mm.ss", local zone).
     static QString proposedFileName(platform::Date now);
 
-    // The save dialog with the proposed name, offering `fileType` only; it answers the file
+    // The save panel's request: the proposed name, offering `fileType` only; it answers the file
     // with the extension and asks before replacing that file.
-    static std::unique_ptr<SaveFileDialog>
-    makeSaveDialog(QWidget *parent, const QString &proposedName, const QString &fileType);
+    static ExchangePresenter::SaveFile saveFileRequest(const QString &proposedName,
+                                                       const QString &fileType);
 
     // The save panel, replaceable where no user can answer it (tests): it gets the proposed
     // name and the file type and answers a path, or none for a cancel. Returns the previous one;
-    // an empty function puts the real panel back.
+    // an empty function puts back the panel of the installed ExchangePresenter.
     using SavePanel
-            = std::function<std::optional<QString>(QWidget *, const QString &, const QString &)>;
+            = std::function<std::optional<QString>(QObject *, const QString &, const QString &)>;
     static SavePanel setSavePanel(SavePanel panel);
 
     // An alert in warning style with one button "Close", run modally.
     static void showExportAlert(const QString &title, const QString &message,
-                                QWidget *parent = nullptr);
+                                QObject *parent = nullptr);
     // "Export failed" with "An error occurred during the export", followed by `detail` when
     // there is one.
-    static void presentExportError(const std::optional<QString> &detail, QWidget *parent = nullptr);
+    static void presentExportError(const std::optional<QString> &detail, QObject *parent = nullptr);
 
 private:
     QString m_fileType;
-    QPointer<QWidget> m_window;
+    QPointer<QObject> m_window;
 };

@@ -1,8 +1,7 @@
-#include "exchange/CSVExporter.h"
+#include "engine/CSVExporter.h"
 
 #include "engine/CsvWriter.h"
 #include "engine/PrefsManager.h"
-#include "exchange/ImportProgressWindow.h"
 #include "model/Folder.h"
 #include "model/Session.h"
 #include "model/Task.h"
@@ -177,7 +176,7 @@ CSVExporter::WriteResult CSVExporter::write(const std::vector<Session *> &sessio
 
 void CSVExporter::writeSessions(const std::vector<Session *> &sessions, const QString &path)
 {
-    QWidget *parent = window();
+    QObject *parent = window();
     if (path.isEmpty()) {
         showExportAlert(tr("CSV Export failed"), tr("Data could not be written."), parent);
         return;
@@ -186,8 +185,8 @@ void CSVExporter::writeSessions(const std::vector<Session *> &sessions, const QS
     enum class Outcome { written, cannotOpen, cannotWrite, cancelled };
     Outcome outcome = Outcome::cannotWrite;
     QString cause; // of a failed write
-    const std::optional<QString> failure = ImportProgressWindow::runInBackground(
-            tr("Exporting %n session(s)…", nullptr, int(rows.rows.size())), parent,
+    const std::optional<QString> failure = ExchangePresenter::current().runInBackground(
+            parent, tr("Exporting %n session(s)…", nullptr, int(rows.rows.size())),
             [&](const std::function<bool(double)> &progress) {
                 if (onWorkerStarted())
                     onWorkerStarted()();

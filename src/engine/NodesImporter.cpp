@@ -1,6 +1,6 @@
-#include "exchange/NodesImporter.h"
+#include "engine/NodesImporter.h"
 
-#include "exchange/BackupManager.h"
+#include "engine/BackupManager.h"
 #include "model/CoreDataManager.h"
 #include "model/DataProvider.h"
 #include "model/Folder.h"

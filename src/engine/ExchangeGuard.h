@@ -6,7 +6,7 @@
 #include <functional>
 #include <optional>
 
-class QWidget;
+class QObject;
 
 // One CSV import, restore or backup at a time. Each of them reads or replaces the whole data
 // set, and the long ones keep handling events while they run (a progress window, a worker
@@ -43,7 +43,7 @@ public:
 
     // Marks `activity` as running. When another one runs, says so in a message over `parent`
     // (or on its own) and answers an empty guard.
-    [[nodiscard]] static ExchangeGuard begin(Activity activity, QWidget *parent = nullptr);
+    [[nodiscard]] static ExchangeGuard begin(Activity activity, QObject *parent = nullptr);
     // The same without the message, for work that is merely skipped or retried later.
     [[nodiscard]] static ExchangeGuard tryBegin(Activity activity);
 
@@ -51,7 +51,7 @@ public:
     static std::optional<Activity> running();
     // Whether one runs; when it does, the user is told as begin() tells (for commands that ask
     // the user something first, such as a file panel, before they take the guard).
-    static bool tellIfRunning(QWidget *parent = nullptr);
+    static bool tellIfRunning(QObject *parent = nullptr);
     // Runs `action` at once when nothing runs, else once the running activity ends (in the order
     // asked; an action that starts another activity makes the rest wait for that one in turn).
     static void whenIdle(std::function<void()> action);

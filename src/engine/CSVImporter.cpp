@@ -1,15 +1,14 @@
-#include "exchange/CSVImporter.h"
+#include "engine/CSVImporter.h"
 
+#include "engine/CSVImportView.h"
 #include "engine/CsvReader.h"
-#include "exchange/CSVImportViewController.h"
-#include "exchange/ImportProgressWindow.h"
-#include "exchange/NodesImporter.h"
+#include "engine/ExchangePresenter.h"
+#include "engine/NodesImporter.h"
 #include "model/FolderVO.h"
 #include "model/SessionVO.h"
 #include "model/TaskVO.h"
-#include "ui/Alert.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLocale>
 
@@ -62,19 +61,19 @@ CSVImporter::CSVImporter() = default;
 CSVImporter::~CSVImporter()
 {
     m_closing = true;
-    if (CSVImportViewController *controller = _viewController.data())
+    if (CSVImportView *controller = viewController())
         delete controller;
 }
 
-CSVImportViewController *CSVImporter::viewController() const
+CSVImportView *CSVImporter::viewController() const
 {
-    return _viewController.data();
+    return m_viewObject ? _viewController : nullptr;
 }
 
-QWidget *CSVImporter::window() const
+QObject *CSVImporter::window() const
 {
-    CSVImportViewController *controller = _viewController.data();
-    return controller ? controller->window() : nullptr;
+    CSVImportView *controller = viewController();
+    return controller ? controller->windowObject() : nullptr;
 }
 
 std::optional<double> CSVImporter::number(const QString &text)
@@ -296,8 +295,8 @@ bool CSVImporter::readRows(bool reportInWindow)
     CsvReader::Result result;
     std::optional<QString> failure;
     if (QFileInfo(path).size() >= progressFileSize) {
-        failure = ImportProgressWindow::runInBackground(
-                tr("Reading “%1”…").arg(QFileInfo(path).fileName()), window(),
+        failure = ExchangePresenter::current().runInBackground(
+                window(), tr("Reading “%1”…").arg(QFileInfo(path).fileName()),
                 [&](const std::function<bool(double)> &report) {
                     result = CsvReader::readFile(path, delimiter, report);
                 });
@@ -305,7 +304,7 @@ bool CSVImporter::readRows(bool reportInWindow)
         try {
             result = CsvReader::readFile(path, delimiter);
         } catch (const std::bad_alloc &) {
-            failure = ImportProgressWindow::outOfMemoryText();
+            failure = ExchangePresenter::outOfMemoryText();
         }
     }
     if (failure) {
@@ -313,8 +312,10 @@ bool CSVImporter::readRows(bool reportInWindow)
         result.error = CsvReader::Error{CsvReader::Error::Kind::cannotOpen, 0, *failure};
     }
     if (result.error) {
-        if (!reportInWindow)
-            _viewController.clear();
+        if (!reportInWindow) {
+            _viewController = nullptr;
+            m_viewObject.clear();
+        }
         if (result.error->kind == CsvReader::Error::Kind::cancelled)
             showImportCancelled();
         else
@@ -332,7 +333,7 @@ void CSVImporter::importFile(const QString &path)
     ExchangeGuard guard = ExchangeGuard::begin(ExchangeGuard::Activity::csvImport, window());
     if (!guard)
         return;
-    if (CSVImportViewController *open = _viewController.data())
+    if (CSVImportView *open = viewController())
         open->closeWindow(); // resets
     reset();
     m_guard = std::move(guard);
@@ -348,13 +349,14 @@ void CSVImporter::importFile(const QString &path)
         showNothingToImport(tr("The file holds no rows."));
         return;
     }
-    auto *controller = new CSVImportViewController;
-    _viewController = controller;
-    controller->importer = this;
-    controller->onClose = [this] {
+    CSVImportView *controller = ExchangePresenter::current().makeCsvImportView(*this, [this] {
         if (!m_closing)
             reset();
-    };
+    });
+    if (!controller)
+        return;
+    _viewController = controller;
+    m_viewObject = controller->viewObject();
     controller->reloadColumns();
     controller->updateState();
     controller->showWindow();
@@ -374,7 +376,7 @@ void CSVImporter::setDelimeter(QChar delimeter)
     if (!readRows(true))
         m_delimeter = previous;
     m_guard.release();
-    if (CSVImportViewController *controller = _viewController.data()) {
+    if (CSVImportView *controller = viewController()) {
         controller->reloadColumns();
         controller->updateState();
     }
@@ -406,13 +408,11 @@ bool CSVImporter::convertAndImport(const QList<DataMappingType> &mapping,
         showNothingToImport(tr("Every row is excluded. Include the rows to import."));
         return false;
     }
-    std::unique_ptr<ImportProgressWindow> progress;
+    std::unique_ptr<ExchangePresenter::Progress> progress;
     if (count >= progressRowCount) {
-        progress = std::make_unique<ImportProgressWindow>(
-                tr("Importing %n rows…", nullptr, int(count)), window());
+        progress = ExchangePresenter::current().importProgress(
+                window(), tr("Importing %n rows…", nullptr, int(count)));
         progress->show();
-        if (ImportProgressWindow::onShown())
-            ImportProgressWindow::onShown()(*progress);
     }
     // The work is over before the user is told: the window may close then.
     const auto stop = [&] {
@@ -443,7 +443,7 @@ bool CSVImporter::convertAndImport(const QList<DataMappingType> &mapping,
         }
     } catch (const std::bad_alloc &) {
         stop();
-        showImportFailed(ImportProgressWindow::outOfMemoryText());
+        showImportFailed(ExchangePresenter::outOfMemoryText());
         return false;
     }
     if (progress) {
@@ -477,18 +477,17 @@ bool CSVImporter::convertAndImport(const QList<DataMappingType> &mapping,
 
 void CSVImporter::showImportSucceeded(bool backupWritten)
 {
-    if (CSVImportViewController *controller = _viewController.data())
+    if (CSVImportView *controller = viewController())
         controller->closeWindow();
-    Alert alert;
-    alert.alertStyle = Alert::Style::informational;
-    alert.messageText = tr("Import succeeded!");
-    alert.informativeText = backupWritten
-            ? tr("All data has been successfully imported. An automatic backup of the previous "
-                 "data has been created.")
-            : tr("All data has been successfully imported. No backup of the previous data could "
-                 "be made.");
-    alert.addButton(tr("OK"));
-    alert.runModal();
+    ExchangePresenter::current().ask(
+            nullptr,
+            {ExchangePresenter::Message::Style::informational,
+             tr("Import succeeded!"),
+             backupWritten ? tr("All data has been successfully imported. An automatic backup of "
+                                "the previous data has been created.")
+                           : tr("All data has been successfully imported. No backup of the "
+                                "previous data could be made."),
+             {tr("OK")}});
 }
 
 void CSVImporter::showImportCancelled()
@@ -503,36 +502,33 @@ void CSVImporter::showNothingToImport(const QString &reason)
 
 void CSVImporter::showMessage(const QString &title, const QString &text)
 {
-    auto alert = std::make_shared<Alert>();
-    alert->alertStyle = Alert::Style::informational;
-    alert->messageText = title;
-    alert->informativeText = text;
-    alert->addButton(tr("Close"));
-    if (QWidget *shown = window(); shown && shown->isVisible())
-        alert->beginSheetModal(shown, [alert](int) {});
-    else
-        alert->runModal();
+    tell({ExchangePresenter::Message::Style::informational, title, text, {tr("Close")}});
 }
 
 void CSVImporter::showImportFailed(const QString &description)
 {
-    auto alert = std::make_shared<Alert>();
-    alert->alertStyle = Alert::Style::warning;
-    alert->messageText = tr("Import failed");
-    alert->informativeText = description;
-    alert->addButton(tr("Close"));
-    if (QWidget *shown = window(); shown && shown->isVisible())
-        alert->beginSheetModal(shown, [alert](int) {});
+    tell({ExchangePresenter::Message::Style::warning,
+          tr("Import failed"),
+          description,
+          {tr("Close")}});
+}
+
+void CSVImporter::tell(const ExchangePresenter::Message &message)
+{
+    // Over the import window while it shows (the user goes on with it), else on its own.
+    ExchangePresenter &presenter = ExchangePresenter::current();
+    if (CSVImportView *controller = viewController(); controller && controller->isWindowVisible())
+        presenter.show(controller->windowObject(), message);
     else
-        alert->runModal();
+        presenter.ask(nullptr, message);
 }
 
 void CSVImporter::reset()
 {
-    if (CSVImportViewController *controller = _viewController.data()) {
-        _viewController.clear();
-        controller->importer = nullptr;
-        controller->deleteLater();
+    if (CSVImportView *controller = viewController()) {
+        _viewController = nullptr;
+        m_viewObject.clear();
+        controller->release();
     }
     clearNodes();
     m_rows.clear();

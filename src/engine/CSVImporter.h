@@ -1,11 +1,12 @@
 #pragma once
 
+#include "engine/BaseImporter.h"
 #include "engine/ColumnMappingRecognizer.h"
 #include "engine/CsvReader.h"
 #include "engine/DataMappingType.h"
+#include "engine/ExchangeGuard.h"
+#include "engine/ExchangePresenter.h"
 #include "engine/StringToDateParser.h"
-#include "exchange/BaseImporter.h"
-#include "exchange/ExchangeGuard.h"
 
 #include "platform/Date.h"
 #include "platform/ErrorPresentation.h"
@@ -18,8 +19,7 @@
 #include <optional>
 #include <vector>
 
-class CSVImportViewController;
-class ImportProgressWindow;
+class CSVImportView;
 
 // The CSV import: reads a file into rows of texts with the chosen delimiter, shows them in the
 // import window, checks single cells by the meaning of their column, converts the included rows
@@ -27,7 +27,8 @@ class ImportProgressWindow;
 // after a backup of the present data.
 //
 // One importer for the whole run of the application; main thread. Reading a large file shows a
-// progress window while a worker thread reads it.
+// progress window while a worker thread reads it. Its window and messages come from the installed
+// ExchangePresenter.
 class CSVImporter : public QObject, public BaseImporter
 {
     Q_OBJECT
@@ -93,8 +94,10 @@ public:
     // Forgets the window, the rows and the file; the delimiter goes back to ";".
     void reset();
 
-    CSVImportViewController *viewController() const;
-    QWidget *window() const;
+    // The import window, while it is open.
+    CSVImportView *viewController() const;
+    // Its window (the parent of the importer's messages and progress); none without one.
+    QObject *window() const;
 
     // The text of the first column of `type`, or none; the texts of all such columns.
     static std::optional<QString>
@@ -117,6 +120,7 @@ private:
     bool convertAndImport(const QList<DataMappingType> &mapping, const QSet<int> &disabledRows,
                           int mergeIndex);
     void showMessage(const QString &title, const QString &text);
+    void tell(const ExchangePresenter::Message &message);
     // Reads the file into rows; false (reported) when it cannot be read.
     bool readRows(bool reportInWindow);
     std::optional<platform::Date> dateWithTime(DataMappingType dateType, DataMappingType timeType,
@@ -127,7 +131,9 @@ private:
     QChar m_delimeter = QLatin1Char(';');
     std::vector<QStringList> m_rows;
     std::vector<CsvReader::LineSpan> m_multiLineRows;
-    QPointer<CSVImportViewController> _viewController;
+    // The window the installed ExchangePresenter made; gone when m_viewObject is.
+    CSVImportView *_viewController = nullptr;
+    QPointer<QObject> m_viewObject;
     ExchangeGuard m_guard;
     StringToDateParser _string2DateParser;
     bool m_closing = false;

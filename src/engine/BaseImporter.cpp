@@ -1,33 +1,29 @@
-#include "exchange/BaseImporter.h"
+#include "engine/BaseImporter.h"
 
 #include "engine/ColorSetManager.h"
-#include "exchange/ExchangeGuard.h"
+#include "engine/ExchangeGuard.h"
+#include "engine/ExchangePresenter.h"
 #include "model/FolderVO.h"
 #include "model/TaskVO.h"
 #include "platform/Paths.h"
 
-#include <QFileDialog>
-
 namespace {
 
-std::optional<QString> runOpenDialog(QWidget *parent, const QStringList &extensions)
+std::optional<QString> runOpenDialog(QObject *parent, const QStringList &extensions)
 {
-    QFileDialog dialog(parent, BaseImporter::tr("Import"), platform::paths::homeDirectory());
-    dialog.setObjectName(QStringLiteral("ImportOpenPanel"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
+    ExchangePresenter::OpenFile request;
+    request.title = BaseImporter::tr("Import");
+    request.directory = platform::paths::homeDirectory();
+    request.objectName = QStringLiteral("ImportOpenPanel");
     if (!extensions.isEmpty()) {
         QStringList patterns;
         for (const QString &extension : extensions)
             patterns << QStringLiteral("*.") + extension;
-        dialog.setNameFilters(
-                {BaseImporter::tr("CSV files (%1)").arg(patterns.join(QLatin1Char(' '))),
-                 BaseImporter::tr("All files (*)")});
+        request.nameFilters = QStringList{
+                BaseImporter::tr("CSV files (%1)").arg(patterns.join(QLatin1Char(' '))),
+                BaseImporter::tr("All files (*)")};
     }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    return dialog.selectedFiles().constFirst();
+    return ExchangePresenter::current().chooseFileToOpen(parent, request);
 }
 
 BaseImporter::OpenPanel &openPanel()
@@ -63,7 +59,7 @@ BaseImporter::BaseImporter() = default;
 
 BaseImporter::~BaseImporter() = default;
 
-void BaseImporter::openFileAndImport(QWidget *parent)
+void BaseImporter::openFileAndImport(QObject *parent)
 {
     // Asked before the panel: an import, restore or backup that runs is told instead.
     if (ExchangeGuard::tellIfRunning(parent))

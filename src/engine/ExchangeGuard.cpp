@@ -1,6 +1,6 @@
-#include "exchange/ExchangeGuard.h"
+#include "engine/ExchangeGuard.h"
 
-#include "ui/Alert.h"
+#include "engine/ExchangePresenter.h"
 
 #include <QTimer>
 
@@ -87,22 +87,21 @@ ExchangeGuard ExchangeGuard::tryBegin(Activity activity)
     return ExchangeGuard(activity);
 }
 
-bool ExchangeGuard::tellIfRunning(QWidget *parent)
+bool ExchangeGuard::tellIfRunning(QObject *parent)
 {
     const std::optional<Activity> other = exchangeGuardState().running;
     if (!other)
         return false;
-    auto alert = std::make_shared<Alert>();
-    alert->alertStyle = Alert::Style::warning;
-    alert->messageText = runningText(*other);
-    alert->informativeText = waitText();
-    alert->addButton(tr("OK"));
     // Not waited for: the running work goes on while the message shows.
-    alert->beginSheetModal(parent, [alert](int) {});
+    ExchangePresenter::current().show(parent,
+                                      {ExchangePresenter::Message::Style::warning,
+                                       runningText(*other),
+                                       waitText(),
+                                       {tr("OK")}});
     return true;
 }
 
-ExchangeGuard ExchangeGuard::begin(Activity activity, QWidget *parent)
+ExchangeGuard ExchangeGuard::begin(Activity activity, QObject *parent)
 {
     if (tellIfRunning(parent))
         return {};

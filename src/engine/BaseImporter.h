@@ -13,7 +13,7 @@
 
 class FolderVO;
 class NodeVO;
-class QWidget;
+class QObject;
 class TaskVO;
 
 // The base of file importers: it asks for the file and builds trees of value objects (folders
@@ -36,7 +36,7 @@ public:
     // The extensions the open panel offers; none: any file.
     virtual QStringList allowedFileTypes() const { return {}; }
     // Shows the open panel; a chosen file goes to importFile().
-    void openFileAndImport(QWidget *parent = nullptr);
+    void openFileAndImport(QObject *parent = nullptr);
     virtual void importFile(const QString &path);
 
     // The first folder (or task) of that exact name among `parent`'s children (the roots without
@@ -47,8 +47,8 @@ public:
 
     // The open panel, replaceable where no user can answer it (tests): it gets the accepted
     // extensions and answers a path, or none for a cancel. Returns the previous one; an empty
-    // function puts the real panel back.
-    using OpenPanel = std::function<std::optional<QString>(QWidget *, const QStringList &)>;
+    // function puts back the panel of the installed ExchangePresenter.
+    using OpenPanel = std::function<std::optional<QString>(QObject *, const QStringList &)>;
     static OpenPanel setOpenPanel(OpenPanel panel);
 
 private:

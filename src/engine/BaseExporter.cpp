@@ -1,26 +1,18 @@
-#include "exchange/BaseExporter.h"
+#include "engine/BaseExporter.h"
 
 #include "model/DataProvider.h"
 #include "model/DateFormatterCache.h"
 #include "model/Session.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
-#include "ui/Alert.h"
-#include "ui/SaveFileDialog.h"
-
-#include <QFileDialog>
-#include <QFileInfo>
 
 namespace {
 
-std::optional<QString> runSaveDialog(QWidget *parent, const QString &proposedName,
+std::optional<QString> runSaveDialog(QObject *parent, const QString &proposedName,
                                      const QString &fileType)
 {
-    const std::unique_ptr<SaveFileDialog> dialog
-            = BaseExporter::makeSaveDialog(parent, proposedName, fileType);
-    if (dialog->exec() != QDialog::Accepted || dialog->chosenFile().isEmpty())
-        return std::nullopt;
-    return dialog->chosenFile();
+    return ExchangePresenter::current().chooseFileToSave(
+            parent, BaseExporter::saveFileRequest(proposedName, fileType));
 }
 
 BaseExporter::SavePanel &savePanel()
@@ -35,7 +27,7 @@ BaseExporter::BaseExporter(QString fileType) : m_fileType(std::move(fileType)) {
 
 BaseExporter::~BaseExporter() = default;
 
-void BaseExporter::exportSessions(const ReportScope *scope, QWidget *parent)
+void BaseExporter::exportSessions(const ReportScope *scope, QObject *parent)
 {
     DataProvider *provider = DataProvider::shared();
     if (!provider)
@@ -61,14 +53,14 @@ void BaseExporter::exportSessions(const ReportScope *scope, QWidget *parent)
     chooseExportFile(sessions, parent);
 }
 
-void BaseExporter::chooseExportFile(const std::vector<Session *> &sessions, QWidget *parent)
+void BaseExporter::chooseExportFile(const std::vector<Session *> &sessions, QObject *parent)
 {
     m_window = parent;
     const QString proposed = proposedFileName(platform::Clock::current().now());
     const std::optional<QString> path = savePanel()(parent, proposed, m_fileType);
     if (!path || path->isEmpty())
         return;
-    writeSessions(sessions, SaveFileDialog::withExtension(*path, m_fileType));
+    writeSessions(sessions, ExchangePresenter::withExtension(*path, m_fileType));
 }
 
 void BaseExporter::writeSessions(const std::vector<Session *> &, const QString &) { }
@@ -82,15 +74,17 @@ QString BaseExporter::proposedFileName(platform::Date now)
                       .format(now);
 }
 
-std::unique_ptr<SaveFileDialog>
-BaseExporter::makeSaveDialog(QWidget *parent, const QString &proposedName, const QString &fileType)
+ExchangePresenter::SaveFile BaseExporter::saveFileRequest(const QString &proposedName,
+                                                          const QString &fileType)
 {
-    auto dialog = std::make_unique<SaveFileDialog>(parent, tr("Export"),
-                                                   platform::paths::homeDirectory(), fileType);
-    dialog->setObjectName(QStringLiteral("ExportSavePanel"));
-    dialog->setNameFilters({tr("%1 files (*.%2)").arg(fileType.toUpper(), fileType)});
-    dialog->selectFile(proposedName);
-    return dialog;
+    ExchangePresenter::SaveFile request;
+    request.title = tr("Export");
+    request.directory = platform::paths::homeDirectory();
+    request.proposedName = proposedName;
+    request.extension = fileType;
+    request.nameFilters = QStringList{tr("%1 files (*.%2)").arg(fileType.toUpper(), fileType)};
+    request.objectName = QStringLiteral("ExportSavePanel");
+    return request;
 }
 
 BaseExporter::SavePanel BaseExporter::setSavePanel(SavePanel panel)
@@ -100,17 +94,13 @@ BaseExporter::SavePanel BaseExporter::setSavePanel(SavePanel panel)
     return previous;
 }
 
-void BaseExporter::showExportAlert(const QString &title, const QString &message, QWidget *parent)
+void BaseExporter::showExportAlert(const QString &title, const QString &message, QObject *parent)
 {
-    Alert alert;
-    alert.alertStyle = Alert::Style::warning;
-    alert.messageText = title;
-    alert.informativeText = message;
-    alert.addButton(tr("Close"));
-    alert.runModal(parent);
+    ExchangePresenter::current().ask(
+            parent, {ExchangePresenter::Message::Style::warning, title, message, {tr("Close")}});
 }
 
-void BaseExporter::presentExportError(const std::optional<QString> &detail, QWidget *parent)
+void BaseExporter::presentExportError(const std::optional<QString> &detail, QObject *parent)
 {
     QString message = tr("An error occurred during the export");
     if (detail)

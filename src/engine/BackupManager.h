@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ExchangePresenter.h"
 #include "platform/Clock.h"
 #include "platform/Date.h"
 #include "platform/ErrorPresentation.h"
@@ -17,10 +18,8 @@
 #include <thread>
 #include <vector>
 
-class Alert;
 class NodeVO;
 class QObject;
-class QWidget;
 
 // Backups of the whole task tree: every folder and task with its sessions and rule set, as their
 // value objects' records, in a keyed archive (a binary property list that any keyed-archive
@@ -45,7 +44,8 @@ class QWidget;
 // time; one asked for meanwhile waits for it, an automatic one is skipped. Destroying the manager
 // waits for the backup being written, so a quit never leaves part of a file behind.
 //
-// Created on first use, it follows the preference from then on. Main thread.
+// What it asks and shows (file panels, questions, progress) goes through the installed
+// ExchangePresenter. Created on first use, it follows the preference from then on. Main thread.
 class BackupManager
 {
 public:
@@ -130,7 +130,7 @@ public:
     // Asks where to save a backup ("Tikora Backup <date>.tikbak"), then writes it there behind a
     // progress window with Cancel. Refused with a message while an import, restore or backup
     // runs.
-    void exportBackup(QWidget *parent = nullptr);
+    void exportBackup(QObject *parent = nullptr);
     // Deletes a backup file; a failure is recorded as an unexpected error and shown.
     bool removeBackup(const QString &file);
     // The ".tikbak" files of the backup folder that are backups (looksLikeBackup), newest first.
@@ -158,7 +158,7 @@ public:
 
     // Asks for a backup file (".tikbak" or ".wdbackup") and for confirmation, then restores it.
     // Refused with a message while an import, restore or backup runs.
-    void restoreBackup(QWidget *parent = nullptr);
+    void restoreBackup(QObject *parent = nullptr);
     // Replaces all data with the file's contents, after writing a backup of the current data (so
     // a restore can be undone from the list). A file that is not a backup is refused with the
     // error "Selected file is not a valid Tikora backup file"; then nothing changes. Failures
@@ -166,7 +166,7 @@ public:
     // The caller holds the restore's ExchangeGuard. A progress window over `parent` shows while
     // the file is checked, the current data written out, the file read (each on a worker, one
     // after the other, so that their memory does not add up) and the data replaced.
-    bool restoreBackupFile(const QString &file, QWidget *parent = nullptr);
+    bool restoreBackupFile(const QString &file, QObject *parent = nullptr);
 
     // Main thread: the records of the current data.
     static Snapshot takeSnapshot();
@@ -190,18 +190,18 @@ public:
 
     // The confirmation of a restore: critical, "Cancel" (the default) then "Restore". True for
     // "Restore".
-    static std::unique_ptr<Alert> makeRestoreConfirmation();
-    static bool confirmRestore(QWidget *parent);
-    static void beginConfirmRestore(QWidget *window, std::function<void(bool)> completion);
+    static ExchangePresenter::Message restoreConfirmation();
+    static bool confirmRestore(QObject *parent);
+    static void beginConfirmRestore(QObject *window, std::function<void(bool)> completion);
 
-    // The file panels, replaceable where no user can answer them (tests). `save` gets the
-    // proposed file name, `open` the accepted extensions, `folder` the starting folder; each
-    // answers a path or none for a cancel.
+    // The file panels, replaceable where no user can answer them (tests); by default those of
+    // the installed ExchangePresenter. `save` gets the proposed file name, `open` the accepted
+    // extensions, `folder` the starting folder; each answers a path or none for a cancel.
     struct FilePanels
     {
-        std::function<std::optional<QString>(QWidget *, const QString &)> save;
-        std::function<std::optional<QString>(QWidget *, const QStringList &)> open;
-        std::function<std::optional<QString>(QWidget *, const QString &)> folder;
+        std::function<std::optional<QString>(QObject *, const QString &)> save;
+        std::function<std::optional<QString>(QObject *, const QStringList &)> open;
+        std::function<std::optional<QString>(QObject *, const QString &)> folder;
     };
     static FilePanels setFilePanels(FilePanels panels);
     static FilePanels &filePanels();

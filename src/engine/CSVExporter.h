@@ -1,6 +1,6 @@
 #pragma once
 
-#include "exchange/BaseExporter.h"
+#include "engine/BaseExporter.h"
 
 #include "platform/Date.h"
 #include "platform/Locale.h"

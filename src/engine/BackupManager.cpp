@@ -1,11 +1,10 @@
-#include "exchange/BackupManager.h"
+#include "engine/BackupManager.h"
 
 #include "engine/AppAnalytics.h"
+#include "engine/ExchangeGuard.h"
+#include "engine/NodesImporter.h"
 #include "engine/PrefsManager.h"
 #include "engine/SharedInstance.h"
-#include "exchange/BackupProgressWindow.h"
-#include "exchange/ExchangeGuard.h"
-#include "exchange/NodesImporter.h"
 #include "model/DataProvider.h"
 #include "model/DateFormatterCache.h"
 #include "model/Folder.h"
@@ -24,14 +23,11 @@
 #include "platform/Paths.h"
 #include "platform/TimeZone.h"
 #include "platform/store/Context.h"
-#include "ui/Alert.h"
-#include "ui/SaveFileDialog.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -96,55 +92,35 @@ QString formatted(platform::Date date, const QString &pattern)
             .format(date);
 }
 
-std::optional<QString> runFileDialog(QWidget *parent, QFileDialog::AcceptMode mode,
-                                     QFileDialog::FileMode fileMode, const QString &title,
-                                     const QString &directory, const QString &file,
-                                     const QStringList &nameFilters)
-{
-    if (mode == QFileDialog::AcceptSave) {
-        // It answers the file that will be written, and asks before replacing that one.
-        SaveFileDialog dialog(parent, title, directory, BackupManager::fileExtension);
-        if (!nameFilters.isEmpty())
-            dialog.setNameFilters(nameFilters);
-        if (!file.isEmpty())
-            dialog.selectFile(file);
-        if (dialog.exec() != QDialog::Accepted || dialog.chosenFile().isEmpty())
-            return std::nullopt;
-        return dialog.chosenFile();
-    }
-    QFileDialog dialog(parent, title, directory);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(mode);
-    dialog.setFileMode(fileMode);
-    if (fileMode == QFileDialog::Directory)
-        dialog.setOption(QFileDialog::ShowDirsOnly);
-    if (!nameFilters.isEmpty())
-        dialog.setNameFilters(nameFilters);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    return dialog.selectedFiles().constFirst();
-}
-
 BackupManager::FilePanels defaultPanels()
 {
     BackupManager::FilePanels panels;
-    panels.save = [](QWidget *parent, const QString &proposedName) {
-        return runFileDialog(parent, QFileDialog::AcceptSave, QFileDialog::AnyFile,
-                             tr("Create Backup"), platform::paths::homeDirectory(), proposedName,
-                             {tr("Tikora backups (*.tikbak)")});
+    panels.save = [](QObject *parent, const QString &proposedName) {
+        ExchangePresenter::SaveFile request;
+        request.title = tr("Create Backup");
+        request.directory = platform::paths::homeDirectory();
+        request.proposedName = proposedName;
+        request.extension = BackupManager::fileExtension;
+        request.nameFilters = QStringList{tr("Tikora backups (*.tikbak)")};
+        return ExchangePresenter::current().chooseFileToSave(parent, request);
     };
-    panels.open = [](QWidget *parent, const QStringList &extensions) {
+    panels.open = [](QObject *parent, const QStringList &extensions) {
         QStringList patterns;
         for (const QString &extension : extensions)
             patterns << QStringLiteral("*.") + extension;
-        return runFileDialog(parent, QFileDialog::AcceptOpen, QFileDialog::ExistingFile,
-                             tr("Restore Backup"), BackupManager::shared().backupDirectory(),
-                             QString(),
-                             {tr("Tikora backups (%1)").arg(patterns.join(QLatin1Char(' ')))});
+        ExchangePresenter::OpenFile request;
+        request.title = tr("Restore Backup");
+        request.directory = BackupManager::shared().backupDirectory();
+        request.nameFilters
+                = QStringList{tr("Tikora backups (%1)").arg(patterns.join(QLatin1Char(' ')))};
+        return ExchangePresenter::current().chooseFileToOpen(parent, request);
     };
-    panels.folder = [](QWidget *parent, const QString &start) {
-        return runFileDialog(parent, QFileDialog::AcceptOpen, QFileDialog::Directory,
-                             tr("Choose a Backup Folder"), start, QString(), {});
+    panels.folder = [](QObject *parent, const QString &start) {
+        ExchangePresenter::OpenFile request;
+        request.title = tr("Choose a Backup Folder");
+        request.directory = start;
+        request.folder = true;
+        return ExchangePresenter::current().chooseFileToOpen(parent, request);
     };
     return panels;
 }
@@ -227,15 +203,15 @@ std::optional<QString> BackupManager::customBackupDirectory()
     if (folder.isEmpty() || QDir::isRelativePath(folder))
         return std::nullopt;
     if (!isWritableFolder(folder)) {
-        Alert alert;
-        alert.messageText = tr("The backup folder is no longer available");
-        alert.informativeText
-                = tr("Tikora cannot write backups to “%1”: the folder is gone or cannot be "
-                     "written to. Backups go to the default folder again; you can choose another "
-                     "folder in Preferences → Backup.")
-                          .arg(QDir::toNativeSeparators(folder));
-        alert.addButton(tr("OK"));
-        alert.runModal();
+        ExchangePresenter::current().ask(
+                nullptr,
+                {ExchangePresenter::Message::Style::warning,
+                 tr("The backup folder is no longer available"),
+                 tr("Tikora cannot write backups to “%1”: the folder is gone or cannot be "
+                    "written to. Backups go to the default folder again; you can choose another "
+                    "folder in Preferences → Backup.")
+                         .arg(QDir::toNativeSeparators(folder)),
+                 {tr("OK")}});
         resetCustomBackupDirectory();
         return std::nullopt;
     }
@@ -597,7 +573,7 @@ void BackupManager::cancelBackup()
         m_job->cancelled = true;
 }
 
-void BackupManager::exportBackup(QWidget *parent)
+void BackupManager::exportBackup(QObject *parent)
 {
     auto guard = std::make_shared<ExchangeGuard>(
             ExchangeGuard::begin(ExchangeGuard::Activity::backup, parent));
@@ -610,19 +586,17 @@ void BackupManager::exportBackup(QWidget *parent)
     const std::optional<QString> path = filePanels().save(parent, proposed);
     if (!path)
         return;
-    const QString file = SaveFileDialog::withExtension(*path, fileExtension);
+    const QString file = ExchangePresenter::withExtension(*path, fileExtension);
     // The windows stay alive while it is written; Cancel leaves no file.
-    QPointer<BackupProgressWindow> window = new BackupProgressWindow(
-            tr("Writing the backup…"), [this] { return backupProgress(); },
-            [this] { cancelBackup(); }, parent);
-    window->setAttribute(Qt::WA_DeleteOnClose);
+    std::shared_ptr<ExchangePresenter::Progress> window
+            = ExchangePresenter::current().backupProgress(
+                    parent, tr("Writing the backup…"), [this] { return backupProgress(); },
+                    [this] { cancelBackup(); }, false);
     startBackup(file, [guard, window](const std::optional<platform::ErrorReport> &) {
         guard->release();
-        if (window)
-            window->finish();
+        window->finish();
     });
-    if (window)
-        window->show();
+    window->show();
 }
 
 bool BackupManager::removeBackup(const QString &file)
@@ -1025,7 +999,7 @@ BackupManager::nodesFromBackupData(const QByteArray &data, platform::ErrorReport
     return nodes;
 }
 
-bool BackupManager::restoreBackupFile(const QString &path, QWidget *parent)
+bool BackupManager::restoreBackupFile(const QString &path, QObject *parent)
 {
     using Nodes = std::vector<std::unique_ptr<NodeVO>>;
     // Three steps on workers while the main thread goes on handling events, one after the other
@@ -1038,24 +1012,24 @@ bool BackupManager::restoreBackupFile(const QString &path, QWidget *parent)
     std::atomic<double> readProgress = 0.0;
     // The windows stay alive meanwhile; nothing changes before the last step, so there is
     // nothing to cancel half-way.
-    BackupProgressWindow window(
-            tr("Restoring the backup…"),
-            [this, &step, &readProgress] {
-                switch (step) {
-                case Step::checking:
-                    return 0.3 * readProgress.load();
-                case Step::backingUp:
-                    return 0.3 + 0.4 * backupProgress();
-                case Step::reading:
-                    return 0.7 + 0.3 * readProgress.load();
-                case Step::replacing:
-                    return 1.0;
-                }
-                return 0.0;
-            },
-            {}, parent);
-    window.setWindowModality(Qt::ApplicationModal);
-    window.show();
+    const std::unique_ptr<ExchangePresenter::Progress> window
+            = ExchangePresenter::current().backupProgress(
+                    parent, tr("Restoring the backup…"),
+                    [this, &step, &readProgress] {
+                        switch (step) {
+                        case Step::checking:
+                            return 0.3 * readProgress.load();
+                        case Step::backingUp:
+                            return 0.3 + 0.4 * backupProgress();
+                        case Step::reading:
+                            return 0.7 + 0.3 * readProgress.load();
+                        case Step::replacing:
+                            return 1.0;
+                        }
+                        return 0.0;
+                    },
+                    {}, true);
+    window->show();
 
     QEventLoop loop;
     std::optional<Nodes> nodes;
@@ -1104,39 +1078,35 @@ bool BackupManager::restoreBackupFile(const QString &path, QWidget *parent)
     }
     // The store takes the objects on this thread, in one save: the window says so before.
     step = Step::replacing;
-    window.setText(tr("Replacing your data…"));
-    window.setProgress(1.0);
+    window->setText(tr("Replacing your data…"));
+    window->setProgress(1.0);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     NodesImporter importer;
     return !importer.importNodes(*nodes, true, false);
 }
 
-std::unique_ptr<Alert> BackupManager::makeRestoreConfirmation()
+ExchangePresenter::Message BackupManager::restoreConfirmation()
 {
-    auto alert = std::make_unique<Alert>();
-    alert->alertStyle = Alert::Style::critical;
-    alert->messageText = tr("Are you sure you want to restore this backup?");
-    alert->informativeText = tr("Tikora will replace all your existing data with the contents "
-                                "of the selected backup.");
-    alert->addButton(tr("Cancel"));
-    alert->addButton(tr("Restore"));
-    return alert;
+    return {ExchangePresenter::Message::Style::critical,
+            tr("Are you sure you want to restore this backup?"),
+            tr("Tikora will replace all your existing data with the contents of the selected "
+               "backup."),
+            {tr("Cancel"), tr("Restore")}};
 }
 
-bool BackupManager::confirmRestore(QWidget *parent)
+bool BackupManager::confirmRestore(QObject *parent)
 {
-    return makeRestoreConfirmation()->runModal(parent) == Alert::firstButtonReturn + 1;
+    return ExchangePresenter::current().ask(parent, restoreConfirmation()) == 1;
 }
 
-void BackupManager::beginConfirmRestore(QWidget *window, std::function<void(bool)> completion)
+void BackupManager::beginConfirmRestore(QObject *window, std::function<void(bool)> completion)
 {
-    std::shared_ptr<Alert> alert = makeRestoreConfirmation();
-    alert->beginSheetModal(window, [alert, completion = std::move(completion)](int response) {
-        completion(response == Alert::firstButtonReturn + 1);
-    });
+    ExchangePresenter::current().show(
+            window, restoreConfirmation(),
+            [completion = std::move(completion)](int answer) { completion(answer == 1); });
 }
 
-void BackupManager::restoreBackup(QWidget *parent)
+void BackupManager::restoreBackup(QObject *parent)
 {
     const ExchangeGuard guard = ExchangeGuard::begin(ExchangeGuard::Activity::restore, parent);
     if (!guard)
