@@ -935,8 +935,8 @@ Store::WritePlan Store::planWrite(const std::vector<ManagedObject *> &inserted,
                                  const std::vector<ManagedObject *> &deleted) const
 {
     WritePlan plan;
-    plan.inserted = inserted;
-    plan.deleted = deleted;
+    plan.inserted = &inserted;
+    plan.deleted = &deleted;
     plan.updated.reserve(updated.size());
     for (ManagedObject *o : updated) {
         std::uint64_t mask = 0;
@@ -970,11 +970,11 @@ std::optional<Error> Store::runWrite(const WritePlan &plan)
     try {
         SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
         d.inserts.resize(m_model.tables().size());
-        d.deleteRows(plan.deleted, m_model);
+        d.deleteRows(*plan.deleted, m_model);
         // The property in each column, looked up once per entity rather than once per row.
         std::unordered_map<const EntityDescription *, std::vector<const PropertyDescription *>>
                 columnProperties;
-        for (const ManagedObject *o : plan.inserted) {
+        for (const ManagedObject *o : *plan.inserted) {
             const EntityDescription &entity = o->entityDescription();
             const int table = entity.tableIndex();
             auto &statement = d.inserts[std::size_t(table)];

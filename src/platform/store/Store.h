@@ -81,9 +81,10 @@ private:
     // may run on another thread while the main thread leaves those objects alone.
     struct WritePlan
     {
-        std::vector<ManagedObject *> inserted;
+        // The caller's lists, which stay as they are until the write is done.
+        const std::vector<ManagedObject *> *inserted = nullptr;
         std::vector<std::pair<ManagedObject *, std::uint64_t>> updated; // and the changed columns
-        std::vector<ManagedObject *> deleted;
+        const std::vector<ManagedObject *> *deleted = nullptr;
         std::vector<std::int64_t> lastPrimaryKey;
         std::vector<std::int64_t> savedPrimaryKey;
         QHash<QString, QString> metadata;
