@@ -3,6 +3,7 @@
 #include "engine/ModelBindings.h"
 #include "engine/PrefsManager.h"
 #include "engine/WDTimer.h"
+#include "exchange/ExchangeDialogs.h"
 #include "model/CoreDataManager.h"
 #include "model/DataProvider.h"
 #include "platform/UserDefaults.h"
@@ -25,6 +26,8 @@ void ensureApplication()
     static char name[] = "TikoraBench";
     static char *argv[] = {name, nullptr};
     new QApplication(argc, argv);
+    // Backups, imports and exports show their windows, as in the application.
+    ExchangeDialogs::install();
 }
 
 std::size_t residentBytes()
