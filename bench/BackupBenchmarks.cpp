@@ -14,12 +14,17 @@
 #include <malloc.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <string>
+
+#include <time.h>
 
 using bench::shapeOf;
 
@@ -40,6 +45,14 @@ std::size_t peakResidentBytes()
 void resetPeakResident()
 {
     std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// The calling thread's CPU time, in seconds.
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
 void BM_BackupWrite(benchmark::State &state)
@@ -125,13 +138,38 @@ void BM_BackupRestore(benchmark::State &state)
     state.counters["store_MB"] = double(storeResident) / 1e6;
     state.counters["restore_MB"] = growth / 1e6;
     state.counters["restore_to_store_memory"] = growth / double(storeResident);
-    // The restore writes a backup of what it replaces first: that is part of its time.
+    // The restore writes a backup of what it replaces first: that is part of its time. While it
+    // runs, a timer of the main thread measures how long the thread goes without handling events
+    // (longest_stall_ms: what the user sees frozen), and the thread's CPU time against the wall
+    // time gives its share (main_thread_share).
+    double wallSeconds = 0.0;
+    double mainSeconds = 0.0;
+    qint64 longestStall = 0;
     for (auto _ : state) {
+        QElapsedTimer sinceTick;
+        QTimer ticker;
+        ticker.setInterval(1);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            longestStall = std::max(longestStall, sinceTick.restart());
+        });
+        const double cpuBefore = threadSeconds();
+        const auto started = std::chrono::steady_clock::now();
+        sinceTick.start();
+        ticker.start();
         if (!backups.restoreBackupFile(file))
             state.SkipWithError("the backup was not restored");
+        longestStall = std::max(longestStall, sinceTick.elapsed());
+        ticker.stop();
+        wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started)
+                               .count();
+        mainSeconds += threadSeconds() - cpuBefore;
     }
+    state.counters["main_thread_share"] = wallSeconds > 0 ? mainSeconds / wallSeconds : 0.0;
+    state.counters["main_cpu_ms"] = mainSeconds * 1e3 / double(state.iterations());
+    state.counters["longest_stall_ms"] = double(longestStall);
     BackupManager::resetShared();
 }
 BENCHMARK(BM_BackupRestore)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BackupRestore)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -96,9 +96,12 @@ NodesImporter::importNodes(const std::vector<std::unique_ptr<NodeVO>> &nodes, bo
             importTask(*task, nullptr);
     }
 
+    // The rows of a large import take long to write: the window, the tray and the timers stay
+    // alive meanwhile.
     std::optional<platform::ErrorReport> saveError;
     if (CoreDataManager *manager = provider->coreDataManager()) {
-        manager->saveChanges([&](const platform::ErrorReport &error) { saveError = error; });
+        manager->saveChangesAnsweringEvents(
+                [&](const platform::ErrorReport &error) { saveError = error; });
     }
     // The index holds objects of this import; a rollback may take them.
     m_siblings.clear();

@@ -28,7 +28,8 @@ class TaskVO;
 // case-sensitively, canonically equivalent Unicode texts counting as equal) among the children
 // of the same parent is reused, keeping its own attributes; otherwise a new one is made. Sessions
 // and rule sets are always added (a new rule set takes the place of the task's old one).
-// Everything is saved once; then the data repairs run.
+// Everything is saved once, its rows written on a worker while the main thread goes on handling
+// events other than the user's input; then the data repairs run.
 //
 // Make one importer per import; it keeps nothing between imports. Main thread.
 class NodesImporter

@@ -164,6 +164,16 @@ bool CoreDataManager::commitEditing()
 
 void CoreDataManager::saveChanges(const Completion &completion)
 {
+    save(completion, false);
+}
+
+void CoreDataManager::saveChangesAnsweringEvents(const Completion &completion)
+{
+    save(completion, true);
+}
+
+void CoreDataManager::save(const Completion &completion, bool answeringEvents)
+{
     if (!commitEditing()) {
         if (completion)
             completion({errorDomain,
@@ -176,7 +186,9 @@ void CoreDataManager::saveChanges(const Completion &completion)
     Context &context = mainManagedObjectContext();
     if (!context.hasChanges())
         return;
-    const std::optional<platform::store::Error> error = context.save();
+    const std::optional<platform::store::Error> error = answeringEvents
+            ? context.saveAnsweringEvents(QEventLoop::ExcludeUserInputEvents)
+            : context.save();
     if (!error) {
         m_lastPresentedSaveError.clear();
         return;

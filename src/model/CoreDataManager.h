@@ -60,12 +60,17 @@ public:
     // shown to the user once (not again for the same error until a save succeeds).
     using Completion = std::function<void(const platform::ErrorReport &)>;
     void saveChanges(const Completion &completion = {});
+    // saveChanges() for one save that grows with the data (an import that replaces the tree):
+    // the rows are written on a worker while this thread goes on handling events other than the
+    // user's input (timers, the tray, repaints), and it returns once they are written.
+    void saveChangesAnsweringEvents(const Completion &completion = {});
 
     // An editor with a pending edit (a text field being typed in) that saveChanges asks to
     // commit first; returning false refuses. Registered until the token goes.
     [[nodiscard]] platform::ObservationToken addEditor(std::function<bool()> commitEditing);
 
 private:
+    void save(const Completion &completion, bool answeringEvents);
     void addPersistentStore();
     bool commitEditing();
     [[noreturn]] static void fail(const QString &message);

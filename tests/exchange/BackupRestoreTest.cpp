@@ -2,14 +2,20 @@
 #include "BackupFixture.h"
 #include "platform/KeyedArchiveFormat.h"
 #include "platform/KeyedArchiver.h"
+#include "platform/store/FailingVfs.h"
 #include "TestPlist.h"
 
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtEndian>
 
+#include <chrono>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -242,6 +248,145 @@ TEST_F(BackupRestoreTest, TheMenuCommandAsksForAFileAndConfirmation)
     EXPECT_TRUE(DataProvider::shared()->childNodes(nullptr).empty());
     EXPECT_EQ(offered, QStringList({QStringLiteral("wdbackup"), QStringLiteral("tikbak")}));
     BackupManager::setFilePanels(previous);
+}
+
+// A restore on a large tree, with the store over a VFS whose writes can be watched and made to
+// fail.
+class RestoreWriteTest : public BackupRestoreTest
+{
+protected:
+    void SetUp() override
+    {
+        storetest::FailingVfs::setDefault(true);
+        BackupRestoreTest::SetUp();
+    }
+    void TearDown() override
+    {
+        storetest::FailingVfs::onWrite = {};
+        storetest::FailingVfs::failWrites = false;
+        BackupRestoreTest::TearDown();
+        storetest::FailingVfs::setDefault(false);
+    }
+
+    // Folders of tasks with many sessions each, and a rule set; saved.
+    void makeLargeTree(const char *prefix)
+    {
+        for (int f = 0; f < 4; ++f) {
+            const QByteArray folderName = QByteArray(prefix) + " folder " + QByteArray::number(f);
+            Folder *folder = makeFolder(folderName.constData());
+            for (int t = 0; t < 10; ++t) {
+                const QByteArray taskName = QByteArray(prefix) + " task " + QByteArray::number(t);
+                Task *task = makeTask(taskName.constData(), folder);
+                for (int i = 0; i < 100; ++i) {
+                    SessionVO vo;
+                    vo.begin = now().addingTimeInterval(-3600.0 * (f * 1000 + t * 100 + i + 1));
+                    vo.end = vo.begin.addingTimeInterval(600 + i);
+                    vo.notes = QStringLiteral("note %1").arg(i);
+                    DataProvider::shared()->setSessionTask(
+                            DataProvider::shared()->createSession(vo), task);
+                }
+            }
+        }
+        auto *ruleSet = context().insert<RuleSet>();
+        ruleSet->setTask(makeTask((QByteArray(prefix) + " with rules").constData()));
+        auto *rule = context().insert<Rule>();
+        rule->setText(QString::fromUtf8(prefix));
+        rule->setSet(ruleSet);
+        save();
+    }
+
+    // A backup of a large tree in a file, and other data in the store; the tree's records.
+    QVariant backupOfALargeTreeThenOtherData(QString *file)
+    {
+        makeLargeTree("Backed up");
+        const QVariant backedUp = treeRecords();
+        *file = writeFile(QStringLiteral("large.tikbak"), BackupManager::backupData());
+        for (Node *node : DataProvider::shared()->childNodes(nullptr))
+            context().deleteObject(node);
+        makeLargeTree("Current");
+        return backedUp;
+    }
+};
+
+// The rows of the new tree are written while the main thread goes on handling events: the store's
+// write waits in the middle of its transaction until a timer of the main thread has fired again.
+// Were it written on the main thread, no timer could fire before the write went on. The restore
+// then gives back the tree of the backup, in memory and in the file.
+TEST_F(RestoreWriteTest, TheStoreIsWrittenWhileEventsAreAnsweredAndHoldsTheSameTree)
+{
+    QString file;
+    const QVariant backedUp = backupOfALargeTreeThenOtherData(&file);
+    ASSERT_NE(treeRecords(), backedUp);
+
+    const std::thread::id mainThread = std::this_thread::get_id();
+    std::mutex mutex;
+    std::condition_variable ticked;
+    int ticks = 0;
+    bool waitedOffTheMainThread = false;
+    bool timerFiredMeanwhile = false;
+    QTimer ticker;
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const std::lock_guard lock(mutex);
+        ++ticks;
+        ticked.notify_all();
+    });
+    storetest::FailingVfs::onWrite = [&] {
+        if (std::this_thread::get_id() == mainThread)
+            return;
+        std::unique_lock lock(mutex);
+        if (waitedOffTheMainThread)
+            return;
+        waitedOffTheMainThread = true;
+        const int seen = ticks;
+        // Not a measure of time: only a bound on waiting for a main thread that never comes.
+        timerFiredMeanwhile
+                = ticked.wait_for(lock, std::chrono::seconds(60), [&] { return ticks > seen; });
+    };
+    ticker.start();
+    const bool restored = backups().restoreBackupFile(file);
+    ticker.stop();
+    storetest::FailingVfs::onWrite = {};
+
+    EXPECT_TRUE(restored);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(waitedOffTheMainThread);
+    EXPECT_TRUE(timerFiredMeanwhile);
+    EXPECT_FALSE(context().hasChanges());
+    EXPECT_EQ(treeRecords(), backedUp);
+    EXPECT_EQ(allSessions().size(), 4u * 10u * 100u);
+    relaunch();
+    EXPECT_EQ(treeRecords(), backedUp);
+    EXPECT_EQ(allSessions().size(), 4u * 10u * 100u);
+}
+
+// A restore whose write fails (a full disk) is reported and leaves the data as it was, in memory
+// and in the file; the next save writes only what came later.
+TEST_F(RestoreWriteTest, AFailedWriteLeavesEverythingAsBefore)
+{
+    QString file;
+    backupOfALargeTreeThenOtherData(&file);
+    const QVariant current = treeRecords();
+    const std::size_t sessions = allSessions().size();
+
+    storetest::FailingVfs::failWrites = true;
+    EXPECT_FALSE(backups().restoreBackupFile(file));
+    storetest::FailingVfs::failWrites = false;
+
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].localizedDescription.contains(QStringLiteral("the disk is full")))
+            << errors[0].localizedDescription.toStdString();
+    EXPECT_FALSE(context().hasChanges());
+    EXPECT_EQ(treeRecords(), current);
+    EXPECT_EQ(allSessions().size(), sessions);
+
+    makeTask("Later");
+    save();
+    const QVariant later = treeRecords();
+    ASSERT_NE(later, current);
+    relaunch();
+    EXPECT_EQ(treeRecords(), later);
+    EXPECT_EQ(allSessions().size(), sessions);
 }
 
 } // namespace

@@ -37,6 +37,8 @@ Context::Checkpoint::Checkpoint(Context &context) : m_context(&context)
 {
     if (context.m_parent)
         qFatal("store: checkpoints are made in a main context; a child has reset()");
+    // Taken from the context's lists: a save being written on a worker is out of them until done.
+    context.settleBackgroundWrite();
     m_state = std::make_unique<State>();
     m_state->inserted = context.m_inserted;
     m_state->updated = context.m_updated;
@@ -108,6 +110,10 @@ void Context::rememberInsertForCheckpoints(ManagedObject *object)
 
 void Context::Checkpoint::rollback()
 {
+    if (!m_context)
+        return;
+    // A save being written may still succeed (closing this) or fail (its changes pending again).
+    m_context->settleBackgroundWrite();
     if (!m_context)
         return;
     Context &context = *m_context;

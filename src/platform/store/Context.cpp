@@ -7,6 +7,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <thread>
 
 namespace platform::store {
 
@@ -75,6 +76,7 @@ Context::~Context()
 {
     if (m_children > 0)
         qFatal("store: a context was destroyed before its child contexts");
+    settleBackgroundWrite();
     closeCheckpoints();
     destroyAll();
     if (m_parent)
@@ -563,6 +565,11 @@ Context::onDidBatchDelete(std::function<void(const std::vector<ManagedObject *> 
 
 std::optional<Error> Context::save()
 {
+    if (!m_parent) {
+        // A save being written on a worker goes first, and its observers hear of it first.
+        settleBackgroundWrite();
+        deliverSettledSave();
+    }
     if (!hasChanges()) {
         for (ManagedObject *o : m_updated)
             o->m_flags &= ~ManagedObject::InUpdatedList;
@@ -580,35 +587,128 @@ std::optional<Error> Context::save()
             return error; // every change stays pending
         closeCheckpoints(); // the store holds what they could take back
     }
-    const SaveNotice notice = finishSave();
+    const SaveNotice notice = finishSave(std::exchange(m_inserted, {}),
+                                         std::exchange(m_updated, {}),
+                                         std::exchange(m_deleted, {}));
     compactTables();
     m_didSave.deliver(notice);
     return std::nullopt;
 }
 
-SaveNotice Context::finishSave()
+// A save handed to a worker: its objects (out of the context's lists while it runs) and the
+// rows the worker writes of them.
+struct Context::BackgroundWrite
+{
+    std::vector<ManagedObject *> inserted;
+    std::vector<ManagedObject *> updated; // the whole list, with objects changed back
+    std::vector<ManagedObject *> deleted;
+    Store::WritePlan plan;
+    std::thread worker;
+    std::optional<Error> error;
+    SaveNotice notice;
+
+    template<typename F>
+    void forEachObject(F &&f) const
+    {
+        for (const auto *list : {&inserted, &updated, &deleted})
+            for (ManagedObject *o : *list)
+                f(o);
+    }
+};
+
+std::optional<Error> Context::saveAnsweringEvents(QEventLoop::ProcessEventsFlags flags)
+{
+    if (m_parent)
+        return save();
+    settleBackgroundWrite();
+    deliverSettledSave();
+    if (!hasChanges())
+        return save();
+
+    auto write = std::make_shared<BackgroundWrite>();
+    write->inserted = std::exchange(m_inserted, {});
+    write->updated = std::exchange(m_updated, {});
+    write->deleted = std::exchange(m_deleted, {});
+    std::vector<ManagedObject *> updated;
+    for (ManagedObject *o : write->updated)
+        if (o->isUpdated())
+            updated.push_back(o);
+    write->plan = m_store->planWrite(write->inserted, updated, write->deleted);
+    write->forEachObject([](ManagedObject *o) { o->m_flags |= ManagedObject::BeingWritten; });
+
+    QEventLoop loop;
+    // The worker reads the objects of the plan and the connection, which nothing on this thread
+    // uses until settleBackgroundWrite() has joined it.
+    write->worker = std::thread([store = m_store, plan = &write->plan, error = &write->error,
+                                 &loop] {
+        *error = store->runWrite(*plan);
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    m_background = write;
+    // Ends when the worker is done; a settle on the way (something touched the objects) only
+    // takes the outcome earlier.
+    loop.exec(flags);
+    settleBackgroundWrite();
+    if (!write->error && m_settled == write)
+        deliverSettledSave();
+    return write->error;
+}
+
+void Context::settleBackgroundWrite()
+{
+    if (!m_background)
+        return;
+    const std::shared_ptr<BackgroundWrite> write = std::exchange(m_background, {});
+    write->worker.join();
+    write->forEachObject([](ManagedObject *o) { o->m_flags &= ~ManagedObject::BeingWritten; });
+    if (write->error) {
+        // Every change stays pending, the ones made meanwhile after those of the save.
+        m_inserted.insert(m_inserted.begin(), write->inserted.begin(), write->inserted.end());
+        m_updated.insert(m_updated.begin(), write->updated.begin(), write->updated.end());
+        m_deleted.insert(m_deleted.begin(), write->deleted.begin(), write->deleted.end());
+        return;
+    }
+    m_store->finishWrite(write->plan);
+    closeCheckpoints(); // the store holds what they could take back
+    write->notice = finishSave(std::move(write->inserted), write->updated,
+                               std::move(write->deleted));
+    write->updated.clear();
+    write->plan = {};
+    m_settled = write;
+}
+
+void Context::deliverSettledSave()
+{
+    const std::shared_ptr<BackgroundWrite> write = std::exchange(m_settled, {});
+    if (!write)
+        return;
+    compactTables();
+    m_didSave.deliver(write->notice);
+    write->notice = {};
+}
+
+SaveNotice Context::finishSave(std::vector<ManagedObject *> inserted,
+                               const std::vector<ManagedObject *> &updated,
+                               std::vector<ManagedObject *> deleted)
 {
     SaveNotice notice;
     notice.context = this;
-    for (ManagedObject *o : m_inserted) {
+    for (ManagedObject *o : inserted) {
         o->m_flags &= ~ManagedObject::Inserted;
         o->m_changed = 0;
     }
-    for (ManagedObject *o : m_updated) {
+    for (ManagedObject *o : updated) {
         o->m_flags &= ~ManagedObject::InUpdatedList;
         if (o->isUpdated())
             notice.updated.push_back(o);
         o->m_changed = 0;
     }
-    for (ManagedObject *o : m_deleted) {
+    for (ManagedObject *o : deleted) {
         o->m_flags &= ~ManagedObject::PendingDelete;
         o->m_changed = 0;
     }
-    notice.inserted = std::move(m_inserted);
-    notice.deleted = std::move(m_deleted);
-    m_inserted.clear();
-    m_updated.clear();
-    m_deleted.clear();
+    notice.inserted = std::move(inserted);
+    notice.deleted = std::move(deleted);
     return notice;
 }
 
@@ -701,6 +801,8 @@ BatchDeleteResult Context::batchDeleteObjects(const FetchSpec &spec)
 {
     if (m_parent)
         qFatal("store: batch deletes run on the main context");
+    settleBackgroundWrite();
+    deliverSettledSave();
     FetchSpec unsorted = spec;
     unsorted.lessThan = nullptr;
     std::vector<ManagedObject *> closure = fetchObjects(unsorted);

@@ -7,6 +7,8 @@
 #include "platform/store/SaveNotice.h"
 #include "platform/store/Subscription.h"
 
+#include <QEventLoop>
+
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -113,6 +115,17 @@ public:
     // its changes into the parent and cannot fail. In both cases the did-save observers hear of
     // the save before it returns, and may change objects and save again from there.
     std::optional<Error> save();
+    // Main context: save(), for a save that grows with the data (a whole tree replaced): the rows
+    // are written on a worker thread while this thread goes on handling events (`flags`) in a
+    // local event loop, and it returns once they are written, with the same result as save().
+    //
+    // Meanwhile the context goes on working. What would touch the objects being written (a
+    // change of one of them, another save, a batch delete, a checkpoint, a metadata write)
+    // first waits for the write and takes its outcome, so that the worker never reads an object
+    // while it changes and the store file has one writer. The file holds the whole save or none
+    // of it, whenever the program ends.
+    std::optional<Error>
+    saveAnsweringEvents(QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents);
     // Child context only: forgets every object and change; the parent is untouched.
     void reset();
 
@@ -187,6 +200,8 @@ private:
     // Checkpoints: before an object's first change since a checkpoint, and after an insert.
     void willModify(ManagedObject *object)
     {
+        if (object->m_flags & ManagedObject::BeingWritten)
+            settleBackgroundWrite();
         if (!m_checkpoints.empty())
             rememberForCheckpoints(object);
     }
@@ -219,9 +234,16 @@ private:
     bool matches(const ManagedObject *object, const FetchSpec &spec) const;
 
     // Saving
-    std::optional<Error> saveToStore();
+    struct BackgroundWrite;
     void pushToParent();
-    SaveNotice finishSave();
+    SaveNotice finishSave(std::vector<ManagedObject *> inserted,
+                          const std::vector<ManagedObject *> &updated,
+                          std::vector<ManagedObject *> deleted);
+    // Waits for a save being written on a worker and takes its outcome into the context: its
+    // objects saved, or on failure every change pending again. Its observers hear of it later,
+    // from deliverSettledSave().
+    void settleBackgroundWrite();
+    void deliverSettledSave();
     void compactTables();
 
     // Loading (main context, from Store)
@@ -242,6 +264,8 @@ private:
     bool m_deferInverseRemoval = false;       // batch deletes compact to-many lists at the end
     std::vector<std::pair<ManagedObject *, int>> m_pendingCompaction;
     std::vector<Checkpoint *> m_checkpoints;
+    std::shared_ptr<BackgroundWrite> m_background; // being written on a worker
+    std::shared_ptr<BackgroundWrite> m_settled;    // written; its observers not told yet
     CallbackList<const SaveNotice &> m_didSave;
     CallbackList<const std::vector<ManagedObject *> &> m_didBatchDelete;
 };

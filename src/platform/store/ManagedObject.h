@@ -106,6 +106,7 @@ private:
         PendingDelete = 4, // deleted and in the store: the next save removes its row
         InUpdatedList = 8,
         Mark = 16, // scratch flag of the context's algorithms
+        BeingWritten = 32, // its row is being written on a worker: changing it waits for that
     };
 
     int propertyIndexOf(const void *member) const;

@@ -935,21 +935,55 @@ std::int64_t Store::allocatePrimaryKey(const EntityDescription &entity)
 
 // --- Writing --------------------------------------------------------------------------------
 
+Store::WritePlan Store::planWrite(const std::vector<ManagedObject *> &inserted,
+                                 const std::vector<ManagedObject *> &updated,
+                                 const std::vector<ManagedObject *> &deleted) const
+{
+    WritePlan plan;
+    plan.inserted = &inserted;
+    plan.deleted = &deleted;
+    plan.updated.reserve(updated.size());
+    for (ManagedObject *o : updated) {
+        std::uint64_t mask = 0;
+        for (const PropertyDescription &p : o->entityDescription().properties())
+            if (p.isStored() && (o->m_changed & (std::uint64_t(1) << p.index)))
+                mask |= std::uint64_t(1) << p.index;
+        if (mask)
+            plan.updated.emplace_back(o, mask); // else only to-many or key-less sides changed
+    }
+    plan.savedPrimaryKey = m_savedPrimaryKey;
+    plan.recordedPrimaryKey = m_savedPrimaryKey;
+    for (std::size_t t = 0; t < m_lastPrimaryKey.size(); ++t)
+        if (m_lastPrimaryKey[t] > m_savedPrimaryKey[t])
+            plan.recordedPrimaryKey[t]
+                    = (m_lastPrimaryKey[t] / primaryKeyBlock + 1) * primaryKeyBlock;
+    plan.metadata = m_pendingMetadata;
+    return plan;
+}
+
 std::optional<Error> Store::write(const std::vector<ManagedObject *> &inserted,
                                   const std::vector<ManagedObject *> &updated,
                                   const std::vector<ManagedObject *> &deleted)
 {
+    const WritePlan plan = planWrite(inserted, updated, deleted);
+    if (std::optional<Error> error = runWrite(plan))
+        return error;
+    finishWrite(plan);
+    return std::nullopt;
+}
+
+std::optional<Error> Store::runWrite(const WritePlan &plan)
+{
     Database &d = *m_database;
     SQLite::Database &db = *d.db;
-    std::vector<std::int64_t> recorded = m_savedPrimaryKey;
     try {
         SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
         d.inserts.resize(m_model.tables().size());
-        d.deleteRows(deleted, m_model);
+        d.deleteRows(*plan.deleted, m_model);
         // The property in each column, looked up once per entity rather than once per row.
         std::unordered_map<const EntityDescription *, std::vector<const PropertyDescription *>>
                 columnProperties;
-        for (const ManagedObject *o : inserted) {
+        for (const ManagedObject *o : *plan.inserted) {
             const EntityDescription &entity = o->entityDescription();
             const int table = entity.tableIndex();
             auto &statement = d.inserts[std::size_t(table)];
@@ -975,14 +1009,8 @@ std::optional<Error> Store::write(const std::vector<ManagedObject *> &inserted,
                     bindProperty(*statement, int(c) + 3, o, *p);
             run(*statement);
         }
-        for (const ManagedObject *o : updated) {
+        for (const auto &[o, mask] : plan.updated) {
             const EntityDescription &entity = o->entityDescription();
-            std::uint64_t mask = 0;
-            for (const PropertyDescription &p : entity.properties())
-                if (p.isStored() && (o->m_changed & (std::uint64_t(1) << p.index)))
-                    mask |= std::uint64_t(1) << p.index;
-            if (!mask)
-                continue; // only to-many or key-less sides changed: nothing to write
             auto &statement = d.updates[{&entity, mask}];
             if (!statement) {
                 std::string sql
@@ -1009,17 +1037,16 @@ std::optional<Error> Store::write(const std::vector<ManagedObject *> &inserted,
         // are never used.
         for (const EntityDescription *root : m_model.tables()) {
             const auto t = std::size_t(root->tableIndex());
-            if (m_lastPrimaryKey[t] <= m_savedPrimaryKey[t])
+            if (plan.recordedPrimaryKey[t] == plan.savedPrimaryKey[t])
                 continue;
-            recorded[t] = (m_lastPrimaryKey[t] / primaryKeyBlock + 1) * primaryKeyBlock;
             SQLite::Statement &statement = d.cached(d.maxKeyUpdate,
                                                     std::string("UPDATE ") + entitiesTable
                                                             + " SET max_pk = ? WHERE name = ?");
-            statement.bind(1, std::int64_t(recorded[t]));
+            statement.bind(1, std::int64_t(plan.recordedPrimaryKey[t]));
             statement.bind(2, root->name());
             run(statement);
         }
-        d.writeMetadataRows(m_pendingMetadata);
+        d.writeMetadataRows(plan.metadata);
         transaction.commit();
     } catch (const std::exception &e) {
         const Error::Code cause = causeOf(e, db.getHandle(), Error::Code::SaveFailed);
@@ -1030,21 +1057,31 @@ std::optional<Error> Store::write(const std::vector<ManagedObject *> &inserted,
                         .arg(shown(m_path), causeText(cause, text(e))),
                 text(e)};
     }
-    m_savedPrimaryKey = std::move(recorded);
-    for (auto it = m_pendingMetadata.cbegin(); it != m_pendingMetadata.cend(); ++it) {
+    return std::nullopt;
+}
+
+void Store::finishWrite(const WritePlan &plan)
+{
+    // Keys handed out while a write ran on a worker are recorded by the next one.
+    m_savedPrimaryKey = plan.recordedPrimaryKey;
+    for (auto it = plan.metadata.cbegin(); it != plan.metadata.cend(); ++it) {
         if (it.value().isNull())
             m_metadata.remove(it.key());
         else
             m_metadata.insert(it.key(), it.value());
+        // A value set again meanwhile still waits for the next save.
+        const auto pending = m_pendingMetadata.constFind(it.key());
+        if (pending != m_pendingMetadata.cend() && pending.value() == it.value()
+            && pending.value().isNull() == it.value().isNull())
+            m_pendingMetadata.remove(it.key());
     }
-    m_pendingMetadata.clear();
-    return std::nullopt;
 }
 
 std::optional<Error>
 Store::writeBatchDelete(const std::vector<ManagedObject *> &deleted,
                         const std::vector<std::pair<ManagedObject *, int>> &nullified)
 {
+    m_mainContext->settleBackgroundWrite(); // one writer on the connection at a time
     Database &d = *m_database;
     SQLite::Database &db = *d.db;
     try {
@@ -1092,6 +1129,9 @@ void Store::setMetadata(const QString &key, const QString &value)
         qWarning("store: the metadata key \"%s\" cannot be set", qUtf8Printable(key));
         return;
     }
+    // What the file holds is known once a save being written on a worker is done.
+    if (m_mainContext)
+        m_mainContext->settleBackgroundWrite();
     if (value.isNull() && !m_metadata.contains(key))
         m_pendingMetadata.remove(key); // nothing in the file to remove
     else if (!value.isNull() && m_metadata.value(key) == value)
@@ -1106,6 +1146,9 @@ std::optional<Error> Store::writeMetadata(const QString &key, const QString &val
         qWarning("store: the metadata key \"%s\" cannot be written", qUtf8Printable(key));
         return std::nullopt;
     }
+    // One writer on the connection at a time: a save being written on a worker comes first.
+    if (m_mainContext)
+        m_mainContext->settleBackgroundWrite();
     Database &d = *m_database;
     SQLite::Database &db = *d.db;
     try {

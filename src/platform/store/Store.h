@@ -75,6 +75,28 @@ private:
     void loadMetadata();
     void removeFilesLeftBeside();
     std::int64_t allocatePrimaryKey(const EntityDescription &entity);
+    // A save's rows, as the main thread hands them to the write: the objects and, for updated
+    // ones, the properties that changed; the keys handed out and the metadata as they were
+    // then. Running the write reads nothing else of the store's or the context's state, so it
+    // may run on another thread while the main thread leaves those objects alone.
+    struct WritePlan
+    {
+        // The caller's lists, which stay as they are until the write is done.
+        const std::vector<ManagedObject *> *inserted = nullptr;
+        std::vector<std::pair<ManagedObject *, std::uint64_t>> updated; // and the changed columns
+        const std::vector<ManagedObject *> *deleted = nullptr;
+        std::vector<std::int64_t> savedPrimaryKey;
+        // Per table: the highest key the file is to record (a block ahead of the last one
+        // handed out; the saved one where no key was handed out since).
+        std::vector<std::int64_t> recordedPrimaryKey;
+        QHash<QString, QString> metadata;
+    };
+    WritePlan planWrite(const std::vector<ManagedObject *> &inserted,
+                        const std::vector<ManagedObject *> &updated,
+                        const std::vector<ManagedObject *> &deleted) const;
+    // One transaction; the store's own state is left for finishWrite on the main thread.
+    std::optional<Error> runWrite(const WritePlan &plan);
+    void finishWrite(const WritePlan &plan);
     std::optional<Error> write(const std::vector<ManagedObject *> &inserted,
                                const std::vector<ManagedObject *> &updated,
                                const std::vector<ManagedObject *> &deleted);

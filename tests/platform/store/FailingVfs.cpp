@@ -33,6 +33,8 @@ int xRead(sqlite3_file *f, void *b, int n, sqlite3_int64 o)
 }
 int xWrite(sqlite3_file *f, const void *b, int n, sqlite3_int64 o)
 {
+    if (FailingVfs::onWrite)
+        FailingVfs::onWrite();
     if (FailingVfs::failWrites)
         return SQLITE_FULL;
     return file(f)->real()->pMethods->xWrite(file(f)->real(), b, n, o);

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 
+#include <functional>
+
 namespace storetest {
 
 // An SQLite VFS named "failing" over the default one, whose writes, syncs and truncations fail
@@ -14,6 +16,9 @@ struct FailingVfs
     // opens its store with the default VFS.
     static void setDefault(bool failing);
     static inline bool failWrites = false;
+    // Called at each write before it is done, on the thread that writes (set it while no store
+    // writes).
+    static inline std::function<void()> onWrite;
 };
 
 } // namespace storetest
