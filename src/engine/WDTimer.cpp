@@ -303,8 +303,13 @@ Session *WDTimer::startSession(Task *task, Date at, bool byAutotracking)
     }
 
     task = inMainContext(task);
+    // A task deleted and not saved yet (a restore whose store is still being written, a deletion
+    // whose save failed) would leave the session without a task, which the repairs then take
+    // away: the session goes where a start without a task goes.
+    if (task && task->isDeleted())
+        task = nullptr;
     if (!task)
-        task = m_currentTask ? m_currentTask : createDefaultTask();
+        task = m_currentTask && !m_currentTask->isDeleted() ? m_currentTask : createDefaultTask();
 
     auto *session = m_dataProvider->context().insert<Session>();
     session->setBegin(now);

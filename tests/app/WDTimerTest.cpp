@@ -403,6 +403,37 @@ TEST_F(WDTimerTest, StartingWithoutATaskMakesADefaultOne)
     EXPECT_NE(next->task()->colorId(), first->task()->colorId()); // the colour rotation moves on
 }
 
+// A start never ties its session to a task that is deleted but not saved yet (as while a
+// restore's store is being written): the session takes the current task, else a new one, and
+// stays.
+TEST_F(WDTimerTest, AStartOnADeletedTaskKeepsItsSession)
+{
+    for (const bool currentTaskDeletedToo : {false, true}) {
+        SCOPED_TRACE(currentTaskDeletedToo ? "the current task deleted too" : "the asked task");
+        Task *current = makeTask("Current");
+        Task *gone = makeTask("Gone");
+        save();
+        timer().startSession(current, now(), false);
+        clock.advance(90);
+        timer().pauseSession(now(), false);
+        context().deleteObject(gone);
+        if (currentTaskDeletedToo)
+            context().deleteObject(current);
+
+        Session *session = timer().startSession(gone, now(), false);
+        ASSERT_NE(session, nullptr);
+        ASSERT_NE(session->task(), nullptr);
+        EXPECT_FALSE(session->task()->isDeleted());
+        EXPECT_EQ(session->task() == current, !currentTaskDeletedToo);
+        clock.advance(90);
+        timer().pauseSession(now(), false);
+        DataProvider::shared()->deleteBrokenSessions();
+        EXPECT_FALSE(session->isDeleted()) << "the repairs keep it";
+        EXPECT_EQ(session->task()->confirmedDuration(), currentTaskDeletedToo ? 90 : 180);
+        timer().clear();
+    }
+}
+
 TEST_F(WDTimerTest, SessionsTakeTheBillingOfTheirTask)
 {
     struct Case
