@@ -14,6 +14,8 @@
 #include <random>
 #include <stdexcept>
 
+#include <unistd.h>
+
 namespace sample {
 
 using namespace platform::store;
@@ -130,6 +132,11 @@ QString copySampleStore(const SampleStoreShape &shape, const QString &suffix)
         QFile::remove(copy + QLatin1String(extension));
     if (!QFile::copy(source, copy))
         throw std::runtime_error("cannot copy the sample store");
+    // On disk before anything is timed: the kernel writing the copy back meanwhile would hold up
+    // every flush the benchmark measures.
+    QFile written(copy);
+    if (!written.open(QIODevice::ReadWrite) || ::fsync(written.handle()) != 0)
+        throw std::runtime_error("cannot flush the copy of the sample store");
     return copy;
 }
 
