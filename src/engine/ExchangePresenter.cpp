@@ -83,16 +83,7 @@ std::optional<QString> ExchangePresenter::runInBackground(QObject *, const QStri
     std::atomic<bool> done = false;
     std::optional<QString> failure;
     std::thread worker([&] {
-        // An exception must not leave the thread: it would end the program.
-        try {
-            work([](double) { return true; });
-        } catch (const std::bad_alloc &) {
-            failure = outOfMemoryText();
-        } catch (const std::exception &error) {
-            failure = QString::fromLocal8Bit(error.what());
-        } catch (...) {
-            failure = tr("An unexpected error occurred.");
-        }
+        failure = failureOf([&] { work([](double) { return true; }); });
         done = true;
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
@@ -111,6 +102,20 @@ QString ExchangePresenter::outOfMemoryText()
 {
     return QCoreApplication::translate("ImportProgressWindow",
                                        "There is not enough memory for this file.");
+}
+
+std::optional<QString> ExchangePresenter::failureOf(const std::function<void()> &work)
+{
+    try {
+        work();
+    } catch (const std::bad_alloc &) {
+        return outOfMemoryText();
+    } catch (const std::exception &error) {
+        return QString::fromLocal8Bit(error.what());
+    } catch (...) {
+        return tr("An unexpected error occurred.");
+    }
+    return std::nullopt;
 }
 
 QString ExchangePresenter::withExtension(const QString &path, const QString &extension)

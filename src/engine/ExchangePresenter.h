@@ -128,6 +128,10 @@ public:
 
     // The text of a failed allocation.
     static QString outOfMemoryText();
+    // Runs `work` and answers the text of what it threw: an allocation failure, another
+    // exception; none when it returned. For work on a worker thread, which an exception must not
+    // leave (it would end the program).
+    static std::optional<QString> failureOf(const std::function<void()> &work);
     // `path`, with ".<extension>" unless it ends in it already (in any case): the file a save
     // of that type writes.
     static QString withExtension(const QString &path, const QString &extension);

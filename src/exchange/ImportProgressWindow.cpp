@@ -152,8 +152,7 @@ std::optional<QString> ImportProgressWindow::runInBackground(
         onShown()(window);
     std::optional<QString> failure;
     std::thread worker([&] {
-        // An exception must not leave the thread: it would end the program.
-        try {
+        failure = ExchangePresenter::failureOf([&] {
             work([&](double progress) {
                 QMetaObject::invokeMethod(
                         &loop,
@@ -164,13 +163,7 @@ std::optional<QString> ImportProgressWindow::runInBackground(
                         Qt::QueuedConnection);
                 return !cancelled.load();
             });
-        } catch (const std::bad_alloc &) {
-            failure = outOfMemoryText();
-        } catch (const std::exception &error) {
-            failure = QString::fromLocal8Bit(error.what());
-        } catch (...) {
-            failure = tr("An unexpected error occurred.");
-        }
+        });
         done = true;
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });

@@ -106,6 +106,17 @@ protected:
         return task;
     }
 
+    // "Exported task" with one finished session, saved: what the export tests write.
+    void makeExportedTask()
+    {
+        Task *task = makeTask("Exported task");
+        auto *session = delegate->coreDataManager()->mainManagedObjectContext().insert<Session>();
+        session->setBegin(Date(1709643600.0 - 3600));
+        session->setEnd(Date(1709643600.0 - 600));
+        session->setTask(task);
+        delegate->coreDataManager()->saveChanges();
+    }
+
     // The arguments of every Notify call the notification server received.
     QList<QVariantList> notifyCalls()
     {
@@ -780,12 +791,7 @@ TEST_F(AppDelegateTest, TheActivityMonitorOpensWhereTheDeveloperToolsAreEnabled)
 TEST_F(AppDelegateTest, TheExportAsksForItsFileInTheApplicationsSaveDialog)
 {
     launch();
-    Task *task = makeTask("Exported task");
-    auto *session = delegate->coreDataManager()->mainManagedObjectContext().insert<Session>();
-    session->setBegin(Date(1709643600.0 - 3600));
-    session->setEnd(Date(1709643600.0 - 600));
-    session->setTask(task);
-    delegate->coreDataManager()->saveChanges();
+    makeExportedTask();
 
     QString dialogName;
     QTimer driver;
@@ -819,12 +825,7 @@ TEST_F(AppDelegateTest, TheExportAsksForItsFileInTheApplicationsSaveDialog)
 TEST_F(AppDelegateTest, AnExportedFileImportsBackThroughTheFileMenu)
 {
     launch();
-    Task *task = makeTask("Exported task");
-    auto *session = delegate->coreDataManager()->mainManagedObjectContext().insert<Session>();
-    session->setBegin(Date(1709643600.0 - 3600));
-    session->setEnd(Date(1709643600.0 - 600));
-    session->setTask(task);
-    delegate->coreDataManager()->saveChanges();
+    makeExportedTask();
 
     const QString file = folder.filePath(QStringLiteral("round trip.csv"));
     const BaseExporter::SavePanel previousSave = BaseExporter::setSavePanel(
