@@ -513,7 +513,7 @@ void DataProvider::updateTaskConfirmedDuration(Task *task)
         updateFolderConfirmedDuration(folder);
 }
 
-bool DataProvider::addFinishedSessionToItsTotal()
+bool DataProvider::addFinishedSessionToItsTotal(const std::vector<ManagedObject *> &changed)
 {
     // The sum over a task's sessions, which grows with them, costs every pause of the timer.
     // When the one change is the task's last session ending, the sum over the same sessions in
@@ -521,7 +521,6 @@ bool DataProvider::addFinishedSessionToItsTotal()
     // duration, to the last bit: so it is taken from the total. Anything else adds up.
     if (_nodesWantUpdateConfirmedDuration.size() != 1)
         return false;
-    const std::vector<ManagedObject *> changed = m_context->changedObjects();
     if (changed.size() != 1 || !changed.front()->isKindOf(Session::entity()))
         return false;
     auto *session = static_cast<Session *>(changed.front());

@@ -211,7 +211,9 @@ public:
 private:
     template<typename T>
     T *here(T *object) const;
-    bool addFinishedSessionToItsTotal();
+    // `changed`: the context's pending changes.
+    bool
+    addFinishedSessionToItsTotal(const std::vector<platform::store::ManagedObject *> &changed);
     std::vector<Node *> siblingList(Folder *parent);
     std::vector<Session *> fetchSessions(platform::Date from, platform::Date to,
                                          std::span<const Task *const> tasks,

@@ -32,7 +32,8 @@ void DataProvider::saveWithQueuedTotals()
 {
     if (!m_coreDataManager)
         return;
-    for (ManagedObject *object : m_context->changedObjects()) {
+    const std::vector<ManagedObject *> changed = m_context->changedObjects();
+    for (ManagedObject *object : changed) {
         if (object->isDeleted() || !object->isKindOf(Session::entity()))
             continue;
         const auto *session = static_cast<const Session *>(object);
@@ -40,7 +41,7 @@ void DataProvider::saveWithQueuedTotals()
             _nodesWantUpdateConfirmedDuration.insert(session->task());
     }
     std::unordered_set<Node *> queued = _nodesWantUpdateConfirmedDuration;
-    if (!addFinishedSessionToItsTotal())
+    if (!addFinishedSessionToItsTotal(changed))
         updateQueuedConfirmedDurations();
     m_totalsRecomputedForSave = std::move(queued);
     m_coreDataManager->saveChanges();
