@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <new>
 
 namespace platform {
 
@@ -115,6 +116,33 @@ void BinaryPlistWriter::reserve(qsizetype bytes, std::size_t objects)
         m_bytes.reserve(total);
     m_offsets.reserve(objects);
     m_uids.reserve(std::min<std::size_t>(objects, uidsByValue));
+}
+
+void BinaryPlistWriter::Offsets::reserve(std::size_t count)
+{
+    if (count <= m_capacity)
+        return;
+    // realloc: a large table grows by moving its pages, not by copying them.
+    auto *data = static_cast<quint32 *>(std::realloc(m_data, count * sizeof(quint32)));
+    if (!data)
+        throw std::bad_alloc();
+    m_data = data;
+    m_capacity = count;
+}
+
+void BinaryPlistWriter::Offsets::shrink(std::size_t count)
+{
+    m_size = std::min(m_size, count);
+    if (count == 0) {
+        std::free(std::exchange(m_data, nullptr));
+        m_capacity = 0;
+        return;
+    }
+    // Shrinking in place gives the pages past the end back to the system.
+    if (auto *data = static_cast<quint32 *>(std::realloc(m_data, count * sizeof(quint32)))) {
+        m_data = data;
+        m_capacity = count;
+    }
 }
 
 BinaryPlistWriter::Ref BinaryPlistWriter::addObject(qsizetype start)
@@ -349,11 +377,14 @@ QByteArray BinaryPlistWriter::finish(Ref top)
     const int offsetSize = byteSize(tableOffset);
     m_bytes.reserve(m_bytes.size() + qsizetype(count) * offsetSize + 32);
     char *table = grow(qsizetype(count) * offsetSize);
-    for (quint32 offset : m_offsets) {
-        putBigEndian(table, offset, offsetSize);
-        table += offsetSize;
+    // From the last entry back, handing back the offsets' memory a stretch at a time.
+    constexpr std::size_t stretch = std::size_t(1) << 20;
+    for (std::size_t i = count; i-- > 0;) {
+        putBigEndian(table + i * std::size_t(offsetSize), m_offsets[i], offsetSize);
+        if (i % stretch == 0)
+            m_offsets.shrink(i);
     }
-    m_offsets = {};
+    m_offsets.shrink(0);
     // Trailer: five unused bytes, the sort version, the two sizes, then three 8-byte numbers.
     m_bytes.append(6, '\0');
     m_bytes.append(char(offsetSize));

@@ -5,6 +5,8 @@
 #include <QLatin1StringView>
 #include <QStringView>
 
+#include <algorithm>
+#include <cstdlib>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -62,8 +64,37 @@ private:
     // The list as it will be written: the header, then every object in order. References in
     // containers take four bytes until finish() knows how many bytes they need.
     QByteArray m_bytes;
-    // Where each object starts in m_bytes; an object ends where the next one starts.
-    std::vector<quint32> m_offsets;
+    // Where each object starts in m_bytes; an object ends where the next one starts. Kept in
+    // memory of malloc's own, which finish() shrinks from the end as it writes the offset table
+    // backwards, so that a large list does not hold its offsets twice.
+    class Offsets
+    {
+    public:
+        Offsets() = default;
+        ~Offsets() { std::free(m_data); }
+        Offsets(const Offsets &) = delete;
+        Offsets &operator=(const Offsets &) = delete;
+
+        std::size_t size() const { return m_size; }
+        quint32 operator[](std::size_t i) const { return m_data[i]; }
+        quint32 &operator[](std::size_t i) { return m_data[i]; }
+        void reserve(std::size_t count);
+        void push_back(quint32 offset)
+        {
+            if (m_size == m_capacity)
+                reserve(std::max<std::size_t>(1024, 2 * m_capacity));
+            m_data[m_size++] = offset;
+        }
+        void pop_back() { --m_size; }
+        // Keeps the first `count` entries and gives the memory of the rest back.
+        void shrink(std::size_t count);
+
+    private:
+        quint32 *m_data = nullptr;
+        std::size_t m_size = 0;
+        std::size_t m_capacity = 0;
+    };
+    Offsets m_offsets;
     bool m_tooLarge = false;
     // Scalars stored so far, found by their bytes in m_bytes: an open-addressed table of object
     // numbers plus one (0: empty slot), at most half full.

@@ -28,8 +28,8 @@ inline constexpr quint64 formatVersion = 100000;
 // it, so whatever the archiver writes the unarchiver reads.
 inline constexpr int maxDepth = 256;
 
-// The most objects a property list may claim in its trailer. Checking one takes 16 bytes of
-// bookkeeping before anything else is read, so the claim is refused beyond this (4 GiB of it)
+// The most objects a property list may claim in its trailer. Checking one takes 12 bytes of
+// bookkeeping before anything else is read, so the claim is refused beyond this (3 GiB of it)
 // before that memory is taken; a backup of a million sessions holds about 24 million objects.
 inline constexpr quint64 maxObjects = quint64(1) << 28;
 

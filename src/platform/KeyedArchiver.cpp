@@ -100,6 +100,11 @@ public:
     {
         const Ref top = dictionary({{latin1(ka::rootKey), m_writer.addUid(rootUid)}});
         const Ref objects = m_writer.addArray(m_objectRefs);
+        // The encoder is spent: what only encoding needed goes before the writer lays out the
+        // whole list, the largest moment of a large archive.
+        m_objectRefs = {};
+        m_strings = {};
+        m_classes = {};
         const Ref archive = dictionary({
                 {latin1(ka::versionKey), m_writer.addInteger(qint64(ka::formatVersion))},
                 {latin1(ka::archiverKey), m_writer.addString(latin1(ka::archiverName))},

@@ -38,7 +38,10 @@ public:
         m_nodes.resize(m_objectCount);
         if (!visit(m_topObject, 1))
             return m_problem;
-        const quint64 budget = keyedarchive::valueBudget(quint64(m_size));
+        // A node counts its expanded size up to expandedMax, so no budget goes beyond it; no
+        // list the application could hold in memory comes near it.
+        const quint64 budget
+                = std::min(keyedarchive::valueBudget(quint64(m_size)), Node::expandedMax - 1);
         if (m_nodes[m_topObject].expandedSize > budget) {
             return QStringLiteral("The property list shares objects so much that it would expand "
                                   "to more than %1 values.")
@@ -55,10 +58,14 @@ public:
 
 private:
     enum class State : quint8 { New, Visiting, Done };
-    // One per object of the list, so kept to 16 bytes: a large list has millions of objects.
-    struct Node
+    // One per object of the list, so kept to 12 bytes: a large list has tens of millions of
+    // objects, and this table is held beside the whole file.
+    struct __attribute__((packed, aligned(4))) Node
     {
-        quint64 expandedSize = 0; // nodes once every reference is copied out, as libplist does
+        static constexpr quint64 expandedMax = std::numeric_limits<quint32>::max();
+
+        // Nodes once every reference is copied out, as libplist does (saturating at expandedMax).
+        quint32 expandedSize = 0;
         // The bytes of strings and data, copied out likewise (saturating, low 48 bits), the
         // height (10 bits), the state (2 bits) and whether it was checked as a dictionary key.
         quint64 bits = 0;
@@ -83,7 +90,7 @@ private:
                     | (quint64(State::Done) << stateShift) | (bits & validKeyBit);
         }
     };
-    static_assert(sizeof(Node) == 16);
+    static_assert(sizeof(Node) == 12);
     struct Container
     {
         qsizetype refsAt = 0;
@@ -164,7 +171,7 @@ private:
             }
         }
         Node &done = m_nodes[index];
-        done.expandedSize = expanded;
+        done.expandedSize = quint32(std::min(expanded, Node::expandedMax));
         done.setDone(payload, childHeight + 1);
         return true;
     }

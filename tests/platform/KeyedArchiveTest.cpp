@@ -345,6 +345,25 @@ bool strictWidths(const QByteArray &plist, quint64 *objects = nullptr, quint64 *
 
 } // namespace
 
+// A list of more than a million objects: the writer lays out its offset table in stretches, from
+// the end back, letting go of its own offsets as it goes. Every object must still be found.
+TEST(BinaryPlistWriter, AListOfMillionsOfObjectsReadsBackWhole)
+{
+    constexpr quint64 count = (quint64(1) << 20) + 5;
+    platform::BinaryPlistWriter writer;
+    std::vector<platform::BinaryPlistWriter::Ref> elements;
+    elements.reserve(count);
+    for (quint64 i = 0; i < count; ++i)
+        elements.push_back(writer.addInteger(qint64(i * 3)));
+    const QByteArray plist = writer.finish(writer.addArray(elements));
+    ASSERT_FALSE(platform::PlistGuard::problemInBinary(plist));
+    const platform::BinaryPlistView view(plist);
+    const auto items = view.arrayItems(view.top());
+    ASSERT_EQ(items.size(), std::size_t(count));
+    for (quint64 i = 0; i < count; ++i)
+        ASSERT_EQ(view.integerValue(items[i]), i * 3) << i;
+}
+
 // Exactly 256 or 65,536 objects, and offset tables that start just past 256 or 65,536 bytes: the
 // widths must still leave room above the largest value.
 TEST(BinaryPlistWriter, WidthsFollowTheStrictReadingAtTheirBoundaries)
