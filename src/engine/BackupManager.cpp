@@ -763,14 +763,18 @@ using RootSink = std::function<void(std::unique_ptr<NodeVO>, std::size_t)>;
 class BackupRecordSink final : public platform::KeyedUnarchiver::RecordSink
 {
 public:
-    BackupRecordSink(const RootSink &take, std::atomic<double> *progress)
-        : m_take(take), m_progress(progress)
+    BackupRecordSink(const RootSink &take, std::atomic<double> *progress,
+                     const std::atomic<bool> *cancel)
+        : m_take(take), m_progress(progress), m_cancel(cancel)
     { }
 
+    // Set when a record is no backup's; none when the reading was cancelled.
     std::optional<platform::ErrorReport> error;
 
     bool record(QVariant &&value, std::size_t index, std::size_t count) override
     {
+        if (cancelled())
+            return false;
         if (m_open.empty()) {
             if (value.metaType().id() != QMetaType::QVariantMap) {
                 return failed(invalidFileError(
@@ -795,6 +799,8 @@ public:
 
     bool open(QVariantMap &&dictionary, std::size_t index, std::size_t count) override
     {
+        if (cancelled())
+            return false;
         if (m_open.empty()) {
             const QString path = rootPath(index);
             const QString childrenPath
@@ -845,6 +851,8 @@ private:
         std::size_t index = 0;
         std::size_t count = 0;
     };
+
+    bool cancelled() const { return m_cancel && m_cancel->load(std::memory_order_relaxed); }
 
     static QString rootPath(std::size_t index)
     {
@@ -913,15 +921,18 @@ private:
 
     const RootSink &m_take;
     std::atomic<double> *m_progress;
+    const std::atomic<bool> *m_cancel;
     std::vector<Level> m_open;
 };
 
 // Hands the value object of each root record of a backup file's bytes to `take`, record by
-// record (see BackupRecordSink). False with `error` set for a file that is no backup.
+// record (see BackupRecordSink). False with `error` set for a file that is no backup, and once
+// `cancel` is set.
 bool readBackupRecords(const QByteArray &data, platform::ErrorReport &error,
-                       std::atomic<double> *progress, const RootSink &take)
+                       std::atomic<double> *progress, const RootSink &take,
+                       const std::atomic<bool> *cancel = nullptr)
 {
-    BackupRecordSink sink(take, progress);
+    BackupRecordSink sink(take, progress, cancel);
     QString problem;
     switch (platform::KeyedUnarchiver::unarchiveEach(data, sink, QLatin1StringView("children"),
                                                      &problem)) {
@@ -941,9 +952,10 @@ bool readBackupRecords(const QByteArray &data, platform::ErrorReport &error,
 }
 
 // The backup file at `path`, read on this thread, with each root's value object handed to
-// `take`. False with `error` set when it cannot be read or is no backup.
+// `take`. False with `error` set when it cannot be read or is no backup, and once `cancel` is set.
 bool readBackupFile(const QString &path, platform::ErrorReport &error,
-                    std::atomic<double> *progress, const RootSink &take)
+                    std::atomic<double> *progress, const RootSink &take,
+                    const std::atomic<bool> &cancel)
 {
     try {
         QFile file(path);
@@ -961,7 +973,7 @@ bool readBackupFile(const QString &path, platform::ErrorReport &error,
         }
         const QByteArray data = file.readAll();
         file.close();
-        return readBackupRecords(data, error, progress, take);
+        return readBackupRecords(data, error, progress, take, &cancel);
     } catch (const std::bad_alloc &) {
         error = invalidFileError(tr("There is not enough memory to read the file."));
         return false;
@@ -1010,8 +1022,10 @@ bool BackupManager::restoreBackupFile(const QString &path, QObject *parent)
     enum class Step { checking, backingUp, reading, replacing };
     Step step = Step::checking;
     std::atomic<double> readProgress = 0.0;
-    // The windows stay alive meanwhile; nothing changes before the last step, so there is
-    // nothing to cancel half-way.
+    // The windows stay alive meanwhile. Nothing changes before the last step, so until then
+    // Cancel stops the restore with the data as it was (and the backup it was writing
+    // discarded); the last step cannot stop halfway.
+    std::atomic<bool> cancelled = false;
     const std::unique_ptr<ExchangePresenter::Progress> window
             = ExchangePresenter::current().backupProgress(
                     parent, tr("Restoring the backup…"),
@@ -1028,7 +1042,12 @@ bool BackupManager::restoreBackupFile(const QString &path, QObject *parent)
                         }
                         return 0.0;
                     },
-                    {}, true);
+                    [this, &step, &cancelled] {
+                        cancelled = true;
+                        if (step == Step::backingUp)
+                            cancelBackup();
+                    },
+                    true);
     window->show();
 
     QEventLoop loop;
@@ -1039,18 +1058,22 @@ bool BackupManager::restoreBackupFile(const QString &path, QObject *parent)
         readProgress = 0.0;
         bool read = false;
         std::thread reader([&] {
-            read = readBackupFile(path, readError, &readProgress, take);
+            read = readBackupFile(path, readError, &readProgress, take, cancelled);
             QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
         });
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        // The window is modal: of the user's input, only its Cancel gets through.
+        loop.exec();
         reader.join();
         releaseFreedMemory();
         return read;
     };
     if (!readOnWorker([](std::unique_ptr<NodeVO>, std::size_t) {})) {
-        platform::presentError(readError);
+        if (!cancelled)
+            platform::presentError(readError);
         return false;
     }
+    if (cancelled)
+        return false;
     // The data it replaces goes into the list first: a wrong file can always be undone.
     step = Step::backingUp;
     std::optional<platform::ErrorReport> backupFailure;
@@ -1061,8 +1084,8 @@ bool BackupManager::restoreBackupFile(const QString &path, QObject *parent)
         loop.quit();
     });
     if (!backedUp)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (backupFailure)
+        loop.exec();
+    if (backupFailure || cancelled)
         return false;
     releaseFreedMemory();
     step = Step::reading;
@@ -1073,11 +1096,15 @@ bool BackupManager::restoreBackupFile(const QString &path, QObject *parent)
             nodes->push_back(std::move(node));
         })) {
         // Changed since it was checked; the data is still as it was.
-        platform::presentError(readError);
+        if (!cancelled)
+            platform::presentError(readError);
         return false;
     }
+    if (cancelled)
+        return false;
     // The store takes the objects on this thread, in one save: the window says so before.
     step = Step::replacing;
+    window->setCancellable(false);
     window->setText(tr("Replacing your data…"));
     window->setProgress(1.0);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

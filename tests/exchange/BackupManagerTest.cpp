@@ -12,6 +12,7 @@
 
 #include <QDebug>
 #include <QSet>
+#include <QAbstractButton>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -562,6 +563,68 @@ TEST_F(BackupManagerTest, CreateBackupShowsItsProgressAndWaitsForNoOtherExchange
     BackupManager::setFilePanels(previous);
 }
 
+// A backup file that is a pipe: every opening of it for reading gets `bytes`, but only once
+// release() was called, so a restore's worker waits on it while the main thread goes on.
+class PipedBackup
+{
+public:
+    explicit PipedBackup(QByteArray bytes) : m_bytes(std::move(bytes))
+    {
+        EXPECT_LT(m_bytes.size(), 60000); // within a pipe's buffer: a write never waits for a read
+        m_path = m_folder.filePath(QStringLiteral("restored.tikbak"));
+        EXPECT_EQ(::mkfifo(QFile::encodeName(m_path).constData(), 0600), 0);
+        m_writer = std::thread([this] { write(); });
+    }
+    ~PipedBackup()
+    {
+        release();
+        // Lets the writer go: it waits for a reader of the pipe.
+        m_open = false;
+        const int reader = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_NONBLOCK);
+        m_writer.join();
+        ::close(reader);
+    }
+    PipedBackup(const PipedBackup &) = delete;
+    PipedBackup &operator=(const PipedBackup &) = delete;
+
+    const QString &path() const { return m_path; }
+    void release()
+    {
+        if (!m_released.exchange(true))
+            m_answered.set_value();
+    }
+
+private:
+    void write()
+    {
+        // A reader may close its end before the write (the last opening, or a step that reads
+        // only what it needs): the write then fails with EPIPE instead of killing the program.
+        // Whether the restore got the whole backup shows in the tree it restored.
+        sigset_t pipeSignal;
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+        m_answered.get_future().wait();
+        while (m_open) {
+            const int fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY);
+            if (fd < 0)
+                return;
+            if (m_open && ::write(fd, m_bytes.constData(), std::size_t(m_bytes.size())) < 0) {
+                EXPECT_EQ(errno, EPIPE) << std::strerror(errno);
+            }
+            ::close(fd);
+        }
+    }
+
+    QByteArray m_bytes;
+    QTemporaryDir m_folder;
+    QString m_path;
+    std::promise<void> m_answered;
+    std::atomic<bool> m_released = false;
+    std::atomic<bool> m_open = true;
+    std::thread m_writer;
+};
+
 // A restore reads its file on a worker while the main thread goes on handling events: here the
 // file is a pipe whose bytes come only once an event queued when the progress window showed has
 // been handled. The restore gives back the tree the backup was made of.
@@ -570,58 +633,62 @@ TEST_F(BackupManagerTest, ARestoreReadsOnAWorkerWhileEventsAreAnsweredAndGivesBa
     makeSampleTree();
     const QVariant before = treeRecords();
     const QByteArray bytes = BackupManager::backupData();
-    ASSERT_LT(bytes.size(), 60000); // within a pipe's buffer: a write never waits for a read
     for (Node *node : DataProvider::shared()->childNodes(nullptr))
         context().deleteObject(node);
     makeTask("Later");
     save();
     ASSERT_NE(treeRecords(), before);
 
-    QTemporaryDir folder;
-    const QString pipe = folder.filePath(QStringLiteral("restored.tikbak"));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-    std::promise<void> answered;
-    std::shared_future<void> released = answered.get_future().share();
-    // Every opening of the pipe for reading gets the whole backup, once the event was answered.
-    std::atomic<bool> restoring = true;
-    std::thread writer([&] {
-        // A reader may close its end before the write (the last opening below, or a step that
-        // reads only what it needs): the write then fails with EPIPE instead of killing the
-        // program. Whether the restore got the whole backup shows in the tree it restored.
-        sigset_t pipeSignal;
-        sigemptyset(&pipeSignal);
-        sigaddset(&pipeSignal, SIGPIPE);
-        pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
-        released.wait();
-        while (restoring) {
-            const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY);
-            if (fd < 0)
-                return;
-            if (restoring && ::write(fd, bytes.constData(), std::size_t(bytes.size())) < 0) {
-                EXPECT_EQ(errno, EPIPE) << std::strerror(errno);
-            }
-            ::close(fd);
-        }
-    });
+    PipedBackup pipe(bytes);
     QStringList shown;
     BackupProgressWindow::onShown() = [&](BackupProgressWindow &window) {
         shown << window.text();
         EXPECT_EQ(window.windowModality(), Qt::ApplicationModal);
-        QMetaObject::invokeMethod(
-                &window, [&answered] { answered.set_value(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(&window, [&pipe] { pipe.release(); }, Qt::QueuedConnection);
     };
-    const bool restored = backups().restoreBackupFile(pipe);
+    const bool restored = backups().restoreBackupFile(pipe.path());
     BackupProgressWindow::onShown() = {};
-    // Lets the writer go: it waits for a reader of the pipe.
-    restoring = false;
-    const int reader = ::open(QFile::encodeName(pipe).constData(), O_RDONLY | O_NONBLOCK);
-    writer.join();
-    ::close(reader);
 
     EXPECT_TRUE(restored);
     EXPECT_EQ(shown, QStringList{QStringLiteral("Restoring the backup…")});
     EXPECT_TRUE(errors.empty());
     EXPECT_EQ(treeRecords(), before) << debugText(treeRecords()) << "\n" << debugText(before);
+}
+
+// The restore's window has Cancel while nothing has changed yet: pressed while the file is being
+// read, it stops the restore, with the data as it was, nothing told as an error and no backup
+// written.
+TEST_F(BackupManagerTest, ACancelledRestoreLeavesTheDataAsItWas)
+{
+    makeSampleTree();
+    const QByteArray bytes = BackupManager::backupData();
+    for (Node *node : DataProvider::shared()->childNodes(nullptr))
+        context().deleteObject(node);
+    makeTask("Later");
+    save();
+    const QVariant current = treeRecords();
+
+    PipedBackup pipe(bytes);
+    BackupProgressWindow::onShown() = [&](BackupProgressWindow &window) {
+        auto *cancel = window.findChild<QAbstractButton *>(QStringLiteral("ImportProgressCancel"));
+        ASSERT_TRUE(cancel);
+        EXPECT_TRUE(cancel->isEnabled());
+        // The file's bytes come only once Cancel was pressed: the worker is still reading.
+        QMetaObject::invokeMethod(
+                &window,
+                [cancel, &pipe] {
+                    cancel->click();
+                    pipe.release();
+                },
+                Qt::QueuedConnection);
+    };
+    const bool restored = backups().restoreBackupFile(pipe.path());
+    BackupProgressWindow::onShown() = {};
+
+    EXPECT_FALSE(restored);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(treeRecords(), current);
+    EXPECT_TRUE(backups().backupFiles().isEmpty());
 }
 
 } // namespace

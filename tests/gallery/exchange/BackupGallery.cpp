@@ -2,6 +2,7 @@
 
 #include "engine/BackupManager.h"
 #include "exchange/BackupPrefsViewController.h"
+#include "exchange/BackupProgressWindow.h"
 #include "exchange/ExchangeDialogs.h"
 #include "platform/Paths.h"
 #include "ui/Alert.h"
@@ -93,6 +94,18 @@ const GalleryRegistration backupRegistration{
                                ->makeMessageBox();
              box->adjustSize();
              return GalleryItem{std::move(box), {}, {}};
+         }},
+        {QStringLiteral("exchange"), QStringLiteral("BackupProgressWindow"),
+         QStringLiteral("restoring"),
+         QStringLiteral("A restore while its file is read: the bar at 80 % and Cancel, which "
+                        "stops it with the data as it was"),
+         [] {
+             auto window = std::make_unique<BackupProgressWindow>(
+                     QCoreApplication::translate("BackupManager", "Restoring the backup…"), [] { return 0.8; }, [] {});
+             window->setWindowFlags(Qt::Widget);
+             return GalleryItem{std::move(window), {}, [](QWidget &shown) {
+                                    static_cast<BackupProgressWindow &>(shown).setProgress(0.8);
+                                }};
          }},
 };
 
