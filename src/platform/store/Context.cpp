@@ -437,22 +437,34 @@ void Context::removeFromIndexes(ManagedObject *object)
             index.index->remove(object);
 }
 
+// A new key moves the object in the index; a new reach (the end of its interval) leaves it in
+// place: a session's end set at a pause, or by an import, costs no removal and insertion.
 void Context::indexWillChange(ManagedObject *object, int property)
 {
     if (object->isDeleted())
         return;
-    for (Index &index : m_indexes)
-        if (index.concerns(property) && object->isKindOf(*index.entity))
+    for (Index &index : m_indexes) {
+        if (!index.concerns(property) || !object->isKindOf(*index.entity))
+            continue;
+        if (index.property->index == property)
             index.index->remove(object);
+        else
+            index.reachBefore = index.index->reach(object);
+    }
 }
 
 void Context::indexDidChange(ManagedObject *object, int property)
 {
     if (object->isDeleted())
         return;
-    for (Index &index : m_indexes)
-        if (index.concerns(property) && object->isKindOf(*index.entity))
+    for (Index &index : m_indexes) {
+        if (!index.concerns(property) || !object->isKindOf(*index.entity))
+            continue;
+        if (index.property->index == property)
             index.index->insert(object);
+        else
+            index.index->reachChanged(object, index.reachBefore);
+    }
 }
 
 void Context::buildIndexes(std::vector<std::vector<std::pair<double, ManagedObject *>>> keyed)

@@ -181,6 +181,7 @@ private:
         const PropertyDescription *property;
         const PropertyDescription *intervalEnd; // nullptr: the index keeps no intervals
         std::unique_ptr<SortedIndex> index;
+        double reachBefore = 0.0; // an object's reach, from indexWillChange to indexDidChange
 
         bool concerns(int changed) const
         {

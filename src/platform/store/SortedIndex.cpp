@@ -125,6 +125,30 @@ void SortedIndex::remove(ManagedObject *object)
     }
 }
 
+double SortedIndex::reach(const ManagedObject *object) const
+{
+    return m_reach ? m_reach(object) : std::numeric_limits<double>::quiet_NaN();
+}
+
+void SortedIndex::reachChanged(const ManagedObject *object, double before)
+{
+    const double key = m_key(object);
+    if (!m_reach || std::isnan(key) || m_blocks.empty())
+        return;
+    const std::size_t b = blockFor(key, object);
+    const Block &block = m_blocks[b];
+    const auto it = std::lower_bound(
+            block.begin(), block.end(), object,
+            [this](const ManagedObject *x, const ManagedObject *y) { return less(x, y); });
+    if (it == block.end() || *it != object)
+        return; // not kept
+    const double after = m_reach(object);
+    if (after > m_blockReach[b])
+        setBlockReach(b, after);
+    else if (before >= m_blockReach[b] && !(after >= before))
+        setBlockReach(b, reachOf(block)); // it was the block's furthest and is no longer
+}
+
 void SortedIndex::removeIf(const std::function<bool(const ManagedObject *)> &gone)
 {
     for (Block &block : m_blocks) {

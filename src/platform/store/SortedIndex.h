@@ -33,6 +33,11 @@ public:
     void insert(ManagedObject *object);
     // Must run while the object still has the key it was inserted with.
     void remove(ManagedObject *object);
+    // The reach of `object` (NaN without a reach function), read before it changes.
+    double reach(const ManagedObject *object) const;
+    // The reach of `object`, whose key stays, changed from `before`: the object keeps its place
+    // and only its block's furthest reach follows.
+    void reachChanged(const ManagedObject *object, double before);
     // Drops every object for which `gone` holds, in one pass.
     void removeIf(const std::function<bool(const ManagedObject *)> &gone);
     // Calls `visit` for each object with from <= key <= to, in key order.

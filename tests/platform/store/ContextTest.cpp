@@ -165,17 +165,20 @@ TEST_F(ContextTest, OverlapFetchFindsEveryIntervalThatMeetsTheRange)
     };
     queries();
 
-    // Ends move (both ways), begins move, objects come and go: block reaches must follow.
+    // Ends move (both ways, and away), begins move, objects come and go: block reaches must follow.
     for (int i = 0; i < 600; ++i) {
         Session *s = sessions[random() % sessions.size()];
         if (s->isDeleted())
             continue;
-        switch (random() % 4) {
+        switch (random() % 5) {
         case 0:
             s->setEnd(s->begin()->addingTimeInterval(double(random() % (400 * 3600))));
             break;
         case 1:
             s->setEnd(s->begin()->addingTimeInterval(1));
+            break;
+        case 3:
+            s->setEnd(std::nullopt); // running again: its reach goes
             break;
         case 2:
             s->setBegin(Date(double(random() % (4000 * 3600))));
