@@ -13,13 +13,17 @@ constexpr double noReach = -std::numeric_limits<double>::infinity();
 
 } // namespace
 
-bool SortedIndex::less(const ManagedObject *a, const ManagedObject *b) const
+bool SortedIndex::less(const Entry &a, const Entry &b)
 {
-    const double ka = m_key(a);
-    const double kb = m_key(b);
-    if (ka != kb)
-        return ka < kb;
-    return std::less<const ManagedObject *>()(a, b);
+    if (a.key != b.key)
+        return a.key < b.key;
+    return std::less<const ManagedObject *>()(a.object, b.object);
+}
+
+SortedIndex::Block::const_iterator SortedIndex::find(const Block &block, const Entry &entry)
+{
+    const auto it = std::lower_bound(block.begin(), block.end(), entry, less);
+    return it != block.end() && it->object == entry.object ? it : block.end();
 }
 
 void SortedIndex::build(std::vector<std::pair<double, ManagedObject *>> keyed)
@@ -40,20 +44,17 @@ void SortedIndex::build(std::vector<std::pair<double, ManagedObject *>> keyed)
         Block block;
         block.reserve(end - i);
         for (std::size_t j = i; j < end; ++j)
-            block.push_back(keyed[j].second);
+            block.push_back({keyed[j].first, keyed[j].second});
         m_blocks.push_back(std::move(block));
     }
     recomputeAllReaches();
 }
 
-std::size_t SortedIndex::blockFor(double key, const ManagedObject *object) const
+std::size_t SortedIndex::blockFor(const Entry &entry) const
 {
-    // The first block whose last entry is not less than (key, object); else the last block.
-    const auto it = std::partition_point(m_blocks.begin(), m_blocks.end(), [&](const Block &b) {
-        const ManagedObject *last = b.back();
-        const double k = m_key(last);
-        return k != key ? k < key : std::less<const ManagedObject *>()(last, object);
-    });
+    // The first block whose last entry is not less than the entry; else the last block.
+    const auto it = std::partition_point(m_blocks.begin(), m_blocks.end(),
+                                         [&](const Block &b) { return less(b.back(), entry); });
     if (it == m_blocks.end())
         return m_blocks.size() - 1;
     return std::size_t(it - m_blocks.begin());
@@ -64,9 +65,10 @@ void SortedIndex::insert(ManagedObject *object)
     const double key = m_key(object);
     if (std::isnan(key))
         return;
+    const Entry entry{key, object};
     ++m_size;
     if (m_blocks.empty()) {
-        m_blocks.emplace_back().push_back(object);
+        m_blocks.emplace_back().push_back(entry);
         if (m_reach) {
             m_blockReach.assign(1, noReach);
             m_reachTreeValid = false;
@@ -74,13 +76,9 @@ void SortedIndex::insert(ManagedObject *object)
         }
         return;
     }
-    const std::size_t b = blockFor(key, object);
+    const std::size_t b = blockFor(entry);
     Block &block = m_blocks[b];
-    block.insert(std::lower_bound(block.begin(), block.end(), object,
-                                  [this](const ManagedObject *x, const ManagedObject *y) {
-                                      return less(x, y);
-                                  }),
-                 object);
+    block.insert(std::lower_bound(block.begin(), block.end(), entry, less), entry);
     if (block.size() >= 2 * BlockTarget) {
         Block upper(block.begin() + std::ptrdiff_t(BlockTarget), block.end());
         block.resize(BlockTarget);
@@ -104,12 +102,11 @@ void SortedIndex::remove(ManagedObject *object)
     const double key = m_key(object);
     if (std::isnan(key) || m_blocks.empty())
         return;
-    const std::size_t b = blockFor(key, object);
+    const Entry entry{key, object};
+    const std::size_t b = blockFor(entry);
     Block &block = m_blocks[b];
-    const auto it = std::lower_bound(
-            block.begin(), block.end(), object,
-            [this](const ManagedObject *x, const ManagedObject *y) { return less(x, y); });
-    if (it == block.end() || *it != object)
+    const auto it = find(block, entry);
+    if (it == block.end())
         return;
     block.erase(it);
     --m_size;
@@ -135,12 +132,10 @@ void SortedIndex::reachChanged(const ManagedObject *object, double before)
     const double key = m_key(object);
     if (!m_reach || std::isnan(key) || m_blocks.empty())
         return;
-    const std::size_t b = blockFor(key, object);
+    const Entry entry{key, const_cast<ManagedObject *>(object)};
+    const std::size_t b = blockFor(entry);
     const Block &block = m_blocks[b];
-    const auto it = std::lower_bound(
-            block.begin(), block.end(), object,
-            [this](const ManagedObject *x, const ManagedObject *y) { return less(x, y); });
-    if (it == block.end() || *it != object)
+    if (find(block, entry) == block.end())
         return; // not kept
     const double after = m_reach(object);
     if (after > m_blockReach[b])
@@ -153,7 +148,7 @@ void SortedIndex::removeIf(const std::function<bool(const ManagedObject *)> &gon
 {
     for (Block &block : m_blocks) {
         const std::size_t before = block.size();
-        std::erase_if(block, gone);
+        std::erase_if(block, [&](const Entry &e) { return gone(e.object); });
         m_size -= before - block.size();
     }
     std::erase_if(m_blocks, [](const Block &b) { return b.empty(); });
@@ -166,16 +161,16 @@ void SortedIndex::forEachInRange(double from, double to,
     if (m_blocks.empty() || !(from <= to))
         return;
     auto block = std::partition_point(m_blocks.begin(), m_blocks.end(),
-                                      [&](const Block &b) { return m_key(b.back()) < from; });
+                                      [&](const Block &b) { return b.back().key < from; });
     if (block == m_blocks.end())
         return;
     auto it = std::partition_point(block->begin(), block->end(),
-                                   [&](const ManagedObject *o) { return m_key(o) < from; });
+                                   [&](const Entry &e) { return e.key < from; });
     for (; block != m_blocks.end(); ++block, it = block != m_blocks.end() ? block->begin() : it) {
         for (; it != block->end(); ++it) {
-            if (m_key(*it) > to)
+            if (it->key > to)
                 return;
-            visit(*it);
+            visit(it->object);
         }
     }
 }
@@ -193,7 +188,7 @@ void SortedIndex::forEachOverlapping(double from, double to,
     // and the tree leads to the blocks that reach far enough.
     const std::size_t first = std::size_t(
             std::partition_point(m_blocks.begin(), m_blocks.end(),
-                                 [&](const Block &b) { return m_key(b.back()) < from; })
+                                 [&](const Block &b) { return b.back().key < from; })
             - m_blocks.begin());
     if (first > 0) {
         if (!m_reachTreeValid)
@@ -201,12 +196,11 @@ void SortedIndex::forEachOverlapping(double from, double to,
         visitReachingBlocks(1, 0, m_reachLeaves, first, from, visit);
     }
     for (std::size_t b = first; b < m_blocks.size(); ++b) {
-        for (ManagedObject *o : m_blocks[b]) {
-            const double key = m_key(o);
-            if (key > to)
+        for (const Entry &e : m_blocks[b]) {
+            if (e.key > to)
                 return;
-            if (key >= from || m_reach(o) >= from)
-                visit(o);
+            if (e.key >= from || m_reach(e.object) >= from)
+                visit(e.object);
         }
     }
 }
@@ -214,8 +208,8 @@ void SortedIndex::forEachOverlapping(double from, double to,
 double SortedIndex::reachOf(const Block &block) const
 {
     double reach = noReach;
-    for (const ManagedObject *o : block) {
-        const double r = m_reach(o);
+    for (const Entry &e : block) {
+        const double r = m_reach(e.object);
         if (r > reach) // a nil (NaN) reach never counts
             reach = r;
     }
@@ -264,9 +258,9 @@ void SortedIndex::visitReachingBlocks(std::size_t node, std::size_t first, std::
     if (first >= limit || !(m_reachTree[node] >= from))
         return;
     if (count == 1) {
-        for (ManagedObject *o : m_blocks[first])
-            if (m_reach(o) >= from)
-                visit(o);
+        for (const Entry &e : m_blocks[first])
+            if (m_reach(e.object) >= from)
+                visit(e.object);
         return;
     }
     const std::size_t half = count / 2;
@@ -279,7 +273,7 @@ std::size_t SortedIndex::memoryUsage() const
     std::size_t bytes = m_blocks.capacity() * sizeof(Block)
             + (m_blockReach.capacity() + m_reachTree.capacity()) * sizeof(double);
     for (const Block &b : m_blocks)
-        bytes += b.capacity() * sizeof(ManagedObject *);
+        bytes += b.capacity() * sizeof(Entry);
     return bytes;
 }
 

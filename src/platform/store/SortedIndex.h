@@ -9,7 +9,9 @@ namespace platform::store {
 class ManagedObject;
 
 // Objects ordered by a numeric key (a date or a double attribute), for range fetches in
-// O(log n + k). The key is read from the object itself, so an entry costs one pointer; the
+// O(log n + k). Each entry keeps its object's key beside the pointer, as it was when the object
+// came in, so that a search reads the index's own memory rather than objects all over the heap
+// (at a million sessions, those reads were most of the time of replacing them all); the
 // entries live in blocks of a few hundred, so an insertion or removal moves at most a block
 // plus the block list, whatever the number of objects. Objects whose key is nil (NaN) are not
 // kept. Ties are ordered by address, which makes every entry unique.
@@ -53,9 +55,16 @@ public:
     std::size_t memoryUsage() const;
 
 private:
-    using Block = std::vector<ManagedObject *>;
-    bool less(const ManagedObject *a, const ManagedObject *b) const;
-    std::size_t blockFor(double key, const ManagedObject *object) const;
+    struct Entry
+    {
+        double key;
+        ManagedObject *object;
+    };
+    using Block = std::vector<Entry>;
+    static bool less(const Entry &a, const Entry &b);
+    // The entry's place in the block, or the block's end when it is not there.
+    static Block::const_iterator find(const Block &block, const Entry &entry);
+    std::size_t blockFor(const Entry &entry) const;
 
     // Reach bookkeeping (only with a reach function).
     double reachOf(const Block &block) const;
