@@ -166,11 +166,13 @@ TEST_F(NetworkOperations, BoundRepliesInSizeAndTimeAndReportACutTransfer)
         QByteArray path;
         int status;
         const char *error; // a part of the transport error; none: no error
-    } cases[] = {{"/endless", 200, "larger than"},
-                 {"/announced", 200, "larger than"},
+    } cases[] = {{"/announced", 200, "larger than"},
                  {"/trickle", 200, "did not finish its reply within"},
                  {"/cut", 201, "closed the connection"},
-                 {"/fits", 200, nullptr}};
+                 {"/fits", 200, nullptr},
+                 // Last: the stand-in serves on this thread, and under a loaded machine its
+                 // stream could still be running into the next operation's time.
+                 {"/endless", 200, "larger than"}};
     std::map<QByteArray, NetworkReply> replies;
     for (const auto &c : cases)
         queue.addOperation(operation(
