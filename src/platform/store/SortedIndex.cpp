@@ -127,12 +127,12 @@ double SortedIndex::reach(const ManagedObject *object) const
     return m_reach ? m_reach(object) : std::numeric_limits<double>::quiet_NaN();
 }
 
-void SortedIndex::reachChanged(const ManagedObject *object, double before)
+void SortedIndex::reachChanged(ManagedObject *object, double before)
 {
     const double key = m_key(object);
     if (!m_reach || std::isnan(key) || m_blocks.empty())
         return;
-    const Entry entry{key, const_cast<ManagedObject *>(object)};
+    const Entry entry{key, object};
     const std::size_t b = blockFor(entry);
     const Block &block = m_blocks[b];
     if (find(block, entry) == block.end())

@@ -11,7 +11,7 @@ class ManagedObject;
 // Objects ordered by a numeric key (a date or a double attribute), for range fetches in
 // O(log n + k). Each entry keeps its object's key beside the pointer, as it was when the object
 // came in, so that a search reads the index's own memory rather than objects all over the heap
-// (at a million sessions, those reads were most of the time of replacing them all); the
+// (at a million sessions, those reads were a third of the time of replacing them all); the
 // entries live in blocks of a few hundred, so an insertion or removal moves at most a block
 // plus the block list, whatever the number of objects. Objects whose key is nil (NaN) are not
 // kept. Ties are ordered by address, which makes every entry unique.
@@ -39,7 +39,7 @@ public:
     double reach(const ManagedObject *object) const;
     // The reach of `object`, whose key stays, changed from `before`: the object keeps its place
     // and only its block's furthest reach follows.
-    void reachChanged(const ManagedObject *object, double before);
+    void reachChanged(ManagedObject *object, double before);
     // Drops every object for which `gone` holds, in one pass.
     void removeIf(const std::function<bool(const ManagedObject *)> &gone);
     // Calls `visit` for each object with from <= key <= to, in key order.

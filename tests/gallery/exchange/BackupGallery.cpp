@@ -101,7 +101,8 @@ const GalleryRegistration backupRegistration{
                         "stops it with the data as it was"),
          [] {
              auto window = std::make_unique<BackupProgressWindow>(
-                     QCoreApplication::translate("BackupManager", "Restoring the backup…"), [] { return 0.8; }, [] {});
+                     QCoreApplication::translate("BackupManager", "Restoring the backup…"),
+                     [] { return 0.8; }, [] {});
              window->setWindowFlags(Qt::Widget);
              return GalleryItem{std::move(window), {}, [](QWidget &shown) {
                                     static_cast<BackupProgressWindow &>(shown).setProgress(0.8);
