@@ -63,7 +63,12 @@ struct Column
 {
     std::string name;
     std::string definition; // type and constraints
-    bool indexed = false;   // indexed attributes and foreign keys get an SQL index
+    // Foreign keys get an SQL index: deleting a row looks up the rows that point at it. Indexed
+    // attributes do not: every fetch by them is answered from the context's own sorted index,
+    // never by a query, so an SQL index would only add a page to write at every insert and at
+    // every change of the value.
+    bool indexed = false;
+    bool droppedIndex = false; // an indexed attribute, whose SQL index older files may have
 };
 
 // The columns of one hierarchy's table: every stored property of every entity in it, once.
@@ -80,7 +85,7 @@ std::vector<Column> columnsOf(const Model &model, const EntityDescription &root)
             c.name = p.name;
             if (p.isAttribute()) {
                 c.definition = sqlType(p.type);
-                c.indexed = p.indexed;
+                c.droppedIndex = p.indexed;
             } else {
                 c.definition = "INTEGER REFERENCES " + sqlName(p.targetGetter().root().name())
                         + "(pk) DEFERRABLE INITIALLY DEFERRED";
@@ -699,10 +704,14 @@ std::optional<Error> Store::openDatabase(const Options &options)
                         db.exec("ALTER TABLE " + table + " ADD COLUMN " + sqlName(c.name) + " "
                                 + c.definition);
             }
-            for (const Column &c : columns)
+            for (const Column &c : columns) {
+                const std::string index = sqlName(root->name() + "_" + c.name);
                 if (c.indexed)
-                    db.exec("CREATE INDEX IF NOT EXISTS " + sqlName(root->name() + "_" + c.name)
-                            + " ON " + table + " (" + sqlName(c.name) + ")");
+                    db.exec("CREATE INDEX IF NOT EXISTS " + index + " ON " + table + " ("
+                            + sqlName(c.name) + ")");
+                else if (c.droppedIndex)
+                    db.exec("DROP INDEX IF EXISTS " + index);
+            }
             m_database->columns.push_back(columns);
         }
         SQLite::Statement addEntity(

@@ -442,3 +442,45 @@ TEST_F(PersistenceTest, MetadataGoesInWithTheNextSaveOrAloneAtOnce)
     EXPECT_EQ(reopened.metadata(u"model"_qs), u"Wendro"_qs);
     EXPECT_EQ(all<Task>(reopened.mainContext()).at(0)->name(), u"Renamed"_qs);
 }
+
+// Fetches by a date come from the context's own index, so the file keeps SQL indexes only for
+// the foreign keys (a deleted row's referrers are found through them). An index on an attribute
+// that an older version made is dropped at the next open, and nothing else changes.
+TEST_F(PersistenceTest, AnAttributesSqlIndexFromAnOlderFileGoesAndTheForeignKeysKeepTheirs)
+{
+    {
+        Context &c = open().mainContext();
+        Task *t = task(c, u"Task"_qs);
+        for (int day = 0; day < 5; ++day)
+            session(c, t, day * 86400.0);
+        ASSERT_FALSE(c.save());
+        close();
+    }
+    const auto indexes = [&] {
+        QStringList names;
+        SQLite::Database db(path().toStdString(), SQLite::OPEN_READONLY);
+        SQLite::Statement query(db, "SELECT name FROM sqlite_master WHERE type = 'index' AND sql "
+                                    "IS NOT NULL ORDER BY name");
+        while (query.executeStep())
+            names << QString::fromStdString(query.getColumn(0).getString());
+        return names;
+    };
+    const QStringList foreignKeys{u"Node_parent"_qs, u"RuleBase_parent"_qs, u"RuleBase_set"_qs,
+                                  u"RuleSet_task"_qs, u"Session_task"_qs};
+    EXPECT_EQ(indexes(), foreignKeys);
+    {
+        SQLite::Database db(path().toStdString(), SQLite::OPEN_READWRITE);
+        db.exec("CREATE INDEX \"Session_begin\" ON \"Session\" (\"begin\")");
+    }
+    ASSERT_EQ(indexes().size(), foreignKeys.size() + 1);
+
+    Context &c = open().mainContext();
+    EXPECT_EQ(indexes(), foreignKeys);
+    FetchRequest<Session> request;
+    request.range = KeyRange::dates("begin", Date(86400.0), Date(3 * 86400.0));
+    EXPECT_EQ(c.fetch(request).size(), 3u);
+    // A task's deletion takes its sessions along, in the file too.
+    c.deleteObject(all<Task>(c).front());
+    ASSERT_FALSE(c.save());
+    EXPECT_EQ(sqlValue(path(), "SELECT count(*) FROM \"Session\""), u"0"_qs);
+}
