@@ -86,14 +86,19 @@ NodesImporter::importNodes(const std::vector<std::unique_ptr<NodeVO>> &nodes, bo
     // Everything from here on is taken back when the save fails: the removed tree comes back,
     // what the import made goes, replaced rule sets return to their tasks.
     platform::store::Context::Checkpoint checkpoint(provider->context());
-    if (replaceAll)
-        provider->removeAllNodes();
-
-    for (const std::unique_ptr<NodeVO> &node : nodes) {
-        if (const auto *folder = dynamic_cast<const FolderVO *>(node.get()))
-            importFolder(*folder, nullptr);
-        else if (const auto *task = dynamic_cast<const TaskVO *>(node.get()))
-            importTask(*task, nullptr);
+    {
+        // A replace changes every session: the date index is made once, from the new ones.
+        std::optional<platform::store::Context::IndexRebuild> rebuild;
+        if (replaceAll) {
+            rebuild.emplace(provider->context());
+            provider->removeAllNodes();
+        }
+        for (const std::unique_ptr<NodeVO> &node : nodes) {
+            if (const auto *folder = dynamic_cast<const FolderVO *>(node.get()))
+                importFolder(*folder, nullptr);
+            else if (const auto *task = dynamic_cast<const TaskVO *>(node.get()))
+                importTask(*task, nullptr);
+        }
     }
 
     // The rows of a large import take long to write: the window, the tray and the timers stay

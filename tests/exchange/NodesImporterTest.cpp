@@ -22,6 +22,15 @@ std::unique_ptr<TaskVO> taskVO(const QString &name, int sessions = 0)
     return task;
 }
 
+// The sessions the date index finds: in a replace it is made anew from the new sessions.
+std::vector<Session *> sessionsByDate(platform::store::Context &context)
+{
+    platform::store::FetchRequest<Session> request;
+    request.range = platform::store::KeyRange::dates("begin", platform::Date(0),
+                                                     platform::Date(4e9));
+    return context.fetch(request);
+}
+
 std::unique_ptr<FolderVO> folderVO(const QString &name,
                                    std::vector<std::unique_ptr<NodeVO>> children = {})
 {
@@ -183,6 +192,7 @@ TEST_F(NodesImporterTest, ReplaceAllClearsTheTimerAndTheTree)
     EXPECT_EQ(describe(), QStringList({QStringLiteral("New (task): 1")}));
     EXPECT_EQ(timer().currentSession(), nullptr);
     EXPECT_EQ(allSessions().size(), 1u);
+    EXPECT_EQ(sessionsByDate(context()), allSessions());
 }
 
 TEST_F(NodesImporterTest, AnEmptyReplaceLeavesNothing)
@@ -264,6 +274,7 @@ TEST_F(FailingSaveTest, AFailedReplaceLeavesEverythingAsBefore)
     ASSERT_EQ(ruleSet->rules().size(), 1u);
     EXPECT_FALSE(rule->isDeleted());
     EXPECT_EQ(allSessions().size(), 3u);
+    EXPECT_EQ(sessionsByDate(context()).size(), 3u);
     EXPECT_FALSE(context().hasChanges());
 
     // The next save writes only what came later.

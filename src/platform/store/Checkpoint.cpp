@@ -7,18 +7,111 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <new>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace platform::store {
 
 using namespace detail;
 
+namespace {
+
+// What a deletion changes of the object itself: its flags and its record of changed
+// properties. Its values and relationships stay as they are (the deletion rules change the
+// objects around it, and never one already deleted), so until something sets them, these two
+// are all a rollback needs to bring it back: a deletion of many objects copies none of them.
+struct DeletionRecord
+{
+    std::uint64_t changed;
+    std::uint32_t flags;
+};
+
+// `saved` holds copies, nullptr for an inserted object, and deletion records tagged in the
+// lowest bit (both live in the arena, aligned to eight bytes at least).
+bool isDeletionRecord(const ManagedObject *entry)
+{
+    return reinterpret_cast<std::uintptr_t>(entry) & 1;
+}
+
+const DeletionRecord &deletionRecord(const ManagedObject *entry)
+{
+    return *reinterpret_cast<const DeletionRecord *>(reinterpret_cast<std::uintptr_t>(entry) - 1);
+}
+
+} // namespace
+
+namespace {
+
+// Object to its entry in `saved`, with open addressing: a restore puts two million objects in
+// it (the old ones deleted, the new ones inserted), at a small part of the cost of a map that
+// allocates a node for each.
+class SavedMap
+{
+public:
+    using Slot = std::pair<ManagedObject *, ManagedObject *>;
+
+    // The slot of `object`, and whether it was just added (with a null entry).
+    std::pair<Slot *, bool> tryEmplace(ManagedObject *object)
+    {
+        if ((m_size + 1) * 2 > m_slots.size())
+            grow();
+        Slot *slot = find(object);
+        if (slot->first)
+            return {slot, false};
+        slot->first = object;
+        ++m_size;
+        return {slot, true};
+    }
+    ManagedObject *at(ManagedObject *object) const
+    {
+        return m_slots.empty() ? nullptr : find(object)->second;
+    }
+    template<typename F>
+    void forEach(F &&f) const
+    {
+        for (const Slot &slot : m_slots)
+            if (slot.first)
+                f(slot.first, slot.second);
+    }
+
+private:
+    Slot *find(ManagedObject *object) const
+    {
+        const std::size_t mask = m_slots.size() - 1;
+        // Objects lie at least eight bytes apart: the low bits say nothing.
+        std::size_t i = (reinterpret_cast<std::uintptr_t>(object) >> 3) * 0x9E3779B97F4A7C15ull
+                >> m_shift;
+        while (m_slots[i].first && m_slots[i].first != object)
+            i = (i + 1) & mask;
+        return const_cast<Slot *>(&m_slots[i]);
+    }
+    void grow()
+    {
+        std::vector<Slot> old = std::exchange(m_slots, std::vector<Slot>(std::max<std::size_t>(
+                                                             64, m_slots.size() * 2)));
+        m_shift = 64 - std::countr_zero(m_slots.size());
+        for (const Slot &slot : old)
+            if (slot.first)
+                *find(slot.first) = slot;
+    }
+
+    std::vector<Slot> m_slots;
+    std::size_t m_size = 0;
+    int m_shift = 64;
+};
+
+} // namespace
+
 struct Context::Checkpoint::State
 {
     Arena arena; // the copies
     // Each object changed since the checkpoint and its copy from before the change; nullptr for
-    // an object inserted since.
-    std::unordered_map<ManagedObject *, ManagedObject *> saved;
+    // an object inserted since; a deletion record for one deleted and not changed otherwise.
+    SavedMap saved;
     std::vector<ManagedObject *> order; // the keys of `saved`, in the order they came
     std::vector<ManagedObject *> inserted;
     std::vector<ManagedObject *> updated;
@@ -27,9 +120,10 @@ struct Context::Checkpoint::State
 
     ~State()
     {
-        for (const auto &[object, copy] : saved)
-            if (copy)
+        saved.forEach([](ManagedObject *, ManagedObject *copy) {
+            if (copy && !isDeletionRecord(copy))
                 copy->~ManagedObject();
+        });
     }
 };
 
@@ -72,16 +166,18 @@ void Context::rememberForCheckpoints(ManagedObject *object)
 {
     for (Checkpoint *checkpoint : m_checkpoints) {
         Checkpoint::State &state = *checkpoint->m_state;
-        const auto [at, fresh] = state.saved.try_emplace(object, nullptr);
-        if (!fresh)
+        const auto [at, fresh] = state.saved.tryEmplace(object);
+        const bool deletedSince = !fresh && at->second && isDeletionRecord(at->second);
+        if (!fresh && !deletedSince)
             continue; // already kept, or inserted since
+        // A deleted object about to be changed: its values are still those of the checkpoint.
         const EntityDescription &entity = *object->m_entity;
         ManagedObject *copy = entity.construct(
                 state.arena.allocate(entity.objectSize(), entity.objectAlignment()));
         copy->m_entity = &entity;
         copy->m_primaryKey = object->m_primaryKey;
-        copy->m_changed = object->m_changed;
-        copy->m_flags = object->m_flags;
+        copy->m_changed = deletedSince ? deletionRecord(at->second).changed : object->m_changed;
+        copy->m_flags = deletedSince ? deletionRecord(at->second).flags : object->m_flags;
         for (const PropertyDescription &p : entity.properties()) {
             if (p.isAttribute()) {
                 copyValue(object, copy, p);
@@ -95,6 +191,21 @@ void Context::rememberForCheckpoints(ManagedObject *object)
             }
         }
         at->second = copy;
+        if (!deletedSince)
+            state.order.push_back(object);
+    }
+}
+
+void Context::rememberDeletionForCheckpoints(ManagedObject *object)
+{
+    for (Checkpoint *checkpoint : m_checkpoints) {
+        Checkpoint::State &state = *checkpoint->m_state;
+        const auto [at, fresh] = state.saved.tryEmplace(object);
+        if (!fresh)
+            continue; // already kept, or inserted since
+        auto *record = new (state.arena.allocate(sizeof(DeletionRecord), alignof(DeletionRecord)))
+                DeletionRecord{object->m_changed, object->m_flags};
+        at->second = reinterpret_cast<ManagedObject *>(reinterpret_cast<std::uintptr_t>(record) + 1);
         state.order.push_back(object);
     }
 }
@@ -103,7 +214,7 @@ void Context::rememberInsertForCheckpoints(ManagedObject *object)
 {
     for (Checkpoint *checkpoint : m_checkpoints) {
         Checkpoint::State &state = *checkpoint->m_state;
-        if (state.saved.emplace(object, nullptr).second)
+        if (state.saved.tryEmplace(object).second)
             state.order.push_back(object);
     }
 }
@@ -133,8 +244,13 @@ void Context::Checkpoint::rollback()
     };
     std::vector<Restore> restores;
     std::vector<std::size_t> tombstones = state.tombstones;
+    std::vector<std::pair<ManagedObject *, DeletionRecord>> undeleted;
     for (ManagedObject *object : state.order) {
-        ManagedObject *copy = state.saved[object];
+        ManagedObject *copy = state.saved.at(object);
+        if (copy && isDeletionRecord(copy)) {
+            undeleted.emplace_back(object, deletionRecord(copy));
+            continue;
+        }
         if (!copy) {
             // Inserted since: it goes, as an insert deleted before its save goes.
             if (!object->isDeleted())
@@ -183,6 +299,15 @@ void Context::Checkpoint::rollback()
         }
         object->m_changed = copy->m_changed;
         object->m_flags = copy->m_flags;
+        if (!object->isDeleted())
+            context.addToIndexes(object);
+    }
+    for (const auto &[object, record] : undeleted) {
+        // Brought back already, by the rollback of a checkpoint made after this one.
+        if (!object->isDeleted())
+            context.removeFromIndexes(object);
+        object->m_changed = record.changed;
+        object->m_flags = record.flags;
         if (!object->isDeleted())
             context.addToIndexes(object);
     }

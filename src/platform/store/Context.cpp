@@ -372,7 +372,10 @@ void Context::deleteObject(ManagedObject *object)
         qWarning("store: deleteObject with an object of another context");
         return;
     }
-    willModify(object);
+    if (object->m_flags & ManagedObject::BeingWritten)
+        settleBackgroundWrite();
+    if (!m_checkpoints.empty())
+        rememberDeletionForCheckpoints(object);
     object->m_flags |= ManagedObject::Deleted;
     m_tables[std::size_t(object->m_entity->tableIndex())].tombstones++;
     if (object->m_flags & ManagedObject::Inserted) {
@@ -423,8 +426,33 @@ void Context::applyDeleteRules(ManagedObject *object)
 
 // --- Indexes --------------------------------------------------------------------------------
 
+Context::IndexRebuild::IndexRebuild(Context &context) : m_context(context)
+{
+    if (context.m_parent)
+        qFatal("store: only a main context keeps indexes");
+    ++context.m_indexRebuilds;
+}
+
+Context::IndexRebuild::~IndexRebuild()
+{
+    if (--m_context.m_indexRebuilds > 0)
+        return;
+    std::vector<std::vector<std::pair<double, ManagedObject *>>> keyed(m_context.m_indexes.size());
+    for (std::size_t i = 0; i < keyed.size(); ++i) {
+        const Index &index = m_context.m_indexes[i];
+        const Table &table = m_context.m_tables[std::size_t(index.entity->tableIndex())];
+        keyed[i].reserve(table.objects.size() - table.tombstones);
+        for (ManagedObject *o : table.objects)
+            if (!o->isDeleted() && o->isKindOf(*index.entity))
+                keyed[i].emplace_back(numericKey(o, *index.property), o);
+    }
+    m_context.buildIndexes(std::move(keyed));
+}
+
 void Context::addToIndexes(ManagedObject *object)
 {
+    if (m_indexRebuilds > 0)
+        return;
     for (Index &index : m_indexes)
         if (object->isKindOf(*index.entity))
             index.index->insert(object);
@@ -432,6 +460,8 @@ void Context::addToIndexes(ManagedObject *object)
 
 void Context::removeFromIndexes(ManagedObject *object)
 {
+    if (m_indexRebuilds > 0)
+        return;
     for (Index &index : m_indexes)
         if (object->isKindOf(*index.entity))
             index.index->remove(object);
@@ -441,7 +471,7 @@ void Context::removeFromIndexes(ManagedObject *object)
 // place: a session's end set at a pause, or by an import, costs no removal and insertion.
 void Context::indexWillChange(ManagedObject *object, int property)
 {
-    if (object->isDeleted())
+    if (object->isDeleted() || m_indexRebuilds > 0)
         return;
     for (Index &index : m_indexes) {
         if (!index.concerns(property) || !object->isKindOf(*index.entity))
@@ -455,7 +485,7 @@ void Context::indexWillChange(ManagedObject *object, int property)
 
 void Context::indexDidChange(ManagedObject *object, int property)
 {
-    if (object->isDeleted())
+    if (object->isDeleted() || m_indexRebuilds > 0)
         return;
     for (Index &index : m_indexes) {
         if (!index.concerns(property) || !object->isKindOf(*index.entity))
@@ -495,7 +525,7 @@ std::vector<ManagedObject *> Context::candidates(const FetchSpec &spec)
     std::vector<ManagedObject *> result;
     const int tableIndex = spec.entity->tableIndex();
     if (!m_parent) {
-        if (spec.range) {
+        if (spec.range && m_indexRebuilds == 0) {
             for (const Index &index : m_indexes) {
                 if (index.property->name != spec.range->key
                     || !(spec.entity->isKindOf(*index.entity)

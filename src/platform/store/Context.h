@@ -162,6 +162,23 @@ public:
         std::unique_ptr<State> m_state;
     };
 
+    // While one is alive, the context's sorted indexes are left as they are and rebuilt once
+    // from the objects when the last one ends: for a change of most objects at once (a restore
+    // replacing all data), where keeping the indexes up to date object by object costs several
+    // times a rebuild. Fetches meanwhile read the objects themselves, which is slow but right.
+    // A main context only.
+    class IndexRebuild
+    {
+    public:
+        explicit IndexRebuild(Context &context);
+        ~IndexRebuild();
+        IndexRebuild(const IndexRebuild &) = delete;
+        IndexRebuild &operator=(const IndexRebuild &) = delete;
+
+    private:
+        Context &m_context;
+    };
+
     Subscription onDidSave(std::function<void(const SaveNotice &)> callback);
     Subscription
     onDidBatchDelete(std::function<void(const std::vector<ManagedObject *> &)> callback);
@@ -212,6 +229,7 @@ private:
             rememberInsertForCheckpoints(object);
     }
     void rememberForCheckpoints(ManagedObject *object);
+    void rememberDeletionForCheckpoints(ManagedObject *object);
     void rememberInsertForCheckpoints(ManagedObject *object);
     void closeCheckpoints();
     std::vector<std::size_t> tombstoneCounts() const;
@@ -258,6 +276,7 @@ private:
     std::unique_ptr<Arena> m_arena = std::make_unique<Arena>();
     std::vector<Table> m_tables;
     std::vector<Index> m_indexes;
+    int m_indexRebuilds = 0; // IndexRebuild scopes alive: the indexes are stale meanwhile
     std::vector<ManagedObject *> m_inserted;
     std::vector<ManagedObject *> m_updated;
     std::vector<ManagedObject *> m_deleted;

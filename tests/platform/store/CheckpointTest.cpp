@@ -148,6 +148,26 @@ TEST_F(CheckpointTest, RollbackPutsTheGraphBackAsTheStoreHoldsIt)
                  Task *same = task(c, u"A"_qs, other);
                  session(c, same, 1000);
              }},
+            {"a replace with the index rebuilt at its end, fetched by date on the way",
+             [this] {
+                 Context &c = context();
+                 Context::IndexRebuild rebuild(c);
+                 for (Node *n : all<Node>(c))
+                     if (!n->parent())
+                         c.deleteObject(n);
+                 Task *fresh = task(c, u"Fresh"_qs);
+                 Session *one = session(c, fresh, 3000);
+                 session(c, fresh, 200000);
+                 FetchRequest<Session> range;
+                 range.range = KeyRange::dates("begin", Date(0), Date(100000));
+                 EXPECT_EQ(c.fetch(range), std::vector<Session *>{one});
+             }},
+            {"deleted sessions changed afterwards",
+             [this] {
+                 context().deleteObject(a);
+                 s1->setBegin(Date(9000));
+                 s2->setNotes(u"after its deletion"_qs);
+             }},
     };
     for (const Case &test : cases) {
         for (const bool failedSave : {false, true}) {
