@@ -126,28 +126,38 @@ bool AppSession::startDisplay()
 
 bool AppSession::startWindowManager(QString *why)
 {
-    QProcess *openbox = m_bus.startProcess(QStringLiteral("openbox"),
-                                           {QStringLiteral("--sm-disable")}, environment());
-    if (!openbox) {
-        *why = QStringLiteral("it did not start");
-        return false;
-    }
-    const bool up = waitFor(
-            [&] {
-                QByteArray output;
-                runCommand(QStringLiteral("xprop"),
-                           {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")},
-                           environment(), &output);
-                return output.contains("window id");
-            },
-            commandTimeoutMs);
-    if (!up) {
-        *why = (openbox->state() == QProcess::Running
-                        ? QStringLiteral("running on %1 without managing it; ").arg(m_display)
-                        : QStringLiteral("it ended with %1; ").arg(openbox->exitCode()))
+    // A second try when the first one ends at once: under a full parallel suite it now and then
+    // exits with 1 and nothing said, and runs fine when started again.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QProcess *openbox = m_bus.startProcess(QStringLiteral("openbox"),
+                                               {QStringLiteral("--sm-disable")}, environment());
+        if (!openbox) {
+            *why = QStringLiteral("it did not start");
+            return false;
+        }
+        const bool up = waitFor(
+                [&] {
+                    if (openbox->state() == QProcess::NotRunning)
+                        return true;
+                    QByteArray output;
+                    runCommand(QStringLiteral("xprop"),
+                               {QStringLiteral("-root"),
+                                QStringLiteral("_NET_SUPPORTING_WM_CHECK")},
+                               environment(), &output);
+                    return output.contains("window id");
+                },
+                commandTimeoutMs)
+                && openbox->state() != QProcess::NotRunning;
+        if (up)
+            return true;
+        *why += (openbox->state() == QProcess::Running
+                         ? QStringLiteral("running on %1 without managing it; ").arg(m_display)
+                         : QStringLiteral("it ended with %1; ").arg(openbox->exitCode()))
                 + QString::fromLocal8Bit(openbox->readAllStandardError().right(2000));
+        if (openbox->state() == QProcess::Running)
+            return false;
     }
-    return up;
+    return false;
 }
 
 QString AppSession::storeDirectory() const
