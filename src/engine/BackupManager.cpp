@@ -1011,6 +1011,25 @@ BackupManager::nodesFromBackupData(const QByteArray &data, platform::ErrorReport
     return nodes;
 }
 
+namespace {
+
+// What the objects of a tree take in the store's memory.
+std::size_t objectBytes(const std::vector<std::unique_ptr<NodeVO>> &nodes)
+{
+    std::size_t bytes = 0;
+    for (const std::unique_ptr<NodeVO> &node : nodes) {
+        if (const auto *folder = dynamic_cast<const FolderVO *>(node.get())) {
+            bytes += Folder::entity().objectSize() + objectBytes(folder->children);
+        } else if (const auto *task = dynamic_cast<const TaskVO *>(node.get())) {
+            bytes += Task::entity().objectSize()
+                    + task->sessions.size() * Session::entity().objectSize();
+        }
+    }
+    return bytes;
+}
+
+} // namespace
+
 bool BackupManager::restoreBackupFile(const QString &path, QObject *parent)
 {
     using Nodes = std::vector<std::unique_ptr<NodeVO>>;
@@ -1054,11 +1073,15 @@ bool BackupManager::restoreBackupFile(const QString &path, QObject *parent)
     std::optional<Nodes> nodes;
     platform::ErrorReport readError;
     // Reads the file on a worker, waiting for it with the events handled; each root to `take`.
+    platform::store::Arena::Reserve objectMemory;
     const auto readOnWorker = [&](std::function<void(std::unique_ptr<NodeVO>, std::size_t)> take) {
         readProgress = 0.0;
         bool read = false;
         std::thread reader([&] {
             read = readBackupFile(path, readError, &readProgress, take, cancelled);
+            // The memory of the objects to be made, made ready here rather than in the last step.
+            if (read && nodes && !cancelled)
+                objectMemory = platform::store::Arena::Reserve(objectBytes(*nodes));
             QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
         });
         // The window is modal: of the user's input, only its Cancel gets through.
@@ -1108,8 +1131,12 @@ bool BackupManager::restoreBackupFile(const QString &path, QObject *parent)
     window->setText(tr("Replacing your data…"));
     window->setProgress(1.0);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    platform::store::Context &context = DataProvider::shared()->context();
+    context.adoptMemory(std::move(objectMemory));
     NodesImporter importer;
-    return !importer.importNodes(*nodes, true, false);
+    const bool restored = !importer.importNodes(*nodes, true, false);
+    context.releaseUnusedMemory();
+    return restored;
 }
 
 ExchangePresenter::Message BackupManager::restoreConfirmation()

@@ -1,10 +1,12 @@
 #include "platform/store/Arena.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <new>
+#include <utility>
 
 namespace platform::store {
 
@@ -15,14 +17,64 @@ constexpr std::size_t HugePage = 2 * 1024 * 1024;
 
 Arena::~Arena()
 {
+    releaseReserve();
     for (const Block &block : m_blocks)
         munmap(block.memory, block.size);
 }
 
+Arena::Reserve::Reserve(std::size_t bytes)
+{
+    const long page = sysconf(_SC_PAGESIZE);
+    for (std::size_t mapped = 0; mapped < bytes; mapped += HugePage) {
+        m_blocks.push_back(map(HugePage));
+        for (std::size_t at = 0; at < HugePage; at += std::size_t(page))
+            static_cast<volatile std::byte *>(m_blocks.back().memory)[at] = std::byte{0};
+    }
+}
+
+Arena::Reserve::~Reserve()
+{
+    for (const Block &block : m_blocks)
+        munmap(block.memory, block.size);
+}
+
+Arena::Reserve::Reserve(Reserve &&other) noexcept : m_blocks(std::exchange(other.m_blocks, {})) {}
+
+Arena::Reserve &Arena::Reserve::operator=(Reserve &&other) noexcept
+{
+    std::swap(m_blocks, other.m_blocks);
+    return *this;
+}
+
+void Arena::adopt(Reserve reserve)
+{
+    m_reserve.insert(m_reserve.end(), reserve.m_blocks.begin(), reserve.m_blocks.end());
+    reserve.m_blocks.clear();
+}
+
+void Arena::releaseReserve()
+{
+    for (const Block &block : m_reserve)
+        munmap(block.memory, block.size);
+    m_reserve.clear();
+}
+
 void Arena::addBlock(std::size_t minimum)
 {
+    if (!m_reserve.empty() && m_reserve.back().size >= minimum) {
+        m_blocks.push_back(m_reserve.back());
+        m_reserve.pop_back();
+        m_used = 0;
+        return;
+    }
     std::size_t size = m_blocks.empty() ? FirstBlock : std::min(m_blocks.back().size * 2, HugePage);
     size = std::max(size, (minimum + FirstBlock - 1) / FirstBlock * FirstBlock);
+    m_blocks.push_back(map(size));
+    m_used = 0;
+}
+
+Arena::Block Arena::map(std::size_t size)
+{
     const bool huge = size % HugePage == 0;
     // Map a huge page more than needed, then give back what lies outside the aligned block.
     // Not zeroed by hand: untouched pages stay unused.
@@ -43,8 +95,7 @@ void Arena::addBlock(std::size_t minimum)
             munmap(memory + size, tail);
         madvise(memory, size, MADV_HUGEPAGE);
     }
-    m_blocks.push_back(Block{memory, size});
-    m_used = 0;
+    return Block{memory, size};
 }
 
 } // namespace platform::store

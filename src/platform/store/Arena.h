@@ -32,15 +32,39 @@ public:
 
     std::size_t bytesAllocated() const { return m_allocated; }
 
-private:
     struct Block
     {
         std::byte *memory;
         std::size_t size;
     };
+
+    // Blocks mapped and touched ahead of a large batch of objects. The first touch of fresh
+    // memory (the system zeroing it) is a good part of what making a million objects costs;
+    // a reserve takes it on any thread, and the arena's own thread hands it over with adopt().
+    class Reserve
+    {
+    public:
+        Reserve() = default;
+        explicit Reserve(std::size_t bytes);
+        ~Reserve();
+        Reserve(Reserve &&other) noexcept;
+        Reserve &operator=(Reserve &&other) noexcept;
+
+    private:
+        friend class Arena;
+        std::vector<Block> m_blocks;
+    };
+    // The reserve's blocks come before any new one; what is still unused goes back to the
+    // system with releaseReserve().
+    void adopt(Reserve reserve);
+    void releaseReserve();
+
+private:
+    static Block map(std::size_t size);
     void addBlock(std::size_t minimum);
 
     std::vector<Block> m_blocks;
+    std::vector<Block> m_reserve; // adopted, not used yet
     std::size_t m_used = 0;
     std::size_t m_allocated = 0;
 };

@@ -179,6 +179,11 @@ public:
         Context &m_context;
     };
 
+    // Memory made ready on another thread for many objects to come (Arena::Reserve); what they
+    // leave unused goes back with releaseUnusedMemory().
+    void adoptMemory(Arena::Reserve reserve) { m_arena->adopt(std::move(reserve)); }
+    void releaseUnusedMemory() { m_arena->releaseReserve(); }
+
     Subscription onDidSave(std::function<void(const SaveNotice &)> callback);
     Subscription
     onDidBatchDelete(std::function<void(const std::vector<ManagedObject *> &)> callback);
