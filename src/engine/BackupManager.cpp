@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <new>
 #include <utility>
 
 #ifdef __GLIBC__
@@ -1079,9 +1080,14 @@ bool BackupManager::restoreBackupFile(const QString &path, QObject *parent)
         bool read = false;
         std::thread reader([&] {
             read = readBackupFile(path, readError, &readProgress, take, cancelled);
-            // The memory of the objects to be made, made ready here rather than in the last step.
-            if (read && nodes && !cancelled)
-                objectMemory = platform::store::Arena::Reserve(objectBytes(*nodes));
+            // The memory of the objects to be made, made ready here rather than in the last step
+            // (which, should the system refuse it now, asks for it again itself).
+            if (read && nodes && !cancelled) {
+                try {
+                    objectMemory = platform::store::Arena::Reserve(objectBytes(*nodes));
+                } catch (const std::bad_alloc &) {
+                }
+            }
             QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
         });
         // The window is modal: of the user's input, only its Cancel gets through.

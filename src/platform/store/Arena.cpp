@@ -25,10 +25,16 @@ Arena::~Arena()
 Arena::Reserve::Reserve(std::size_t bytes)
 {
     const long page = sysconf(_SC_PAGESIZE);
-    for (std::size_t mapped = 0; mapped < bytes; mapped += HugePage) {
-        m_blocks.push_back(map(HugePage));
-        for (std::size_t at = 0; at < HugePage; at += std::size_t(page))
-            static_cast<volatile std::byte *>(m_blocks.back().memory)[at] = std::byte{0};
+    try {
+        for (std::size_t mapped = 0; mapped < bytes; mapped += HugePage) {
+            m_blocks.push_back(map(HugePage));
+            for (std::size_t at = 0; at < HugePage; at += std::size_t(page))
+                static_cast<volatile std::byte *>(m_blocks.back().memory)[at] = std::byte{0};
+        }
+    } catch (...) {
+        for (const Block &block : m_blocks)
+            munmap(block.memory, block.size);
+        throw;
     }
 }
 

@@ -42,10 +42,6 @@ const DeletionRecord &deletionRecord(const ManagedObject *entry)
     return *reinterpret_cast<const DeletionRecord *>(reinterpret_cast<std::uintptr_t>(entry) - 1);
 }
 
-} // namespace
-
-namespace {
-
 // Object to its entry in `saved`, with open addressing: a restore puts two million objects in
 // it (the old ones deleted, the new ones inserted), at a small part of the cost of a map that
 // allocates a node for each.

@@ -441,7 +441,7 @@ Context::IndexRebuild::~IndexRebuild()
     for (std::size_t i = 0; i < keyed.size(); ++i) {
         const Index &index = m_context.m_indexes[i];
         const Table &table = m_context.m_tables[std::size_t(index.entity->tableIndex())];
-        keyed[i].reserve(table.objects.size() - table.tombstones);
+        keyed[i].reserve(table.objects.size());
         for (ManagedObject *o : table.objects)
             if (!o->isDeleted() && o->isKindOf(*index.entity))
                 keyed[i].emplace_back(numericKey(o, *index.property), o);
