@@ -144,17 +144,6 @@ void SortedIndex::reachChanged(ManagedObject *object, double before)
         setBlockReach(b, reachOf(block)); // it was the block's furthest and is no longer
 }
 
-void SortedIndex::removeIf(const std::function<bool(const ManagedObject *)> &gone)
-{
-    for (Block &block : m_blocks) {
-        const std::size_t before = block.size();
-        std::erase_if(block, [&](const Entry &e) { return gone(e.object); });
-        m_size -= before - block.size();
-    }
-    std::erase_if(m_blocks, [](const Block &b) { return b.empty(); });
-    recomputeAllReaches();
-}
-
 void SortedIndex::forEachInRange(double from, double to,
                                  const std::function<void(ManagedObject *)> &visit) const
 {

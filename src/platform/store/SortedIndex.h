@@ -40,8 +40,6 @@ public:
     // The reach of `object`, whose key stays, changed from `before`: the object keeps its place
     // and only its block's furthest reach follows.
     void reachChanged(ManagedObject *object, double before);
-    // Drops every object for which `gone` holds, in one pass.
-    void removeIf(const std::function<bool(const ManagedObject *)> &gone);
     // Calls `visit` for each object with from <= key <= to, in key order.
     void forEachInRange(double from, double to,
                         const std::function<void(ManagedObject *)> &visit) const;
