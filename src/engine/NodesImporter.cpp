@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -58,6 +60,32 @@ void setRuleAttributes(Rule *rule, const RuleVO &vo)
     rule->setRelationValue(int16(vo.relationValue.value_or(0)));
 }
 
+std::size_t ruleCount(const std::vector<std::unique_ptr<RuleBaseVO>> &rules)
+{
+    std::size_t count = rules.size();
+    for (const std::unique_ptr<RuleBaseVO> &rule : rules)
+        if (const auto *combination = dynamic_cast<const RuleCombinationVO *>(rule.get()))
+            count += ruleCount(combination->rules);
+    return count;
+}
+
+// How many objects importing `nodes` makes at most.
+std::size_t objectCount(const std::vector<std::unique_ptr<NodeVO>> &nodes)
+{
+    std::size_t count = 0;
+    for (const std::unique_ptr<NodeVO> &node : nodes) {
+        ++count;
+        if (const auto *folder = dynamic_cast<const FolderVO *>(node.get())) {
+            count += objectCount(folder->children);
+        } else if (const auto *task = dynamic_cast<const TaskVO *>(node.get())) {
+            count += task->sessions.size();
+            if (task->ruleSet)
+                count += 1 + ruleCount(task->ruleSet->rules);
+        }
+    }
+    return count;
+}
+
 } // namespace
 
 std::optional<platform::ErrorReport>
@@ -89,10 +117,13 @@ NodesImporter::importNodes(const std::vector<std::unique_ptr<NodeVO>> &nodes, bo
     {
         // A replace changes every session: the date index is made once, from the new ones.
         std::optional<platform::store::Context::IndexRebuild> rebuild;
-        if (replaceAll) {
-            rebuild.emplace(provider->context());
+        platform::store::Context &context = provider->context();
+        if (replaceAll)
+            rebuild.emplace(context);
+        context.reserveForChanges(replaceAll ? context.registeredObjectCount() : 0,
+                                  Session::entity(), objectCount(nodes));
+        if (replaceAll)
             provider->removeAllNodes();
-        }
         for (const std::unique_ptr<NodeVO> &node : nodes) {
             if (const auto *folder = dynamic_cast<const FolderVO *>(node.get()))
                 importFolder(*folder, nullptr);

@@ -55,7 +55,8 @@ double confirmedDurationOf(const Session &session)
     const std::optional<Date> end = session.end();
     if (!end)
         return 0.0;
-    const double seconds = std::floor(*end - session.begin().value_or(Date::now()));
+    const std::optional<Date> begin = session.begin();
+    const double seconds = std::floor(*end - (begin ? *begin : Date::now()));
     return seconds > 0.0 ? seconds : 0.0;
 }
 
@@ -623,7 +624,13 @@ bool DataProvider::updateQueuedConfirmedDurations(const std::vector<ManagedObjec
 {
     const std::unordered_set<Node *> queue = std::move(_nodesWantUpdateConfirmedDuration);
     _nodesWantUpdateConfirmedDuration.clear();
-    const std::unordered_set<const ManagedObject *> gone(deleted.begin(), deleted.end());
+    // Only nodes are queued: the sessions a restore deletes (a million of them) need no set.
+    std::unordered_set<const ManagedObject *> gone;
+    if (!queue.empty()) {
+        for (const ManagedObject *object : deleted)
+            if (object->isKindOf(Node::entity()))
+                gone.insert(object);
+    }
     bool recomputed = false;
     for (Node *node : queue) {
         if (node->isDeleted() || gone.contains(node))

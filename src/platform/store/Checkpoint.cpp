@@ -7,10 +7,10 @@
 #include <QtGlobal>
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -42,84 +42,45 @@ const DeletionRecord &deletionRecord(const ManagedObject *entry)
     return *reinterpret_cast<const DeletionRecord *>(reinterpret_cast<std::uintptr_t>(entry) - 1);
 }
 
-// Object to its entry in `saved`, with open addressing: a restore puts two million objects in
-// it (the old ones deleted, the new ones inserted), at a small part of the cost of a map that
-// allocates a node for each.
-class SavedMap
-{
-public:
-    using Slot = std::pair<ManagedObject *, ManagedObject *>;
-
-    // The slot of `object`, and whether it was just added (with a null entry).
-    std::pair<Slot *, bool> tryEmplace(ManagedObject *object)
-    {
-        if ((m_size + 1) * 2 > m_slots.size())
-            grow();
-        Slot *slot = find(object);
-        if (slot->first)
-            return {slot, false};
-        slot->first = object;
-        ++m_size;
-        return {slot, true};
-    }
-    ManagedObject *at(ManagedObject *object) const
-    {
-        return m_slots.empty() ? nullptr : find(object)->second;
-    }
-    template<typename F>
-    void forEach(F &&f) const
-    {
-        for (const Slot &slot : m_slots)
-            if (slot.first)
-                f(slot.first, slot.second);
-    }
-
-private:
-    Slot *find(ManagedObject *object) const
-    {
-        const std::size_t mask = m_slots.size() - 1;
-        // Objects lie at least eight bytes apart: the low bits say nothing.
-        std::size_t i = (reinterpret_cast<std::uintptr_t>(object) >> 3) * 0x9E3779B97F4A7C15ull
-                >> m_shift;
-        while (m_slots[i].first && m_slots[i].first != object)
-            i = (i + 1) & mask;
-        return const_cast<Slot *>(&m_slots[i]);
-    }
-    void grow()
-    {
-        std::vector<Slot> old = std::exchange(m_slots, std::vector<Slot>(std::max<std::size_t>(
-                                                             64, m_slots.size() * 2)));
-        m_shift = 64 - std::countr_zero(m_slots.size());
-        for (const Slot &slot : old)
-            if (slot.first)
-                *find(slot.first) = slot;
-    }
-
-    std::vector<Slot> m_slots;
-    std::size_t m_size = 0;
-    int m_shift = 64;
-};
-
 } // namespace
 
+// A checkpoint's entries come in the order the objects were first kept. Whether an object has
+// one needs no lookup: its mark says so (ManagedObject::m_checkpointMark). A restore keeps two
+// million objects (the old ones deleted, the new ones inserted) as two million appends.
 struct Context::Checkpoint::State
 {
-    Arena arena; // the copies
-    // Each object changed since the checkpoint and its copy from before the change; nullptr for
-    // an object inserted since; a deletion record for one deleted and not changed otherwise.
-    SavedMap saved;
-    std::vector<ManagedObject *> order; // the keys of `saved`, in the order they came
+    struct Entry
+    {
+        ManagedObject *object;
+        // Its copy from before its first change; nullptr for an object inserted since; a
+        // deletion record for one deleted and not changed otherwise.
+        ManagedObject *copy;
+    };
+
+    Arena arena; // the copies and deletion records
+    std::vector<Entry> entries;
+    // The entry of each object, made only when asked (a deleted object changed afterwards) and
+    // brought up to date then.
+    std::unordered_map<const ManagedObject *, std::size_t> index;
+    std::size_t indexed = 0;
     std::vector<ManagedObject *> inserted;
     std::vector<ManagedObject *> updated;
     std::vector<ManagedObject *> deleted;
     std::vector<std::size_t> tombstones;
 
+    Entry *entryOf(const ManagedObject *object)
+    {
+        for (; indexed < entries.size(); ++indexed)
+            index.emplace(entries[indexed].object, indexed);
+        const auto found = index.find(object);
+        return found == index.end() ? nullptr : &entries[found->second];
+    }
+
     ~State()
     {
-        saved.forEach([](ManagedObject *, ManagedObject *copy) {
-            if (copy && !isDeletionRecord(copy))
-                copy->~ManagedObject();
-        });
+        for (const Entry &entry : entries)
+            if (entry.copy && !isDeletionRecord(entry.copy))
+                entry.copy->~ManagedObject();
     }
 };
 
@@ -134,7 +95,13 @@ Context::Checkpoint::Checkpoint(Context &context) : m_context(&context)
     m_state->updated = context.m_updated;
     m_state->deleted = context.m_deleted;
     m_state->tombstones = context.tombstoneCounts();
+    m_serial = context.nextCheckpointSerial();
     context.m_checkpoints.push_back(this);
+}
+
+bool Context::Checkpoint::holds(const ManagedObject *object) const
+{
+    return m_serial <= object->m_checkpointMark;
 }
 
 Context::Checkpoint::~Checkpoint()
@@ -151,6 +118,20 @@ void Context::Checkpoint::close()
     m_state.reset();
 }
 
+void Context::reserveForChanges(std::size_t deletions, const EntityDescription &entity,
+                                std::size_t insertions)
+{
+    if (m_parent)
+        return;
+    m_deleted.reserve(m_deleted.size() + deletions);
+    m_inserted.reserve(m_inserted.size() + insertions);
+    reserveTable(entity, insertions);
+    for (Checkpoint *checkpoint : m_checkpoints) {
+        auto &entries = checkpoint->m_state->entries;
+        entries.reserve(entries.size() + deletions + insertions);
+    }
+}
+
 void Context::closeCheckpoints()
 {
     // close() takes each out of the list.
@@ -162,18 +143,25 @@ void Context::rememberForCheckpoints(ManagedObject *object)
 {
     for (Checkpoint *checkpoint : m_checkpoints) {
         Checkpoint::State &state = *checkpoint->m_state;
-        const auto [at, fresh] = state.saved.tryEmplace(object);
-        const bool deletedSince = !fresh && at->second && isDeletionRecord(at->second);
-        if (!fresh && !deletedSince)
-            continue; // already kept, or inserted since
+        Checkpoint::State::Entry *deletedSince = nullptr;
+        if (checkpoint->holds(object)) {
+            // Kept already, or inserted since; unless only its deletion was kept, and now its
+            // values change too (rare: a deleted object is seldom changed).
+            if (!object->isDeleted())
+                continue;
+            deletedSince = state.entryOf(object);
+            if (!deletedSince || !deletedSince->copy || !isDeletionRecord(deletedSince->copy))
+                continue;
+        }
         // A deleted object about to be changed: its values are still those of the checkpoint.
         const EntityDescription &entity = *object->m_entity;
         ManagedObject *copy = entity.construct(
                 state.arena.allocate(entity.objectSize(), entity.objectAlignment()));
         copy->m_entity = &entity;
         copy->m_primaryKey = object->m_primaryKey;
-        copy->m_changed = deletedSince ? deletionRecord(at->second).changed : object->m_changed;
-        copy->m_flags = deletedSince ? deletionRecord(at->second).flags : object->m_flags;
+        copy->m_changed = deletedSince ? deletionRecord(deletedSince->copy).changed
+                                       : object->m_changed;
+        copy->m_flags = deletedSince ? deletionRecord(deletedSince->copy).flags : object->m_flags;
         for (const PropertyDescription &p : entity.properties()) {
             if (p.isAttribute()) {
                 copyValue(object, copy, p);
@@ -186,33 +174,40 @@ void Context::rememberForCheckpoints(ManagedObject *object)
                 to.m_fault = from.m_fault;
             }
         }
-        at->second = copy;
-        if (!deletedSince)
-            state.order.push_back(object);
+        if (deletedSince)
+            deletedSince->copy = copy;
+        else
+            state.entries.push_back({object, copy});
     }
+    if (!m_checkpoints.empty())
+        object->m_checkpointMark = m_checkpoints.back()->m_serial;
 }
 
 void Context::rememberDeletionForCheckpoints(ManagedObject *object)
 {
     for (Checkpoint *checkpoint : m_checkpoints) {
         Checkpoint::State &state = *checkpoint->m_state;
-        const auto [at, fresh] = state.saved.tryEmplace(object);
-        if (!fresh)
-            continue; // already kept, or inserted since
+        if (checkpoint->holds(object))
+            continue; // kept already, or inserted since
         auto *record = new (state.arena.allocate(sizeof(DeletionRecord), alignof(DeletionRecord)))
                 DeletionRecord{object->m_changed, object->m_flags};
-        at->second = reinterpret_cast<ManagedObject *>(reinterpret_cast<std::uintptr_t>(record) + 1);
-        state.order.push_back(object);
+        state.entries.push_back(
+                {object,
+                 reinterpret_cast<ManagedObject *>(reinterpret_cast<std::uintptr_t>(record) + 1)});
     }
+    if (!m_checkpoints.empty())
+        object->m_checkpointMark = m_checkpoints.back()->m_serial;
 }
 
 void Context::rememberInsertForCheckpoints(ManagedObject *object)
 {
     for (Checkpoint *checkpoint : m_checkpoints) {
         Checkpoint::State &state = *checkpoint->m_state;
-        if (state.saved.tryEmplace(object).second)
-            state.order.push_back(object);
+        if (!checkpoint->holds(object))
+            state.entries.push_back({object, nullptr});
     }
+    if (!m_checkpoints.empty())
+        object->m_checkpointMark = m_checkpoints.back()->m_serial;
 }
 
 void Context::Checkpoint::rollback()
@@ -241,8 +236,7 @@ void Context::Checkpoint::rollback()
     std::vector<Restore> restores;
     std::vector<std::size_t> tombstones = state.tombstones;
     std::vector<std::pair<ManagedObject *, DeletionRecord>> undeleted;
-    for (ManagedObject *object : state.order) {
-        ManagedObject *copy = state.saved.at(object);
+    for (const auto &[object, copy] : state.entries) {
         if (copy && isDeletionRecord(copy)) {
             undeleted.emplace_back(object, deletionRecord(copy));
             continue;

@@ -7,6 +7,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <limits>
 #include <thread>
 
 namespace platform::store {
@@ -97,6 +98,12 @@ void Context::destroyAll()
     m_updated.clear();
     m_deleted.clear();
     m_arena = std::make_unique<Arena>();
+}
+
+void Context::reserveTable(const EntityDescription &entity, std::size_t more)
+{
+    auto &objects = m_tables[std::size_t(entity.tableIndex())].objects;
+    objects.reserve(objects.size() + more);
 }
 
 std::vector<std::size_t> Context::tombstoneCounts() const
@@ -773,6 +780,32 @@ void Context::compactTables()
         table.tombstones -= objects.size() - kept;
         objects.resize(kept);
     }
+}
+
+// Serials only grow, so that a checkpoint made later never reads an older mark as its own.
+// After 2^32 checkpoints they start again from the ones still open, and every mark is moved to
+// the same place among them.
+std::uint32_t Context::nextCheckpointSerial()
+{
+    if (m_checkpointSerial == std::numeric_limits<std::uint32_t>::max()) {
+        std::vector<std::uint32_t> open;
+        for (const Checkpoint *checkpoint : m_checkpoints)
+            open.push_back(checkpoint->m_serial);
+        const auto renumber = [&](ManagedObject *o) {
+            o->m_checkpointMark = std::uint32_t(
+                    std::upper_bound(open.begin(), open.end(), o->m_checkpointMark)
+                    - open.begin());
+        };
+        for (Table &table : m_tables)
+            for (ManagedObject *o : table.objects)
+                renumber(o);
+        for (ManagedObject *o : m_graveyard)
+            renumber(o);
+        for (std::size_t i = 0; i < m_checkpoints.size(); ++i)
+            m_checkpoints[i]->m_serial = std::uint32_t(i + 1);
+        m_checkpointSerial = std::uint32_t(m_checkpoints.size());
+    }
+    return ++m_checkpointSerial;
 }
 
 void Context::pushToParent()

@@ -9,6 +9,7 @@
 
 #include <QEventLoop>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -157,9 +158,13 @@ public:
         friend class Context;
         struct State;
         void close();
+        // Whether it keeps `object`'s state from before the object's first change since (or
+        // keeps that it was inserted since).
+        bool holds(const ManagedObject *object) const;
 
         Context *m_context;
         std::unique_ptr<State> m_state;
+        std::uint32_t m_serial = 0; // later checkpoints have larger ones
     };
 
     // While one is alive, the context's sorted indexes are left as they are and rebuilt once
@@ -183,6 +188,11 @@ public:
     // leave unused goes back with releaseUnusedMemory().
     void adoptMemory(Arena::Reserve reserve) { m_arena->adopt(std::move(reserve)); }
     void releaseUnusedMemory() { m_arena->releaseReserve(); }
+    // Room for a change of many objects at once (a restore): `deletions` objects deleted and
+    // `insertions` made, most of them of `entity`, in the context's lists and its open
+    // checkpoints, which then grow once instead of step by step.
+    void reserveForChanges(std::size_t deletions, const EntityDescription &entity,
+                           std::size_t insertions);
 
     Subscription onDidSave(std::function<void(const SaveNotice &)> callback);
     Subscription
@@ -195,6 +205,7 @@ public:
 private:
     friend class Store;
     friend class ManagedObject;
+    friend struct ContextTestAccess; // tests: the checkpoint serial near its end
     struct Table;
     // A sorted index of one attribute over the objects of one entity and its subentities.
     struct Index
@@ -236,6 +247,8 @@ private:
     void rememberForCheckpoints(ManagedObject *object);
     void rememberDeletionForCheckpoints(ManagedObject *object);
     void rememberInsertForCheckpoints(ManagedObject *object);
+    std::uint32_t nextCheckpointSerial();
+    void reserveTable(const EntityDescription &entity, std::size_t more);
     void closeCheckpoints();
     std::vector<std::size_t> tombstoneCounts() const;
     void setTombstoneCounts(const std::vector<std::size_t> &counts);
@@ -289,6 +302,7 @@ private:
     bool m_deferInverseRemoval = false;       // batch deletes compact to-many lists at the end
     std::vector<std::pair<ManagedObject *, int>> m_pendingCompaction;
     std::vector<Checkpoint *> m_checkpoints;
+    std::uint32_t m_checkpointSerial = 0; // of the newest checkpoint made
     std::shared_ptr<BackgroundWrite> m_background; // being written on a worker
     std::shared_ptr<BackgroundWrite> m_settled;    // written; its observers not told yet
     CallbackList<const SaveNotice &> m_didSave;

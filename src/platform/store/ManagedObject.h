@@ -120,6 +120,9 @@ private:
     std::int64_t m_primaryKey = 0;
     std::uint64_t m_changed = 0; // one bit per property index
     std::uint32_t m_flags = 0;
+    // The newest checkpoint that kept this object (its serial): every checkpoint still open and
+    // no newer than that one holds it, every newer one does not.
+    std::uint32_t m_checkpointMark = 0;
 };
 
 } // namespace platform::store

@@ -6,9 +6,21 @@
 #include <QDir>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <limits>
 
 using namespace storetest;
+
+namespace platform::store {
+struct ContextTestAccess
+{
+    static void setCheckpointSerial(Context &c, std::uint32_t serial)
+    {
+        c.m_checkpointSerial = serial;
+    }
+};
+} // namespace platform::store
 
 namespace {
 
@@ -262,5 +274,39 @@ TEST_F(CheckpointTest, NestedCheckpoints)
     Context::Checkpoint third(c);
     outer.rollback();
     EXPECT_FALSE(third.isOpen());
+    EXPECT_EQ(picture(c), before);
+}
+
+// Checkpoint serials start again after 2^32 checkpoints: the open ones keep what they hold,
+// and one made after the new start still keeps every object changed after it.
+TEST_F(CheckpointTest, NestedCheckpointsKeepTheirObjectsWhenTheSerialsStartAgain)
+{
+    Context &c = context();
+    const QStringList before = picture(c);
+    Context::Checkpoint outer(c);
+    a->setName(u"One"_qs);
+    platform::store::ContextTestAccess::setCheckpointSerial(
+            c, std::numeric_limits<std::uint32_t>::max() - 1);
+    Context::Checkpoint middle(c); // the last serial
+    b->setName(u"Two"_qs);
+    c.deleteObject(s3);
+    Context::Checkpoint inner(c); // serials start again
+    a->setName(u"Three"_qs);
+    b->setName(u"Four"_qs);
+    work->setName(u"Five"_qs);
+    inner.rollback();
+    EXPECT_EQ(a->name(), u"One"_qs);
+    EXPECT_EQ(b->name(), u"Two"_qs);
+    EXPECT_EQ(work->name(), u"Work"_qs);
+    EXPECT_TRUE(s3->isDeleted());
+    Context::Checkpoint last(c);
+    a->setName(u"Six"_qs);
+    last.rollback();
+    EXPECT_EQ(a->name(), u"One"_qs);
+    middle.rollback();
+    EXPECT_EQ(b->name(), u"B"_qs);
+    EXPECT_FALSE(s3->isDeleted());
+    EXPECT_EQ(a->name(), u"One"_qs);
+    outer.rollback();
     EXPECT_EQ(picture(c), before);
 }
