@@ -70,7 +70,7 @@ double Session::effectiveDuration() const
 {
     if (!m_begin)
         return 0.0;
-    const Date endPoint = m_end.value_or(Date::now());
+    const Date endPoint = m_end ? *m_end : Date::now();
     return std::max(0.0, std::floor(endPoint - *m_begin));
 }
 

@@ -24,12 +24,14 @@ Session *sessionOf(const SessionDayPart *part)
 
 Date beginOf(const Session &session)
 {
-    return session.begin().value_or(Date::now());
+    const std::optional<Date> begin = session.begin();
+    return begin ? *begin : Date::now();
 }
 
 Date endOf(const Session &session)
 {
-    return session.isRunning() ? Date::now() : session.end().value_or(Date::now());
+    const std::optional<Date> end = session.isRunning() ? std::nullopt : session.end();
+    return end ? *end : Date::now();
 }
 
 QString localized(const char *text)
