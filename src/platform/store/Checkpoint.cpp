@@ -146,7 +146,9 @@ void Context::rememberForCheckpoints(ManagedObject *object)
         Checkpoint::State::Entry *deletedSince = nullptr;
         if (checkpoint->holds(object)) {
             // Kept already, or inserted since; unless only its deletion was kept, and now its
-            // values change too (rare: a deleted object is seldom changed).
+            // values change too. Only a deleted object can have just that kept (a rollback that
+            // brings one back gives the older checkpoints its whole copy), and a deleted object
+            // is seldom changed: the lookup is rare.
             if (!object->isDeleted())
                 continue;
             deletedSince = state.entryOf(object);
@@ -154,26 +156,10 @@ void Context::rememberForCheckpoints(ManagedObject *object)
                 continue;
         }
         // A deleted object about to be changed: its values are still those of the checkpoint.
-        const EntityDescription &entity = *object->m_entity;
-        ManagedObject *copy = entity.construct(
-                state.arena.allocate(entity.objectSize(), entity.objectAlignment()));
-        copy->m_entity = &entity;
-        copy->m_primaryKey = object->m_primaryKey;
-        copy->m_changed = deletedSince ? deletionRecord(deletedSince->copy).changed
-                                       : object->m_changed;
-        copy->m_flags = deletedSince ? deletionRecord(deletedSince->copy).flags : object->m_flags;
-        for (const PropertyDescription &p : entity.properties()) {
-            if (p.isAttribute()) {
-                copyValue(object, copy, p);
-            } else if (p.isToOne()) {
-                toOneMember(copy, p).m_object = toOneMember(object, p).m_object;
-            } else {
-                const ToManyBase &from = toManyMember(object, p);
-                ToManyBase &to = toManyMember(copy, p);
-                to.m_objects = from.m_objects;
-                to.m_fault = from.m_fault;
-            }
-        }
+        ManagedObject *copy = deletedSince
+                ? checkpointCopy(state.arena, object, deletionRecord(deletedSince->copy).changed,
+                                 deletionRecord(deletedSince->copy).flags)
+                : checkpointCopy(state.arena, object, object->m_changed, object->m_flags);
         if (deletedSince)
             deletedSince->copy = copy;
         else
@@ -181,6 +167,31 @@ void Context::rememberForCheckpoints(ManagedObject *object)
     }
     if (!m_checkpoints.empty())
         object->m_checkpointMark = m_checkpoints.back()->m_serial;
+}
+
+ManagedObject *Context::checkpointCopy(Arena &arena, const ManagedObject *object,
+                                       std::uint64_t changed, std::uint32_t flags)
+{
+    const EntityDescription &entity = *object->m_entity;
+    ManagedObject *copy
+            = entity.construct(arena.allocate(entity.objectSize(), entity.objectAlignment()));
+    copy->m_entity = &entity;
+    copy->m_primaryKey = object->m_primaryKey;
+    copy->m_changed = changed;
+    copy->m_flags = flags;
+    for (const PropertyDescription &p : entity.properties()) {
+        if (p.isAttribute()) {
+            copyValue(object, copy, p);
+        } else if (p.isToOne()) {
+            toOneMember(copy, p).m_object = toOneMember(object, p).m_object;
+        } else {
+            const ToManyBase &from = toManyMember(object, p);
+            ToManyBase &to = toManyMember(copy, p);
+            to.m_objects = from.m_objects;
+            to.m_fault = from.m_fault;
+        }
+    }
+    return copy;
 }
 
 void Context::rememberDeletionForCheckpoints(ManagedObject *object)
@@ -298,8 +309,21 @@ void Context::Checkpoint::rollback()
             context.removeFromIndexes(object);
         object->m_changed = record.changed;
         object->m_flags = record.flags;
-        if (!object->isDeleted())
-            context.addToIndexes(object);
+        if (object->isDeleted())
+            continue;
+        context.addToIndexes(object);
+        // An older checkpoint may have kept only its deletion too. Its values are still those of
+        // that checkpoint (a deleted object's changes make a full copy), and from now on they
+        // may change without it being deleted: that checkpoint takes the whole copy now.
+        for (Checkpoint *older : context.m_checkpoints) {
+            if (!older->holds(object))
+                continue;
+            State::Entry *entry = older->m_state->entryOf(object);
+            if (entry && entry->copy && isDeletionRecord(entry->copy))
+                entry->copy = context.checkpointCopy(older->m_state->arena, object,
+                                                     deletionRecord(entry->copy).changed,
+                                                     deletionRecord(entry->copy).flags);
+        }
     }
     context.m_inserted = std::move(state.inserted);
     context.m_updated = std::move(state.updated);

@@ -248,6 +248,8 @@ private:
     void rememberDeletionForCheckpoints(ManagedObject *object);
     void rememberInsertForCheckpoints(ManagedObject *object);
     std::uint32_t nextCheckpointSerial();
+    ManagedObject *checkpointCopy(Arena &arena, const ManagedObject *object, std::uint64_t changed,
+                                  std::uint32_t flags);
     void reserveTable(const EntityDescription &entity, std::size_t more);
     void closeCheckpoints();
     std::vector<std::size_t> tombstoneCounts() const;

@@ -310,3 +310,28 @@ TEST_F(CheckpointTest, NestedCheckpointsKeepTheirObjectsWhenTheSerialsStartAgain
     outer.rollback();
     EXPECT_EQ(picture(c), before);
 }
+
+// An object deleted under two checkpoints and brought back by the inner one's rollback, then
+// changed: the outer rollback puts its values back too, not only its flags.
+TEST_F(CheckpointTest, AnObjectBroughtBackByAnInnerRollbackIsKeptWholeByTheOuter)
+{
+    Context &c = context();
+    const QStringList before = picture(c);
+    Context::Checkpoint outer(c);
+    {
+        Context::Checkpoint inner(c);
+        c.deleteObject(s1);
+        c.deleteObject(b);
+        inner.rollback();
+    }
+    ASSERT_FALSE(s1->isDeleted());
+    ASSERT_FALSE(b->isDeleted());
+    s1->setNotes(u"changed after it came back"_qs);
+    s1->setBegin(Date::fromSecondsSince1970(9000));
+    b->setName(u"Renamed"_qs);
+    b->setParent(nullptr);
+    outer.rollback();
+    EXPECT_EQ(picture(c), before);
+    EXPECT_EQ(s1->notes(), QString());
+    EXPECT_FALSE(s1->isUpdated());
+}

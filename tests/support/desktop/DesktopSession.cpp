@@ -220,18 +220,33 @@ bool DesktopSession::setUp(QString *why)
            << QVariant::fromValue(QDBusVariant(true));
     session.call(enable);
 
-    start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-    if (!waitFor(
-                [&] {
-                    const auto out = run(
-                            QStringLiteral("xprop"),
-                            {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
-                    return out && out->contains(QStringLiteral("window id"));
-                },
-                startTimeoutMs)) {
-        *why = QStringLiteral("openbox did not start");
-        return false;
+    // A second try when the first one ends at once: under a full parallel suite openbox now and
+    // then exits with 1 and nothing said, and runs fine when started again.
+    bool managed = false;
+    for (int attempt = 0; attempt < 2 && !managed; ++attempt) {
+        QProcess *openbox = start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        managed = waitFor(
+                          [&] {
+                              if (openbox->state() == QProcess::NotRunning)
+                                  return true;
+                              const auto out = run(QStringLiteral("xprop"),
+                                                   {QStringLiteral("-root"),
+                                                    QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+                              return out && out->contains(QStringLiteral("window id"));
+                          },
+                          startTimeoutMs)
+                && openbox->state() != QProcess::NotRunning;
+        if (!managed) {
+            *why = openbox->state() == QProcess::NotRunning
+                    ? QStringLiteral("openbox did not start: it ended with %1")
+                              .arg(openbox->exitCode())
+                    : QStringLiteral("openbox did not start");
+            if (openbox->state() != QProcess::NotRunning)
+                return false;
+        }
     }
+    if (!managed)
+        return false;
 
     const QString pages = m_dir.filePath(QStringLiteral("www"));
     QDir().mkpath(pages);
