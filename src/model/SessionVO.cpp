@@ -5,15 +5,20 @@
 
 using platform::Date;
 
-SessionVO::SessionVO()
-    : begin(Date::now()), end(begin), originalEnd(begin), billedDate(begin),
-      billedSectionDate(begin)
+SessionVO::SessionVO() : SessionVO(Date::now()) { }
+
+SessionVO::SessionVO(Date now)
+    : begin(now), end(now), originalEnd(now), billedDate(now), billedSectionDate(now)
 { }
 
 SessionVO SessionVO::initFromSession(const Session &session)
 {
-    SessionVO vo;
-    const Date now = vo.begin;
+    return initFromSession(session, Date::now());
+}
+
+SessionVO SessionVO::initFromSession(const Session &session, Date now)
+{
+    SessionVO vo(now);
     vo.begin = session.begin().value_or(now);
     vo.end = session.end().value_or(now);
     if (!session.notes().isNull())

@@ -18,8 +18,9 @@ class SessionVO
 public:
     static constexpr qint16 billableStateCount = 4; // not billable, billable, billed, paid
 
-    // Every date at the moment of construction.
+    // Every date at the moment of construction, or at `now`.
     SessionVO();
+    explicit SessionVO(platform::Date now);
 
     platform::Date begin;
     platform::Date end;
@@ -34,8 +35,10 @@ public:
     platform::Date billedSectionDate;
     std::optional<float> hourlyRate;
 
-    // Dates the session lacks (a running one has no end yet) become the moment of copying.
+    // Dates the session lacks (a running one has no end yet) become the moment of copying, or
+    // `now` (one reading of the clock for all the sessions of a snapshot).
     static SessionVO initFromSession(const Session &session);
+    static SessionVO initFromSession(const Session &session, platform::Date now);
     // Every key is optional: a missing one, or one of another kind, keeps the default (dates:
     // the moment of reading). A billing state outside its table reads as not billable, a rate
     // of 0 or less as no rate. Never fails.

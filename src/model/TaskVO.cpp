@@ -16,8 +16,9 @@ TaskVO TaskVO::initFromTask(const Task &task)
     // Sized once: a backup's snapshot copies every session, and growing the list would copy
     // them all again.
     vo.sessions.reserve(task.sessions().size());
+    const platform::Date now = platform::Date::now();
     for (const Session *session : task.sessions())
-        vo.sessions.push_back(SessionVO::initFromSession(*session));
+        vo.sessions.push_back(SessionVO::initFromSession(*session, now));
     if (const RuleSet *ruleSet = task.ruleSet())
         vo.ruleSet = RuleSetVO::initFromRuleSet(*ruleSet);
     return vo;
