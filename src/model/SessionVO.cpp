@@ -38,8 +38,13 @@ SessionVO SessionVO::initFromSession(const Session &session, Date now)
 
 SessionVO SessionVO::initFromDictionary(const QVariantMap &dictionary)
 {
+    return initFromDictionary(dictionary, Date::now());
+}
+
+SessionVO SessionVO::initFromDictionary(const QVariantMap &dictionary, Date now)
+{
     const RecordReader reader(dictionary);
-    SessionVO vo;
+    SessionVO vo(now);
     vo.begin = reader.date(QStringLiteral("begin")).value_or(vo.begin);
     vo.end = reader.date(QStringLiteral("end")).value_or(vo.end);
     vo.notes = reader.string(QStringLiteral("notes"));

@@ -36,13 +36,15 @@ public:
     std::optional<float> hourlyRate;
 
     // Dates the session lacks (a running one has no end yet) become the moment of copying, or
-    // `now` (one reading of the clock for all the sessions of a snapshot).
+    // `now` (one reading of the clock for all the sessions of a task: it costs more than the
+    // rest of a copy).
     static SessionVO initFromSession(const Session &session);
     static SessionVO initFromSession(const Session &session, platform::Date now);
     // Every key is optional: a missing one, or one of another kind, keeps the default (dates:
-    // the moment of reading). A billing state outside its table reads as not billable, a rate
+    // the moment of reading, or `now`). A billing state outside its table reads as not billable, a rate
     // of 0 or less as no rate. Never fails.
     static SessionVO initFromDictionary(const QVariantMap &dictionary);
+    static SessionVO initFromDictionary(const QVariantMap &dictionary, platform::Date now);
 
     // False, with `error` naming the record's key (`keyPath` says where the record sits), when a
     // date is there but not a finite date: read, it would silently become the moment of reading.

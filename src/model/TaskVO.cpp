@@ -52,12 +52,13 @@ std::optional<TaskVO> TaskVO::initFromDictionary(const QVariantMap &dictionary, 
     vo.notes = reader.string(QStringLiteral("notes"));
     vo.sessions.reserve(sessions->size());
     const QString sessionsPath = reader.keyPath(QStringLiteral("sessions"));
+    const platform::Date now = platform::Date::now(); // one reading of the clock a task
     for (std::size_t i = 0; i < sessions->size(); ++i) {
         const QVariantMap &session = (*sessions)[i];
         if (!SessionVO::checkRecord(session, error,
                                     RecordReader::elementPath(sessionsPath, qsizetype(i))))
             return std::nullopt;
-        vo.sessions.push_back(SessionVO::initFromDictionary(session));
+        vo.sessions.push_back(SessionVO::initFromDictionary(session, now));
     }
     if (const std::optional<QVariantMap> ruleSet = reader.dictionary(QStringLiteral("ruleSet")))
         vo.ruleSet = RuleSetVO::initFromDictionary(*ruleSet);
