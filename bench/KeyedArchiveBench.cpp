@@ -74,15 +74,3 @@ void BM_KeyedArchiveRead(benchmark::State &state)
 BENCHMARK(BM_KeyedArchiveRead)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-// The archive of one object reference, as the timer stores its task and session at every start.
-void BM_KeyedArchiveObjectReference(benchmark::State &state)
-{
-    int i = 0;
-    for (auto _ : state) {
-        const QUrl uri(QStringLiteral("x-coredata://6a2b5c3d-0000-4000-8000-123456789abc/Session/p%1")
-                               .arg(++i));
-        benchmark::DoNotOptimize(platform::KeyedArchiver::archivedData(QVariant(uri)));
-    }
-}
-BENCHMARK(BM_KeyedArchiveObjectReference)->Unit(benchmark::kMicrosecond);
