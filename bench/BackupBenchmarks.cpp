@@ -21,7 +21,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include <time.h>
@@ -65,7 +67,12 @@ void BM_BackupWrite(benchmark::State &state)
     const std::size_t beforeOpen = bench::residentBytes();
     bench::SharedModel model(QFileInfo(store).path(), QFileInfo(store).fileName());
     malloc_trim(0);
-    const std::size_t storeResident = bench::residentBytes() - beforeOpen;
+    // The same store each repetition, measured in the first: a later open may reuse memory an
+    // earlier repetition freed without the process growing, and so look smaller than it is.
+    static std::map<std::int64_t, std::size_t> firstStoreResident;
+    const std::size_t storeResident
+            = firstStoreResident.try_emplace(state.range(0), bench::residentBytes() - beforeOpen)
+                      .first->second;
     const QString file = profile.filePath(QStringLiteral("bench.tikbak"));
     BackupManager &backups = BackupManager::shared();
 
@@ -114,7 +121,12 @@ void BM_BackupRestore(benchmark::State &state)
     const std::size_t beforeOpen = bench::residentBytes();
     bench::SharedModel model(QFileInfo(store).path(), QFileInfo(store).fileName());
     malloc_trim(0);
-    const std::size_t storeResident = bench::residentBytes() - beforeOpen;
+    // The same store each repetition, measured in the first: a later open may reuse memory an
+    // earlier repetition freed without the process growing, and so look smaller than it is.
+    static std::map<std::int64_t, std::size_t> firstStoreResident;
+    const std::size_t storeResident
+            = firstStoreResident.try_emplace(state.range(0), bench::residentBytes() - beforeOpen)
+                      .first->second;
     const QString file = profile.filePath(QStringLiteral("bench.tikbak"));
     BackupManager &backups = BackupManager::shared();
     if (backups.createBackup(file))
