@@ -169,6 +169,22 @@ void Context::rememberForCheckpoints(ManagedObject *object)
         object->m_checkpointMark = m_checkpoints.back()->m_serial;
 }
 
+void Context::copyProperties(const ManagedObject *from, ManagedObject *to)
+{
+    for (const PropertyDescription &p : from->entityDescription().properties()) {
+        if (p.isAttribute()) {
+            copyValue(from, to, p);
+        } else if (p.isToOne()) {
+            toOneMember(to, p).m_object = toOneMember(from, p).m_object;
+        } else {
+            const ToManyBase &source = toManyMember(from, p);
+            ToManyBase &target = toManyMember(to, p);
+            target.m_objects = source.m_objects;
+            target.m_fault = source.m_fault;
+        }
+    }
+}
+
 ManagedObject *Context::checkpointCopy(Arena &arena, const ManagedObject *object,
                                        std::uint64_t changed, std::uint32_t flags)
 {
@@ -179,18 +195,7 @@ ManagedObject *Context::checkpointCopy(Arena &arena, const ManagedObject *object
     copy->m_primaryKey = object->m_primaryKey;
     copy->m_changed = changed;
     copy->m_flags = flags;
-    for (const PropertyDescription &p : entity.properties()) {
-        if (p.isAttribute()) {
-            copyValue(object, copy, p);
-        } else if (p.isToOne()) {
-            toOneMember(copy, p).m_object = toOneMember(object, p).m_object;
-        } else {
-            const ToManyBase &from = toManyMember(object, p);
-            ToManyBase &to = toManyMember(copy, p);
-            to.m_objects = from.m_objects;
-            to.m_fault = from.m_fault;
-        }
-    }
+    copyProperties(object, copy);
     return copy;
 }
 
@@ -286,18 +291,7 @@ void Context::Checkpoint::rollback()
         const ManagedObject *copy = r.copy;
         if (!object->isDeleted())
             context.removeFromIndexes(object);
-        for (const PropertyDescription &p : object->m_entity->properties()) {
-            if (p.isAttribute()) {
-                copyValue(copy, object, p);
-            } else if (p.isToOne()) {
-                toOneMember(object, p).m_object = toOneMember(copy, p).m_object;
-            } else {
-                const ToManyBase &from = toManyMember(copy, p);
-                ToManyBase &to = toManyMember(object, p);
-                to.m_objects = from.m_objects;
-                to.m_fault = from.m_fault;
-            }
-        }
+        Context::copyProperties(copy, object);
         object->m_changed = copy->m_changed;
         object->m_flags = copy->m_flags;
         if (!object->isDeleted())

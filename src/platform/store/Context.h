@@ -250,6 +250,8 @@ private:
     std::uint32_t nextCheckpointSerial();
     ManagedObject *checkpointCopy(Arena &arena, const ManagedObject *object, std::uint64_t changed,
                                   std::uint32_t flags);
+    // Every value and relationship of `from` into `to`, an object of the same entity.
+    static void copyProperties(const ManagedObject *from, ManagedObject *to);
     void reserveTable(const EntityDescription &entity, std::size_t more);
     void closeCheckpoints();
     std::vector<std::size_t> tombstoneCounts() const;
