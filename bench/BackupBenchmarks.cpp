@@ -25,6 +25,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <utility>
 
 #include <time.h>
 
@@ -57,6 +58,16 @@ double threadSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
+// The open store's resident size for this benchmark and store, as its first repetition measured
+// it: the same store each repetition, but a later open may reuse memory an earlier repetition
+// freed without the process growing, and so look smaller than it is.
+std::size_t storeResidentAsFirstMeasured(const char *benchmark, const benchmark::State &state,
+                                         std::size_t measured)
+{
+    static std::map<std::pair<std::string, std::int64_t>, std::size_t> first;
+    return first.try_emplace({std::string(benchmark), state.range(0)}, measured).first->second;
+}
+
 void BM_BackupWrite(benchmark::State &state)
 {
     // The results of the worker come back through the event loop.
@@ -67,12 +78,8 @@ void BM_BackupWrite(benchmark::State &state)
     const std::size_t beforeOpen = bench::residentBytes();
     bench::SharedModel model(QFileInfo(store).path(), QFileInfo(store).fileName());
     malloc_trim(0);
-    // The same store each repetition, measured in the first: a later open may reuse memory an
-    // earlier repetition freed without the process growing, and so look smaller than it is.
-    static std::map<std::int64_t, std::size_t> firstStoreResident;
     const std::size_t storeResident
-            = firstStoreResident.try_emplace(state.range(0), bench::residentBytes() - beforeOpen)
-                      .first->second;
+            = storeResidentAsFirstMeasured("write", state, bench::residentBytes() - beforeOpen);
     const QString file = profile.filePath(QStringLiteral("bench.tikbak"));
     BackupManager &backups = BackupManager::shared();
 
@@ -121,12 +128,8 @@ void BM_BackupRestore(benchmark::State &state)
     const std::size_t beforeOpen = bench::residentBytes();
     bench::SharedModel model(QFileInfo(store).path(), QFileInfo(store).fileName());
     malloc_trim(0);
-    // The same store each repetition, measured in the first: a later open may reuse memory an
-    // earlier repetition freed without the process growing, and so look smaller than it is.
-    static std::map<std::int64_t, std::size_t> firstStoreResident;
     const std::size_t storeResident
-            = firstStoreResident.try_emplace(state.range(0), bench::residentBytes() - beforeOpen)
-                      .first->second;
+            = storeResidentAsFirstMeasured("restore", state, bench::residentBytes() - beforeOpen);
     const QString file = profile.filePath(QStringLiteral("bench.tikbak"));
     BackupManager &backups = BackupManager::shared();
     if (backups.createBackup(file))
