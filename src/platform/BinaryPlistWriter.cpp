@@ -53,6 +53,7 @@ void appendBigEndian(QByteArray &out, quint64 value, int size)
 
 constexpr char header[] = "bplist00";
 constexpr qsizetype headerSize = sizeof header - 1;
+constexpr qsizetype smallListBytes = 512;
 constexpr int inlineRefSize = 4;
 // UIDs up to this value are found by value; larger ones (none in practice) through the table.
 constexpr quint64 uidsByValue = quint64(1) << 26;
@@ -106,6 +107,9 @@ void BinaryPlistWriter::appendMarker(int kind, quint64 count)
 BinaryPlistWriter::BinaryPlistWriter()
     : m_bytes(header, headerSize)
 {
+    // Most lists are small (a settings value, an object's reference): room for one in one
+    // allocation, from the allocator's small sizes. A large one reserves its size up front.
+    m_bytes.reserve(smallListBytes);
 }
 
 void BinaryPlistWriter::reserve(qsizetype bytes, std::size_t objects)
@@ -168,7 +172,7 @@ std::size_t BinaryPlistWriter::scalarHash(Ref ref) const
 
 void BinaryPlistWriter::growScalarTable()
 {
-    std::vector<Ref> table(std::max<std::size_t>(1024, m_scalarTable.size() * 2), 0);
+    std::vector<Ref> table(std::max<std::size_t>(64, m_scalarTable.size() * 2), 0);
     const std::size_t mask = table.size() - 1;
     for (Ref entry : m_scalarTable) {
         if (!entry)

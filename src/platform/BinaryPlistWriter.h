@@ -82,7 +82,7 @@ private:
         void push_back(quint32 offset)
         {
             if (m_size == m_capacity)
-                reserve(std::max<std::size_t>(1024, 2 * m_capacity));
+                reserve(std::max<std::size_t>(64, 2 * m_capacity));
             m_data[m_size++] = offset;
         }
         void pop_back() { --m_size; }

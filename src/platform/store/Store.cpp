@@ -1,5 +1,6 @@
 #include "platform/store/Store.h"
 
+#include "platform/store/LogWriteGathering.h"
 #include "platform/store/ObjectAccess.h"
 #include "platform/store/StoreLock.h"
 
@@ -645,9 +646,13 @@ std::optional<Error> Store::openDatabase(const Options &options)
     }
 
     try {
+        // Each commit reaches the log in one write (LogWriteGathering).
+        std::string connectionVfs = LogWriteGathering::over(vfs ? vfs : "");
+        if (connectionVfs.empty())
+            connectionVfs = vfs ? vfs : "";
         m_database->db = std::make_unique<SQLite::Database>(
                 path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX, 2000,
-                vfs ? vfs : "");
+                connectionVfs);
         SQLite::Database &db = *m_database->db;
         const std::string mode = db.execAndGet("PRAGMA journal_mode=WAL").getString();
         if (QString::fromStdString(mode).toLower() != QLatin1String("wal"))

@@ -37,6 +37,8 @@ int xWrite(sqlite3_file *f, const void *b, int n, sqlite3_int64 o)
         FailingVfs::onWrite();
     if (FailingVfs::failWrites)
         return SQLITE_FULL;
+    if (FailingVfs::failOnlyWrites)
+        return SQLITE_IOERR_WRITE;
     return file(f)->real()->pMethods->xWrite(file(f)->real(), b, n, o);
 }
 int xTruncate(sqlite3_file *f, sqlite3_int64 size)

@@ -16,6 +16,9 @@ struct FailingVfs
     // opens its store with the default VFS.
     static void setDefault(bool failing);
     static inline bool failWrites = false;
+    // Only the writes fail (with SQLITE_IOERR_WRITE), the syncs succeed: a write lost on the
+    // way that nothing after it would notice.
+    static inline bool failOnlyWrites = false;
     // Called at each write before it is done, on the thread that writes (set it while no store
     // writes).
     static inline std::function<void()> onWrite;
