@@ -73,14 +73,4 @@ void BM_KeyedArchiveRead(benchmark::State &state)
 }
 BENCHMARK(BM_KeyedArchiveRead)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// The archive of one object's URI: what the timer writes to the settings at every start.
-void BM_KeyedArchiveURI(benchmark::State &state)
-{
-    const QVariant uri(QUrl(QStringLiteral(
-            "x-coredata://6a2b5c3d-0000-4000-8000-123456789abc/Session/p1000001")));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(platform::KeyedArchiver::archivedData(uri));
-}
-BENCHMARK(BM_KeyedArchiveURI)->Unit(benchmark::kMicrosecond);
-
 } // namespace
