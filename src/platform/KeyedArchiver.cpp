@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -33,6 +34,8 @@ const ClassDescription dictionaryClass{"NSMutableDictionary",
 const ClassDescription dateClass{"NSDate", {"NSDate", "NSObject"}};
 const ClassDescription urlClass{"NSURL", {"NSURL", "NSObject"}};
 const ClassDescription nullClass{"NSNull", {"NSNull", "NSObject"}};
+const ClassDescription *const archivedClasses[]
+        = {&arrayClass, &dictionaryClass, &dateClass, &urlClass, &nullClass};
 
 QLatin1StringView latin1(std::string_view text)
 {
@@ -76,6 +79,8 @@ public:
         : m_classKey(m_writer.addString(latin1(ka::classKey))),
           m_objectsKey(m_writer.addString(u"NS.objects"))
     {
+        // Room for a small archive's objects (a reference is six), so that it grows them once.
+        m_objectRefs.reserve(16);
         m_objectRefs.push_back(m_writer.addString(latin1(ka::nullObject)));
     }
 
@@ -257,15 +262,23 @@ private:
         return !value.isValid() || value.typeId() == QMetaType::Nullptr;
     }
 
+    // The archive's own dictionaries (an object's class, a URL, the top level) have a few
+    // fixed keys each: they are laid out on the stack, not in two vectors a dictionary.
+    static constexpr std::size_t maxFixedEntries = 4;
+
     Ref dictionary(std::initializer_list<std::pair<QLatin1StringView, Ref>> entries)
     {
-        std::vector<Ref> keys;
-        std::vector<Ref> values;
+        Q_ASSERT(entries.size() <= maxFixedEntries);
+        std::array<Ref, maxFixedEntries> keys{};
+        std::array<Ref, maxFixedEntries> values{};
+        std::size_t count = 0;
         for (const auto &[key, value] : entries) {
-            keys.push_back(m_writer.addString(key));
-            values.push_back(value);
+            keys[count] = m_writer.addString(key);
+            values[count] = value;
+            ++count;
         }
-        return m_writer.addDictionary(keys, values);
+        return m_writer.addDictionary(std::span(keys.data(), count),
+                                      std::span(values.data(), count));
     }
 
     // Takes the next UID; the object is set once its contents are encoded.
@@ -432,18 +445,32 @@ private:
     Ref classRef(const ClassDescription &description)
     {
         const QLatin1StringView name(description.name);
-        auto found = m_classes.find(&description);
-        if (found == m_classes.end()) {
-            std::vector<Ref> chain;
+        std::optional<Ref> &found = m_classes[classIndex(description)];
+        if (!found) {
+            Q_ASSERT(description.chain.size() <= maxFixedEntries);
+            std::array<Ref, maxFixedEntries> chain{};
+            std::size_t count = 0;
             for (const char *className : description.chain)
-                chain.push_back(m_writer.addString(QLatin1StringView(className)));
+                chain[count++] = m_writer.addString(QLatin1StringView(className));
             const quint64 uid = append(dictionary({
-                    {latin1(ka::classesKey), m_writer.addArray(chain)},
+                    {latin1(ka::classesKey), m_writer.addArray(std::span(chain.data(), count))},
                     {latin1(ka::classNameKey), m_writer.addString(name)},
             }));
-            found = m_classes.insert(&description, m_writer.addUid(uid));
+            found = m_writer.addUid(uid);
         }
         return *found;
+    }
+
+    static std::size_t classIndex(const ClassDescription &description)
+    {
+        std::size_t index = 0;
+        for (const ClassDescription *known : archivedClasses) {
+            if (known == &description)
+                return index;
+            ++index;
+        }
+        Q_UNREACHABLE();
+        return 0;
     }
 
     BinaryPlistWriter m_writer;
@@ -451,7 +478,7 @@ private:
     const Ref m_objectsKey;
     std::vector<Ref> m_objectRefs; // the $objects array: index = UID
     QHash<QString, quint64> m_strings;
-    QHash<const ClassDescription *, Ref> m_classes;
+    std::array<std::optional<Ref>, std::size(archivedClasses)> m_classes; // by classIndex()
     std::optional<quint64> m_nullUid;
     QString m_error;
     std::vector<Frame> m_frames;
