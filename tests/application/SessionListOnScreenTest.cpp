@@ -1,0 +1,166 @@
+// The reports window's session list as a compositing window manager shows it: after each load,
+// when the list's scroll bar comes back, the screen must show what the list paints. Runs on an X
+// server whose screen a compositing manager draws (application/list-on-gnome-shell.sh starts one
+// with GNOME Shell); skipped elsewhere, where the screen cannot lag behind the window.
+#include "InAppFixture.h"
+
+#include "app/AppDelegate.h"
+#include "model/CoreDataManager.h"
+#include "model/Session.h"
+#include "model/Task.h"
+#include "platform/Clock.h"
+#include "reports/ReportsWindowController.h"
+#include "reports/RepresentationType.h"
+#include "sessions/SessionListViewController.h"
+#include "sessions/SessionOutlineView.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QImage>
+#include <QMenu>
+#include <QPixmap>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTest>
+
+using namespace tikora::test;
+using platform::Date;
+
+namespace {
+
+// The pixels of `painted` that the screen shows otherwise (any channel off by more than a
+// rounding): how many, and the rectangle around them.
+struct Difference
+{
+    int pixels = 0;
+    QRect bounds;
+};
+
+Difference difference(const QImage &painted, const QImage &screen)
+{
+    if (painted.size() != screen.size())
+        return {painted.width() * painted.height(), painted.rect()};
+    Difference differing;
+    for (int y = 0; y < painted.height(); ++y) {
+        const auto *a = reinterpret_cast<const QRgb *>(painted.constScanLine(y));
+        const auto *b = reinterpret_cast<const QRgb *>(screen.constScanLine(y));
+        for (int x = 0; x < painted.width(); ++x)
+            if (std::abs(qRed(a[x]) - qRed(b[x])) > 4 || std::abs(qGreen(a[x]) - qGreen(b[x])) > 4
+                || std::abs(qBlue(a[x]) - qBlue(b[x])) > 4) {
+                ++differing.pixels;
+                differing.bounds |= QRect(x, y, 1, 1);
+            }
+    }
+    return differing;
+}
+
+class SessionListOnScreen : public InAppFixture
+{
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != u"xcb"
+            || qEnvironmentVariableIsEmpty("TIKORA_COMPOSITED_SCREEN"))
+            GTEST_SKIP() << "needs an X screen drawn by a compositing manager "
+                            "(application/list-on-gnome-shell.sh)";
+        InAppFixture::SetUp();
+        launch();
+    }
+
+    // The list as the screen shows it and as it paints itself now, in device pixels.
+    QImage onScreen(QWidget *list) const
+    {
+        const QPoint origin = list->mapToGlobal(QPoint(0, 0));
+        return list->screen()
+                ->grabWindow(0, origin.x(), origin.y(), list->width(), list->height())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+    }
+    // The window's render of the list's place (the scroll bar lets the window behind show).
+    static QImage painted(QWidget *list)
+    {
+        return list->window()
+                ->grab(QRect(list->mapTo(list->window(), QPoint(0, 0)), list->size()))
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+    }
+
+    // Tuesday 5 March 2024, 13:00 UTC.
+    platform::ManualClock clock{Date(1709643600.0)};
+};
+
+} // namespace
+
+// Each load empties the list (its scroll bar goes) and fills it again (the bar comes back, the
+// columns move left by its width). A frame lost on its way to the screen leaves the columns where
+// they were and no bar; that stays until the window is painted again, so a second and a half
+// without the painted list on screen is a lost frame, not a slow one.
+TEST_F(SessionListOnScreen, EachLoadReachesTheScreen)
+{
+    auto *task = context().insert<Task>();
+    task->setName(QStringLiteral("Design"));
+    for (int i = 0; i < 24; ++i) {
+        auto *session = context().insert<Session>();
+        session->setTask(task);
+        const Date begin = clock.now().addingTimeInterval(-3600.0 * (5 * i + 2));
+        session->setBegin(begin);
+        session->setEnd(begin.addingTimeInterval(60.0 * (20 + 7 * i)));
+        session->setHourlyRate(60.0f);
+        session->setBillableState(Session::billable);
+    }
+    delegate->coreDataManager()->saveChanges();
+
+    for (QAction *action : delegate->mainMenu()->actions())
+        if (action->text() == u"Reports…")
+            action->trigger();
+    ReportsWindowController *reports = delegate->reportsWindowController();
+    ASSERT_NE(reports, nullptr);
+    QWidget *window = reports->window();
+    window->move(60, 60);
+    window->resize(900, 480);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    reports->showRepresentation(RepresentationType::list);
+    auto *list = qobject_cast<SessionListViewController *>(reports->currentRepresentation());
+    ASSERT_NE(list, nullptr);
+    SessionOutlineView *outline = list->_sessionsListView();
+
+    // About one load in ten lost its frame when nothing mended it: 64 loads all pass by chance
+    // less than once in a thousand runs.
+    constexpr int loads = 64;
+    int stale = 0;
+    for (int load = 0; load < loads; ++load) {
+        // Loads with the list at its top and scrolled, with a selection kept across the load.
+        if (load > 0) {
+            outline->selectAll();
+            outline->verticalScrollBar()->setValue(load % 2 ? 0 : 120);
+            QTest::qWait(100);
+            list->reloadSessions();
+        }
+        ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    return !list->isLoading() && outline->isVisible()
+                            && outline->verticalScrollBar()->isVisible();
+                },
+                5000))
+                << "load " << load;
+        QElapsedTimer waited;
+        waited.start();
+        Difference differing;
+        do {
+            QTest::qWait(100);
+            differing = difference(painted(outline), onScreen(outline));
+        } while (differing.pixels > 0 && waited.elapsed() < 1500);
+        if (differing.pixels > 0) {
+            ++stale;
+            const QRect &at = differing.bounds;
+            ADD_FAILURE() << "load " << load << ": " << differing.pixels
+                          << " pixels of the list still differ from its paint after 1.5 s, in "
+                          << at.width() << "x" << at.height() << "+" << at.x() << "+" << at.y();
+        }
+    }
+    EXPECT_EQ(stale, 0) << "of " << loads << " loads";
+}
