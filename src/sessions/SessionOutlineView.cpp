@@ -17,9 +17,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollBar>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -440,6 +443,7 @@ SessionOutlineView::SessionOutlineView(QWidget *parent) : QTreeView(parent)
     colours.setColor(QPalette::Window, Palette::paletteDark1D1D1D());
     setPalette(colours);
     viewport()->setAutoFillBackground(true);
+    verticalScrollBar()->installEventFilter(this);
 }
 
 void SessionOutlineView::setSessionModel(SessionListModel *model)
@@ -596,6 +600,33 @@ void SessionOutlineView::mouseDoubleClickEvent(QMouseEvent *event)
     m_clickedIndex = indexAt(event->position().toPoint());
     QTreeView::mouseDoubleClickEvent(event);
     m_clickedIndex = QPersistentModelIndex();
+}
+
+bool SessionOutlineView::eventFilter(QObject *watched, QEvent *event)
+{
+    // The scroll bar comes and goes with the rows (each load empties the list and fills it
+    // again), and with it the viewport's width and every column right of the stretched ones.
+    if (watched == verticalScrollBar()
+        && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        repaintAfterLayout();
+    return QTreeView::eventFilter(watched, event);
+}
+
+void SessionOutlineView::repaintAfterLayout()
+{
+    // Under GNOME Shell (X11) the frame that shows the new layout now and then never lands in
+    // the window on the X server, though the backing store holds it: the screen goes on showing
+    // the frame before (no scroll bar, the columns where they were, or a mix of both in the
+    // titles and cells) until the whole window is flushed again. A repaint of the list alone
+    // does not bring all of it back, and one right after the frame now and then still falls in
+    // with it; so the whole window is painted once more a moment after the new layout's frame.
+    if (m_repaintQueued)
+        return;
+    m_repaintQueued = true;
+    QTimer::singleShot(std::chrono::milliseconds(100), this, [this] {
+        m_repaintQueued = false;
+        window()->update();
+    });
 }
 
 void SessionOutlineView::contextMenuEvent(QContextMenuEvent *event)

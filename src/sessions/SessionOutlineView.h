@@ -117,13 +117,16 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void setHoveredRow(const QModelIndex &index);
+    void repaintAfterLayout();
 
     SessionListModel *m_model = nullptr;
     SessionListHeaderView *m_header = nullptr;
     QPersistentModelIndex m_clickedIndex;
     QPersistentModelIndex m_hoveredDayRow;
     std::vector<std::pair<const QObject *, QPersistentModelIndex>> m_keptDayRows;
+    bool m_repaintQueued = false;
 };
