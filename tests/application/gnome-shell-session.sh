@@ -1,0 +1,73 @@
+# One real GNOME Shell (X11, under Xvfb) for a test of its own, sourced by the scripts that run
+# Tikora on it. Gives a scratch home, a logind mock on a system bus of its own (the shell does
+# not start without logind), a session bus of its own that starts nothing and lets dbus-monitor
+# watch the calls, and Xvfb; everything started is stopped when the script exits.
+#   source gnome-shell-session.sh NAME TOOL...   (the tools the test needs besides these)
+#   ... set up the shell's settings, then: start_gnome_shell
+# Defines scratch, pids, fail, wait_until and has_owner; the shell logs to $scratch/shell.log.
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/tikora-gnome-$1.XXXXXX")
+shift
+pids=()
+cleanup() {
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+mkdir -p "$scratch"/{home,config,data,cache,runtime}
+chmod 700 "$scratch/runtime"
+export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data" \
+    XDG_CACHE_HOME="$scratch/cache" XDG_RUNTIME_DIR="$scratch/runtime"
+unset XDG_STATE_HOME
+
+fail() {
+    echo "FAILED: $*" >&2
+    echo "--- shell log (end)" >&2; tail -40 "$scratch/shell.log" >&2 || true
+    exit 1
+}
+wait_until() { # seconds command...
+    local limit=$1; shift
+    for ((i = 0; i < limit * 10; i++)); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
+    return 1
+}
+has_owner() {
+    gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+        --method org.freedesktop.DBus.NameHasOwner "$1" | grep -q true
+}
+
+for tool in gnome-shell Xvfb xdpyinfo dbus-daemon gdbus "$@"; do
+    command -v "$tool" >/dev/null || fail "$tool is missing (scripts/deps --tests --install)"
+done
+
+dbus-daemon --session --nofork --address="unix:path=$scratch/system_bus" 2>/dev/null &
+pids+=($!)
+export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$scratch/system_bus"
+wait_until 10 test -S "$scratch/system_bus" || fail "no system bus"
+/usr/bin/python3 -m dbusmock --system --template logind >/dev/null 2>&1 &
+pids+=($!)
+
+cat >"$scratch/session.conf" <<CONF
+<busconfig>
+  <type>session</type>
+  <listen>unix:path=$scratch/session_bus</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/><allow own="*"/></policy>
+</busconfig>
+CONF
+dbus-daemon --config-file="$scratch/session.conf" --nofork 2>/dev/null &
+pids+=($!)
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$scratch/session_bus"
+wait_until 10 test -S "$scratch/session_bus" || fail "no session bus"
+
+# Xvfb picks a free display itself: other tests run theirs meanwhile.
+Xvfb -displayfd 3 -screen 0 1024x600x24 -nolisten tcp 3>"$scratch/display" >/dev/null 2>&1 &
+pids+=($!)
+wait_until 20 test -s "$scratch/display" || fail "Xvfb did not start"
+export DISPLAY=":$(cat "$scratch/display")" NO_AT_BRIDGE=1 GSETTINGS_BACKEND=keyfile
+wait_until 20 xdpyinfo || fail "Xvfb does not answer"
+
+start_gnome_shell() {
+    gnome-shell --x11 --replace >"$scratch/shell.log" 2>&1 &
+    pids+=($!)
+}
