@@ -293,6 +293,12 @@ Session *WDTimer::startSession(Task *task, Date at, bool byAutotracking)
 {
     DefaultsWriteBatch batch(m_settingsWriteTimer);
     const Date now = Date::now();
+    // A start that ends no session and carries no other change commits without waiting for the
+    // disk. Until the rescue mark's first refresh (or any save before it) flushes the log, a
+    // power cut takes the file back to before the start, whole; a launch would have ended the
+    // session at its mark, which is its begin, and so kept nothing of it either. A process that
+    // is killed loses nothing: the commit is in the file system.
+    const bool startsAlone = !isRunning() && !m_dataProvider->context().hasChanges();
     if (isRunning()) {
         // Auto-tracking starts at the moment its match began: the running session ends there,
         // so that no stretch of time is counted twice, but never before its own begin.
@@ -328,10 +334,16 @@ Session *WDTimer::startSession(Task *task, Date at, bool byAutotracking)
     session->setAutotracked(byAutotracking);
     task->setLastSessionBegin(at);
     // The rescue mark goes in with the session: the file never holds one without the other.
-    if (platform::store::Store *store = markStore())
+    platform::store::Store *store = markStore();
+    if (store)
         RescueMark::stage(*store, *session);
-    // With the end and totals of a session it stopped, if any, in the same commit.
-    m_dataProvider->saveWithQueuedTotals();
+    {
+        std::optional<platform::store::Store::UnflushedSaves> unflushed;
+        if (startsAlone && store)
+            unflushed.emplace(*store);
+        // With the end and totals of a session it stopped, if any, in the same commit.
+        m_dataProvider->saveWithQueuedTotals();
+    }
 
     setRunningSession(session);
     startTicking();

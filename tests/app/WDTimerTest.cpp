@@ -1,6 +1,8 @@
 #include "TimerFixture.h"
 
+#include "engine/RescueMark.h"
 #include "platform/Observation.h"
+#include "platform/store/FailingVfs.h"
 #include "platform/store/Store.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -492,6 +494,58 @@ TEST_F(WDTimerTest, TheTickShowsEverySecondOnceUpThePath)
     shown.clear();
     clock.advance(5);
     EXPECT_TRUE(shown.empty());
+}
+
+// A start that ends no session and carries no other change commits without waiting for the
+// disk; the rescue mark's first refresh, or any commit before it, flushes it. Every other commit
+// of the timer is flushed. (That each commit is in the file at once, the test below shows.)
+TEST_F(WDTimerTest, OnlyAStartOnItsOwnCommitsWithoutAFlush)
+{
+    closeStore();
+    storetest::FailingVfs::setDefault(true);
+    struct RealDisk
+    {
+        ~RealDisk()
+        {
+            storetest::FailingVfs::onSync = {};
+            storetest::FailingVfs::setDefault(false);
+        }
+    } realDisk;
+    openStore();
+    Task *a = makeTask("A");
+    Task *b = makeTask("B");
+    save();
+    int syncs = 0;
+    storetest::FailingVfs::onSync = [&] { ++syncs; };
+    const auto flushes = [&](const std::function<void()> &action) {
+        syncs = 0;
+        action();
+        return syncs;
+    };
+
+    const struct
+    {
+        const char *what;
+        std::function<void()> action;
+        bool flushed;
+    } steps[] = {
+            {"a start from an idle timer", [&] { timer().startSession(a, now(), false); }, false},
+            {"the rescue mark's first refresh",
+             [&] { clock.advance(RescueMark::refreshInterval); }, true},
+            {"a start that ends the running session",
+             [&] { timer().startSession(b, now(), false); }, true},
+            {"a pause", [&] { timer().pauseSession(now(), false); }, true},
+            {"a start from a paused timer", [&] { timer().startSession(a, now(), false); }, false},
+            {"a pause before the first refresh", [&] { timer().pauseSession(now(), false); }, true},
+            {"a start that carries an edit",
+             [&] {
+                 b->setName(QStringLiteral("B, renamed"));
+                 timer().startSession(b, now(), false);
+             },
+             true},
+    };
+    for (const auto &step : steps)
+        EXPECT_EQ(flushes(step.action) > 0, step.flushed) << step.what;
 }
 
 // The running session's rescue mark lives in the store and reaches the file with the session it

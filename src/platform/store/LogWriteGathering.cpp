@@ -25,6 +25,7 @@ struct File
 {
     sqlite3_file file; // first: SQLite hands this pointer back
     bool gathers;
+    bool writesThrough; // a commit without a flush is under way: nothing waits in memory
     char *buffer; // bufferBytes once something was gathered
     sqlite3_int64 start;
     int length;
@@ -71,6 +72,11 @@ int gatheringWrite(sqlite3_file *file, const void *bytes, int amount, sqlite3_in
     File *f = fileOf(file);
     if (!f->gathers)
         return f->methods().xWrite(f->real(), bytes, amount, offset);
+    if (f->writesThrough) {
+        if (const int rc = flush(f); rc != SQLITE_OK)
+            return rc;
+        return f->methods().xWrite(f->real(), bytes, amount, offset);
+    }
     if (f->length > 0 && offset == f->start + f->length
         && amount <= LogWriteGathering::bufferBytes - f->length) {
         std::memcpy(f->buffer + f->length, bytes, std::size_t(amount));
@@ -230,6 +236,7 @@ int gatheringOpen(sqlite3_vfs *vfs, sqlite3_filename name, sqlite3_file *file, i
     File *f = fileOf(file);
     f->file.pMethods = nullptr;
     f->gathers = (flags & SQLITE_OPEN_WAL) != 0;
+    f->writesThrough = false;
     f->buffer = nullptr;
     f->start = 0;
     f->length = 0;
@@ -240,6 +247,19 @@ int gatheringOpen(sqlite3_vfs *vfs, sqlite3_filename name, sqlite3_file *file, i
 }
 
 } // namespace
+
+bool LogWriteGathering::setWritesThrough(sqlite3 *db, bool on)
+{
+    sqlite3_file *log = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) != SQLITE_OK || !log
+        || log->pMethods != &gatheringMethods || !fileOf(log)->gathers)
+        return false;
+    File *f = fileOf(log);
+    if (flush(f) != SQLITE_OK)
+        return false;
+    f->writesThrough = on;
+    return true;
+}
 
 std::string LogWriteGathering::over(const std::string &base)
 {

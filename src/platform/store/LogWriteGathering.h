@@ -2,6 +2,8 @@
 
 #include <string>
 
+struct sqlite3;
+
 namespace platform::store {
 
 // An SQLite VFS over another one that hands each commit's pages to the write-ahead log in one
@@ -24,6 +26,13 @@ public:
     // The name of the VFS that gathers over `base` (a VFS name; empty: the default one),
     // registered on first use. Empty when `base` names no VFS.
     static std::string over(const std::string &base);
+
+    // Whether the log of `db`'s main database gets each write at once, as SQLite makes it. For
+    // a commit made without a flush (synchronous=NORMAL), which would otherwise leave its pages
+    // in memory until something else touched the log: with it, the commit is in the file
+    // system when it returns, and a killed process loses nothing. False (and nothing changed)
+    // when the connection's log is not open yet or not gathered here.
+    static bool setWritesThrough(sqlite3 *db, bool on);
 
     // The most bytes gathered before they are written (a larger commit writes in pieces of this
     // size). SQLite's Unix VFS takes writes below 128 KiB only: it cuts a longer one short.

@@ -35,6 +35,42 @@ constexpr char metadataTable[] = "store_metadata";
 constexpr std::int64_t primaryKeyBlock = 64;
 constexpr char entitiesTable[] = "store_entities";
 
+// Turns the log's flush at each commit off for as long as it lives, when asked to: SQLite's
+// synchronous=NORMAL, under which a crash of the system can lose the last commits but never
+// damages the file. The connection runs with synchronous=FULL otherwise. The log's writes go
+// through meanwhile, so that the commit is in the file system when it returns; where they
+// cannot (the log not open yet), the commit is flushed as any other.
+class LogFlushes
+{
+public:
+    LogFlushes(sqlite3 *db, bool flush)
+        : m_db(!flush && LogWriteGathering::setWritesThrough(db, true) ? db : nullptr)
+    {
+        if (m_db)
+            setSynchronous("NORMAL");
+    }
+    ~LogFlushes()
+    {
+        if (!m_db)
+            return;
+        setSynchronous("FULL");
+        LogWriteGathering::setWritesThrough(m_db, false);
+    }
+    LogFlushes(const LogFlushes &) = delete;
+    LogFlushes &operator=(const LogFlushes &) = delete;
+
+private:
+    void setSynchronous(const char *level)
+    {
+        // Setting the level touches no file and cannot fail on an open connection.
+        const std::string sql = std::string("PRAGMA synchronous=") + level;
+        if (sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            qWarning("store: cannot set synchronous=%s: %s", level, sqlite3_errmsg(m_db));
+    }
+
+    sqlite3 *m_db;
+};
+
 std::string sqlName(std::string_view identifier)
 {
     std::string result = "\"";
@@ -972,6 +1008,7 @@ Store::WritePlan Store::planWrite(const std::vector<ManagedObject *> &inserted,
             plan.recordedPrimaryKey[t]
                     = (m_lastPrimaryKey[t] / primaryKeyBlock + 1) * primaryKeyBlock;
     plan.metadata = m_pendingMetadata;
+    plan.flush = m_unflushedSaves == 0;
     return plan;
 }
 
@@ -990,6 +1027,9 @@ std::optional<Error> Store::runWrite(const WritePlan &plan)
 {
     Database &d = *m_database;
     SQLite::Database &db = *d.db;
+    // An unflushed commit: the connection leaves out the log's flush for this one transaction
+    // (the file stays as safe from damage as ever), and flushes again from the next one on.
+    const LogFlushes unflushed(db.getHandle(), plan.flush);
     try {
         SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
         d.inserts.resize(m_model.tables().size());

@@ -65,6 +65,23 @@ public:
     // waiting for the next save is replaced.
     std::optional<Error> writeMetadata(const QString &key, const QString &value);
 
+    // While one lives, the saves of the main context commit without flushing the log to disk.
+    // Such a commit reaches the file system at once, so a process killed afterwards loses
+    // nothing; the next flushed commit, a checkpoint or the close makes it durable together
+    // with everything before it. A power cut before then takes the file back to the commit
+    // before it, whole. Only for commits whose loss costs nothing a later launch would keep.
+    class UnflushedSaves
+    {
+    public:
+        explicit UnflushedSaves(Store &store) : m_store(store) { ++m_store.m_unflushedSaves; }
+        ~UnflushedSaves() { --m_store.m_unflushedSaves; }
+        UnflushedSaves(const UnflushedSaves &) = delete;
+        UnflushedSaves &operator=(const UnflushedSaves &) = delete;
+
+    private:
+        Store &m_store;
+    };
+
 private:
     friend class Context;
     struct Database;
@@ -90,6 +107,7 @@ private:
         // handed out; the saved one where no key was handed out since).
         std::vector<std::int64_t> recordedPrimaryKey;
         QHash<QString, QString> metadata;
+        bool flush = true; // false: committed without flushing the log (UnflushedSaves)
     };
     WritePlan planWrite(const std::vector<ManagedObject *> &inserted,
                         const std::vector<ManagedObject *> &updated,
@@ -107,6 +125,7 @@ private:
     QString m_path;
     const Model &m_model;
     QString m_uuid;
+    int m_unflushedSaves = 0;
     std::vector<std::int64_t> m_lastPrimaryKey;  // per table: the highest key ever handed out
     std::vector<std::int64_t> m_savedPrimaryKey; // per table: the highest key the store records
     std::unique_ptr<StoreLock> m_lock;

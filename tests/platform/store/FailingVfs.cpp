@@ -49,6 +49,8 @@ int xTruncate(sqlite3_file *f, sqlite3_int64 size)
 }
 int xSync(sqlite3_file *f, int flags)
 {
+    if (FailingVfs::onSync)
+        FailingVfs::onSync();
     if (FailingVfs::failWrites)
         return SQLITE_IOERR_FSYNC;
     return file(f)->real()->pMethods->xSync(file(f)->real(), flags);

@@ -22,6 +22,8 @@ struct FailingVfs
     // Called at each write before it is done, on the thread that writes (set it while no store
     // writes).
     static inline std::function<void()> onWrite;
+    // Likewise at each flush to disk.
+    static inline std::function<void()> onSync;
 };
 
 } // namespace storetest

@@ -186,7 +186,38 @@ TEST_F(LogWriteGatheringTest, AWriteThatFailsFailsItsCommit)
 class StoreLogWritesTest : public storetest::StoreFixture
 {
 protected:
-    void TearDown() override { FailingVfs::onWrite = {}; }
+    void TearDown() override
+    {
+        FailingVfs::onWrite = {};
+        FailingVfs::onSync = {};
+        FailingVfs::failOnlyWrites = false;
+    }
+
+    // The session notes a reader (or the next launch, after the process was killed) finds in
+    // the store's files as they are now.
+    QStringList notesOnDisk()
+    {
+        const QString copy = m_dir.filePath(QStringLiteral("copy.storedata"));
+        for (const QString &suffix : {QString(), QStringLiteral("-wal")}) {
+            QFile::remove(copy + suffix);
+            EXPECT_TRUE(QFile::copy(path() + suffix, copy + suffix));
+        }
+        QStringList notes;
+        sqlite3 *db = nullptr;
+        sqlite3_stmt *statement = nullptr;
+        if (sqlite3_open_v2(QFile::encodeName(copy).constData(), &db, SQLITE_OPEN_READWRITE,
+                            nullptr)
+                    == SQLITE_OK
+            && sqlite3_prepare_v2(db, "SELECT notes FROM Session ORDER BY pk", -1, &statement,
+                                  nullptr)
+                    == SQLITE_OK)
+            while (sqlite3_step(statement) == SQLITE_ROW)
+                notes << QString::fromUtf8(
+                        reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
+        sqlite3_finalize(statement);
+        sqlite3_close(db);
+        return notes;
+    }
 };
 
 TEST_F(StoreLogWritesTest, ASaveOfSeveralObjectsIsOneWrite)
@@ -215,6 +246,57 @@ TEST_F(StoreLogWritesTest, ASaveOfSeveralObjectsIsOneWrite)
     const auto folders = context().fetch(FetchRequest<Folder>{});
     ASSERT_EQ(folders.size(), 1u);
     EXPECT_EQ(folders[0]->name(), QStringLiteral("Customers"));
+}
+
+} // namespace
+
+namespace {
+
+// A save let go without a flush (Store::UnflushedSaves) is in the file system when it returns,
+// whole, and is flushed by the next save; a write of it that fails fails it, and the saves
+// after it flush again.
+TEST_F(StoreLogWritesTest, ASaveLetGoUnflushedIsInTheFilesAndTheNextSaveFlushesIt)
+{
+    FailingVfs::install();
+    Store::Options options;
+    options.vfs = FailingVfs::name();
+    Store &store = open(wendroModel(), options);
+    Context &c = context();
+    Task *t = task(c, QStringLiteral("Report"));
+    Session *first = session(c, t, 1000.0);
+    first->setNotes(QStringLiteral("one"));
+    ASSERT_FALSE(c.save());
+    int syncs = 0;
+    FailingVfs::onSync = [&] { ++syncs; };
+
+    Session *second = session(c, t, 2000.0);
+    second->setNotes(QStringLiteral("two"));
+    {
+        Store::UnflushedSaves unflushed(store);
+        ASSERT_FALSE(c.save());
+    }
+    EXPECT_EQ(syncs, 0);
+    EXPECT_EQ(notesOnDisk(), (QStringList{QStringLiteral("one"), QStringLiteral("two")}));
+
+    second->setNotes(QStringLiteral("two, edited"));
+    ASSERT_FALSE(c.save());
+    EXPECT_EQ(syncs, 1);
+
+    syncs = 0;
+    first->setNotes(QStringLiteral("lost"));
+    {
+        Store::UnflushedSaves unflushed(store);
+        FailingVfs::failOnlyWrites = true;
+        EXPECT_TRUE(c.save());
+        FailingVfs::failOnlyWrites = false;
+    }
+    EXPECT_EQ(notesOnDisk(),
+              (QStringList{QStringLiteral("one"), QStringLiteral("two, edited")}));
+    first->setNotes(QStringLiteral("kept"));
+    ASSERT_FALSE(c.save());
+    EXPECT_EQ(syncs, 1);
+    EXPECT_EQ(notesOnDisk(),
+              (QStringList{QStringLiteral("kept"), QStringLiteral("two, edited")}));
 }
 
 } // namespace
