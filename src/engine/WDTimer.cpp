@@ -339,8 +339,10 @@ Session *WDTimer::startSession(Task *task, Date at, bool byAutotracking)
         RescueMark::stage(*store, *session);
     {
         std::optional<platform::store::Store::UnflushedSaves> unflushed;
-        if (startsAlone && store)
+        if (startsAlone && store) {
             unflushed.emplace(*store);
+            qCDebug(lcTimer) << "the start commits without waiting for the disk";
+        }
         // With the end and totals of a session it stopped, if any, in the same commit.
         m_dataProvider->saveWithQueuedTotals();
     }

@@ -609,8 +609,8 @@ TEST_F(TikoraProcessTest, AKilledSessionComesBackPausedWhateverBecameOfTheSettin
 
 // Killed with SIGKILL right after a start: the start's write of the current task and session to
 // the settings waits a moment and is not flushed to disk (and here is taken out of them
-// altogether); the store, saved with the session and its rescue mark, brings the session back
-// on its own.
+// altogether), nor is the start's commit to the store; the store, whose commit of the session
+// and its rescue mark is in the file system all the same, brings the session back on its own.
 TEST_F(TikoraProcessTest, ASessionKilledRightAfterItsStartComesBackFromTheStore)
 {
     const QString settingsPath
@@ -625,6 +625,8 @@ TEST_F(TikoraProcessTest, ASessionKilledRightAfterItsStartComesBackFromTheStore)
     ASSERT_NE(app, nullptr);
     ASSERT_TRUE(itemRegistered()) << app->log.constData();
     ASSERT_TRUE(startTracking()) << app->log.constData();
+    ASSERT_TRUE(app->says("the start commits without waiting for the disk"))
+            << app->log.constData();
     ::kill(pid_t(app->process->processId()), SIGKILL);
     ASSERT_TRUE(app->ends());
     {
