@@ -619,11 +619,13 @@ void SessionOutlineView::repaintAfterLayout()
     // the frame before (no scroll bar, the columns where they were, or a mix of both in the
     // titles and cells) until the whole window is flushed again. A repaint of the list alone
     // does not bring all of it back, and one right after the frame now and then still falls in
-    // with it; so the whole window is painted once more a moment after the new layout's frame.
+    // with it; so the whole window is painted again a moment after the new layout's frame, and
+    // once more a little later, for a machine too busy for the first to come after it.
     if (m_repaintQueued)
         return;
     m_repaintQueued = true;
-    QTimer::singleShot(std::chrono::milliseconds(100), this, [this] {
+    QTimer::singleShot(std::chrono::milliseconds(100), this, [this] { window()->update(); });
+    QTimer::singleShot(std::chrono::milliseconds(600), this, [this] {
         m_repaintQueued = false;
         window()->update();
     });
