@@ -443,7 +443,12 @@ SessionOutlineView::SessionOutlineView(QWidget *parent) : QTreeView(parent)
     colours.setColor(QPalette::Window, Palette::paletteDark1D1D1D());
     setPalette(colours);
     viewport()->setAutoFillBackground(true);
-    verticalScrollBar()->installEventFilter(this);
+    constexpr std::array repaintDelays{100, 600, 2000}; // ms after the last change of layout
+    for (std::size_t i = 0; i < m_repaints.size(); ++i) {
+        m_repaints[i].setSingleShot(true);
+        m_repaints[i].setInterval(repaintDelays[i]);
+        connect(&m_repaints[i], &QTimer::timeout, this, [this] { window()->update(); });
+    }
 }
 
 void SessionOutlineView::setSessionModel(SessionListModel *model)
@@ -602,33 +607,27 @@ void SessionOutlineView::mouseDoubleClickEvent(QMouseEvent *event)
     m_clickedIndex = QPersistentModelIndex();
 }
 
-bool SessionOutlineView::eventFilter(QObject *watched, QEvent *event)
+bool SessionOutlineView::viewportEvent(QEvent *event)
 {
-    // The scroll bar comes and goes with the rows (each load empties the list and fills it
-    // again), and with it the viewport's width and every column right of the stretched ones.
-    if (watched == verticalScrollBar()
-        && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+    // The viewport's width changes with the window and with the scroll bar, which comes and goes
+    // with the rows (each load empties the list and fills it again); with it move the columns
+    // right of the stretched ones.
+    if (event->type() == QEvent::Resize)
         repaintAfterLayout();
-    return QTreeView::eventFilter(watched, event);
+    return QTreeView::viewportEvent(event);
 }
 
 void SessionOutlineView::repaintAfterLayout()
 {
-    // Under GNOME Shell (X11) the frame that shows the new layout now and then never lands in
-    // the window on the X server, though the backing store holds it: the screen goes on showing
-    // the frame before (no scroll bar, the columns where they were, or a mix of both in the
-    // titles and cells) until the whole window is flushed again. A repaint of the list alone
-    // does not bring all of it back, and one right after the frame now and then still falls in
-    // with it; so the whole window is painted again a moment after the new layout's frame, and
-    // once more a little later, for a machine too busy for the first to come after it.
-    if (m_repaintQueued)
-        return;
-    m_repaintQueued = true;
-    QTimer::singleShot(std::chrono::milliseconds(100), this, [this] { window()->update(); });
-    QTimer::singleShot(std::chrono::milliseconds(600), this, [this] {
-        m_repaintQueued = false;
-        window()->update();
-    });
+    // Under GNOME Shell (X11) the screen now and then keeps showing an older frame of the window
+    // (the list still loading, or without its scroll bar and with the columns where they were,
+    // or a mix of both in the titles and cells) though the window on the X server holds the new
+    // one: a frame that lands while the shell is still taking in the one before can be missed,
+    // and nothing shows it until the window is painted again. The busier the machine, the later
+    // the shell is done. So the whole window is painted again a moment after the last change of
+    // layout, and twice more later on.
+    for (QTimer &repaint : m_repaints)
+        repaint.start();
 }
 
 void SessionOutlineView::contextMenuEvent(QContextMenuEvent *event)

@@ -3,8 +3,10 @@
 #include <QHeaderView>
 #include <QPersistentModelIndex>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QTreeView>
 
+#include <array>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -117,7 +119,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
 
 private:
     void setHoveredRow(const QModelIndex &index);
@@ -128,5 +130,5 @@ private:
     QPersistentModelIndex m_clickedIndex;
     QPersistentModelIndex m_hoveredDayRow;
     std::vector<std::pair<const QObject *, QPersistentModelIndex>> m_keptDayRows;
-    bool m_repaintQueued = false;
+    std::array<QTimer, 3> m_repaints;
 };

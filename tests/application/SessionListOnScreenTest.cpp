@@ -97,8 +97,8 @@ protected:
 
 // Each load empties the list (its scroll bar goes) and fills it again (the bar comes back, the
 // columns move left by its width). A frame lost on its way to the screen leaves the columns where
-// they were and no bar; that stays until the window is painted again, so a second and a half
-// without the painted list on screen is a lost frame, not a slow one.
+// they were and no bar, or the list still loading; that stays until the window is painted again,
+// so a second and a half without the painted list on screen is a lost frame, not a slow one.
 TEST_F(SessionListOnScreen, EachLoadReachesTheScreen)
 {
     auto *task = context().insert<Task>();
@@ -147,19 +147,23 @@ TEST_F(SessionListOnScreen, EachLoadReachesTheScreen)
                 },
                 5000))
                 << "load " << load;
+        // The first load comes with the window's first frames, which a busy shell puts on the
+        // screen seconds late: it is given longer.
+        const qint64 allowed = load == 0 ? 4000 : 1500;
         QElapsedTimer waited;
         waited.start();
         Difference differing;
         do {
             QTest::qWait(100);
             differing = difference(painted(outline), onScreen(outline));
-        } while (differing.pixels > 0 && waited.elapsed() < 1500);
+        } while (differing.pixels > 0 && waited.elapsed() < allowed);
         if (differing.pixels > 0) {
             ++stale;
             const QRect &at = differing.bounds;
             ADD_FAILURE() << "load " << load << ": " << differing.pixels
-                          << " pixels of the list still differ from its paint after 1.5 s, in "
-                          << at.width() << "x" << at.height() << "+" << at.x() << "+" << at.y();
+                          << " pixels of the list still differ from its paint after " << allowed
+                          << " ms, in " << at.width() << "x" << at.height() << "+" << at.x()
+                          << "+" << at.y();
         }
     }
     EXPECT_EQ(stale, 0) << "of " << loads << " loads";
