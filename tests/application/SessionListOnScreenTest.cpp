@@ -1,10 +1,12 @@
-// The reports window's session list as a compositing window manager shows it: after each load,
-// when the list's scroll bar comes back, the screen must show what the list paints. Runs on an X
-// server whose screen a compositing manager draws (application/list-on-gnome-shell.sh starts one
-// with GNOME Shell); skipped elsewhere, where the screen cannot lag behind the window.
+// The reports window with its session list as a compositing window manager shows it: after each
+// load, when the list's scroll bar comes back, the screen must show what the window paints (the
+// list, the period's title and totals). Runs at 1x and 2x on an X server whose screen a
+// compositing manager draws (application/list-on-gnome-shell.sh starts one with GNOME Shell);
+// skipped elsewhere, where the screen cannot lag behind the window.
 #include "InAppFixture.h"
 
 #include "app/AppDelegate.h"
+#include "engine/ReportScopeType.h"
 #include "model/CoreDataManager.h"
 #include "model/Session.h"
 #include "model/Task.h"
@@ -71,22 +73,18 @@ protected:
         launch();
     }
 
-    // The list as the screen shows it and as it paints itself now, in device pixels.
-    QImage onScreen(QWidget *list) const
+    // The window as the screen shows it and as it paints itself now, in device pixels.
+    QImage onScreen(QWidget *window) const
     {
-        const QPoint origin = list->mapToGlobal(QPoint(0, 0));
-        return list->screen()
-                ->grabWindow(0, origin.x(), origin.y(), list->width(), list->height())
+        const QPoint origin = window->mapToGlobal(QPoint(0, 0));
+        return window->screen()
+                ->grabWindow(0, origin.x(), origin.y(), window->width(), window->height())
                 .toImage()
                 .convertToFormat(QImage::Format_RGB32);
     }
-    // The window's render of the list's place (the scroll bar lets the window behind show).
-    static QImage painted(QWidget *list)
+    static QImage painted(QWidget *window)
     {
-        return list->window()
-                ->grab(QRect(list->mapTo(list->window(), QPoint(0, 0)), list->size()))
-                .toImage()
-                .convertToFormat(QImage::Format_RGB32);
+        return window->grab().toImage().convertToFormat(QImage::Format_RGB32);
     }
 
     // Tuesday 5 March 2024, 13:00 UTC.
@@ -97,8 +95,9 @@ protected:
 
 // Each load empties the list (its scroll bar goes) and fills it again (the bar comes back, the
 // columns move left by its width). A frame lost on its way to the screen leaves the columns where
-// they were and no bar, or the list still loading; that stays until the window is painted again,
-// so a second and a half without the painted list on screen is a lost frame, not a slow one.
+// they were and no bar, the list still loading, or the title before; that stays until the window
+// is painted again, so a second and a half without the painted window on screen is a lost frame,
+// not a slow one.
 TEST_F(SessionListOnScreen, EachLoadReachesTheScreen)
 {
     auto *task = context().insert<Task>();
@@ -133,12 +132,23 @@ TEST_F(SessionListOnScreen, EachLoadReachesTheScreen)
     constexpr int loads = 64;
     int stale = 0;
     for (int load = 0; load < loads; ++load) {
-        // Loads with the list at its top and scrolled, with a selection kept across the load.
+        // Loads with the list at its top and scrolled, with a selection kept across the load;
+        // now and then the period changes to the year and back, and the title with it.
         if (load > 0) {
             outline->selectAll();
             outline->verticalScrollBar()->setValue(load % 2 ? 0 : 120);
             QTest::qWait(100);
-            list->reloadSessions();
+            if (load % 8 == 2 || load % 8 == 6) {
+                // A new period comes with a list of its own.
+                reports->gotoScopeType(load % 8 == 2 ? ReportScopeType::yearly
+                                                     : ReportScopeType::weekly);
+                list = qobject_cast<SessionListViewController *>(
+                        reports->currentRepresentation());
+                ASSERT_NE(list, nullptr) << "load " << load;
+                outline = list->_sessionsListView();
+            } else {
+                list->reloadSessions();
+            }
         }
         ASSERT_TRUE(QTest::qWaitFor(
                 [&] {
@@ -155,13 +165,13 @@ TEST_F(SessionListOnScreen, EachLoadReachesTheScreen)
         Difference differing;
         do {
             QTest::qWait(100);
-            differing = difference(painted(outline), onScreen(outline));
+            differing = difference(painted(window), onScreen(window));
         } while (differing.pixels > 0 && waited.elapsed() < allowed);
         if (differing.pixels > 0) {
             ++stale;
             const QRect &at = differing.bounds;
             ADD_FAILURE() << "load " << load << ": " << differing.pixels
-                          << " pixels of the list still differ from its paint after " << allowed
+                          << " pixels of the window still differ from its paint after " << allowed
                           << " ms, in " << at.width() << "x" << at.height() << "+" << at.x()
                           << "+" << at.y();
         }

@@ -3,6 +3,7 @@
 # not start without logind), a session bus of its own that starts nothing and lets dbus-monitor
 # watch the calls, and Xvfb; everything started is stopped when the script exits.
 #   source gnome-shell-session.sh NAME TOOL...   (the tools the test needs besides these)
+# The screen is 1024x600 unless SHELL_SCREEN gives another size (WIDTHxHEIGHT).
 #   ... set up the shell's settings, then: start_gnome_shell
 # Defines scratch, pids, fail, wait_until and has_owner; the shell logs to $scratch/shell.log.
 
@@ -61,7 +62,7 @@ export DBUS_SESSION_BUS_ADDRESS="unix:path=$scratch/session_bus"
 wait_until 10 test -S "$scratch/session_bus" || fail "no session bus"
 
 # Xvfb picks a free display itself: other tests run theirs meanwhile.
-Xvfb -displayfd 3 -screen 0 1024x600x24 -nolisten tcp 3>"$scratch/display" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${SHELL_SCREEN:-1024x600}x24" -nolisten tcp 3>"$scratch/display" >/dev/null 2>&1 &
 pids+=($!)
 wait_until 20 test -s "$scratch/display" || fail "Xvfb did not start"
 export DISPLAY=":$(cat "$scratch/display")" NO_AT_BRIDGE=1 GSETTINGS_BACKEND=keyfile

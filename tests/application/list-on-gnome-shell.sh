@@ -1,13 +1,24 @@
 #!/usr/bin/env bash
 # Runs the session list's on-screen test (SessionListOnScreen in ApplicationTests) on one real
 # GNOME Shell (X11, under Xvfb), whose compositor draws the screen the test reads back.
-#   list-on-gnome-shell.sh APPLICATION_TESTS [GTEST_FILTER]
+#   list-on-gnome-shell.sh APPLICATION_TESTS [SCALE]
+# At SCALE 2 the application draws at twice its size, on a screen large enough for its window.
 set -euo pipefail
 tests=$1
-filter=${2:-SessionListOnScreen.*}
+scale=${2:-1}
+case $scale in
+1) export SHELL_SCREEN=1024x600 ;;
+2) export SHELL_SCREEN=2560x1440 ;;
+*) echo "scale 1 or 2, not $scale" >&2; exit 2 ;;
+esac
 
 source "$(dirname "$0")/gnome-shell-session.sh" list xdotool
 
+# No notification banners: the shell's own (the screen lock it cannot offer) would cover the
+# window's top, on a busy machine for as long as the test runs.
+mkdir -p "$XDG_CONFIG_HOME/glib-2.0/settings"
+printf '[org/gnome/desktop/notifications]\nshow-banners=false\n' \
+    >"$XDG_CONFIG_HOME/glib-2.0/settings/keyfile"
 start_gnome_shell
 wait_until 90 has_owner org.gnome.Shell || fail "GNOME Shell did not come up"
 overview_active() {
@@ -23,7 +34,9 @@ for ((i = 0; i < 60; i++)); do
     sleep 0.5
 done
 overview_active && fail "the shell's overview does not go away"
-xdotool mousemove 1000 580 # the pointer off the list: no hover differs between frames
+# The pointer in the screen's corner, off the window: no hover differs between frames.
+xdotool mousemove "$((${SHELL_SCREEN%x*} - 2))" "$((${SHELL_SCREEN#*x} - 2))"
 
-QT_QPA_PLATFORM=xcb TIKORA_COMPOSITED_SCREEN=1 "$tests" --gtest_filter="$filter" \
+QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$scale TIKORA_COMPOSITED_SCREEN=1 \
+    "$tests" --gtest_filter='SessionListOnScreen.*' \
     || fail "the list's frames did not all reach the screen"
