@@ -17,12 +17,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollBar>
 #include <QTextDocument>
-#include <QTimer>
 
 #include <algorithm>
-#include <chrono>
 
 namespace {
 

@@ -3,8 +3,8 @@
 # not start without logind), a session bus of its own that starts nothing and lets dbus-monitor
 # watch the calls, and Xvfb; everything started is stopped when the script exits.
 #   source gnome-shell-session.sh NAME TOOL...   (the tools the test needs besides these)
-# The screen is 1024x600 unless SHELL_SCREEN gives another size (WIDTHxHEIGHT).
 #   ... set up the shell's settings, then: start_gnome_shell
+# The screen is 1024x600 unless SHELL_SCREEN gives another size (WIDTHxHEIGHT).
 # Defines scratch, pids, fail, wait_until and has_owner; the shell logs to $scratch/shell.log.
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tikora-gnome-$1.XXXXXX")

@@ -12,13 +12,11 @@ case $scale in
 *) echo "scale 1 or 2, not $scale" >&2; exit 2 ;;
 esac
 
-source "$(dirname "$0")/gnome-shell-session.sh" list xdotool
+source "$(dirname "$0")/gnome-shell-session.sh" list xdotool gsettings
 
 # No notification banners: the shell's own (the screen lock it cannot offer) would cover the
 # window's top, on a busy machine for as long as the test runs.
-mkdir -p "$XDG_CONFIG_HOME/glib-2.0/settings"
-printf '[org/gnome/desktop/notifications]\nshow-banners=false\n' \
-    >"$XDG_CONFIG_HOME/glib-2.0/settings/keyfile"
+gsettings set org.gnome.desktop.notifications show-banners false
 start_gnome_shell
 wait_until 90 has_owner org.gnome.Shell || fail "GNOME Shell did not come up"
 overview_active() {
@@ -39,4 +37,4 @@ xdotool mousemove "$((${SHELL_SCREEN%x*} - 2))" "$((${SHELL_SCREEN#*x} - 2))"
 
 QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$scale TIKORA_COMPOSITED_SCREEN=1 \
     "$tests" --gtest_filter='SessionListOnScreen.*' \
-    || fail "the list's frames did not all reach the screen"
+    || fail "the window's frames did not all reach the screen"

@@ -248,10 +248,6 @@ TEST_F(StoreLogWritesTest, ASaveOfSeveralObjectsIsOneWrite)
     EXPECT_EQ(folders[0]->name(), QStringLiteral("Customers"));
 }
 
-} // namespace
-
-namespace {
-
 // A save let go without a flush (Store::UnflushedSaves) is in the file system when it returns,
 // whole, and is flushed by the next save; a write of it that fails fails it, and the saves
 // after it flush again.
