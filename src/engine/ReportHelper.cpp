@@ -56,9 +56,7 @@ double ReportHelper::todayTotalDuration()
     // The next midnight: the end of the day's last second.
     const Date dayEnd = DateHelper::dateForType(now, DateForType::endOfDay).addingTimeInterval(1.0);
     const auto shareOfToday = [&](Date begin, Date end) {
-        const Date from = std::max(begin, dayStart);
-        const Date to = std::min(end, dayEnd);
-        return to > from ? std::floor(to - from) : 0.0;
+        return SessionTotals::wholeSeconds(begin, end, dayStart, dayEnd);
     };
 
     double total = 0.0;

@@ -2,6 +2,7 @@
 
 #include "model/DateHelper.h"
 #include "model/Folder.h"
+#include "model/SessionTotals.h"
 #include "model/Task.h"
 #include "platform/store/EntityDescription.h"
 
@@ -78,12 +79,11 @@ double Session::durationToday() const
 {
     const Date now = Date::now();
     const Date dayStart = DateHelper::dateForType(now, DateForType::startOfDay);
-    const Date dayEnd = DateHelper::dateForType(now, DateForType::endOfDay);
-    const Date begin = m_begin.value_or(now);
-    const Date end = m_end.value_or(now);
-    const Date clippedBegin = std::min(std::max(begin, dayStart), dayEnd);
-    const Date clippedEnd = std::min(std::max(end, begin), dayEnd);
-    return std::floor(clippedEnd - clippedBegin);
+    // The next midnight: the day's last second counts too.
+    const Date nextDay
+            = DateHelper::dateForType(now, DateForType::endOfDay).addingTimeInterval(1.0);
+    return SessionTotals::wholeSeconds(m_begin.value_or(now), m_end.value_or(now), dayStart,
+                                       nextDay);
 }
 
 QString Session::dayString() const

@@ -13,15 +13,20 @@ using platform::Date;
 using platform::store::FetchRequest;
 using platform::store::KeyRange;
 
+double SessionTotals::wholeSeconds(Date begin, Date end, Date partBegin, Date partEnd)
+{
+    const double from = std::max(begin, partBegin) - begin;
+    const double to = std::min(end, partEnd) - begin;
+    return std::max(0.0, std::floor(to) - std::floor(from));
+}
+
 std::optional<double> SessionTotals::secondsInRange(Date begin, Date end, Date from, Date to)
 {
     // The range's last second belongs to it: the range ends where the next one begins.
     const Date rangeEnd = to.addingTimeInterval(1.0);
     if (end < from || begin >= rangeEnd)
         return std::nullopt;
-    const Date clippedBegin = std::max(begin, from);
-    const Date clippedEnd = std::min(end, rangeEnd);
-    return std::max(0.0, clippedEnd - clippedBegin);
+    return wholeSeconds(begin, end, from, rangeEnd);
 }
 
 float SessionTotals::amountFor(double seconds, float rate)

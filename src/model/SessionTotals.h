@@ -25,9 +25,18 @@ public:
         double amount = 0.0;   // money in the user's currency
     };
 
-    // The seconds of the span [begin, end] inside the range [from, to]; none when the span does
-    // not meet the range (it ends before `from` or begins after the range's last second). A span
-    // that only touches `from` counts with 0 s, and so does a reversed one (end before begin).
+    // The one rule by which every total of sessions drops fractions of a second: the whole
+    // seconds of the span [begin, end] that lie in [partBegin, partEnd), counted on the span's
+    // own clock: floor(min(end, partEnd) - begin) - floor(max(begin, partBegin) - begin), 0 when
+    // not positive. Cut this way, the parts of a session always add up to its whole seconds
+    // (floor(end - begin)), and a sum of sessions is the sum of the figures its rows show.
+    static double wholeSeconds(platform::Date begin, platform::Date end, platform::Date partBegin,
+                               platform::Date partEnd);
+
+    // The whole seconds (as above) of the span [begin, end] inside the range [from, to]; none
+    // when the span does not meet the range (it ends before `from` or begins after the range's
+    // last second). A span that only touches `from` counts with 0 s, and so does a reversed one
+    // (end before begin).
     static std::optional<double> secondsInRange(platform::Date begin, platform::Date end,
                                                 platform::Date from, platform::Date to);
 

@@ -49,11 +49,7 @@ double sessionDayPartSeconds(const SessionDayPart &part)
     const Date end = endOf(*part.session);
     if (end <= part.dayStart || begin >= part.nextDayStart)
         return 0.0;
-    // Whole seconds counted from the session's begin, so that the parts of a session that began
-    // on a fraction of a second still add up to its whole seconds.
-    const double from = std::max(begin, part.dayStart) - begin;
-    const double to = std::min(end, part.nextDayStart) - begin;
-    return std::max(0.0, std::floor(to) - std::floor(from));
+    return SessionTotals::wholeSeconds(begin, end, part.dayStart, part.nextDayStart);
 }
 
 // --- Task --------------------------------------------------------------------------------------

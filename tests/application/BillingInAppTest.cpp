@@ -8,6 +8,7 @@
 #include "engine/PrefsManager.h"
 #include "model/CoreDataManager.h"
 #include "model/Session.h"
+#include "model/SessionSection.h"
 #include "model/Task.h"
 #include "platform/Clock.h"
 #include "platform/ErrorPresentation.h"
@@ -19,6 +20,7 @@
 #include "reports/TaskFilterListViewController.h"
 #include "sessions/BilledPopupViewController.h"
 #include "sessions/SelectionTotalsView.h"
+#include "sessions/SessionListModel.h"
 #include "sessions/SessionListViewController.h"
 #include "sessions/SessionOutlineView.h"
 #include "support/PrivateBus.h"
@@ -110,6 +112,39 @@ TEST_F(BillingInApp, TheSidebarFiltersTheReport)
     QTest::mouseClick(list->cellFor(admin)->checkbox(), Qt::LeftButton);
     EXPECT_EQ(reports.scope()->excludingTasks(), ReportScope::TaskSet{admin});
     EXPECT_EQ(reports.summaryTotalValueLabel()->text(), u"01:00:00"_s);
+}
+
+// Sessions that begin and end on fractions of a second: the rows, the day's header, the task
+// in the sidebar and the window's total all show the same whole seconds, the sum of the rows.
+TEST_F(BillingInApp, EveryTotalOfADayShowsTheSumOfItsRows)
+{
+    Task *design = makeTask("Design", 0);
+    const Date tenAm = clock.now().addingTimeInterval(-3 * 3600.0);
+    const auto finished = [&](double begin, double seconds) {
+        auto *session = context().insert<Session>();
+        session->setTask(design);
+        session->setBegin(tenAm.addingTimeInterval(begin));
+        session->setEnd(tenAm.addingTimeInterval(begin + seconds));
+    };
+    finished(0.5, 2404.5);    // 00:40:04.5
+    finished(3600.2, 2403.6); // 00:40:03.6: 01:20:08.1 together, but the rows add to 01:20:07
+    delegate->coreDataManager()->saveChanges();
+
+    ReportsWindowController &reports = openReports();
+    reports.showRepresentation(RepresentationType::list);
+    auto *list = qobject_cast<SessionListViewController *>(reports.currentRepresentation());
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([list] { return !list->isLoading(); }, 5000));
+    const SessionListModel &model = *list->model();
+    QStringList rows;
+    for (int r = 0; r < model.rowCount(); ++r)
+        if (model.partAt(model.index(r, 0)))
+            rows << model.data(model.index(r, SessionListModel::durationColumn)).toString();
+    EXPECT_EQ(rows, (QStringList{u"00:40:03"_s, u"00:40:04"_s}));
+    ASSERT_EQ(model.groups().size(), 1u);
+    EXPECT_EQ(model.sectionForGroup(model.groups().front())->totalDurationString(), u"01:20:07"_s);
+    EXPECT_EQ(reports.taskFilterList()->cellFor(design)->duration(), u"01:20:07"_s);
+    EXPECT_EQ(reports.summaryTotalValueLabel()->text(), u"01:20:07"_s);
 }
 
 // Sessions selected in the list are billed from the bar under it, one batch per click; the

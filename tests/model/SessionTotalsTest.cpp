@@ -26,14 +26,22 @@ TEST_F(SessionTotalsTest, DurationAndAmountClipsToTheRangeAndPricesWholeUnits)
             {"crosses midnight: start of day", at(4, 23), at(5, 1), std::nullopt, 0, 0, 3600, 0},
             {"ends exactly at from", at(4, 22), at(5, 0), std::nullopt, 0, 0, 0, 0},
             {"running since 09:00", at(5, 9), std::nullopt, std::nullopt, 0, 0, 5 * 3600, 0},
-            {"1:30:30.7 at 10", at(5, 9), at(5, 10, 30, 30) + 0.7, 10.0f, 1, 0, 5430.7,
+            // Fractions of a second are dropped as each row drops them, counted from the begin.
+            {"1:30:30.7 at 10", at(5, 9), at(5, 10, 30, 30) + 0.7, 10.0f, 1, 0, 5430,
              10.0 + 5.0 + 0.0833333},
+            {"begins and ends on fractions", at(5, 9) + 0.8, at(5, 9, 0, 2) + 0.6, std::nullopt, 0,
+             0, 1, 0},
+            {"crosses midnight on fractions: first day", at(5, 23) + 0.2, at(6, 1) + 0.7,
+             std::nullopt, 0, 0, 3599, 0},
             {"other billing state earns nothing", at(5, 9), at(5, 10), 10.0f, 1, 2, 3600, 0},
             {"matching billing state", at(5, 9), at(5, 10), 10.0f, 2, 2, 3600, 10},
             {"outside the range", at(6, 9), at(6, 10), 10.0f, 1, 0, 0, 0},
             {"reversed: nothing, not a negative time", at(5, 10), at(5, 9), 10.0f, 1, 0, 0, 0},
-            {"begins in the last second", at(5, 23, 59, 59) + 0.5, at(6, 0, 30), std::nullopt, 0,
-             0, 0.5, 0},
+            {"begins in the last second", at(5, 23, 59, 59) + 0.5, at(6, 0, 30), std::nullopt, 0, 0,
+             0, 0},
+            // 02:00:00.5 in all: the 3599 s of the day before and these add up to its 7200 s.
+            {"crosses midnight on fractions: second day", at(4, 23) + 0.2, at(5, 1) + 0.7,
+             std::nullopt, 0, 0, 3601, 0},
     };
     for (const Case &c : cases) {
         Session *session = makeSession(task, c.begin, c.end);
