@@ -94,12 +94,11 @@ bool DraggableTaskListViewController::acceptDrop(Folder *target, int index)
             node->setHourlyRateIsSet(true);
         }
     }
-    // In a billable folder the nodes become billable, and so do the nodes below them that
-    // follow them, as an edit of the flag does.
+    // In a billable folder the dropped nodes become billable. Only they do: unlike an edit of
+    // the flag, a drop leaves the nodes below them as they were.
     if (target && target->isBillable())
         for (Node *node : nodes)
-            if (!node->isBillable())
-                provider.updateNode(node, {{QStringLiteral("isBillable"), true}});
+            node->setIsBillable(true);
     provider.moveNodes(nodes, target, std::max(index, 0));
     saveChanges();
     return true;

@@ -725,19 +725,35 @@ TEST_F(DragAndDrop, RatesArePinnedOnlyByADropThatIsMade)
     EXPECT_FLOAT_EQ(t2->effectiveHourlyRate(), 80.0f);
 }
 
-TEST_F(DragAndDrop, ABillableFolderMakesTheDroppedNodesAndTheirDescendantsBillable)
+TEST_F(DragAndDrop, ABillableFolderMakesOnlyTheDroppedNodesBillable)
 {
+    // The nodes below the dropped folder have its rate (none), so an edit of the folder's flag
+    // would carry them along; a drop must not.
     Folder *loose = makeFolder("Loose");
     Folder *looseSub = makeFolder("Loose sub", loose);
     Task *below = task("Below", 6, looseSub);
+    Task *looseTask = task("Loose task", 6, loose);
+    Task *rootTask = task("Root task", 6);
     save();
     auto &all = open<AllTaskListViewController>();
     all.setDraggedNodes({loose});
     ASSERT_TRUE(all.acceptDrop(a, 0));
-    EXPECT_TRUE(loose->isBillable());
-    EXPECT_TRUE(looseSub->isBillable());
-    EXPECT_TRUE(below->isBillable());
+    all.setDraggedNodes({rootTask});
+    ASSERT_TRUE(all.acceptDrop(a, 0));
     EXPECT_EQ(loose->parent(), a);
+    EXPECT_TRUE(loose->isBillable());
+    EXPECT_TRUE(rootTask->isBillable());
+    EXPECT_FALSE(looseSub->isBillable());
+    EXPECT_FALSE(looseTask->isBillable());
+    EXPECT_FALSE(below->isBillable());
+    EXPECT_FALSE(context().hasChanges());
+
+    // Into a folder that is not billable nothing changes the flag.
+    Task *plain = task("Plain", 6);
+    save();
+    all.setDraggedNodes({plain});
+    ASSERT_TRUE(all.acceptDrop(b, 0));
+    EXPECT_FALSE(plain->isBillable());
 }
 
 TEST_F(DragAndDrop, TakesOnlyDragsOfItsOwnTypeFromInsideTheApplication)
