@@ -8,6 +8,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/desktop/AutostartEntry.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -63,10 +64,45 @@ bool DesktopEntryOffer::shouldOffer() const
             && !platform::UserDefaults::standard().boolForKey(suppressKey);
 }
 
+namespace {
+
+// Another window that takes all input while it is open. Qt has no signal for its closing, so a
+// waiting offer looks again now and then.
+bool otherModalWindowIsOpen()
+{
+    return QApplication::activeModalWidget() != nullptr
+            || QGuiApplication::modalWindow() != nullptr;
+}
+
+constexpr int modalCheckIntervalMs = 250;
+
+} // namespace
+
 bool DesktopEntryOffer::offer()
 {
-    if (m_question || !shouldOffer())
+    if (m_question || m_waitTimer || !shouldOffer())
         return false;
+    if (!otherModalWindowIsOpen()) {
+        ask();
+        return true;
+    }
+    m_waitTimer = new QTimer(this);
+    m_waitTimer->setInterval(modalCheckIntervalMs);
+    connect(m_waitTimer, &QTimer::timeout, this, [this] {
+        if (otherModalWindowIsOpen())
+            return;
+        m_waitTimer->deleteLater();
+        m_waitTimer = nullptr;
+        // The answer may have been given for good meanwhile, or the entry installed.
+        if (shouldOffer())
+            ask();
+    });
+    m_waitTimer->start();
+    return true;
+}
+
+void DesktopEntryOffer::ask()
+{
     // Set up through a plain pointer: the guarded one may read as null to the optimiser.
     auto *question = new QMessageBox(QMessageBox::Question, QStringLiteral("Tikora"),
                                      tr("Add Tikora to your applications menu?"));
@@ -83,7 +119,6 @@ bool DesktopEntryOffer::offer()
     connect(question, &QMessageBox::finished, this, &DesktopEntryOffer::answered);
     m_question = question;
     question->open();
-    return true;
 }
 
 void DesktopEntryOffer::answered(int)

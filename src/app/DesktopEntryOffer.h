@@ -4,12 +4,14 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
 // Offers to put Tikora into the desktop's application menu, with its icon: a desktop entry in
 // $XDG_DATA_HOME/applications that starts the running executable. The offer comes while no entry
 // of the application is installed in any applications folder (a package installs its own) and
-// until the user declines it for good. It does not wait: the application goes on launching
-// while the question is up.
+// until the user declines it for good. It does not hold up the launch: the application goes on
+// launching while the question is up. Nor does it come up over another modal window (an import's
+// file panel, a progress window, an alert): while one is open, the question waits for it to go.
 class DesktopEntryOffer : public QObject
 {
     Q_OBJECT
@@ -27,16 +29,20 @@ public:
 
     const QString &executable() const { return m_executable; }
     bool shouldOffer() const;
-    // Asks, when it should; true when the question is up.
+    // Asks, when it should: at once, or as soon as no other modal window is open. True when the
+    // question is up or waiting to come up.
     bool offer();
+    bool isWaiting() const { return m_waitTimer != nullptr; }
     // Writes the icon and the entry (atomically); false with `error` set when either fails.
     bool install(QString *error = nullptr) const;
 
     QMessageBox *question() const { return m_question; }
 
 private:
+    void ask();
     void answered(int button);
 
     QString m_executable;
     QPointer<QMessageBox> m_question;
+    QTimer *m_waitTimer = nullptr;
 };

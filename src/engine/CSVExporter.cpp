@@ -186,7 +186,9 @@ void CSVExporter::writeSessions(const std::vector<Session *> &sessions, const QS
     Outcome outcome = Outcome::cannotWrite;
     QString cause; // of a failed write
     const std::optional<QString> failure = ExchangePresenter::current().runInBackground(
-            parent, tr("Exporting %n session(s)…", nullptr, int(rows.rows.size())),
+            parent,
+            rows.rows.size() == 1 ? tr("Exporting 1 session…")
+                                  : tr("Exporting %1 sessions…").arg(rows.rows.size()),
             [&](const std::function<bool(double)> &progress) {
                 if (onWorkerStarted())
                     onWorkerStarted()();

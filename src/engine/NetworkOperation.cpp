@@ -114,10 +114,13 @@ void NetworkOperation::main()
     m_totalTimer = std::make_unique<QTimer>();
     m_totalTimer->setSingleShot(true);
     QObject::connect(m_totalTimer.get(), &QTimer::timeout, m_reply, [this] {
-        refuse(QCoreApplication::translate("NetworkOperation",
-                                           "The server did not finish its reply within %n "
-                                           "second(s).",
-                                           nullptr, std::max(1, m_limits.totalTimeoutMs / 1000)));
+        const int seconds = std::max(1, m_limits.totalTimeoutMs / 1000);
+        refuse(seconds == 1 ? QCoreApplication::translate(
+                       "NetworkOperation", "The server did not finish its reply within 1 second.")
+                            : QCoreApplication::translate("NetworkOperation",
+                                                          "The server did not finish its reply "
+                                                          "within %1 seconds.")
+                                      .arg(seconds));
     });
     m_totalTimer->start(m_limits.totalTimeoutMs);
 }

@@ -357,10 +357,15 @@ void CSVImportViewController::loadWindow()
     errorLayout->setContentsMargins(10, 5, 10, 5);
     _errorLabel = new QLabel(_errorContainer);
     _errorLabel->setObjectName(QStringLiteral("ErrorLabel"));
-    errorLayout->addWidget(_errorLabel);
     _invalidRowsLabel = new QLabel(_errorContainer);
     _invalidRowsLabel->setObjectName(QStringLiteral("InvalidRowsLabel"));
-    errorLayout->addWidget(_invalidRowsLabel, 1);
+    // The two labels read as one sentence ("2 invalid cells found in row 1"): one space apart,
+    // not the layout's wider gap between controls.
+    auto *message = new QHBoxLayout;
+    message->setSpacing(_errorLabel->fontMetrics().horizontalAdvance(QLatin1Char(' ')));
+    message->addWidget(_errorLabel);
+    message->addWidget(_invalidRowsLabel, 1);
+    errorLayout->addLayout(message, 1);
     const auto barButton = [&](const char *name, const QString &title) {
         auto *button = new LumoDarkButton(_errorContainer);
         button->awakeFromNib();

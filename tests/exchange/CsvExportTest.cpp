@@ -366,7 +366,7 @@ TEST_F(CsvExportTest, ExportRunsBehindAProgressWindowAndItsCancelKeepsTheOlderFi
     ImportProgressWindow::onShown() = {};
 
     EXPECT_EQ(title, QStringLiteral("Export"));
-    EXPECT_EQ(text, QStringLiteral("Exporting 50 session(s)…"));
+    EXPECT_EQ(text, QStringLiteral("Exporting 50 sessions…"));
     EXPECT_TRUE(wasModal);
     EXPECT_EQ(released.wait_for(std::chrono::seconds(0)), std::future_status::ready);
     EXPECT_EQ(read(path), older);

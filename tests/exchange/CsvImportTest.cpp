@@ -15,12 +15,14 @@
 #include "platform/store/FailingVfs.h"
 #include "support/TestEnvironment.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 
 using platform::Date;
 using tikora::test::BackupFixture;
@@ -380,6 +382,17 @@ TEST_F(CsvImportTest, OneInvalidCellIsSaidInTheSingular)
     other.checkboxCellDidClick(0, false);
     EXPECT_EQ(other.errorLabel()->text(), QStringLiteral("One invalid cell found"));
     EXPECT_EQ(other.invalidRowsLabel()->text(), QStringLiteral("in row 2"));
+    // The two labels read as one sentence: one space between them, as the font draws it.
+    QWidget *shown = other.window();
+    shown->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
+    QApplication::processEvents();
+    const QLabel *said = other.errorLabel();
+    const QLabel *where = other.invalidRowsLabel();
+    ASSERT_TRUE(where->isVisibleTo(shown));
+    const int textEnd = said->x() + said->fontMetrics().horizontalAdvance(said->text());
+    EXPECT_NEAR(where->x() - textEnd, said->fontMetrics().horizontalAdvance(QLatin1Char(' ')), 1);
+    EXPECT_EQ(where->font(), said->font());
     EXPECT_EQ(other.showNextInvalidRow(), std::optional(1));
     EXPECT_EQ(other.showNextInvalidRow(), std::optional(1)); // from the top again
 }

@@ -167,7 +167,7 @@ TEST_F(NetworkOperations, BoundRepliesInSizeAndTimeAndReportACutTransfer)
         int status;
         const char *error; // a part of the transport error; none: no error
     } cases[] = {{"/announced", 200, "larger than"},
-                 {"/trickle", 200, "did not finish its reply within"},
+                 {"/trickle", 200, "did not finish its reply within 5 seconds."},
                  {"/cut", 201, "closed the connection"},
                  {"/fits", 200, nullptr},
                  // Last: the stand-in serves on this thread, and under a loaded machine its

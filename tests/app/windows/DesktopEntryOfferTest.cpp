@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
@@ -118,6 +121,28 @@ TEST_F(DesktopEntryOfferTest, TheAnswerAddsTheEntryOrRemembersTheRefusal)
         QFile::remove(DesktopEntryOffer::entryPath());
         platform::UserDefaults::standard().removeObject(DesktopEntryOffer::suppressKey);
     }
+}
+
+// The question never comes up over another modal window, such as an import's progress or file
+// panel: it waits until that window has gone, and then asks.
+TEST_F(DesktopEntryOfferTest, TheQuestionWaitsForAnotherModalWindowToClose)
+{
+    QDialog other;
+    other.setWindowModality(Qt::ApplicationModal);
+    other.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &other);
+
+    DesktopEntryOffer offer(program(QStringLiteral("Tikora")));
+    EXPECT_TRUE(offer.offer());
+    EXPECT_TRUE(offer.isWaiting());
+    EXPECT_FALSE(offer.offer()) << "asked once only";
+    QTest::qWait(600);
+    EXPECT_EQ(offer.question(), nullptr);
+
+    other.close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return offer.question() != nullptr; }, 3000));
+    EXPECT_TRUE(offer.question()->isVisible());
+    EXPECT_FALSE(offer.isWaiting());
 }
 
 } // namespace
