@@ -2,6 +2,7 @@
 
 #include "engine/BackupManager.h"
 #include "engine/ExchangeGuard.h"
+#include "engine/ExchangePresenter.h"
 #include "engine/PrefsManager.h"
 #include "model/DateFormatterCache.h"
 #include "platform/Locale.h"
@@ -113,9 +114,20 @@ void BackupPrefsViewController::createBackup()
             ExchangeGuard::begin(ExchangeGuard::Activity::backup, window()));
     if (!*guard)
         return;
-    BackupManager::shared().startBackup(
-            std::nullopt,
-            [guard](const std::optional<platform::ErrorReport> &) { guard->release(); });
+    // The same progress window, with Cancel, as File > Create Backup…: a large store takes
+    // seconds to write, and Cancel leaves no file.
+    BackupManager &manager = BackupManager::shared();
+    std::shared_ptr<ExchangePresenter::Progress> progress
+            = ExchangePresenter::current().backupProgress(
+                    window(), tr("Writing the backup…"),
+                    [&manager] { return manager.backupProgress(); },
+                    [&manager] { manager.cancelBackup(); }, false);
+    manager.startBackup(std::nullopt,
+                        [guard, progress](const std::optional<platform::ErrorReport> &) {
+                            guard->release();
+                            progress->finish();
+                        });
+    progress->show();
 }
 
 QString BackupPrefsViewController::selectedFile() const

@@ -1,13 +1,17 @@
 // The Backup pane against a real backup folder.
 #include "BackupFixture.h"
+#include "engine/ExchangeGuard.h"
 #include "exchange/BackupPrefsViewController.h"
+#include "exchange/BackupProgressWindow.h"
 #include "support/PermissionsEnforced.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -80,6 +84,30 @@ TEST_F(BackupPrefsPaneTest, ListsCreatesAndRemovesBackups)
     EXPECT_EQ(rows().size(), 1);
     pane->show();
     EXPECT_EQ(rows().size(), 2);
+}
+
+// Back Up Now writes the backup behind the same progress window, with Cancel, as the menu's
+// Create Backup…, and the window goes once the file is there.
+TEST_F(BackupPrefsPaneTest, BackUpNowShowsItsProgressWithCancel)
+{
+    makeTask("T");
+    save();
+    QStringList shown;
+    QPointer<BackupProgressWindow> progress;
+    BackupProgressWindow::onShown() = [&](BackupProgressWindow &window) {
+        shown << window.text();
+        progress = &window;
+        auto *cancel = window.findChild<QAbstractButton *>(QStringLiteral("ImportProgressCancel"));
+        EXPECT_TRUE(cancel && cancel->isEnabled());
+    };
+    pane->createButton()->click();
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Writing the backup…")});
+    EXPECT_EQ(ExchangeGuard::running(), ExchangeGuard::Activity::backup);
+    backups().waitForBackups();
+    BackupProgressWindow::onShown() = {};
+    EXPECT_FALSE(ExchangeGuard::running());
+    EXPECT_EQ(rows().size(), 1);
+    EXPECT_TRUE(!progress || !progress->isVisible());
 }
 
 TEST_F(BackupPrefsPaneTest, RestoresTheSelectedBackupAfterConfirmation)
