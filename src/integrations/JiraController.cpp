@@ -174,7 +174,13 @@ void JiraController::signIn()
             return;
         pane->setConnecting(false);
         if (!result.success) {
-            pane->m_connectButton->setEnabled(false);
+            // Connect stays off until a field is edited, once the user has seen why. A failure
+            // that comes while the pane is hidden is shown when it shows again, and Connect is
+            // given back: nothing was edited, since nothing could be.
+            if (pane->isVisible())
+                pane->m_connectButton->setEnabled(false);
+            else
+                pane->validateFields();
             const QString message = result.message.value_or(dataIncorrect);
             pane->sendAnalyticsEvent(QStringLiteral("Error auth Jira Client"),
                                      QString::number(result.code.value_or(0)) + QLatin1Char(' ')

@@ -170,16 +170,25 @@ QString JiraPane::failureCause(const JiraResult &result)
 void JiraPane::showAlert(const QString &message, const QString &details)
 {
     QTimer::singleShot(0, this, [this, message, details] {
-        QWidget *window = this->window();
-        if (!isVisible() || !window)
-            return;
-        auto alert = std::make_shared<Alert>();
-        alert->alertStyle = Alert::Style::warning;
-        alert->messageText = message;
-        alert->informativeText = details;
-        alert->addButton(tr("OK"));
-        alert->beginSheetModal(window, [alert](int) {});
+        m_pendingAlert = PendingAlert{message, details};
+        presentPendingAlert();
     });
+}
+
+void JiraPane::presentPendingAlert()
+{
+    QWidget *window = this->window();
+    // An outcome that comes while another tab (or no window) shows waits for the pane: a
+    // request answered late must not be lost. A newer one replaces it.
+    if (!m_pendingAlert || !isVisible() || !window)
+        return;
+    auto alert = std::make_shared<Alert>();
+    alert->alertStyle = Alert::Style::warning;
+    alert->messageText = m_pendingAlert->message;
+    alert->informativeText = m_pendingAlert->details;
+    alert->addButton(tr("OK"));
+    m_pendingAlert.reset();
+    alert->beginSheetModal(window, [alert](int) {});
 }
 
 void JiraPane::sendAnalyticsEvent(const QString &event, const QString &action, int count)
@@ -195,4 +204,6 @@ void JiraPane::showEvent(QShowEvent *event)
     // The marks follow the tasks as they are now; nothing is fetched.
     m_groups.refreshSynced(integrationFolder());
     m_outline->reloadData();
+    if (m_pendingAlert)
+        QTimer::singleShot(0, this, [this] { presentPendingAlert(); });
 }

@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
 class Folder;
 class JiraIssueOutline;
 class LumoProgressIndicator;
@@ -46,8 +48,11 @@ public:
     // Enabled exactly when some issue is ticked.
     void updateSyncButton();
     // A warning with one "OK" button, shown on the pane's window on a later turn of the event
-    // loop; nothing when the pane is in no shown window. `details` go below the message.
+    // loop. While the pane is not shown (another tab is up, or the window is closed) it waits,
+    // and comes up when the pane shows again; a newer one replaces it. `details` go below the
+    // message.
     void showAlert(const QString &message, const QString &details = {});
+    bool hasPendingAlert() const { return m_pendingAlert.has_value(); }
     // What went wrong with a request, in words: the client's text (time-out, refusal, TLS, the
     // HTTP status with the server's message, an unreadable reply), or the status alone.
     static QString failureCause(const JiraResult &result);
@@ -86,4 +91,12 @@ private:
     QLabel *m_notFoundDescription = nullptr;
     QLabel *m_keyringNotice = nullptr;
     bool m_loading = false;
+
+    struct PendingAlert
+    {
+        QString message;
+        QString details;
+    };
+    void presentPendingAlert();
+    std::optional<PendingAlert> m_pendingAlert;
 };

@@ -35,6 +35,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrlQuery>
 
 using namespace Qt::StringLiterals;
@@ -497,6 +498,37 @@ TEST_F(JiraPanesTest, ServerPaneSignsInLoadsOpenIssuesAndSyncsTickedProjects)
     EXPECT_EQ(DataProvider::shared()->childNodes(integration).size(), 1u);
     EXPECT_EQ(DataProvider::shared()->findOrCreateTask(u"3"_s)->name(), u"Q-1: Lower"_s);
     EXPECT_EQ(usage().back(), std::make_tuple(u"Sync Jira tasks"_s, u"success sync"_s, u"0"_s));
+}
+
+// Connect pressed, then another tab before the server answers: the refusal is kept for the pane
+// and shown when it shows again, and Connect is there for another try.
+TEST_F(JiraPanesTest, ASignInFailureWhileThePaneIsHiddenIsShownWhenItShowsAgain)
+{
+    server.route("GET", "/rest/api/2/myself",
+                 {StandInReply::json(401, R"({"errorMessages":["Wrong password"]})")});
+    makePane();
+    pane->tableView()->setCurrentRow(1);
+    JiraController &view = serverPane();
+    view.link()->setText(server.baseUrl());
+    view.email()->setText(u"alice"_s);
+    view.pass()->setText(u"secret-pw"_s);
+    answer = 1; // plain http, confirmed
+    view.connectedButton()->click();
+    ASSERT_EQ(alerts.size(), 1);
+    pane->hide(); // another tab of the preferences
+    ASSERT_TRUE(waitFor([&] {
+        return !usage().empty() && std::get<0>(usage().back()) == u"Error auth Jira Client"_s;
+    }));
+    QTest::qWait(100);
+    EXPECT_EQ(alerts.size(), 1) << "nothing is shown on a hidden pane";
+    EXPECT_TRUE(view.hasPendingAlert());
+
+    pane->show();
+    ASSERT_TRUE(waitFor([&] { return alerts.size() == 2; }));
+    EXPECT_EQ(alerts.at(1), u"Wrong password"_s);
+    EXPECT_FALSE(view.hasPendingAlert());
+    EXPECT_TRUE(view.connectedButton()->isEnabled());
+    EXPECT_FALSE(view.jiraAuthBox()->isHidden());
 }
 
 TEST_F(JiraPanesTest, DisconnectForgetsTheSignInAndBothPanesFollow)
