@@ -50,15 +50,27 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 #include <QShortcut>
+#include <QTextDocument>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <cmath>
+#include <initializer_list>
 
 using platform::Date;
 using platform::UserDefaults;
 
 Q_LOGGING_CATEGORY(lcReports, "tikora.reports")
+// The geometry of the window's controls after each change of its size or content, for a look
+// from outside at what the window really draws (off unless asked for).
+Q_LOGGING_CATEGORY(lcReportsLayout, "tikora.reports.layout", QtWarningMsg)
 
 namespace {
+
+// What a window manager's title bar and borders take of the screen's height, at most.
+constexpr int windowFrameAllowance = 40;
 
 const QString regularStyle = QStringLiteral("regular");
 const QString lightStyle = QStringLiteral("light");
@@ -166,6 +178,16 @@ void ReportsWindowController::applyScope(ReportScopePtr scope)
 
 void ReportsWindowController::showWindow()
 {
+    QWidget *shown = window();
+    if (!shown->isVisible()) {
+        // Never taller or wider than the screen leaves room for (a small one, or one at 2x):
+        // the window manager would otherwise push its lower edge, with the feedback button,
+        // off the screen. Never smaller than the window's own minimum either.
+        if (const QScreen *screen = shown->screen()) {
+            const QSize room = screen->availableGeometry().size() - QSize(0, windowFrameAllowance);
+            shown->resize(shown->size().boundedTo(room).expandedTo(shown->minimumSizeHint()));
+        }
+    }
     BaseWindowController::showWindow();
     m_tornDown = false;
     reloadReport();
@@ -206,10 +228,13 @@ std::unique_ptr<QWidget> ReportsWindowController::loadWindow()
 
     _detailsContainer = new QWidget(_splitView);
     _detailsContainer->setObjectName(QStringLiteral("ReportsDetails"));
-    _detailsContainer->setMinimumWidth(765);
     auto *details = new QVBoxLayout(_detailsContainer);
     details->setContentsMargins(20, 16, 20, 0);
     details->setSpacing(12);
+    // At least 765 wide, and as wide as its rows need: a long period's name (a week across two
+    // months, a custom range) or the chart's granularity control widen the window's smallest
+    // size instead of being cut or run over by their neighbours.
+    details->addStrut(765 - 40);
 
     // First row: the scope types, then the period with its navigation.
     auto *top = new QHBoxLayout;
@@ -301,6 +326,7 @@ std::unique_ptr<QWidget> ReportsWindowController::loadWindow()
     _archivedSwitch->setFixedSize(30, 18);
     filters->addWidget(_archivedSwitch);
     auto *archivedLabel = new QLabel(tr("Archived"), _detailsContainer);
+    archivedLabel->setObjectName(QStringLiteral("ArchivedLabel"));
     QPalette secondary = archivedLabel->palette();
     secondary.setColor(QPalette::WindowText, Palette::paletteSecondaryLabel());
     archivedLabel->setPalette(secondary);
@@ -318,6 +344,7 @@ std::unique_ptr<QWidget> ReportsWindowController::loadWindow()
     filters->addWidget(_exportButton);
     filters->addStretch();
     auto *summaryLabel = new QLabel(tr("Total"), _detailsContainer);
+    summaryLabel->setObjectName(QStringLiteral("SummaryTotalLabel"));
     summaryLabel->setPalette(secondary);
     filters->addWidget(summaryLabel);
     _summaryTotalRateLabel = new QLabel(_detailsContainer);
@@ -352,6 +379,14 @@ std::unique_ptr<QWidget> ReportsWindowController::loadWindow()
     _feedbackButton->setFixedSize(90, 22);
     bottom->addWidget(_feedbackButton);
     details->addLayout(bottom);
+
+    // The buttons of the two rows keep the width of their titles: the rows' minimum is what
+    // they need, never less.
+    for (QWidget *button : std::initializer_list<QWidget *>{
+                 _previousButton, _timeRangeButton, _nextButton, _todayButton, _billableFilter,
+                 m_billedPopup->billedPopUpButton(), _exportButton}) {
+        button->setSizePolicy(QSizePolicy::Fixed, button->sizePolicy().verticalPolicy());
+    }
 
     _splitView->addWidget(_sidebar);
     _splitView->addWidget(_detailsContainer);
@@ -438,10 +473,91 @@ void ReportsWindowController::installPeriodKeys()
         &ReportsWindowController::gotoPreviousTimeRange);
 }
 
+QStringList ReportsWindowController::layoutFacts() const
+{
+    QWidget *shown
+            = isWindowLoaded() ? const_cast<ReportsWindowController *>(this)->window() : nullptr;
+    if (!shown)
+        return {};
+    QStringList facts;
+    const QSize minimum = shown->minimumSize();
+    facts << QStringLiteral("window %1 %2 %3 %4")
+                     .arg(shown->width())
+                     .arg(shown->height())
+                     .arg(minimum.width())
+                     .arg(minimum.height());
+    const auto textWidth = [](const QWidget *control) -> int {
+        if (const auto *label = qobject_cast<const QLabel *>(control)) {
+            if (label->textFormat() == Qt::RichText) {
+                QTextDocument document;
+                document.setDocumentMargin(0);
+                document.setDefaultFont(label->font());
+                document.setHtml(label->text());
+                return int(std::ceil(document.idealWidth()));
+            }
+            return label->fontMetrics().horizontalAdvance(label->text());
+        }
+        if (qobject_cast<const LumoFlatButton *>(control))
+            return control->sizeHint().width();
+        return 0;
+    };
+    std::vector<QWidget *> controls{_scopeTypeSegmentedControl,
+                                    _previousButton,
+                                    _timeRangeButton,
+                                    _timeRangeLabel,
+                                    _nextButton,
+                                    _todayButton,
+                                    _representationTypeSegmentedControl,
+                                    _billableFilter,
+                                    m_billedPopup->billedPopUpButton(),
+                                    _archivedSwitch,
+                                    _exportButton,
+                                    _summaryTotalRateLabel,
+                                    _summaryTotalValueLabel,
+                                    _feedbackButton};
+    for (const char *name : {"ArchivedLabel", "SummaryTotalLabel"})
+        controls.push_back(_detailsContainer->findChild<QWidget *>(QLatin1String(name)));
+    for (QWidget *custom : _representationCustomViewContainer->findChildren<QWidget *>(
+                 QString(), Qt::FindDirectChildrenOnly))
+        controls.push_back(custom);
+    for (QWidget *control : controls) {
+        if (!control || !control->isVisibleTo(shown))
+            continue;
+        const QRect area(control->mapTo(shown, QPoint(0, 0)), control->size());
+        facts << QStringLiteral("control %1 %2 %3 %4 %5 %6")
+                         .arg(control->objectName())
+                         .arg(area.x())
+                         .arg(area.y())
+                         .arg(area.width())
+                         .arg(area.height())
+                         .arg(textWidth(control));
+    }
+    return facts;
+}
+
+void ReportsWindowController::logLayoutSoon()
+{
+    if (!lcReportsLayout().isDebugEnabled() || m_layoutLogPending)
+        return;
+    m_layoutLogPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_layoutLogPending = false;
+        const QStringList facts = layoutFacts();
+        if (!facts.isEmpty())
+            qCDebug(lcReportsLayout).noquote()
+                    << "reports layout:" << facts.join(QLatin1String("; "));
+    });
+}
+
 bool ReportsWindowController::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == window()) {
         switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Resize:
+        case QEvent::LayoutRequest:
+            logLayoutSoon();
+            break;
         case QEvent::Close:
             tearDown();
             break;

@@ -135,6 +135,11 @@ public:
     QLabel *summaryTotalRateLabel() const { return _summaryTotalRateLabel; }
     Popover *timeRangePopover() const;
     std::optional<platform::Date> nextDayChange() const;
+    // Where the controls of the two top rows and the feedback button stand: "window W H MINW
+    // MINH", then "control NAME X Y W H TEXT" for each shown one, in the window's coordinates,
+    // TEXT the width its title takes in the font it is drawn with (0 without one). Logged under
+    // "tikora.reports.layout" (debug) after every change of the window's size or layout.
+    QStringList layoutFacts() const;
 
 protected:
     std::unique_ptr<QWidget> loadWindow() override;
@@ -142,6 +147,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void logLayoutSoon();
     void reloadReport();
     void reloadTaskFilter();
     void refreshTaskFilterDurations();
@@ -208,4 +214,5 @@ private:
     platform::ObservationToken m_timeChangeObservation;
     std::vector<platform::ObservationToken> m_shownObservers;
     bool m_tornDown = false;
+    bool m_layoutLogPending = false;
 };

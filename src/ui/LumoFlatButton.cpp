@@ -140,6 +140,8 @@ void LumoFlatButton::setTitle(const QString &title)
     NSLocalizedButton::setTitle(title);
     layoutTitle();
     layoutImage();
+    // The size hint follows the title: a layout gives a longer one its room.
+    updateGeometry();
 }
 
 LumoFlatButton::BadgeLayer &LumoFlatButton::badgeLayer()

@@ -1,0 +1,206 @@
+// The reports window as the launched application draws it at its smallest size, at 1x and 2x:
+// every title has the room its font needs, and no two controls of its top rows lie over one
+// another. The program reports where its controls stand (its "tikora.reports.layout" log); the
+// offscreen window of the unit tests has neither the window manager's size limits nor the fonts
+// of a real screen.
+#include "AppSession.h"
+#include "platform/desktop/DBusCalls.h"
+#include "platform/desktop/FakeStatusNotifierWatcher.h"
+
+#include "app/DesktopEntryOffer.h"
+#include "platform/UserDefaults.h"
+#include "platform/desktop/DBusMenuTypes.h"
+#include "platform/desktop/StatusNotifierTypes.h"
+
+#include <gtest/gtest.h>
+
+#include <QDBusObjectPath>
+#include <QProcess>
+#include <QRect>
+
+#include <csignal>
+#include <map>
+
+using namespace tikora::test;
+
+namespace {
+
+const QString fitApplicationName = QStringLiteral("com.tikora.macos");
+
+struct ShownControl
+{
+    QRect area;
+    int textWidth = 0;
+};
+
+struct ShownLayout
+{
+    QSize window;
+    QSize minimum;
+    std::map<QString, ShownControl> controls;
+};
+
+// The last layout the program reported in `log`.
+std::optional<ShownLayout> lastLayout(const QByteArray &log)
+{
+    const QByteArray marker = "reports layout: ";
+    const qsizetype at = log.lastIndexOf(marker);
+    if (at < 0)
+        return std::nullopt;
+    const qsizetype end = log.indexOf('\n', at);
+    const QString line = QString::fromUtf8(
+            log.mid(at + marker.size(), end < 0 ? -1 : end - at - marker.size()));
+    ShownLayout layout;
+    for (const QString &fact : line.split(QStringLiteral("; "))) {
+        const QStringList parts = fact.split(QLatin1Char(' '));
+        if (parts.size() == 5 && parts[0] == u"window") {
+            layout.window = {parts[1].toInt(), parts[2].toInt()};
+            layout.minimum = {parts[3].toInt(), parts[4].toInt()};
+        } else if (parts.size() == 7 && parts[0] == u"control") {
+            layout.controls[parts[1]] = {
+                    QRect(parts[2].toInt(), parts[3].toInt(), parts[4].toInt(), parts[5].toInt()),
+                    parts[6].toInt()};
+        }
+    }
+    return layout;
+}
+
+class ReportsWindowFitTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        platform::registerDBusMenuTypes();
+        platform::registerStatusNotifierTypes();
+    }
+
+    // Clicks the tray menu's item `text`, as a panel does.
+    static bool clickTrayItem(QDBusConnection &host, const QString &service, const QString &text)
+    {
+        const QString menuPath
+                = peerProperty(host, service, itemPath, itemInterface, QStringLiteral("Menu"))
+                          .value<QDBusObjectPath>()
+                          .path();
+        const QDBusMessage reply = callPeer(host, service, menuPath, menuInterface,
+                                            QStringLiteral("GetLayout"), {0, -1, QStringList{}});
+        if (reply.arguments().size() < 2)
+            return false;
+        const auto layout = qdbus_cast<platform::DBusMenuLayoutItem>(reply.arguments().at(1));
+        for (const platform::DBusMenuLayoutItem &item : layout.children) {
+            if (item.properties.value(QStringLiteral("label")).toString().remove(u'_') != text)
+                continue;
+            return callPeer(host, service, menuPath, menuInterface, QStringLiteral("Event"),
+                            {item.id, QStringLiteral("clicked"),
+                             QVariant::fromValue(QDBusVariant(0)), 0u})
+                           .type()
+                    == QDBusMessage::ReplyMessage;
+        }
+        return false;
+    }
+};
+
+TEST_F(ReportsWindowFitTest, EveryTitleAndControlFitsAtTheSmallestSize)
+{
+    struct Case
+    {
+        const char *what;
+        int scopeType;      // 1 day, 2 week, 3 month, 4 year, 5 custom
+        int representation; // 1 list, 2 chart
+        const char *scale;
+    };
+    // The current week and a custom range name two dates in full ("14 December 2026 – 20
+    // December 2026"); the year's chart adds its Daily/Monthly control to the second row.
+    const Case cases[] = {
+            {"week, list, 1x", 2, 1, "1"},  {"custom, list, 1x", 5, 1, "1"},
+            {"year, chart, 1x", 4, 2, "1"}, {"month, chart, 1x", 3, 2, "1"},
+            {"week, list, 2x", 2, 1, "2"},  {"year, chart, 2x", 4, 2, "2"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        AppSession session;
+        ASSERT_TRUE(session.failure().isEmpty()) << session.failure().toStdString();
+        {
+            platform::UserDefaults defaults(
+                    fitApplicationName,
+                    session.configHome()
+                            + QStringLiteral("/com.tikora.macos/com.tikora.macos.plist"));
+            defaults.setValue(DesktopEntryOffer::suppressKey, true);
+            defaults.setValue(QStringLiteral("WDReportScopeType"), c.scopeType);
+            defaults.setValue(QStringLiteral("WDReportRepresentationType"), c.representation);
+            defaults.synchronize();
+        }
+        QDBusConnection host = session.bus().connect(QStringLiteral("host"));
+        FakeStatusNotifierWatcher watcher(host);
+        ASSERT_TRUE(watcher.start());
+        QProcessEnvironment environment = session.environment();
+        environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(c.scale));
+        auto app = session.start(QStringLiteral(TIKORA_APP_PATH), {}, environment);
+        ASSERT_NE(app, nullptr);
+        ASSERT_TRUE(waitFor([&] { return !watcher.registrations().isEmpty(); }, 60000))
+                << app->log.constData();
+        const QString service = watcher.registrations().constFirst().service;
+        ASSERT_TRUE(clickTrayItem(host, service, QStringLiteral("Reports…")));
+        ASSERT_TRUE(app->says("reports window shown")) << app->log.constData();
+        ASSERT_TRUE(app->says("reports layout:")) << app->log.constData();
+
+        // As small as the window manager lets it be: openbox keeps to the window's minimum.
+        QProcess resize;
+        resize.setProcessEnvironment(session.environment());
+        resize.start(QStringLiteral("xdotool"),
+                     {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                      QStringLiteral("--name"), QStringLiteral("^Reports$"),
+                      QStringLiteral("windowsize"), QStringLiteral("%@"), QStringLiteral("1"),
+                      QStringLiteral("1")});
+        ASSERT_TRUE(resize.waitForFinished(20000));
+        std::optional<ShownLayout> layout;
+        const bool atMinimum = waitFor(
+                [&] {
+                    app->says("", 10); // reads what the program said meanwhile
+                    layout = lastLayout(app->log);
+                    return layout && layout->window == layout->minimum;
+                },
+                20000);
+        ASSERT_TRUE(atMinimum) << app->log.right(2000).constData();
+        // The window a user can make no smaller than this still shows everything whole.
+        const QRect window(QPoint(0, 0), layout->window);
+        EXPECT_TRUE(layout->controls.contains(QStringLiteral("TimeRangeLabel")));
+        EXPECT_TRUE(layout->controls.contains(QStringLiteral("FeedbackButton")));
+        for (const auto &[name, control] : layout->controls) {
+            EXPECT_TRUE(window.contains(control.area))
+                    << name.toStdString() << " lies outside the window";
+            EXPECT_LE(control.textWidth, control.area.width())
+                    << name.toStdString() << "'s title is cut";
+        }
+        for (const auto &[name, control] : layout->controls) {
+            for (const auto &[otherName, other] : layout->controls) {
+                // The period's title lies inside its button.
+                if (name >= otherName || control.area.contains(other.area)
+                    || other.area.contains(control.area))
+                    continue;
+                EXPECT_FALSE(control.area.intersects(other.area))
+                        << name.toStdString() << " and " << otherName.toStdString() << " overlap";
+            }
+        }
+        // A picture of the screen for a look by eye, when asked for.
+        if (const QString shots = qEnvironmentVariable("TIKORA_FIT_SHOTS"); !shots.isEmpty()) {
+            QProcess shot;
+            shot.setProcessEnvironment(session.environment());
+            const QString file = shots + QLatin1Char('/')
+                    + QString::fromUtf8(c.what).replace(QStringLiteral(", "), QStringLiteral("-"))
+                    + QStringLiteral(".png");
+            shot.start(QStringLiteral("/usr/bin/python3"),
+                       {QStringLiteral("-c"),
+                        QStringLiteral("import sys, gi; gi.require_version('Gdk', '3.0'); "
+                                       "from gi.repository import Gdk; "
+                                       "root = Gdk.get_default_root_window(); "
+                                       "Gdk.pixbuf_get_from_window(root, 0, 0, root.get_width(), "
+                                       "root.get_height()).savev(sys.argv[1], 'png', [], [])"),
+                        file});
+            shot.waitForFinished(20000);
+        }
+        ::kill(pid_t(app->process->processId()), SIGTERM);
+        EXPECT_TRUE(app->ends()) << app->log.constData();
+    }
+}
+
+} // namespace
