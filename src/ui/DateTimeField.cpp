@@ -247,8 +247,8 @@ QSize DateTimeField::sizeHint() const
     QStyleOptionSpinBox option;
     initStyleOption(&option);
     option.rect = QRect(QPoint(), hint);
-    const QRect field
-            = style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxEditField, this);
+    const QRect field = style()->subControlRect(QStyle::CC_SpinBox, &option,
+                                                QStyle::SC_SpinBoxEditField, this);
     const int around = hint.width() - field.width();
     const QMargins margins = edit->textMargins();
     const int needed = int(std::ceil(text)) + margins.left() + margins.right()
