@@ -8,6 +8,7 @@
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionSpinBox>
 
 #include <algorithm>
@@ -231,6 +232,25 @@ void DateTimeField::forwardToLineEdit(QKeyEvent *event)
     static_cast<QObject *>(lineEdit())->event(event);
 }
 
+QRect DateTimeField::editFieldRect(const QRect &rect) const
+{
+    // Where the field puts its line edit: a field with a calendar button is laid out as an
+    // editable combo box, any other as a spin box.
+    if (calendarPopup()) {
+        QStyleOptionComboBox option;
+        option.initFrom(this);
+        option.editable = true;
+        option.subControls = QStyle::SC_ComboBoxEditField;
+        option.rect = rect;
+        return style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField,
+                                       this);
+    }
+    QStyleOptionSpinBox option;
+    initStyleOption(&option);
+    option.rect = rect;
+    return style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxEditField, this);
+}
+
 QSize DateTimeField::sizeHint() const
 {
     QSize hint = QDateTimeEdit::sizeHint();
@@ -244,12 +264,7 @@ QSize DateTimeField::sizeHint() const
     double text = 0;
     for (const QDateTime &value : {minimumDateTime(), maximumDateTime(), dateTime()})
         text = std::max(text, metrics.horizontalAdvance(textFromDateTime(value)));
-    QStyleOptionSpinBox option;
-    initStyleOption(&option);
-    option.rect = QRect(QPoint(), hint);
-    const QRect field = style()->subControlRect(QStyle::CC_SpinBox, &option,
-                                                QStyle::SC_SpinBoxEditField, this);
-    const int around = hint.width() - field.width();
+    const int around = hint.width() - editFieldRect(QRect(QPoint(), hint)).width();
     const QMargins margins = edit->textMargins();
     const int needed = int(std::ceil(text)) + margins.left() + margins.right()
             + 2 * lineEditTextMargin + caretRoom + around;

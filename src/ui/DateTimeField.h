@@ -56,6 +56,7 @@ private:
     void startTyping(bool replaceAll);
     void hideRefusal();
     void forwardToLineEdit(QKeyEvent *event);
+    QRect editFieldRect(const QRect &rect) const;
 
     bool m_typing = false;
     // What was typed since the typing began, when it was only typed (no caret moves or
