@@ -1,17 +1,48 @@
 #include "ui/DateTimeField.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionSpinBox>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 // How long a refusal stays on show when nothing else takes it away.
 constexpr int refusalShownMs = 8000;
 constexpr int refusalMaxWidth = 320;
+// What a line edit keeps between its contents' edge and its text, on either side.
+constexpr int lineEditTextMargin = 2;
+// Room for the caret after the last character.
+constexpr int caretRoom = 2;
+
+// A key that only changes what the next one means: a real ":" comes as Shift and then the colon.
+bool isModifierKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+        return true;
+    default:
+        return false;
+    }
+}
 } // namespace
 
 DateTimeField::DateTimeField(QWidget *parent) : QDateTimeEdit(parent)
@@ -135,7 +166,8 @@ void DateTimeField::keyPressEvent(QKeyEvent *event)
     const bool plain = !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
     const bool printable = plain && !text.isEmpty() && text.at(0).isPrint();
     const bool erase = key == Qt::Key_Backspace || key == Qt::Key_Delete;
-    if (key != Qt::Key_Shift && key != Qt::Key_Control && key != Qt::Key_Alt && key != Qt::Key_Meta)
+    const bool modifier = isModifierKey(key);
+    if (!modifier)
         hideRefusal();
 
     const bool paste = event->matches(QKeySequence::Paste);
@@ -181,9 +213,63 @@ void DateTimeField::keyPressEvent(QKeyEvent *event)
     }
     if (printable)
         m_typedOnly += text;
-    else
+    else if (!modifier)
         m_onlyTyped = false;
-    QCoreApplication::sendEvent(lineEdit(), event);
+    forwardToLineEdit(event);
+}
+
+void DateTimeField::forwardToLineEdit(QKeyEvent *event)
+{
+    // Straight to the line edit's own handler, as the spin box does it. Sent as an event, a key
+    // the line edit leaves (a lone Shift, a function key) would travel on to its parent, this
+    // field, be forwarded again and never end; here it stays left, and goes on from this field
+    // to the widgets around it once, as any key the field does not take.
+    if (m_forwarding) {
+        event->ignore();
+        return;
+    }
+    const QScopedValueRollback<bool> forwarding(m_forwarding, true);
+    static_cast<QObject *>(lineEdit())->event(event);
+}
+
+QRect DateTimeField::editFieldRect(const QRect &rect) const
+{
+    // Where the field puts its line edit: a field with a calendar button is laid out as an
+    // editable combo box, any other as a spin box.
+    if (calendarPopup()) {
+        QStyleOptionComboBox option;
+        option.initFrom(this);
+        option.editable = true;
+        option.subControls = QStyle::SC_ComboBoxEditField;
+        option.rect = rect;
+        return style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField,
+                                       this);
+    }
+    QStyleOptionSpinBox option;
+    initStyleOption(&option);
+    option.rect = rect;
+    return style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxEditField, this);
+}
+
+QSize DateTimeField::sizeHint() const
+{
+    QSize hint = QDateTimeEdit::sizeHint();
+    // The spin box measures its texts in its own font and leaves out the room the style keeps
+    // around the edit field when there is no frame; the text is drawn by the line edit, in the
+    // line edit's font, inside that field. Sized short, the field scrolls its last characters
+    // out of sight.
+    ensurePolished();
+    const QLineEdit *edit = lineEdit();
+    const QFontMetricsF metrics(edit->font());
+    double text = 0;
+    for (const QDateTime &value : {minimumDateTime(), maximumDateTime(), dateTime()})
+        text = std::max(text, metrics.horizontalAdvance(textFromDateTime(value)));
+    const int around = hint.width() - editFieldRect(QRect(QPoint(), hint)).width();
+    const QMargins margins = edit->textMargins();
+    const int needed = int(std::ceil(text)) + margins.left() + margins.right()
+            + 2 * lineEditTextMargin + caretRoom + around;
+    hint.setWidth(std::max(hint.width(), needed));
+    return hint;
 }
 
 void DateTimeField::focusInEvent(QFocusEvent *event)

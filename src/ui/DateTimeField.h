@@ -37,6 +37,9 @@ public:
     // The reason on show; empty when none is.
     QString refusal() const;
 
+    // Wide enough to show the widest value whole, in the font the text is drawn in.
+    QSize sizeHint() const override;
+
 signals:
     // Typed text was refused; the reason is on show.
     void typedValueRefused(const QString &reason);
@@ -52,12 +55,15 @@ protected:
 private:
     void startTyping(bool replaceAll);
     void hideRefusal();
+    void forwardToLineEdit(QKeyEvent *event);
+    QRect editFieldRect(const QRect &rect) const;
 
     bool m_typing = false;
     // What was typed since the typing began, when it was only typed (no caret moves or
     // erasing): read on its own when the whole text cannot be.
     QString m_typedOnly;
     bool m_onlyTyped = false;
+    bool m_forwarding = false;
     QPointer<QLabel> m_refusalLabel;
     QTimer m_refusalTimer;
 };
