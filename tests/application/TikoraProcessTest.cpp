@@ -60,6 +60,18 @@ std::vector<StoredSession> storedSessions(const QString &path)
     return sessions;
 }
 
+// Takes in everything the program has written to its error stream until now: a line it wrote
+// before it sent an answer the test has received is in the pipe by then.
+void readLogSoFar(AppSession::Program &app)
+{
+    QProcess &process = *app.process;
+    const QProcess::ProcessChannel channel = process.readChannel();
+    process.setReadChannel(QProcess::StandardError);
+    while (process.waitForReadyRead(0)) { }
+    process.setReadChannel(channel);
+    app.log += process.readAllStandardError();
+}
+
 class TikoraProcessTest : public ::testing::Test
 {
 protected:
@@ -326,7 +338,15 @@ TEST_F(TikoraProcessTest, TheTrayAnswersWhileTheFirstBackupIsWrittenAndAQuitLeav
     ASSERT_NE(app, nullptr);
     ASSERT_TRUE(itemRegistered()) << app->log.constData();
     ASSERT_TRUE(app->says("writing a backup")) << app->log.constData();
-    EXPECT_TRUE(itemProperty(QStringLiteral("Id")).isValid());
+    // The item answers at once; a main thread busy with the backup would answer late, or only
+    // once the backup is written (and it says so before it answers).
+    QDBusMessage getId = QDBusMessage::createMethodCall(
+            itemService, itemPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+            QStringLiteral("Get"));
+    getId << itemInterface << QStringLiteral("Id");
+    const QDBusMessage answer = platform::callServingEvents(host, getId, 2000);
+    EXPECT_EQ(answer.type(), QDBusMessage::ReplyMessage) << answer.errorMessage().toStdString();
+    readLogSoFar(*app);
     EXPECT_FALSE(app->log.contains("backup written")) << app->log.constData();
 
     ::kill(pid_t(app->process->processId()), SIGTERM);
