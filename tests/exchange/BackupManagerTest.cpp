@@ -237,12 +237,11 @@ TEST_F(BackupManagerTest, BackupsAreWrittenOneAtATime)
     QStringList told;
     for (const BackupStep &step : steps)
         told << QStringLiteral("%1 (%2 in place)").arg(step.said).arg(step.filesInPlace);
-    EXPECT_EQ(told,
-              QStringList({QStringLiteral("writing a backup (0 in place)"),
-                           QStringLiteral("backup written (1 in place)"),
-                           QStringLiteral("writing a backup (1 in place)"),
-                           QStringLiteral("backup written (2 in place)")}))
-            << told.join(u'\n').toStdString();
+    EXPECT_EQ(told.join(u'\n').toStdString(),
+              "writing a backup (0 in place)\n"
+              "backup written (1 in place)\n"
+              "writing a backup (1 in place)\n"
+              "backup written (2 in place)");
 }
 
 TEST_F(BackupManagerTest, AStandardReaderFindsTheRecordsInTheArchive)
