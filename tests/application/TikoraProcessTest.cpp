@@ -418,8 +418,12 @@ TEST_F(TikoraProcessTest, LaunchRepairsRunOnceTheTrayItemIsUp)
     running = app.get();
     ASSERT_TRUE(itemRegistered()) << app->log.constData();
     ASSERT_TRUE(logAtRegistration.has_value());
-    EXPECT_FALSE(logAtRegistration->contains("launch repairs done")) << app->log.constData();
+    // The repairs' first step ends the session left running and says so; the last says they
+    // are done. Neither had been said when the watcher took the item.
+    for (const char *line : {"a session left running was ended", "launch repairs done"})
+        EXPECT_FALSE(logAtRegistration->contains(line)) << line << "\n" << app->log.constData();
     ASSERT_TRUE(app->says("launch repairs done")) << app->log.constData();
+    ASSERT_TRUE(app->log.contains("a session left running was ended")) << app->log.constData();
     ASSERT_TRUE(app->log.contains("launched")) << app->log.constData();
     EXPECT_LT(app->log.indexOf("launched"), app->log.indexOf("launch repairs done"))
             << app->log.constData();
