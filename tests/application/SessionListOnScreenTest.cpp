@@ -181,6 +181,13 @@ TEST_F(SessionListOnScreen, EachLoadReachesTheScreen)
                      || waited.elapsed() - *repaintedAt < afterLastRepaint));
         if (differing.pixels > 0) {
             ++stale;
+            // Where TIKORA_SCREEN_DUMPS names a folder, both pictures are left there to look at.
+            if (const QString dumps = qEnvironmentVariable("TIKORA_SCREEN_DUMPS");
+                !dumps.isEmpty()) {
+                const QString stem = QStringLiteral("%1/load-%2-").arg(dumps).arg(load);
+                painted(window).save(stem + QStringLiteral("painted.png"));
+                onScreen(window).save(stem + QStringLiteral("screen.png"));
+            }
             const QRect &at = differing.bounds;
             ADD_FAILURE() << "load " << load << ": " << differing.pixels
                           << " pixels of the window still differ from its paint after "

@@ -3,6 +3,8 @@
 # GNOME Shell (X11, under Xvfb), whose compositor draws the screen the test reads back.
 #   list-on-gnome-shell.sh APPLICATION_TESTS [SCALE]
 # At SCALE 2 the application draws at twice its size, on a screen large enough for its window.
+# With TIKORA_SCREEN_DUMPS set to a folder, a load that fails leaves there the window as it painted
+# itself and as the screen showed it.
 set -euo pipefail
 tests=$1
 scale=${2:-1}
