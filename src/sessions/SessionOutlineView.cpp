@@ -627,6 +627,12 @@ void SessionOutlineView::repaintAfterLayout()
         repaint.start();
 }
 
+bool SessionOutlineView::repaintsPending() const
+{
+    return std::any_of(m_repaints.begin(), m_repaints.end(),
+                       [](const QTimer &repaint) { return repaint.isActive(); });
+}
+
 void SessionOutlineView::contextMenuEvent(QContextMenuEvent *event)
 {
     m_clickedIndex = indexAt(event->pos());

@@ -108,6 +108,8 @@ public:
     QRect addButtonRect(const QModelIndex &dayRow) const;
     // The add-notes button of a part row, in viewport coordinates; empty where the row has notes.
     QRect addNotesRect(const QModelIndex &row) const;
+    // Whether the window is still to be painted again after the list's last change of width.
+    bool repaintsPending() const;
 
 protected:
     void drawRow(QPainter *painter, const QStyleOptionViewItem &option,

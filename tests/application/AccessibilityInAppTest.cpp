@@ -125,8 +125,8 @@ protected:
 TEST_F(AccessibilityInApp, EveryWayIntoAutoTrackingLeadsToTurningAccessibilityOn)
 {
     if (!XServer::isChild()) {
-        if (!QFile::exists(QStringLiteral("/usr/libexec/at-spi-bus-launcher")))
-            GTEST_SKIP() << "needs at-spi2-core (scripts/deps)";
+        ASSERT_TRUE(QFile::exists(QStringLiteral("/usr/libexec/at-spi-bus-launcher")))
+                << "needs at-spi2-core (scripts/deps)";
         const QString address = startAccessibilityBus();
         ASSERT_FALSE(address.isEmpty()) << "the accessibility bus did not start";
         TIKORA_RUN_ON_X_SERVER({.windowManager = true, .sessionBusAddress = address});

@@ -29,6 +29,8 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <optional>
+
 using namespace tikora::test;
 using platform::Date;
 
@@ -96,8 +98,9 @@ protected:
 // Each load empties the list (its scroll bar goes) and fills it again (the bar comes back, the
 // columns move left by its width). A frame lost on its way to the screen leaves the columns where
 // they were and no bar, the list still loading, or the title before; that stays until the window
-// is painted again, so a second and a half without the painted window on screen is a lost frame,
-// not a slow one.
+// is painted again. The list paints the window again a few times after its last change of width,
+// the last one seconds later, for a shell too busy to take in the first: the screen gets until a
+// while after that last repaint to show the window as it paints itself.
 TEST_F(SessionListOnScreen, EachLoadReachesTheScreen)
 {
     auto *task = context().insert<Task>();
@@ -159,21 +162,39 @@ TEST_F(SessionListOnScreen, EachLoadReachesTheScreen)
                 << "load " << load;
         // The first load comes with the window's first frames, which a busy shell puts on the
         // screen seconds late: it is given longer.
-        const qint64 allowed = load == 0 ? 4000 : 1500;
+        const qint64 firstFrames = load == 0 ? 4000 : 0;
+        constexpr qint64 afterLastRepaint = 1500;
+        constexpr qint64 limit = 20000;
         QElapsedTimer waited;
         waited.start();
+        std::optional<qint64> repaintedAt; // when the last repaint the list had in store was due
         Difference differing;
         do {
             QTest::qWait(100);
             differing = difference(painted(window), onScreen(window));
-        } while (differing.pixels > 0 && waited.elapsed() < allowed);
+            if (outline->repaintsPending())
+                repaintedAt.reset();
+            else if (!repaintedAt)
+                repaintedAt = waited.elapsed();
+        } while (differing.pixels > 0 && waited.elapsed() < limit
+                 && (waited.elapsed() < firstFrames || !repaintedAt
+                     || waited.elapsed() - *repaintedAt < afterLastRepaint));
         if (differing.pixels > 0) {
             ++stale;
+            // Where TIKORA_SCREEN_DUMPS names a folder, both pictures are left there to look at.
+            if (const QString dumps = qEnvironmentVariable("TIKORA_SCREEN_DUMPS");
+                !dumps.isEmpty()) {
+                const QString stem = QStringLiteral("%1/load-%2-").arg(dumps).arg(load);
+                painted(window).save(stem + QStringLiteral("painted.png"));
+                onScreen(window).save(stem + QStringLiteral("screen.png"));
+            }
             const QRect &at = differing.bounds;
             ADD_FAILURE() << "load " << load << ": " << differing.pixels
-                          << " pixels of the window still differ from its paint after " << allowed
-                          << " ms, in " << at.width() << "x" << at.height() << "+" << at.x()
-                          << "+" << at.y();
+                          << " pixels of the window still differ from its paint after "
+                          << waited.elapsed() << " ms, "
+                          << (repaintedAt ? waited.elapsed() - *repaintedAt : -1)
+                          << " ms after its last repaint, in " << at.width() << "x" << at.height()
+                          << "+" << at.x() << "+" << at.y();
         }
     }
     EXPECT_EQ(stale, 0) << "of " << loads << " loads";

@@ -60,6 +60,18 @@ std::vector<StoredSession> storedSessions(const QString &path)
     return sessions;
 }
 
+// Takes in everything the program has written to its error stream until now: a line it wrote
+// before it sent an answer the test has received is in the pipe by then.
+void readLogSoFar(AppSession::Program &app)
+{
+    QProcess &process = *app.process;
+    const QProcess::ProcessChannel channel = process.readChannel();
+    process.setReadChannel(QProcess::StandardError);
+    while (process.waitForReadyRead(0)) { }
+    process.setReadChannel(channel);
+    app.log += process.readAllStandardError();
+}
+
 class TikoraProcessTest : public ::testing::Test
 {
 protected:
@@ -326,7 +338,15 @@ TEST_F(TikoraProcessTest, TheTrayAnswersWhileTheFirstBackupIsWrittenAndAQuitLeav
     ASSERT_NE(app, nullptr);
     ASSERT_TRUE(itemRegistered()) << app->log.constData();
     ASSERT_TRUE(app->says("writing a backup")) << app->log.constData();
-    EXPECT_TRUE(itemProperty(QStringLiteral("Id")).isValid());
+    // The item answers at once; a main thread busy with the backup would answer late, or only
+    // once the backup is written (and it says so before it answers).
+    QDBusMessage getId = QDBusMessage::createMethodCall(
+            itemService, itemPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+            QStringLiteral("Get"));
+    getId << itemInterface << QStringLiteral("Id");
+    const QDBusMessage answer = platform::callServingEvents(host, getId, 2000);
+    EXPECT_EQ(answer.type(), QDBusMessage::ReplyMessage) << answer.errorMessage().toStdString();
+    readLogSoFar(*app);
     EXPECT_FALSE(app->log.contains("backup written")) << app->log.constData();
 
     ::kill(pid_t(app->process->processId()), SIGTERM);
@@ -348,10 +368,12 @@ TEST_F(TikoraProcessTest, TheTrayAnswersWhileTheFirstBackupIsWrittenAndAQuitLeav
 
 // The launch repairs that look at every session run once the tray item is up, and mend the
 // store as before: a session without a task goes, one left without an end gets one, a reversed
-// one ends at its begin and an unconfirmed one gets its seconds.
+// one ends at its begin and an unconfirmed one gets its seconds. Sound sessions by the thousand
+// make the repairs take a while, so that they are still running when the watcher has the item.
 TEST_F(TikoraProcessTest, LaunchRepairsRunOnceTheTrayItemIsUp)
 {
     const double t = 1.6e9;
+    constexpr int soundSessions = 50000;
     fillStore([t](platform::store::Context &context) {
         auto *task = context.insert<Task>();
         task->setName(QStringLiteral("Mended"));
@@ -368,12 +390,41 @@ TEST_F(TikoraProcessTest, LaunchRepairsRunOnceTheTrayItemIsUp)
         add(task, t - 3600, t - 3510, 0);     // unconfirmed
         add(nullptr, t - 5000, t - 4000, 0);  // without a task
         add(task, t - 7200, std::nullopt, 0); // left without an end, no mark
+        for (int i = 0; i < soundSessions; ++i)
+            add(task, t - 1e6 - i * 3600.0, t - 1e6 - i * 3600.0 + 1800, 1800);
     });
+    {
+        // Past the first run, with automatic backups off: no backup of all that to wait for.
+        platform::UserDefaults defaults(
+                applicationName,
+                session.configHome() + QStringLiteral("/com.tikora.macos/com.tikora.macos.plist"));
+        defaults.setValue(QStringLiteral("Prefs.defaultsInited"), true);
+        defaults.setValue(QStringLiteral("Prefs.automaticBackupsEnabled"), false);
+        defaults.synchronize();
+    }
     ASSERT_TRUE(startWatcher());
+    // What the program had said when the watcher took its item's registration.
+    AppSession::Program *running = nullptr;
+    std::optional<QByteArray> logAtRegistration;
+    QObject::connect(watcher.get(), &FakeStatusNotifierWatcher::StatusNotifierItemRegistered,
+                     watcher.get(), [&] {
+                         if (!running || logAtRegistration)
+                             return;
+                         readLogSoFar(*running);
+                         logAtRegistration = running->log;
+                     });
     auto app = session.startTikora();
     ASSERT_NE(app, nullptr);
+    running = app.get();
     ASSERT_TRUE(itemRegistered()) << app->log.constData();
+    ASSERT_TRUE(logAtRegistration.has_value());
+    // The repairs' first step ends the session left running and says so; the last says they
+    // are done. Neither had been said when the watcher took the item.
+    for (const char *line : {"a session left running was ended", "launch repairs done"})
+        EXPECT_FALSE(logAtRegistration->contains(line)) << line << "\n" << app->log.constData();
     ASSERT_TRUE(app->says("launch repairs done")) << app->log.constData();
+    ASSERT_TRUE(app->log.contains("a session left running was ended")) << app->log.constData();
+    ASSERT_TRUE(app->log.contains("launched")) << app->log.constData();
     EXPECT_LT(app->log.indexOf("launched"), app->log.indexOf("launch repairs done"))
             << app->log.constData();
     ::kill(pid_t(app->process->processId()), SIGTERM);

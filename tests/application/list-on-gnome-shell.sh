@@ -3,6 +3,8 @@
 # GNOME Shell (X11, under Xvfb), whose compositor draws the screen the test reads back.
 #   list-on-gnome-shell.sh APPLICATION_TESTS [SCALE]
 # At SCALE 2 the application draws at twice its size, on a screen large enough for its window.
+# With TIKORA_SCREEN_DUMPS set to a folder, a load that fails leaves there the window as it painted
+# itself and as the screen showed it.
 set -euo pipefail
 tests=$1
 scale=${2:-1}
@@ -35,6 +37,14 @@ overview_active && fail "the shell's overview does not go away"
 # The pointer in the screen's corner, off the window: no hover differs between frames.
 xdotool mousemove "$((${SHELL_SCREEN%x*} - 2))" "$((${SHELL_SCREEN#*x} - 2))"
 
+status=0
 QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$scale TIKORA_COMPOSITED_SCREEN=1 \
-    "$tests" --gtest_filter='SessionListOnScreen.*' \
-    || fail "the window's frames did not all reach the screen"
+    "$tests" --gtest_filter='SessionListOnScreen.*' 2>&1 | tee "$scratch/tests.log" || status=$?
+((status == 0)) || fail "the window's frames did not all reach the screen"
+# A filter that matches nothing, or a case that skips, passes in the program's eyes: the cases it
+# says it ran must be there and have passed.
+ran=$(sed -nE 's/^\[==========\] ([0-9]+) tests? from .* ran\..*/\1/p' "$scratch/tests.log")
+passed=$(sed -nE 's/^\[  PASSED  \] ([0-9]+) tests?\..*/\1/p' "$scratch/tests.log")
+((${ran:-0} > 0)) || fail "the filter ran no test"
+((${passed:-0} == ran)) || fail "$ran tests ran, ${passed:-0} passed (skipped?)"
+echo "$passed tests passed on GNOME Shell"

@@ -62,8 +62,11 @@ for ((launch = 1; launch <= launches; launch++)); do
         | grep -iE "appindicator|StatusNotifierItem|tikora|$service|$owner" \
         | grep -iE "warn|error|critical|impossible|failed|invalid" || true)
     [[ -z "$complaints" ]] || fail "launch $launch (${scale}x): the shell complained: $complaints"
+    # A quit is part of each launch: a crash or a sanitizer's report on the way out fails it.
     kill -TERM "$pid"
-    wait "$pid" || true
+    status=0
+    wait "$pid" || status=$?
+    ((status == 0)) || { tail -40 "$log" >&2; fail "launch $launch (${scale}x): Tikora ended with status $status at its quit"; }
     wait_until 30 sh -c "! { $(declare -f registered_items); registered_items | grep -Eq '$listed'; }" \
         || fail "launch $launch: the item stayed listed after the quit"
     echo "launch $launch (${scale}x): the item came up"

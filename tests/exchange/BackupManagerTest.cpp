@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QDebug>
+#include <QLoggingCategory>
 #include <QSet>
 #include <QAbstractButton>
 #include <QTemporaryDir>
@@ -183,20 +184,64 @@ TEST_F(BackupManagerTest, ABackupWrittenOnAWorkerEqualsOneEncodedOnTheMainThread
     EXPECT_EQ(backupNames, QStringList({BackupManager::backupCreatedNotification}));
 }
 
-// One backup at a time: one asked for meanwhile follows it, the hourly check skips.
+// What the backup manager says as it hands a backup to its worker ("writing a backup") and once
+// the backup is written, each with the backup files in place in the folder at that moment.
+struct BackupStep
+{
+    QString said;
+    qsizetype filesInPlace = 0;
+};
+std::vector<BackupStep> *backupSteps = nullptr;
+QtMessageHandler previousBackupStepHandler = nullptr;
+
+void recordBackupStep(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    const QString said = message.section(u':', 0, 0);
+    if (backupSteps && qstrcmp(context.category, "tikora.exchange.backup") == 0
+        && (said == u"writing a backup" || said == u"backup written")) {
+        const QDir folder(QDir(platform::paths::applicationSupportDirectory())
+                                  .filePath(QStringLiteral("Backups")));
+        backupSteps->push_back(
+                {said, folder.entryList({QStringLiteral("*.tikbak")}, QDir::Files).size()});
+    }
+    if (previousBackupStepHandler)
+        previousBackupStepHandler(type, context, message);
+}
+
+// One backup at a time: one asked for meanwhile follows it, the hourly check skips. The second
+// goes to a worker only once the first is written and its file in place: the two writes never
+// overlap.
 TEST_F(BackupManagerTest, BackupsAreWrittenOneAtATime)
 {
     makeSampleTree();
+    std::vector<BackupStep> steps;
+    QLoggingCategory::setFilterRules(QStringLiteral("tikora.exchange.backup.info=true"));
+    backupSteps = &steps;
+    previousBackupStepHandler = qInstallMessageHandler(recordBackupStep);
+
     QStringList finished;
     backups().startBackup(std::nullopt, [&](const auto &) { finished << QStringLiteral("first"); });
     backups().startBackup(std::nullopt, [&](const auto &) { finished << QStringLiteral("second"); });
     EXPECT_TRUE(backups().isWritingBackup());
     backups().backupIfNeeded();
     backups().waitForBackups();
+    qInstallMessageHandler(previousBackupStepHandler);
+    backupSteps = nullptr;
+    QLoggingCategory::setFilterRules(QString());
+
     EXPECT_FALSE(backups().isWritingBackup());
     EXPECT_EQ(finished, QStringList({QStringLiteral("first"), QStringLiteral("second")}));
     EXPECT_EQ(backups().backupFiles().size(), 2);
     EXPECT_TRUE(errors.empty());
+
+    QStringList told;
+    for (const BackupStep &step : steps)
+        told << QStringLiteral("%1 (%2 in place)").arg(step.said).arg(step.filesInPlace);
+    EXPECT_EQ(told.join(u'\n').toStdString(),
+              "writing a backup (0 in place)\n"
+              "backup written (1 in place)\n"
+              "writing a backup (1 in place)\n"
+              "backup written (2 in place)");
 }
 
 TEST_F(BackupManagerTest, AStandardReaderFindsTheRecordsInTheArchive)

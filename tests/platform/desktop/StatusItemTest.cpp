@@ -273,17 +273,26 @@ TEST_F(StatusItemTest, RegistersAgainWhenTheWatcherDropsTheItem)
         QString id;
         bool ours;
     };
+    // Another item's drop comes first: a drop of its own would be answered soonest then.
     const Case cases[] = {
+            {QStringLiteral("org.kde.StatusNotifierItem-1-1"), false},
             {service, true},                             // GNOME's AppIndicator extension
             {service + itemPath, true},                  // KDE
             {app.baseService() + u'@' + itemPath, true}, // by the connection and the path
-            {QStringLiteral("org.kde.StatusNotifierItem-1-1"), false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.id.toStdString());
+        QSignalSpy backends(item.get(), &StatusItem::backendChanged);
+        QSignalSpy registrations(watcher.get(),
+                                 &FakeStatusNotifierWatcher::StatusNotifierItemRegistered);
         watcher->dropItem(c.ours ? service : QString(), c.id);
         if (!c.ours) {
-            settle(*item);
+            // The item neither leaves the tray nor registers again, for well past the half
+            // second after which it registers again when the drop was its own.
+            EXPECT_FALSE(
+                    waitFor([&] { return !backends.isEmpty() || !registrations.isEmpty(); }, 2000))
+                    << backends.size() << " changes of the back end, " << registrations.size()
+                    << " registrations";
             EXPECT_EQ(item->backend(), StatusItem::Backend::StatusNotifier);
             continue;
         }
