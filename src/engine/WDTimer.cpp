@@ -75,6 +75,11 @@ void storeReference(const QString &key, const platform::store::ManagedObject *ob
         defaults.removeObject(key);
 }
 
+// A start whose begin lies no further back than this commits as one that begins now: the caller
+// read the clock for it a moment before. A begin further back (auto-tracking's, where its match
+// began) would be lost whole to a power cut before the rescue mark's first refresh.
+constexpr double startBeginsNowWithin = 0.25;
+
 } // namespace
 
 std::optional<WDTimer::State> WDTimer::stateFromRawValue(int rawValue)
@@ -293,13 +298,8 @@ Session *WDTimer::startSession(Task *task, Date at, bool byAutotracking)
 {
     DefaultsWriteBatch batch(m_settingsWriteTimer);
     const Date now = Date::now();
-    // A start that ends no session and carries no other change commits without waiting for the
-    // disk. Until the rescue mark's first refresh (or any save before it) flushes the log, a
-    // power cut takes the file back to before the start, whole; a launch would have ended the
-    // session at its mark, which is its begin, and so kept nothing of it either. A process that
-    // is killed loses nothing: the commit is in the file system.
-    const bool startsAlone = !isRunning() && !m_dataProvider->context().hasChanges();
-    if (isRunning()) {
+    const bool endsASession = isRunning();
+    if (endsASession) {
         // Auto-tracking starts at the moment its match began: the running session ends there,
         // so that no stretch of time is counted twice, but never before its own begin.
         Date stopAt = std::min(now, at);
@@ -338,9 +338,24 @@ Session *WDTimer::startSession(Task *task, Date at, bool byAutotracking)
     if (store)
         RescueMark::stage(*store, *session);
     {
+        // A start that ends no session, begins now and carries no other change commits without
+        // waiting for the disk. Until the rescue mark's first refresh (or any save before it)
+        // flushes the log, a power cut takes the file back to before the start, whole, which
+        // costs no more than the mark's interval; a launch would have ended the session at its
+        // mark, which is its begin, and so kept nothing of it either. A process that is killed
+        // loses nothing: the commit is in the file system. What the commit holds is checked as
+        // it is written: a save being written on a worker meanwhile (a restore) goes first, and
+        // whatever it brings along, its totals or its own changes after a failed write, is
+        // flushed.
         std::optional<platform::store::Store::UnflushedSaves> unflushed;
-        if (startsAlone && store) {
-            unflushed.emplace(*store);
+        if (store && !endsASession && at >= now.addingTimeInterval(-startBeginsNowWithin)) {
+            static const std::uint64_t lastSessionBegin = std::uint64_t(1)
+                    << Task::entity().property("lastSessionBegin")->index;
+            unflushed.emplace(*store,
+                              platform::store::Store::CommitContents{
+                                      {session},
+                                      {{task, lastSessionBegin}},
+                                      {RescueMark::sessionKey, RescueMark::lastAliveKey}});
             qCDebug(lcTimer) << "the start commits without waiting for the disk";
         }
         // With the end and totals of a session it stopped, if any, in the same commit.
