@@ -66,15 +66,6 @@ private:
     bool m_outermost;
 };
 
-void storeReference(const QString &key, const platform::store::ManagedObject *object)
-{
-    UserDefaults &defaults = UserDefaults::standard();
-    if (object)
-        defaults.setValue(key, DataProvider::archiveObjectURI(object));
-    else
-        defaults.removeObject(key);
-}
-
 // A start whose begin lies no further back than this commits as one that begins now: the caller
 // read the clock for it a moment before. A begin further back (auto-tracking's, where its match
 // began) would be lost whole to a power cut before the rescue mark's first refresh.
@@ -105,7 +96,11 @@ void WDTimer::resetShared()
     sharedInstanceSlot<WDTimer>().reset();
 }
 
-WDTimer::WDTimer() : m_dataProvider(DataProvider::shared()) { }
+WDTimer::WDTimer() : m_dataProvider(DataProvider::shared())
+{
+    m_saveObservation = m_dataProvider->context().onDidSave(
+            [this](const platform::store::SaveNotice &) { storeWaitingReferences(); });
+}
 
 WDTimer::~WDTimer() = default;
 
@@ -134,6 +129,34 @@ void WDTimer::post(const QString &name, const QVariantMap &userInfo)
     platform::NotificationCenter::defaultCenter().post(name, nullptr, userInfo);
 }
 
+void WDTimer::storeReference(const QString &key, const platform::store::ManagedObject *object,
+                             bool &waits)
+{
+    // The settings name only what the store file holds: an object whose save failed keeps its
+    // key in memory only, and after a kill the store may give that key to another object, which
+    // the timer would then come back on. Until a save brings the object there the key keeps
+    // what it named before.
+    waits = object && object->isInserted() && m_dataProvider->coreDataManager();
+    if (waits)
+        return;
+    UserDefaults &defaults = UserDefaults::standard();
+    if (object)
+        defaults.setValue(key, DataProvider::archiveObjectURI(object));
+    else
+        defaults.removeObject(key);
+}
+
+void WDTimer::storeWaitingReferences()
+{
+    if (!m_taskReferenceWaits && !m_sessionReferenceWaits)
+        return;
+    DefaultsWriteBatch batch(m_settingsWriteTimer);
+    if (m_taskReferenceWaits)
+        storeReference(currentTaskKey, m_currentTask, m_taskReferenceWaits);
+    if (m_sessionReferenceWaits)
+        storeReference(currentSessionKey, m_currentSession, m_sessionReferenceWaits);
+}
+
 void WDTimer::save()
 {
     if (CoreDataManager *manager = m_dataProvider->coreDataManager())
@@ -146,7 +169,7 @@ void WDTimer::setCurrentTask(Task *task)
 {
     DefaultsWriteBatch batch(m_settingsWriteTimer);
     changeValueForKey("currentTask", [&] { m_currentTask = task; });
-    storeReference(currentTaskKey, task);
+    storeReference(currentTaskKey, task, m_taskReferenceWaits);
 }
 
 void WDTimer::setCurrentSession(Session *session)
@@ -168,7 +191,7 @@ void WDTimer::setCurrentSession(Session *session)
                                                       setCurrentTask(session->task());
                                               });
     }
-    storeReference(currentSessionKey, session);
+    storeReference(currentSessionKey, session, m_sessionReferenceWaits);
     post(NotificationName::didSetCurrentSession);
 }
 

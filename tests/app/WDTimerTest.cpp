@@ -662,6 +662,49 @@ TEST_F(WDTimerTest, AStartDuringAWriteOnAWorkerFlushesWhatTheWriteBringsAlong)
     }
 }
 
+// The settings name the timer's session only once the store file holds it. A start whose save
+// fails leaves them as they were: after a kill the store may give the session's key to another
+// session (here one added in the list), which the timer would otherwise come back on. The save
+// that brings the session into the file names it.
+TEST_F(WDTimerTest, TheSettingsNameASessionOnlyOnceItIsSaved)
+{
+    Task *task = makeTask("Task");
+    save();
+    const auto named = [] {
+        return platform::UserDefaults::standard().contains(WDTimer::currentSessionKey);
+    };
+
+    refuseSessions(true);
+    Session *refused = timer().startSession(task, now(), false);
+    ASSERT_TRUE(refused->isInserted()) << "the start's save was to fail";
+    EXPECT_FALSE(named());
+    EXPECT_EQ(DataProvider::shared()->objectForDefaultsKey(WDTimer::currentTaskKey), task);
+
+    relaunch([&] { refuseSessions(false); }); // killed, its settings written
+    EXPECT_EQ(timer().currentSession(), nullptr);
+    auto *added = context().insert<Session>();
+    added->setBegin(now() + -600.0);
+    added->setEnd(now() + -300.0);
+    DataProvider::shared()->setSessionTask(added, timer().currentTask());
+    save();
+    relaunch();
+    EXPECT_EQ(timer().currentSession(), nullptr) << "a session the timer never ran";
+    EXPECT_EQ(timer().state(), State::idleWithTask);
+
+    refuseSessions(true);
+    refused = timer().startSession(timer().currentTask(), now(), false);
+    EXPECT_FALSE(named());
+    refuseSessions(false);
+    save();
+    EXPECT_FALSE(refused->isInserted());
+    EXPECT_EQ(storedSession(), refused);
+    const QString uri = refused->uriRepresentation();
+    clock.advance(60);
+    relaunch();
+    ASSERT_NE(timer().currentSession(), nullptr);
+    EXPECT_EQ(timer().currentSession()->uriRepresentation(), uri);
+}
+
 // The running session's rescue mark lives in the store and reaches the file with the session it
 // names: written by the start's own commit, refreshed every 15 s while the session runs (and by
 // nothing else), removed by the pause's commit.
