@@ -529,9 +529,9 @@ TEST_F(WDTimerTest, TheTickShowsEverySecondOnceUpThePath)
     EXPECT_TRUE(shown.empty());
 }
 
-// A start that ends no session and carries no other change commits without waiting for the
-// disk; the rescue mark's first refresh, or any commit before it, flushes it. Every other commit
-// of the timer is flushed. (That each commit is in the file at once, the test below shows.)
+// A start that ends no session, begins now and carries no other change commits without waiting
+// for the disk; the rescue mark's first refresh, or any commit before it, flushes it. Every other
+// commit of the timer is flushed. (That each commit is in the file at once, the test below shows.)
 TEST_F(WDTimerTest, OnlyAStartOnItsOwnCommitsWithoutAFlush)
 {
     closeStore();
