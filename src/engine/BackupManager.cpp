@@ -13,8 +13,8 @@
 #include "model/Session.h"
 #include "model/Task.h"
 #include "model/TaskVO.h"
-#include "platform/BigEndian.h"
 #include "platform/FileErrors.h"
+#include "platform/KeyedArchiveRoot.h"
 #include "platform/KeyedArchiver.h"
 #include "platform/KeyedUnarchiver.h"
 #include "platform/Locale.h"
@@ -627,33 +627,25 @@ std::optional<platform::Date> BackupManager::creationDate(const QString &file)
 
 bool BackupManager::looksLikeBackup(const QString &path)
 {
-    // A binary property list's magic and a trailer whose tables fit in the file: what any backup
-    // has, and what neither an empty file nor stray bytes under the same extension have.
-    constexpr qint64 magicSize = 8;
-    constexpr qint64 trailerSize = 32;
+    // A keyed archive whose root is a list of records, as every backup's is: neither stray
+    // bytes under the extension nor another property list pass. Only the few objects on the
+    // way to the root's class are read, never the whole file, since listing the backups reads
+    // every file of the folder.
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const qint64 size = file.size();
-    if (size < magicSize + 1 + trailerSize || file.read(magicSize) != "bplist00")
-        return false;
-    if (!file.seek(size - trailerSize))
-        return false;
-    const QByteArray trailer = file.read(trailerSize);
-    if (trailer.size() != trailerSize)
-        return false;
-    const auto *bytes = reinterpret_cast<const uchar *>(trailer.constData());
-    const quint64 offsetSize = bytes[6];
-    const quint64 referenceSize = bytes[7];
-    const quint64 objects = platform::readBigEndian(bytes + 8, 8);
-    const quint64 top = platform::readBigEndian(bytes + 16, 8);
-    const quint64 tableAt = platform::readBigEndian(bytes + 24, 8);
-    const auto isWidth
-            = [](quint64 width) { return width == 1 || width == 2 || width == 4 || width == 8; };
-    const quint64 end = quint64(size - trailerSize);
-    return isWidth(offsetSize) && isWidth(referenceSize) && objects > 0 && top < objects
-            && tableAt >= quint64(magicSize) && tableAt < end
-            && objects <= (end - tableAt) / offsetSize;
+    const std::optional<platform::KeyedArchiveRoot> root = platform::keyedArchiveRoot(file);
+    const auto isOneOf
+            = [](const QString &name, QLatin1StringView plain, QLatin1StringView mutableForm) {
+                  return name == plain || name == mutableForm;
+              };
+    // The list of records; its first record, if any, a dictionary.
+    return root
+            && isOneOf(root->className, QLatin1StringView("NSArray"),
+                       QLatin1StringView("NSMutableArray"))
+            && (!root->firstElementClassName
+                || isOneOf(*root->firstElementClassName, QLatin1StringView("NSDictionary"),
+                           QLatin1StringView("NSMutableDictionary")));
 }
 
 const QStringList &BackupManager::backupFiles()
@@ -1085,8 +1077,7 @@ bool BackupManager::restoreBackupFile(const QString &path, QObject *parent)
             if (read && nodes && !cancelled) {
                 try {
                     objectMemory = platform::store::Arena::Reserve(objectBytes(*nodes));
-                } catch (const std::bad_alloc &) {
-                }
+                } catch (const std::bad_alloc &) { }
             }
             QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
         });

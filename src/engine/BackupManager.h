@@ -138,8 +138,8 @@ public:
     const QStringList &backupFiles();
     // The date of the newest backup, dates still to come left out.
     std::optional<platform::Date> lastBackupDate();
-    // Whether the file has the frame of a backup (a binary property list's header and a trailer
-    // that fits the file), read from its first and last bytes.
+    // Whether the file is a backup by its top level: a binary keyed archive whose root is a
+    // list, read from the few objects that lead there.
     static bool looksLikeBackup(const QString &file);
     static std::optional<platform::Date> creationDate(const QString &file);
 

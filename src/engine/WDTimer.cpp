@@ -66,14 +66,10 @@ private:
     bool m_outermost;
 };
 
-void storeReference(const QString &key, const platform::store::ManagedObject *object)
-{
-    UserDefaults &defaults = UserDefaults::standard();
-    if (object)
-        defaults.setValue(key, DataProvider::archiveObjectURI(object));
-    else
-        defaults.removeObject(key);
-}
+// A start whose begin lies no further back than this commits as one that begins now: the caller
+// read the clock for it a moment before. A begin further back (auto-tracking's, where its match
+// began) would be lost whole to a power cut before the rescue mark's first refresh.
+constexpr double startBeginsNowWithin = 0.25;
 
 } // namespace
 
@@ -100,7 +96,11 @@ void WDTimer::resetShared()
     sharedInstanceSlot<WDTimer>().reset();
 }
 
-WDTimer::WDTimer() : m_dataProvider(DataProvider::shared()) { }
+WDTimer::WDTimer() : m_dataProvider(DataProvider::shared())
+{
+    m_saveObservation = m_dataProvider->context().onDidSave(
+            [this](const platform::store::SaveNotice &) { storeWaitingReferences(); });
+}
 
 WDTimer::~WDTimer() = default;
 
@@ -129,6 +129,34 @@ void WDTimer::post(const QString &name, const QVariantMap &userInfo)
     platform::NotificationCenter::defaultCenter().post(name, nullptr, userInfo);
 }
 
+void WDTimer::storeReference(const QString &key, const platform::store::ManagedObject *object,
+                             bool &waits)
+{
+    // The settings name only what the store file holds: an object whose save failed keeps its
+    // key in memory only, and after a kill the store may give that key to another object, which
+    // the timer would then come back on. Until a save brings the object there the key keeps
+    // what it named before.
+    waits = object && object->isInserted() && m_dataProvider->coreDataManager();
+    if (waits)
+        return;
+    UserDefaults &defaults = UserDefaults::standard();
+    if (object)
+        defaults.setValue(key, DataProvider::archiveObjectURI(object));
+    else
+        defaults.removeObject(key);
+}
+
+void WDTimer::storeWaitingReferences()
+{
+    if (!m_taskReferenceWaits && !m_sessionReferenceWaits)
+        return;
+    DefaultsWriteBatch batch(m_settingsWriteTimer);
+    if (m_taskReferenceWaits)
+        storeReference(currentTaskKey, m_currentTask, m_taskReferenceWaits);
+    if (m_sessionReferenceWaits)
+        storeReference(currentSessionKey, m_currentSession, m_sessionReferenceWaits);
+}
+
 void WDTimer::save()
 {
     if (CoreDataManager *manager = m_dataProvider->coreDataManager())
@@ -141,7 +169,7 @@ void WDTimer::setCurrentTask(Task *task)
 {
     DefaultsWriteBatch batch(m_settingsWriteTimer);
     changeValueForKey("currentTask", [&] { m_currentTask = task; });
-    storeReference(currentTaskKey, task);
+    storeReference(currentTaskKey, task, m_taskReferenceWaits);
 }
 
 void WDTimer::setCurrentSession(Session *session)
@@ -163,7 +191,7 @@ void WDTimer::setCurrentSession(Session *session)
                                                       setCurrentTask(session->task());
                                               });
     }
-    storeReference(currentSessionKey, session);
+    storeReference(currentSessionKey, session, m_sessionReferenceWaits);
     post(NotificationName::didSetCurrentSession);
 }
 
@@ -293,13 +321,8 @@ Session *WDTimer::startSession(Task *task, Date at, bool byAutotracking)
 {
     DefaultsWriteBatch batch(m_settingsWriteTimer);
     const Date now = Date::now();
-    // A start that ends no session and carries no other change commits without waiting for the
-    // disk. Until the rescue mark's first refresh (or any save before it) flushes the log, a
-    // power cut takes the file back to before the start, whole; a launch would have ended the
-    // session at its mark, which is its begin, and so kept nothing of it either. A process that
-    // is killed loses nothing: the commit is in the file system.
-    const bool startsAlone = !isRunning() && !m_dataProvider->context().hasChanges();
-    if (isRunning()) {
+    const bool endsASession = isRunning();
+    if (endsASession) {
         // Auto-tracking starts at the moment its match began: the running session ends there,
         // so that no stretch of time is counted twice, but never before its own begin.
         Date stopAt = std::min(now, at);
@@ -338,9 +361,24 @@ Session *WDTimer::startSession(Task *task, Date at, bool byAutotracking)
     if (store)
         RescueMark::stage(*store, *session);
     {
+        // A start that ends no session, begins now and carries no other change commits without
+        // waiting for the disk. Until the rescue mark's first refresh (or any save before it)
+        // flushes the log, a power cut takes the file back to before the start, whole, which
+        // costs no more than the mark's interval; a launch would have ended the session at its
+        // mark, which is its begin, and so kept nothing of it either. A process that is killed
+        // loses nothing: the commit is in the file system. What the commit holds is checked as
+        // it is written: a save being written on a worker meanwhile (a restore) goes first, and
+        // whatever it brings along, its totals or its own changes after a failed write, is
+        // flushed.
         std::optional<platform::store::Store::UnflushedSaves> unflushed;
-        if (startsAlone && store) {
-            unflushed.emplace(*store);
+        if (store && !endsASession && at >= now.addingTimeInterval(-startBeginsNowWithin)) {
+            static const std::uint64_t lastSessionBegin = std::uint64_t(1)
+                    << Task::entity().property("lastSessionBegin")->index;
+            unflushed.emplace(*store,
+                              platform::store::Store::CommitContents{
+                                      {session},
+                                      {{task, lastSessionBegin}},
+                                      {RescueMark::sessionKey, RescueMark::lastAliveKey}});
             qCDebug(lcTimer) << "the start commits without waiting for the disk";
         }
         // With the end and totals of a session it stopped, if any, in the same commit.

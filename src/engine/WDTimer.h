@@ -15,6 +15,7 @@
 class DataProvider;
 class Node;
 namespace platform::store {
+class ManagedObject;
 class Store;
 } // namespace platform::store
 class Session;
@@ -139,6 +140,12 @@ private:
     void setState(State state);
     void post(const QString &name, const QVariantMap &userInfo = QVariantMap());
     void save();
+    // Writes the object's reference under `key` (none: removes the key). For an object the
+    // store file does not hold yet, `waits` is set instead and the key is left as it is, until
+    // a save brings the object there (storeWaitingReferences).
+    void storeReference(const QString &key, const platform::store::ManagedObject *object,
+                        bool &waits);
+    void storeWaitingReferences();
     void startTicking();
     void stopTicking();
     platform::store::Store *markStore() const;
@@ -156,6 +163,9 @@ private:
     // Hands the current task and session to the settings' writer (settingsWriteDelay).
     platform::Timer m_settingsWriteTimer;
     bool m_markRefreshFailed = false;
+    bool m_taskReferenceWaits = false;
+    bool m_sessionReferenceWaits = false;
+    platform::ObservationToken m_saveObservation;
     platform::ObservationToken m_durationObservation;
     platform::ObservationToken m_taskObservation;
 };

@@ -7,9 +7,15 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <QTimer>
+
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using platform::Date;
@@ -20,9 +26,36 @@ using State = WDTimer::State;
 
 namespace {
 
+// The store's file through the failing VFS, which tells of each write and flush; nothing fails
+// unless a test asks it to.
+struct CountedDisk
+{
+    CountedDisk() { storetest::FailingVfs::setDefault(true); }
+    ~CountedDisk()
+    {
+        storetest::FailingVfs::onSync = {};
+        storetest::FailingVfs::onWrite = {};
+        storetest::FailingVfs::failWrites = false;
+        storetest::FailingVfs::setDefault(false);
+    }
+};
+
 class WDTimerTest : public TimerFixture
 {
 protected:
+    // Makes the store's table refuse new sessions, or takes that back, as a full disk or a
+    // failing write would refuse the start's commit.
+    void refuseSessions(bool refuse)
+    {
+        // The store's file, also while it is closed.
+        SQLite::Database db(QFile::encodeName(folder.filePath(QStringLiteral("wendro.storedata")))
+                                    .toStdString(),
+                            SQLite::OPEN_READWRITE);
+        db.exec(refuse ? "CREATE TRIGGER refuse BEFORE INSERT ON Session "
+                         "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END;"
+                       : "DROP TRIGGER refuse;");
+    }
+
     ManagedObjectContextChanges changesOf(const platform::Notification &n) const
     {
         return n.userInfo.value(ManagedObjectContextChanges::changesKey)
@@ -496,21 +529,13 @@ TEST_F(WDTimerTest, TheTickShowsEverySecondOnceUpThePath)
     EXPECT_TRUE(shown.empty());
 }
 
-// A start that ends no session and carries no other change commits without waiting for the
-// disk; the rescue mark's first refresh, or any commit before it, flushes it. Every other commit
-// of the timer is flushed. (That each commit is in the file at once, the test below shows.)
+// A start that ends no session, begins now and carries no other change commits without waiting
+// for the disk; the rescue mark's first refresh, or any commit before it, flushes it. Every other
+// commit of the timer is flushed. (That each commit is in the file at once, the test below shows.)
 TEST_F(WDTimerTest, OnlyAStartOnItsOwnCommitsWithoutAFlush)
 {
     closeStore();
-    storetest::FailingVfs::setDefault(true);
-    struct RealDisk
-    {
-        ~RealDisk()
-        {
-            storetest::FailingVfs::onSync = {};
-            storetest::FailingVfs::setDefault(false);
-        }
-    } realDisk;
+    const CountedDisk disk;
     openStore();
     Task *a = makeTask("A");
     Task *b = makeTask("B");
@@ -530,8 +555,8 @@ TEST_F(WDTimerTest, OnlyAStartOnItsOwnCommitsWithoutAFlush)
         bool flushed;
     } steps[] = {
             {"a start from an idle timer", [&] { timer().startSession(a, now(), false); }, false},
-            {"the rescue mark's first refresh",
-             [&] { clock.advance(RescueMark::refreshInterval); }, true},
+            {"the rescue mark's first refresh", [&] { clock.advance(RescueMark::refreshInterval); },
+             true},
             {"a start that ends the running session",
              [&] { timer().startSession(b, now(), false); }, true},
             {"a pause", [&] { timer().pauseSession(now(), false); }, true},
@@ -543,9 +568,141 @@ TEST_F(WDTimerTest, OnlyAStartOnItsOwnCommitsWithoutAFlush)
                  timer().startSession(b, now(), false);
              },
              true},
+            {"a pause", [&] { timer().pauseSession(now(), false); }, true},
+            // Auto-tracking begins where its match began, its start delay back: a power cut
+            // before the mark's first refresh would take all of that.
+            {"an auto-tracked start that begins 30 s back",
+             [&] { timer().startSession(a, now() + -30.0, true); }, true},
+            {"a pause", [&] { timer().pauseSession(now(), true); }, true},
+            {"an auto-tracked start that begins now", [&] { timer().startSession(a, now(), true); },
+             false},
     };
     for (const auto &step : steps)
         EXPECT_EQ(flushes(step.action) > 0, step.flushed) << step.what;
+}
+
+// A start while a save that grows with the data is written on a worker (a restore's, a replacing
+// import's) commits after that write, with whatever the write brings along: the totals its
+// observers save, or, when it failed, all of its changes again. Such a commit is flushed. Only
+// this thread's flushes are counted; the worker flushes its own commit.
+TEST_F(WDTimerTest, AStartDuringAWriteOnAWorkerFlushesWhatTheWriteBringsAlong)
+{
+    closeStore();
+    const CountedDisk disk;
+    openStore();
+    Task *task = makeTask("Task");
+    save();
+    const std::thread::id mainThread = std::this_thread::get_id();
+    int syncs = 0;
+    storetest::FailingVfs::onSync = [&] {
+        if (std::this_thread::get_id() == mainThread)
+            ++syncs;
+    };
+
+    for (const bool writeFails : {false, true}) {
+        SCOPED_TRACE(writeFails ? "the write fails" : "the write succeeds");
+        // An imported task with finished sessions, as a restore writes them: its total is left
+        // to the save's observers, which compute and save it.
+        Task *imported = makeTask("Imported");
+        for (int i = 0; i < 50; ++i) {
+            auto *s = context().insert<Session>();
+            s->setBegin(now() + -100.0 * (i + 2));
+            s->setEnd(now() + -100.0 * (i + 1));
+            s->setConfirmedDuration(100);
+            s->setTask(imported);
+        }
+
+        // The worker waits at its first write until the start has come.
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool reached = false;
+        bool released = false;
+        storetest::FailingVfs::onWrite = [&] {
+            const bool onWorker = std::this_thread::get_id() != mainThread;
+            storetest::FailingVfs::failWrites = writeFails && onWorker;
+            if (!onWorker)
+                return;
+            std::unique_lock lock(mutex);
+            if (reached)
+                return;
+            reached = true;
+            changed.notify_all();
+            // A bound on waiting for a main thread that never comes, not a measure of time.
+            changed.wait_for(lock, std::chrono::seconds(60), [&] { return released; });
+        };
+        bool started = false;
+        QTimer meanwhile;
+        meanwhile.setInterval(1);
+        QObject::connect(&meanwhile, &QTimer::timeout, [&] {
+            {
+                const std::lock_guard lock(mutex);
+                if (!reached || released)
+                    return;
+                released = true;
+                changed.notify_all();
+            }
+            syncs = 0;
+            timer().startSession(task, now(), false);
+            started = true;
+        });
+        meanwhile.start();
+        const std::optional<platform::store::Error> error = context().saveAnsweringEvents();
+        meanwhile.stop();
+        storetest::FailingVfs::onWrite = {};
+        storetest::FailingVfs::failWrites = false;
+
+        ASSERT_TRUE(started);
+        EXPECT_EQ(error.has_value(), writeFails);
+        EXPECT_GT(syncs, 0);
+        EXPECT_EQ(imported->confirmedDuration(), 5000);
+        EXPECT_FALSE(context().hasChanges());
+        EXPECT_TRUE(timer().isRunning());
+        clock.advance(60);
+        timer().pauseSession(now(), false);
+    }
+}
+
+// The settings name the timer's session only once the store file holds it. A start whose save
+// fails leaves them as they were: after a kill the store may give the session's key to another
+// session (here one added in the list), which the timer would otherwise come back on. The save
+// that brings the session into the file names it.
+TEST_F(WDTimerTest, TheSettingsNameASessionOnlyOnceItIsSaved)
+{
+    Task *task = makeTask("Task");
+    save();
+    const auto named = [] {
+        return platform::UserDefaults::standard().contains(WDTimer::currentSessionKey);
+    };
+
+    refuseSessions(true);
+    Session *refused = timer().startSession(task, now(), false);
+    ASSERT_TRUE(refused->isInserted()) << "the start's save was to fail";
+    EXPECT_FALSE(named());
+    EXPECT_EQ(DataProvider::shared()->objectForDefaultsKey(WDTimer::currentTaskKey), task);
+
+    relaunch([&] { refuseSessions(false); }); // killed, its settings written
+    EXPECT_EQ(timer().currentSession(), nullptr);
+    auto *added = context().insert<Session>();
+    added->setBegin(now() + -600.0);
+    added->setEnd(now() + -300.0);
+    DataProvider::shared()->setSessionTask(added, timer().currentTask());
+    save();
+    relaunch();
+    EXPECT_EQ(timer().currentSession(), nullptr) << "a session the timer never ran";
+    EXPECT_EQ(timer().state(), State::idleWithTask);
+
+    refuseSessions(true);
+    refused = timer().startSession(timer().currentTask(), now(), false);
+    EXPECT_FALSE(named());
+    refuseSessions(false);
+    save();
+    EXPECT_FALSE(refused->isInserted());
+    EXPECT_EQ(storedSession(), refused);
+    const QString uri = refused->uriRepresentation();
+    clock.advance(60);
+    relaunch();
+    ASSERT_NE(timer().currentSession(), nullptr);
+    EXPECT_EQ(timer().currentSession()->uriRepresentation(), uri);
 }
 
 // The running session's rescue mark lives in the store and reaches the file with the session it
@@ -595,22 +752,11 @@ TEST_F(WDTimerTest, TheRescueMarkGoesInAndOutWithTheSessionsCommits)
 
     // A start whose commit fails writes no mark either; nor does the refresh write one for a
     // session the file does not hold. The next save brings both.
-    {
-        SQLite::Database db(
-                QFile::encodeName(manager->persistentStoreCoordinator().path()).toStdString(),
-                SQLite::OPEN_READWRITE);
-        db.exec("CREATE TRIGGER refuse BEFORE INSERT ON Session "
-                "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END;");
-    }
+    refuseSessions(true);
     Session *refused = timer().startSession(task, now(), false);
     clock.advance(20);
     EXPECT_EQ(fileMark(), (std::pair<QString, std::optional<double>>()));
-    {
-        SQLite::Database db(
-                QFile::encodeName(manager->persistentStoreCoordinator().path()).toStdString(),
-                SQLite::OPEN_READWRITE);
-        db.exec("DROP TRIGGER refuse;");
-    }
+    refuseSessions(false);
     save();
     EXPECT_EQ(fileMark().first, refused->uriRepresentation());
     EXPECT_EQ(fileMark().second, start + 105.5) << "the time of the start";

@@ -13,6 +13,8 @@
 #include "model/Session.h"
 #include "model/Task.h"
 #include "model/TaskVO.h"
+#include "platform/BinaryPlistWriter.h"
+#include "platform/KeyedArchiver.h"
 #include "platform/UserDefaults.h"
 #include "platform/desktop/DBusMenuTypes.h"
 #include "platform/desktop/LoginItem.h"
@@ -313,6 +315,45 @@ TEST_F(TikoraProcessTest, ALaunchWritesTheFirstBackupAndTheMenuOffersBackups)
 
     ASSERT_TRUE(clickMenuItem(QStringLiteral("Quit Tikora")));
     ASSERT_TRUE(app->ends());
+}
+
+// Only backups count at launch: 30 property lists of 20 hours ago named like backups neither
+// stand for the last backup nor push the real one, two days old, out of the thirty that are kept.
+// The launch writes a backup and deletes nothing.
+TEST_F(TikoraProcessTest, ALaunchCountsOnlyBackupsForTheScheduleAndThePruning)
+{
+    const QDir backups(session.dataHome() + QStringLiteral("/com.tikora.macos/Backups"));
+    ASSERT_TRUE(backups.mkpath(QStringLiteral(".")));
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const auto plant = [&](const QString &name, const QByteArray &bytes, const QDateTime &time) {
+        QFile file(backups.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.flush(); // a later flush would stamp the time of the write
+        ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
+    };
+    const QByteArray backup = platform::KeyedArchiver::archivedData(QVariantList());
+    plant(QStringLiteral("good.tikbak"), backup, now.addDays(-2));
+    plant(QStringLiteral("ahead.tikbak"), backup, now.addDays(60));
+    for (int i = 0; i < 30; ++i) {
+        platform::BinaryPlistWriter writer;
+        const platform::BinaryPlistWriter::Ref key = writer.addString(QLatin1StringView("junk"));
+        const platform::BinaryPlistWriter::Ref value = writer.addInteger(i);
+        plant(QStringLiteral("2026-12-15-%1-00-00.tikbak").arg(i, 2, 10, QLatin1Char('0')),
+              writer.finish(writer.addDictionary({&key, 1}, {&value, 1})), now.addSecs(-20 * 3600));
+    }
+
+    ASSERT_TRUE(startWatcher());
+    auto app = session.startTikora();
+    ASSERT_NE(app, nullptr);
+    ASSERT_TRUE(itemRegistered()) << app->log.constData();
+    EXPECT_TRUE(app->says("backup written")) << app->log.constData();
+    ASSERT_TRUE(clickMenuItem(QStringLiteral("Quit Tikora")));
+    ASSERT_TRUE(app->ends()) << app->log.constData();
+
+    EXPECT_TRUE(backups.exists(QStringLiteral("good.tikbak")));
+    EXPECT_TRUE(backups.exists(QStringLiteral("ahead.tikbak")));
+    EXPECT_EQ(backups.entryList({QStringLiteral("*.tikbak")}, QDir::Files).size(), 33);
 }
 
 // A store large enough that its first backup takes a while: the tray item answers while that

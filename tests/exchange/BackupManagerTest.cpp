@@ -4,6 +4,7 @@
 #include "engine/NodesImporter.h"
 #include "exchange/BackupProgressWindow.h"
 #include "model/RuleVO.h"
+#include "platform/BinaryPlistWriter.h"
 #include "platform/KeyedArchiver.h"
 #include "support/FullDisk.h"
 #include "support/PermissionsEnforced.h"
@@ -32,6 +33,15 @@
 namespace {
 
 using tikora::test::BackupFixture;
+
+// A binary property list of one dictionary, {"junk": value}: a property list, not an archive.
+QByteArray junkPropertyList(qint64 value)
+{
+    platform::BinaryPlistWriter writer;
+    const platform::BinaryPlistWriter::Ref key = writer.addString(QLatin1StringView("junk"));
+    const platform::BinaryPlistWriter::Ref number = writer.addInteger(value);
+    return writer.finish(writer.addDictionary({&key, 1}, {&number, 1}));
+}
 
 std::string debugText(const QVariant &value)
 {
@@ -359,6 +369,18 @@ TEST_F(BackupManagerTest, OnlyBackupsMadeSoFarCountForTheScheduleAndThePruning)
                                QByteArray());
              },
              2},
+            {"a good backup two days old, one 60 days ahead and 30 property lists of 20 hours "
+             "ago named like backups",
+             [&] {
+                 plantBackup(folder, QStringLiteral("good.tikbak"), 2 * 86400);
+                 plantBackup(folder, QStringLiteral("ahead.tikbak"), -60 * 86400);
+                 for (int i = 0; i < 30; ++i)
+                     plantBackup(folder,
+                                 QStringLiteral("2026-12-15-%1-00-00.tikbak")
+                                         .arg(i, 2, 10, QLatin1Char('0')),
+                                 20 * 3600, junkPropertyList(i));
+             },
+             33},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -367,12 +389,60 @@ TEST_F(BackupManagerTest, OnlyBackupsMadeSoFarCountForTheScheduleAndThePruning)
         backups().backupDirectory();
         c.plant();
         backupNames.clear();
-        backups().backupIfNeeded();
+        backups().updateBackupTimer(); // as at launch: a check at once
         backups().waitForBackups();
         EXPECT_EQ(backupNames, QStringList({BackupManager::backupCreatedNotification}));
         EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.tikbak")}, QDir::Files).size(),
                   c.filesAfter);
         EXPECT_EQ(backups().lastBackupDate(), now());
+    }
+}
+
+// A file is a backup by its top level, a keyed archive of a list of records, read from the few
+// objects that lead there: what other archives, other property lists and cut or stray bytes lack.
+TEST_F(BackupManagerTest, AFileIsABackupByItsTopLevel)
+{
+    makeTask("Task");
+    save();
+    QTemporaryDir elsewhere;
+    const QString written = elsewhere.filePath(QStringLiteral("written.tikbak"));
+    ASSERT_FALSE(backups().createBackup(written));
+    QFile writtenFile(written);
+    ASSERT_TRUE(writtenFile.open(QIODevice::ReadOnly));
+    const QByteArray backup = writtenFile.readAll();
+    const QVariantMap record{{QStringLiteral("type"), QStringLiteral("task")}};
+
+    struct Case
+    {
+        const char *what;
+        QByteArray bytes;
+        bool isBackup;
+    };
+    const Case cases[] = {
+            {"a backup", backup, true},
+            {"the backup of an empty tree", platform::KeyedArchiver::archivedData(QVariantList()),
+             true},
+            {"an archive of a list of records",
+             platform::KeyedArchiver::archivedData(QVariantList{record, record}), true},
+            {"an archive of a record", platform::KeyedArchiver::archivedData(record), false},
+            {"an archive of a list of numbers",
+             platform::KeyedArchiver::archivedData(QVariantList{1, 2}), false},
+            {"an archive of a string",
+             platform::KeyedArchiver::archivedData(QStringLiteral("backup")), false},
+            {"a property list that is no archive", junkPropertyList(7), false},
+            {"a backup cut short", backup.left(backup.size() - 40), false},
+            {"a backup's header and trailer around zeros",
+             backup.left(8) + QByteArray(backup.size() - 40, '\0') + backup.right(32), false},
+            {"an empty file", QByteArray(), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = elsewhere.filePath(QStringLiteral("case.tikbak"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.bytes);
+        file.close();
+        EXPECT_EQ(BackupManager::looksLikeBackup(path), c.isBackup);
     }
 }
 

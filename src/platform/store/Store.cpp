@@ -423,9 +423,9 @@ struct Store::Database
                 // The row stays with no value (which reads as no key): a key written and
                 // removed often, such as the running session's mark, then changes one page
                 // a commit, not also the key's index.
-                SQLite::Statement &remove = cached(
-                        metadataClear,
-                        std::string("UPDATE ") + metadataTable + " SET value = NULL WHERE key = ?");
+                SQLite::Statement &remove = cached(metadataClear,
+                                                   std::string("UPDATE ") + metadataTable
+                                                           + " SET value = NULL WHERE key = ?");
                 bindText(remove, 1, it.key());
                 run(remove);
                 continue;
@@ -986,8 +986,8 @@ std::int64_t Store::allocatePrimaryKey(const EntityDescription &entity)
 // --- Writing --------------------------------------------------------------------------------
 
 Store::WritePlan Store::planWrite(const std::vector<ManagedObject *> &inserted,
-                                 const std::vector<ManagedObject *> &updated,
-                                 const std::vector<ManagedObject *> &deleted) const
+                                  const std::vector<ManagedObject *> &updated,
+                                  const std::vector<ManagedObject *> &deleted) const
 {
     WritePlan plan;
     plan.inserted = &inserted;
@@ -1008,8 +1008,34 @@ Store::WritePlan Store::planWrite(const std::vector<ManagedObject *> &inserted,
             plan.recordedPrimaryKey[t]
                     = (m_lastPrimaryKey[t] / primaryKeyBlock + 1) * primaryKeyBlock;
     plan.metadata = m_pendingMetadata;
-    plan.flush = m_unflushedSaves == 0;
+    plan.flush = !m_unflushedSaves || !m_unflushedSaves->admits(plan);
     return plan;
+}
+
+Store::UnflushedSaves::UnflushedSaves(Store &store, CommitContents contents)
+    : m_store(store), m_outer(store.m_unflushedSaves), m_contents(std::move(contents))
+{
+    m_store.m_unflushedSaves = this;
+}
+
+bool Store::UnflushedSaves::admits(const WritePlan &plan) const
+{
+    if (!plan.deleted->empty())
+        return false;
+    for (const ManagedObject *o : *plan.inserted)
+        if (std::find(m_contents.inserted.begin(), m_contents.inserted.end(), o)
+            == m_contents.inserted.end())
+            return false;
+    for (const auto &[o, changed] : plan.updated) {
+        const auto allowed = std::find_if(m_contents.updated.begin(), m_contents.updated.end(),
+                                          [o = o](const auto &entry) { return entry.first == o; });
+        if (allowed == m_contents.updated.end() || (changed & ~allowed->second))
+            return false;
+    }
+    for (auto it = plan.metadata.cbegin(); it != plan.metadata.cend(); ++it)
+        if (!m_contents.metadataKeys.contains(it.key()))
+            return false;
+    return true;
 }
 
 std::optional<Error> Store::write(const std::vector<ManagedObject *> &inserted,

@@ -7,9 +7,12 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace platform::store {
@@ -65,21 +68,44 @@ public:
     // waiting for the next save is replaced.
     std::optional<Error> writeMetadata(const QString &key, const QString &value);
 
-    // While one lives, the saves of the main context commit without flushing the log to disk.
-    // Such a commit reaches the file system at once, so a process killed afterwards loses
-    // nothing; the next flushed commit, a checkpoint or the close makes it durable together
-    // with everything before it. A power cut before then takes the file back to the commit
-    // before it, whole. Only for commits whose loss costs nothing a later launch would keep.
+private:
+    struct WritePlan;
+
+public:
+    // What a commit may hold to be let go without a flush (UnflushedSaves): objects inserted,
+    // objects updated with the stored properties that may have changed (bits of their index),
+    // and metadata keys.
+    struct CommitContents
+    {
+        std::vector<const ManagedObject *> inserted;
+        std::vector<std::pair<const ManagedObject *, std::uint64_t>> updated;
+        QStringList metadataKeys;
+    };
+
+    // While one lives, a save of the main context that holds nothing beyond `contents` (and
+    // deletes nothing) commits without flushing the log to disk; any other commit meanwhile, a
+    // save that a save's observers make or one that takes back a failed write's changes, is
+    // flushed as always. What a commit holds is decided when it is written, not when the scope
+    // begins. Such a commit reaches the file system at once, so a process killed afterwards
+    // loses nothing; the next flushed commit, a checkpoint or the close makes it durable
+    // together with everything before it. A power cut before then takes the file back to the
+    // commit before it, whole. Only for commits whose loss costs nothing a later launch would
+    // keep.
     class UnflushedSaves
     {
     public:
-        explicit UnflushedSaves(Store &store) : m_store(store) { ++m_store.m_unflushedSaves; }
-        ~UnflushedSaves() { --m_store.m_unflushedSaves; }
+        UnflushedSaves(Store &store, CommitContents contents);
+        ~UnflushedSaves() { m_store.m_unflushedSaves = m_outer; }
         UnflushedSaves(const UnflushedSaves &) = delete;
         UnflushedSaves &operator=(const UnflushedSaves &) = delete;
 
     private:
+        friend class Store;
+        bool admits(const WritePlan &plan) const;
+
         Store &m_store;
+        const UnflushedSaves *m_outer;
+        CommitContents m_contents;
     };
 
 private:
@@ -125,8 +151,8 @@ private:
     QString m_path;
     const Model &m_model;
     QString m_uuid;
-    int m_unflushedSaves = 0;
-    std::vector<std::int64_t> m_lastPrimaryKey;  // per table: the highest key ever handed out
+    const UnflushedSaves *m_unflushedSaves = nullptr; // the innermost one alive
+    std::vector<std::int64_t> m_lastPrimaryKey;       // per table: the highest key ever handed out
     std::vector<std::int64_t> m_savedPrimaryKey; // per table: the highest key the store records
     std::unique_ptr<StoreLock> m_lock;
     std::unique_ptr<Database> m_database;

@@ -250,7 +250,7 @@ TEST_F(StoreLogWritesTest, ASaveOfSeveralObjectsIsOneWrite)
 
 // A save let go without a flush (Store::UnflushedSaves) is in the file system when it returns,
 // whole, and is flushed by the next save; a write of it that fails fails it, and the saves
-// after it flush again.
+// after it flush again. A save that holds more than the scope names is flushed.
 TEST_F(StoreLogWritesTest, ASaveLetGoUnflushedIsInTheFilesAndTheNextSaveFlushesIt)
 {
     FailingVfs::install();
@@ -268,7 +268,7 @@ TEST_F(StoreLogWritesTest, ASaveLetGoUnflushedIsInTheFilesAndTheNextSaveFlushesI
     Session *second = session(c, t, 2000.0);
     second->setNotes(QStringLiteral("two"));
     {
-        Store::UnflushedSaves unflushed(store);
+        Store::UnflushedSaves unflushed(store, {{second}, {}, {}});
         ASSERT_FALSE(c.save());
     }
     EXPECT_EQ(syncs, 0);
@@ -281,7 +281,7 @@ TEST_F(StoreLogWritesTest, ASaveLetGoUnflushedIsInTheFilesAndTheNextSaveFlushesI
     syncs = 0;
     first->setNotes(QStringLiteral("lost"));
     {
-        Store::UnflushedSaves unflushed(store);
+        Store::UnflushedSaves unflushed(store, {{}, {{first, ~std::uint64_t(0)}}, {}});
         FailingVfs::failOnlyWrites = true;
         EXPECT_TRUE(c.save());
         FailingVfs::failOnlyWrites = false;
@@ -293,6 +293,15 @@ TEST_F(StoreLogWritesTest, ASaveLetGoUnflushedIsInTheFilesAndTheNextSaveFlushesI
     EXPECT_EQ(syncs, 1);
     EXPECT_EQ(notesOnDisk(),
               (QStringList{QStringLiteral("kept"), QStringLiteral("two, edited")}));
+
+    syncs = 0;
+    first->setNotes(QStringLiteral("kept again"));
+    second->setNotes(QStringLiteral("two, not named"));
+    {
+        Store::UnflushedSaves unflushed(store, {{}, {{first, ~std::uint64_t(0)}}, {}});
+        ASSERT_FALSE(c.save());
+    }
+    EXPECT_EQ(syncs, 1);
 }
 
 } // namespace
