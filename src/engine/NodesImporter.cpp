@@ -133,7 +133,9 @@ NodesImporter::importNodes(const std::vector<std::unique_ptr<NodeVO>> &nodes, bo
     }
 
     // The rows of a large import take long to write: the window, the tray and the timers stay
-    // alive meanwhile.
+    // alive meanwhile. What they change (a pause from the tray) is theirs: a failed save takes
+    // back only what the import did.
+    checkpoint.seal();
     std::optional<platform::ErrorReport> saveError;
     if (CoreDataManager *manager = provider->coreDataManager()) {
         manager->saveChangesAnsweringEvents(
