@@ -1,6 +1,7 @@
 #include "engine/NodesImporter.h"
 
 #include "engine/BackupManager.h"
+#include "engine/WDTimer.h"
 #include "model/CoreDataManager.h"
 #include "model/DataProvider.h"
 #include "model/Folder.h"
@@ -106,7 +107,11 @@ NodesImporter::importNodes(const std::vector<std::unique_ptr<NodeVO>> &nodes, bo
     // The timer lets go of its session before the tree goes; when the save fails and the tree
     // comes back, the timer goes back to it too.
     std::function<void()> restoreTimer;
+    // Nothing starts or pauses until the replaced tree is saved or back: a session started
+    // meanwhile would land on a task being deleted.
+    std::optional<WDTimer::TrackingHold> trackingHold;
     if (replaceAll) {
+        trackingHold.emplace();
         restoreTimer = TimerControl::keepState();
         TimerControl::clear();
         TimerControl::setIdle();

@@ -75,7 +75,26 @@ void storeReference(const QString &key, const platform::store::ManagedObject *ob
         defaults.removeObject(key);
 }
 
+int trackingHolds = 0;
+
 } // namespace
+
+WDTimer::TrackingHold::TrackingHold()
+{
+    ++trackingHolds;
+}
+
+WDTimer::TrackingHold::~TrackingHold()
+{
+    if (--trackingHolds == 0)
+        platform::NotificationCenter::defaultCenter().post(NotificationName::trackingReleased,
+                                                           nullptr);
+}
+
+bool WDTimer::trackingHeld()
+{
+    return trackingHolds > 0;
+}
 
 std::optional<WDTimer::State> WDTimer::stateFromRawValue(int rawValue)
 {
@@ -291,6 +310,10 @@ std::optional<float> WDTimer::inheritedHourlyRate(const Node *node)
 
 Session *WDTimer::startSession(Task *task, Date at, bool byAutotracking)
 {
+    if (trackingHeld()) {
+        qCInfo(lcTimer) << "no start while the data is being replaced";
+        return nullptr;
+    }
     DefaultsWriteBatch batch(m_settingsWriteTimer);
     const Date now = Date::now();
     // A start that ends no session and carries no other change commits without waiting for the
@@ -356,7 +379,7 @@ Session *WDTimer::startSession(Task *task, Date at, bool byAutotracking)
 
 void WDTimer::pauseSession(Date at, bool byAutotracking)
 {
-    if (!isRunning())
+    if (!isRunning() || trackingHeld())
         return;
     DefaultsWriteBatch batch(m_settingsWriteTimer);
     // "Paused" means stopped: a session that cannot be stopped runs on, unannounced.
