@@ -232,6 +232,22 @@ protected:
         return pressIn(titled(title), keys);
     }
 
+    // Presses `key` in the question that shows, which has the focus as it comes up (brought
+    // to the front again when it has not), until it is gone.
+    bool answerQuestion(const QString &key)
+    {
+        for (int attempt = 0; attempt < 5 && windowShown(question()); ++attempt) {
+            if (attempt > 0)
+                xdotool(QStringList{QStringLiteral("search"), QStringLiteral("--onlyvisible")}
+                        + question()
+                        + QStringList{QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                                      QStringLiteral("%@")});
+            xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), key});
+            waitFor([&] { return !windowShown(question()); }, 5000);
+        }
+        return !windowShown(question());
+    }
+
     bool typeIn(const QString &title, const QString &text)
     {
         return xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
@@ -325,7 +341,7 @@ TEST_F(RestoreWhileTrackingTest, ARestoreStartsNothingUntilItIsWrittenThenTheRes
     ASSERT_TRUE(chooseInFileDialog(backup)) << app->log.constData();
     ASSERT_TRUE(windowShows(question())) << shownWindows() << app->log.constData();
     // The question's Escape is its last button, Restore.
-    ASSERT_TRUE(pressIn(question(), {QStringLiteral("Escape")}));
+    ASSERT_TRUE(answerQuestion(QStringLiteral("Escape"))) << app->log.constData();
     ASSERT_TRUE(app->says("auto-tracking started Report")) << app->log.constData();
 
     ::kill(pid_t(app->process->processId()), SIGTERM);
