@@ -26,6 +26,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <csignal>
 #include <optional>
 
@@ -204,7 +205,8 @@ protected:
     bool windowShows(const QString &title) { return windowShows(titled(title)); }
 
     // Types the path of `file` into the file dialog and presses Return until the dialog takes it
-    // (the first Return may only take the completion the dialog offers while typing).
+    // (the first Return may only take the completion the dialog offers while typing; one that
+    // goes on showing for a while after a Return did not take the file).
     bool chooseInFileDialog(const QString &file)
     {
         const QString dialog = QStringLiteral("Restore Backup");
@@ -212,7 +214,7 @@ protected:
             return false;
         for (int attempt = 0; attempt < 5 && windowShown(dialog); ++attempt) {
             pressIn(dialog, {QStringLiteral("Return")});
-            waitFor([&] { return !windowShown(dialog); }, 3000);
+            waitFor([&] { return !windowShown(dialog); }, 10000);
         }
         return !windowShown(dialog);
     }
@@ -232,20 +234,37 @@ protected:
         return pressIn(titled(title), keys);
     }
 
+    // The ids of the windows that show, as xdotool finds them.
+    QList<QByteArray> shownIds(const QStringList &which)
+    {
+        QList<QByteArray> ids
+                = xdotool(QStringList{QStringLiteral("search"), QStringLiteral("--onlyvisible")}
+                          + which)
+                          .value_or(QByteArray())
+                          .split('\n');
+        ids.removeAll(QByteArray());
+        return ids;
+    }
+
     // Presses `key` in the question that shows, which has the focus as it comes up (brought
-    // to the front again when it has not), until it is gone.
+    // to the front again when it has not), until that window is gone (what follows it, such
+    // as a progress window, is another one).
     bool answerQuestion(const QString &key)
     {
-        for (int attempt = 0; attempt < 5 && windowShown(question()); ++attempt) {
+        const QList<QByteArray> asking = shownIds(question());
+        const auto stillAsking = [&] {
+            const QList<QByteArray> shown = shownIds(question());
+            return std::any_of(asking.begin(), asking.end(),
+                               [&](const QByteArray &id) { return shown.contains(id); });
+        };
+        for (int attempt = 0; attempt < 5 && stillAsking(); ++attempt) {
             if (attempt > 0)
-                xdotool(QStringList{QStringLiteral("search"), QStringLiteral("--onlyvisible")}
-                        + question()
-                        + QStringList{QStringLiteral("windowactivate"), QStringLiteral("--sync"),
-                                      QStringLiteral("%@")});
+                xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                         QString::fromLatin1(asking.constLast())});
             xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), key});
-            waitFor([&] { return !windowShown(question()); }, 5000);
+            waitFor([&] { return !stillAsking(); }, 5000);
         }
-        return !windowShown(question());
+        return !asking.isEmpty() && !stillAsking();
     }
 
     bool typeIn(const QString &title, const QString &text)
