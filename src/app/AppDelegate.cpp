@@ -139,6 +139,9 @@ AppDelegate::~AppDelegate()
     AutoTrackingPrefsViewController::setShowActivationWindow({});
     m_developerTools.reset();
     m_observations.clear();
+    // A quit refused new exchanges for this delegate's run; the next one (tests) starts afresh.
+    if (m_terminating)
+        ExchangeGuard::setEnding(false);
     m_autoTrackingObservation.reset();
     m_sleepGuard.reset();
     m_idlePrompt.reset();
@@ -1062,7 +1065,10 @@ void AppDelegate::terminate()
         return;
     m_terminating = true;
     // A CSV import, restore or backup that runs finishes first: it saves all of its data or none,
-    // and the quit's save must not come in between. A second signal meanwhile ends at once.
+    // and the quit's save must not come in between. A second signal meanwhile ends at once. One
+    // that is still asking its questions has changed nothing: the quit closes them, and nothing
+    // begins after the quit.
+    ExchangeGuard::setEnding(true);
     ExchangeGuard::whenIdle([this] {
         runQuitSequence();
         // Every event loop ends, the modal ones of an open question included: quit() would

@@ -380,6 +380,8 @@ void AutoTrackingMonitor::reevaluate()
         auto match = std::make_shared<Match>(ruleSet, std::move(elements));
         m_matches.push_back(match);
         match->setActive(true);
+        if (const Task *task = ruleSet->task())
+            qCInfo(lcMonitor).noquote() << "auto-tracking matches" << task->name();
     }
 
     // 4. A live match has nothing to pause.

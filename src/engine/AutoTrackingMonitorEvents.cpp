@@ -34,6 +34,13 @@ void AutoTrackingMonitor::addTimerObservers()
     m_timerObservations.push_back(
             center.addObserver(ManagedObjectContextChanges::didChangeNotification, nullptr,
                                [this](const platform::Notification &n) { contextDidChange(n); }));
+    // The tree was replaced while nothing could start: its rules and the frontmost window decide
+    // afresh.
+    m_timerObservations.push_back(center.addObserver(Names::trackingReleased, nullptr,
+                                                     [this](const platform::Notification &) {
+                                                         m_ruleSets.reset();
+                                                         reevaluate();
+                                                     }));
 }
 
 void AutoTrackingMonitor::addSleepWakeObservers()

@@ -118,6 +118,10 @@ void AutoTrackingMonitor::startTimerFired(platform::Timer &timer)
     timer.stop();
     std::erase_if(m_startTimers,
                   [&timer](const TimerEntry &entry) { return entry.second.get() == &timer; });
+    // Neither a start nor a question while the tree is being replaced: the matches wait again
+    // once it is ("TrackingReleased").
+    if (WDTimer::trackingHeld())
+        return;
 
     if (matches.size() >= 2) {
         showTaskSelection(matches);
@@ -180,7 +184,9 @@ void AutoTrackingMonitor::startTracking(const MatchPtr &match)
     if (m_activityState != ATMActivityState::monitoring || !match || !match->ruleSet)
         return;
     Task *task = match->ruleSet->task();
-    if (!task || !match->intendedStartDate)
+    // A task deleted and not saved yet (a restore replacing the tree) starts nothing; nor does
+    // anything start while the tree is being replaced: once it is, the rules are looked at again.
+    if (!task || task->isDeleted() || !match->intendedStartDate || WDTimer::trackingHeld())
         return;
     // Set first: the timer's "Started" notice, posted during the call, must find it.
     m_runningMatch = match;

@@ -1159,12 +1159,17 @@ void BackupManager::beginConfirmRestore(QObject *window, std::function<void(bool
 
 void BackupManager::restoreBackup(QObject *parent)
 {
-    const ExchangeGuard guard = ExchangeGuard::begin(ExchangeGuard::Activity::restore, parent);
-    if (!guard)
+    // The questions come before the guard: nothing has changed while they are up, so a quit
+    // closes them and goes rather than waiting for the user's answer.
+    if (ExchangeGuard::tellIfRunning(parent))
         return;
     const std::optional<QString> path
             = filePanels().open(parent, {legacyFileExtension, fileExtension});
     if (!path || !confirmRestore(parent))
+        return;
+    // Something may have begun while they were up (or the program is ending).
+    const ExchangeGuard guard = ExchangeGuard::begin(ExchangeGuard::Activity::restore, parent);
+    if (!guard)
         return;
     restoreBackupFile(*path, parent);
 }

@@ -14,6 +14,7 @@ struct ExchangeGuardState
     std::optional<ExchangeGuard::Activity> running;
     std::deque<std::function<void()>> waiting;
     bool drainQueued = false;
+    bool refusing = false; // the program is ending
 };
 
 ExchangeGuardState &exchangeGuardState()
@@ -82,7 +83,7 @@ void ExchangeGuard::release()
 
 ExchangeGuard ExchangeGuard::tryBegin(Activity activity)
 {
-    if (exchangeGuardState().running)
+    if (exchangeGuardState().running || exchangeGuardState().refusing)
         return {};
     return ExchangeGuard(activity);
 }
@@ -103,9 +104,14 @@ bool ExchangeGuard::tellIfRunning(QObject *parent)
 
 ExchangeGuard ExchangeGuard::begin(Activity activity, QObject *parent)
 {
-    if (tellIfRunning(parent))
+    if (exchangeGuardState().refusing || tellIfRunning(parent))
         return {};
     return ExchangeGuard(activity);
+}
+
+void ExchangeGuard::setEnding(bool ending)
+{
+    exchangeGuardState().refusing = ending;
 }
 
 std::optional<ExchangeGuard::Activity> ExchangeGuard::running()

@@ -47,6 +47,11 @@ public:
     // The same without the message, for work that is merely skipped or retried later.
     [[nodiscard]] static ExchangeGuard tryBegin(Activity activity);
 
+    // The program is ending: from now on nothing begins; begin() and tryBegin() answer empty
+    // guards, without a message. What runs goes on to its end. (False again: for a program that
+    // makes its application anew, the tests.)
+    static void setEnding(bool ending);
+
     // The activity that runs now, if any.
     static std::optional<Activity> running();
     // Whether one runs; when it does, the user is told as begin() tells (for commands that ask

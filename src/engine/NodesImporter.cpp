@@ -1,6 +1,7 @@
 #include "engine/NodesImporter.h"
 
 #include "engine/BackupManager.h"
+#include "engine/WDTimer.h"
 #include "model/CoreDataManager.h"
 #include "model/DataProvider.h"
 #include "model/Folder.h"
@@ -106,7 +107,11 @@ NodesImporter::importNodes(const std::vector<std::unique_ptr<NodeVO>> &nodes, bo
     // The timer lets go of its session before the tree goes; when the save fails and the tree
     // comes back, the timer goes back to it too.
     std::function<void()> restoreTimer;
+    // Nothing starts or pauses until the replaced tree is saved or back: a session started
+    // meanwhile would land on a task being deleted.
+    std::optional<WDTimer::TrackingHold> trackingHold;
     if (replaceAll) {
+        trackingHold.emplace();
         restoreTimer = TimerControl::keepState();
         TimerControl::clear();
         TimerControl::setIdle();
@@ -133,7 +138,9 @@ NodesImporter::importNodes(const std::vector<std::unique_ptr<NodeVO>> &nodes, bo
     }
 
     // The rows of a large import take long to write: the window, the tray and the timers stay
-    // alive meanwhile.
+    // alive meanwhile. What they change (a pause from the tray) is theirs: a failed save takes
+    // back only what the import did.
+    checkpoint.seal();
     std::optional<platform::ErrorReport> saveError;
     if (CoreDataManager *manager = provider->coreDataManager()) {
         manager->saveChangesAnsweringEvents(

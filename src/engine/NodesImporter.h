@@ -48,9 +48,11 @@ public:
     // The removal of the old tree and the new objects are saved together, in one transaction.
     // When that save fails, nothing of the import stays: the context is put back as it was
     // before (a replaced tree comes back, the objects the import made go), the stored data is
-    // as it was, and the error comes back (the store's
-    // manager has shown it). A replace whose backup cannot be written stops before anything
-    // changes, since nothing could bring the replaced data back; that error has been shown too.
+    // as it was, and the error comes back (the store's manager has shown it). Changes others
+    // made while the rows were being written (a pause from the tray) stay, pending for the next
+    // save. A replace holds tracking meanwhile (WDTimer::TrackingHold). A replace whose backup
+    // cannot be written stops before anything changes, since nothing could bring the replaced data
+    // back; that error has been shown too.
     virtual std::optional<platform::ErrorReport>
     importNodes(const std::vector<std::unique_ptr<NodeVO>> &nodes, bool replaceAll,
                 bool backupFirst);

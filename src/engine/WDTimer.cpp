@@ -71,7 +71,26 @@ private:
 // began) would be lost whole to a power cut before the rescue mark's first refresh.
 constexpr double startBeginsNowWithin = 0.25;
 
+int trackingHolds = 0;
+
 } // namespace
+
+WDTimer::TrackingHold::TrackingHold()
+{
+    ++trackingHolds;
+}
+
+WDTimer::TrackingHold::~TrackingHold()
+{
+    if (--trackingHolds == 0)
+        platform::NotificationCenter::defaultCenter().post(NotificationName::trackingReleased,
+                                                           nullptr);
+}
+
+bool WDTimer::trackingHeld()
+{
+    return trackingHolds > 0;
+}
 
 std::optional<WDTimer::State> WDTimer::stateFromRawValue(int rawValue)
 {
@@ -319,6 +338,10 @@ std::optional<float> WDTimer::inheritedHourlyRate(const Node *node)
 
 Session *WDTimer::startSession(Task *task, Date at, bool byAutotracking)
 {
+    if (trackingHeld()) {
+        qCInfo(lcTimer) << "no start while the data is being replaced";
+        return nullptr;
+    }
     DefaultsWriteBatch batch(m_settingsWriteTimer);
     const Date now = Date::now();
     const bool endsASession = isRunning();
@@ -394,7 +417,7 @@ Session *WDTimer::startSession(Task *task, Date at, bool byAutotracking)
 
 void WDTimer::pauseSession(Date at, bool byAutotracking)
 {
-    if (!isRunning())
+    if (!isRunning() || trackingHeld())
         return;
     DefaultsWriteBatch batch(m_settingsWriteTimer);
     // "Paused" means stopped: a session that cannot be stopped runs on, unannounced.

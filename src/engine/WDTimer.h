@@ -58,6 +58,9 @@ public:
         static inline const QString willDropSession = QStringLiteral("WillDropSession");
         // userInfo: sessionKey, fromKey and toKey (seconds, before and after rounding).
         static inline const QString willRoundSession = QStringLiteral("WillRoundSession");
+        // The last TrackingHold ended: what would have started or paused meanwhile may look
+        // again.
+        static inline const QString trackingReleased = QStringLiteral("TrackingReleased");
     };
     static inline const QString byAutotrackingKey = QStringLiteral("byAutotracking");
     static inline const QString sessionKey = QStringLiteral("session");
@@ -75,6 +78,22 @@ public:
     // How long after a start, pause or other change of the current task or session its values
     // wait before they go to the settings' writer, so that a burst of them writes once.
     static constexpr double settingsWriteDelay = 1.0;
+
+    // While one is alive, nothing starts or pauses a session: startSession() and pauseSession()
+    // (and so toggle()) do nothing, whoever calls them (auto-tracking, the tray, the shortcut,
+    // D-Bus, sleep). Taken by work that replaces the whole tree and keeps handling events while
+    // its rows are written: a session started meanwhile would land on a task being deleted, or
+    // on a new default task beside the replacing tree. When the last one ends, "TrackingReleased"
+    // is posted. The timer's own setters stay open to that work. Main thread only.
+    class TrackingHold
+    {
+    public:
+        TrackingHold();
+        ~TrackingHold();
+        TrackingHold(const TrackingHold &) = delete;
+        TrackingHold &operator=(const TrackingHold &) = delete;
+    };
+    static bool trackingHeld();
 
     // Created on first use; needs the shared data provider in place (stops the program otherwise).
     static WDTimer &shared();
@@ -106,11 +125,13 @@ public:
     // Stops a running session first (ending it at `at` when that is earlier than now, so that no
     // time counts twice, but never before its own begin), then starts a session on `task`, else
     // on the current task, else on a new default task, beginning at `at`; saves; posts "Started".
+    // Nothing, and no session, while tracking is held (TrackingHold).
     Session *startSession(Task *task, platform::Date at, bool byAutotracking);
     // The rate of the nearest ancestor that has one set.
     static std::optional<float> inheritedHourlyRate(const Node *node);
     // Stops the running session at `at` (drop or round), saves and posts "Paused". Nothing when
-    // no session runs, or when the running session cannot be stopped (it has no task).
+    // no session runs, when the running session cannot be stopped (it has no task), or while
+    // tracking is held.
     void pauseSession(platform::Date at, bool byAutotracking);
     void toggle();
     // Lets a running or paused session go without ending it; posts "Cleared".

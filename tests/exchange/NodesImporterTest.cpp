@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 using tikora::test::BackupFixture;
@@ -309,6 +311,80 @@ TEST_F(FailingSaveTest, AFailedReplaceGivesTheTimerBackItsSession)
         EXPECT_EQ(task->hasRunningSession(), running);
         timer().setIdle();
     }
+}
+
+// A pause made from the tray while a merge's rows are being written is the user's, not the
+// import's: the import's rollback leaves it, the next save writes it, and the session keeps its
+// 600 s through a relaunch.
+TEST_F(FailingSaveTest, APauseMadeWhileAFailedImportWasWrittenStays)
+{
+    Task *task = makeTask("Design");
+    save();
+    Session *session = timer().startSession(task, now(), false);
+    clock.advance(600);
+
+    storetest::FailingVfs::failWrites = true;
+    bool paused = false;
+    QTimer::singleShot(0, [&] {
+        timer().pauseSession(now(), false);
+        paused = true;
+    });
+    EXPECT_TRUE(NodesImporter().importNodes(list(taskVO("Design", 2)), false, false));
+    storetest::FailingVfs::failWrites = false;
+    ASSERT_TRUE(paused) << "the pause did not come while the rows were written";
+
+    EXPECT_EQ(timer().state(), WDTimer::State::paused);
+    ASSERT_TRUE(session->end());
+    EXPECT_EQ(*session->end() - *session->begin(), 600.0);
+    EXPECT_EQ(task->sessions().size(), 1u);
+    EXPECT_TRUE(context().hasChanges());
+    save();
+    relaunch();
+    ASSERT_EQ(allSessions().size(), 1u);
+    const Session *kept = allSessions().front();
+    ASSERT_TRUE(kept->end());
+    EXPECT_EQ(*kept->end() - *kept->begin(), 600.0);
+}
+
+// The replace's own write fails, but a save made meanwhile (a D-Bus call's, which first waits
+// for that write) writes its rows after all: the replace succeeded, and the timer is not put
+// back on the replaced session.
+TEST_F(FailingSaveTest, AReplaceThatASaveMadeMeanwhileWroteSucceeds)
+{
+    Task *old = makeTask("Old");
+    save();
+    timer().startSession(old, now(), false);
+
+    storetest::FailingVfs::failWrites = true;
+    const std::thread::id mainThread = std::this_thread::get_id();
+    // The worker's write fails; the disk has room again for the next one, on this thread.
+    storetest::FailingVfs::onWrite = [mainThread] {
+        if (std::this_thread::get_id() == mainThread)
+            storetest::FailingVfs::failWrites = false;
+    };
+    bool saved = false;
+    QTimer::singleShot(0, [&] {
+        makeTask("Meanwhile");
+        save();
+        saved = true;
+    });
+    const std::optional<platform::ErrorReport> error
+            = NodesImporter().importNodes(list(taskVO("New", 1)), true, false);
+    storetest::FailingVfs::onWrite = {};
+    storetest::FailingVfs::failWrites = false;
+    ASSERT_TRUE(saved) << "nothing saved while the rows were written";
+
+    EXPECT_FALSE(error);
+    EXPECT_TRUE(old->isDeleted());
+    EXPECT_EQ(timer().currentSession(), nullptr);
+    EXPECT_EQ(timer().state(), WDTimer::State::idle);
+    EXPECT_FALSE(context().hasChanges());
+    relaunch();
+    QStringList tree = describe();
+    tree.sort();
+    EXPECT_EQ(
+            tree,
+            (QStringList{QStringLiteral("Meanwhile (task): 0"), QStringLiteral("New (task): 1")}));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <new>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -42,6 +43,26 @@ const DeletionRecord &deletionRecord(const ManagedObject *entry)
     return *reinterpret_cast<const DeletionRecord *>(reinterpret_cast<std::uintptr_t>(entry) - 1);
 }
 
+// A to-many list of an object changed both before a seal and after it: the members it had at
+// the checkpoint (`before`), less those taken out after the seal, then those put in after the
+// seal (`atSeal` is the list the seal found, `now` the list as it is).
+std::vector<ManagedObject *> mergedMembers(const std::vector<ManagedObject *> &before,
+                                           const std::vector<ManagedObject *> &atSeal,
+                                           const std::vector<ManagedObject *> &now)
+{
+    const std::unordered_set<const ManagedObject *> sealed(atSeal.begin(), atSeal.end());
+    const std::unordered_set<const ManagedObject *> present(now.begin(), now.end());
+    const std::unordered_set<const ManagedObject *> earlier(before.begin(), before.end());
+    std::vector<ManagedObject *> members;
+    for (ManagedObject *o : before)
+        if (present.contains(o) || !sealed.contains(o))
+            members.push_back(o);
+    for (ManagedObject *o : now)
+        if (!sealed.contains(o) && !earlier.contains(o))
+            members.push_back(o);
+    return members;
+}
+
 } // namespace
 
 // A checkpoint's entries come in the order the objects were first kept. Whether an object has
@@ -67,6 +88,10 @@ struct Context::Checkpoint::State
     std::vector<ManagedObject *> updated;
     std::vector<ManagedObject *> deleted;
     std::vector<std::size_t> tombstones;
+    // Once sealed: each object kept before the seal and changed again after it, with its copy
+    // from before that change (the state the seal found).
+    std::vector<std::pair<ManagedObject *, ManagedObject *>> sealed;
+    std::vector<std::size_t> tombstonesAtSeal;
 
     Entry *entryOf(const ManagedObject *object)
     {
@@ -81,6 +106,8 @@ struct Context::Checkpoint::State
         for (const Entry &entry : entries)
             if (entry.copy && !isDeletionRecord(entry.copy))
                 entry.copy->~ManagedObject();
+        for (const auto &[object, copy] : sealed)
+            copy->~ManagedObject();
     }
 };
 
@@ -101,7 +128,17 @@ Context::Checkpoint::Checkpoint(Context &context) : m_context(&context)
 
 bool Context::Checkpoint::holds(const ManagedObject *object) const
 {
-    return m_serial <= object->m_checkpointMark;
+    // Marks from the seal on are of changes made after it, which it does not keep.
+    return m_serial <= object->m_checkpointMark
+            && (m_sealMark == 0 || object->m_checkpointMark < m_sealMark);
+}
+
+void Context::Checkpoint::seal()
+{
+    if (!m_context || m_sealMark)
+        return;
+    m_sealMark = m_context->nextCheckpointSerial();
+    m_state->tombstonesAtSeal = m_context->tombstoneCounts();
 }
 
 Context::Checkpoint::~Checkpoint()
@@ -143,6 +180,10 @@ void Context::rememberForCheckpoints(ManagedObject *object)
 {
     for (Checkpoint *checkpoint : m_checkpoints) {
         Checkpoint::State &state = *checkpoint->m_state;
+        if (checkpoint->m_sealMark) {
+            rememberAfterSeal(*checkpoint, object);
+            continue;
+        }
         Checkpoint::State::Entry *deletedSince = nullptr;
         if (checkpoint->holds(object)) {
             // Kept already, or inserted since; unless only its deletion was kept, and now its
@@ -166,7 +207,16 @@ void Context::rememberForCheckpoints(ManagedObject *object)
             state.entries.push_back({object, copy});
     }
     if (!m_checkpoints.empty())
-        object->m_checkpointMark = m_checkpoints.back()->m_serial;
+        object->m_checkpointMark = m_checkpointSerial;
+}
+
+void Context::rememberAfterSeal(Checkpoint &checkpoint, ManagedObject *object)
+{
+    // Its first change since the seal (the mark moves past the seal below): what the seal found.
+    if (checkpoint.holds(object))
+        checkpoint.m_state->sealed.emplace_back(object,
+                                                checkpointCopy(checkpoint.m_state->arena, object,
+                                                               object->m_changed, object->m_flags));
 }
 
 void Context::copyProperties(const ManagedObject *from, ManagedObject *to)
@@ -203,6 +253,10 @@ void Context::rememberDeletionForCheckpoints(ManagedObject *object)
 {
     for (Checkpoint *checkpoint : m_checkpoints) {
         Checkpoint::State &state = *checkpoint->m_state;
+        if (checkpoint->m_sealMark) {
+            rememberAfterSeal(*checkpoint, object);
+            continue;
+        }
         if (checkpoint->holds(object))
             continue; // kept already, or inserted since
         auto *record = new (state.arena.allocate(sizeof(DeletionRecord), alignof(DeletionRecord)))
@@ -212,18 +266,18 @@ void Context::rememberDeletionForCheckpoints(ManagedObject *object)
                  reinterpret_cast<ManagedObject *>(reinterpret_cast<std::uintptr_t>(record) + 1)});
     }
     if (!m_checkpoints.empty())
-        object->m_checkpointMark = m_checkpoints.back()->m_serial;
+        object->m_checkpointMark = m_checkpointSerial;
 }
 
 void Context::rememberInsertForCheckpoints(ManagedObject *object)
 {
     for (Checkpoint *checkpoint : m_checkpoints) {
         Checkpoint::State &state = *checkpoint->m_state;
-        if (!checkpoint->holds(object))
+        if (!checkpoint->m_sealMark && !checkpoint->holds(object))
             state.entries.push_back({object, nullptr});
     }
     if (!m_checkpoints.empty())
-        object->m_checkpointMark = m_checkpoints.back()->m_serial;
+        object->m_checkpointMark = m_checkpointSerial;
 }
 
 void Context::Checkpoint::rollback()
@@ -235,6 +289,8 @@ void Context::Checkpoint::rollback()
     if (!m_context)
         return;
     Context &context = *m_context;
+    // A failed write's changes may be taken back here: a later save no longer writes them.
+    context.m_failedWrite.reset();
     // Checkpoints made after this one would keep states this rollback takes away.
     const auto self = std::find(context.m_checkpoints.begin(), context.m_checkpoints.end(), this);
     while (context.m_checkpoints.end() - self > 1)
@@ -247,10 +303,23 @@ void Context::Checkpoint::rollback()
     {
         ManagedObject *object;
         ManagedObject *copy;
-        std::vector<const std::string *> keys; // the keys whose value comes back changed
+        std::vector<const PropertyDescription *> keys; // the keys whose value comes back changed
+        // Sealed: to-many lists that take members from both sides (see mergedMembers()), by key.
+        std::vector<std::pair<const PropertyDescription *, std::vector<ManagedObject *>>> merged;
+        std::uint64_t keptChanges = 0; // sealed: the keys changed after the seal, which stay
     };
     std::vector<Restore> restores;
     std::vector<std::size_t> tombstones = state.tombstones;
+    if (m_sealMark) {
+        // Deletions made after the seal stay, and stay counted.
+        const std::vector<std::size_t> now = context.tombstoneCounts();
+        for (std::size_t i = 0; i < tombstones.size() && i < now.size(); ++i)
+            tombstones[i] += now[i] - state.tombstonesAtSeal[i];
+    }
+    std::unordered_map<const ManagedObject *, const ManagedObject *> sealedCopies;
+    for (const auto &[object, copy] : state.sealed)
+        sealedCopies.emplace(object, copy);
+    std::vector<ManagedObject *> deletedAfterSeal;
     std::vector<std::pair<ManagedObject *, DeletionRecord>> undeleted;
     for (const auto &[object, copy] : state.entries) {
         if (copy && isDeletionRecord(copy)) {
@@ -266,34 +335,102 @@ void Context::Checkpoint::rollback()
             tombstones[std::size_t(object->m_entity->tableIndex())]++;
             continue;
         }
-        Restore restore{object, copy, {}};
+        const auto sealedCopy = sealedCopies.find(object);
+        const ManagedObject *atSeal
+                = sealedCopy == sealedCopies.end() ? nullptr : sealedCopy->second;
+        if (atSeal && object->isDeleted() && !atSeal->isDeleted()) {
+            // Deleted by someone else after the seal: it stays deleted.
+            deletedAfterSeal.push_back(object);
+            continue;
+        }
+        Restore restore{object, copy, {}, {}, 0};
         for (const PropertyDescription &p : object->m_entity->properties()) {
-            bool same;
-            if (p.isAttribute())
-                same = sameValue(object, copy, p);
-            else if (p.isToOne())
-                same = toOneMember(object, p).m_object == toOneMember(copy, p).m_object;
-            else
-                same = toManyMember(object, p).m_objects == toManyMember(copy, p).m_objects;
-            if (!same)
-                restore.keys.push_back(&p.name);
+            const auto same = [&p](const ManagedObject *a, const ManagedObject *b) {
+                if (p.isAttribute())
+                    return sameValue(a, b, p);
+                if (p.isToOne())
+                    return toOneMember(a, p).m_object == toOneMember(b, p).m_object;
+                return toManyMember(a, p).m_objects == toManyMember(b, p).m_objects;
+            };
+            if (!atSeal || same(object, atSeal)) {
+                if (!same(object, copy))
+                    restore.keys.push_back(&p);
+                continue;
+            }
+            // Changed after the seal: that change stays.
+            restore.keptChanges |= std::uint64_t(1) << p.index;
+            if (p.isToMany()) {
+                std::vector<ManagedObject *> members = mergedMembers(
+                        toManyMember(copy, p).m_objects, toManyMember(atSeal, p).m_objects,
+                        toManyMember(object, p).m_objects);
+                if (members != toManyMember(object, p).m_objects) {
+                    restore.keys.push_back(&p);
+                    restore.merged.emplace_back(&p, std::move(members));
+                }
+            }
         }
         restores.push_back(std::move(restore));
+    }
+
+    if (m_sealMark) {
+        // The changes made after the seal stay pending: the objects of the context's lists that
+        // this checkpoint did not keep (or that were deleted after the seal), added to the
+        // lists it had.
+        for (const State::Entry &entry : state.entries)
+            entry.object->m_flags |= ManagedObject::Mark;
+        for (ManagedObject *o : deletedAfterSeal)
+            o->m_flags &= ~ManagedObject::Mark;
+        const auto keep
+                = [](const std::vector<ManagedObject *> &from, std::vector<ManagedObject *> &to) {
+                      const std::unordered_set<const ManagedObject *> listed(to.begin(), to.end());
+                      for (ManagedObject *o : from)
+                          if (!(o->m_flags & ManagedObject::Mark) && !listed.contains(o))
+                              to.push_back(o);
+                  };
+        keep(context.m_inserted, state.inserted);
+        keep(context.m_updated, state.updated);
+        keep(context.m_deleted, state.deleted);
+        for (const State::Entry &entry : state.entries)
+            entry.object->m_flags &= ~ManagedObject::Mark;
     }
 
     // Observers hear will-change for every key before any value comes back, and did-change
     // once the whole graph is as it was.
     for (const Restore &r : restores)
-        for (const std::string *key : r.keys)
-            r.object->willChangeValueForKey(*key);
+        for (const PropertyDescription *key : r.keys)
+            r.object->willChangeValueForKey(key->name);
     for (const Restore &r : restores) {
         ManagedObject *object = r.object;
         const ManagedObject *copy = r.copy;
         if (!object->isDeleted())
             context.removeFromIndexes(object);
-        Context::copyProperties(copy, object);
-        object->m_changed = copy->m_changed;
+        if (r.keptChanges == 0) {
+            Context::copyProperties(copy, object);
+        } else {
+            for (const PropertyDescription *p : r.keys) {
+                const auto merged = std::find_if(r.merged.begin(), r.merged.end(),
+                                                 [p](const auto &m) { return m.first == p; });
+                if (merged != r.merged.end()) {
+                    ToManyBase &target = toManyMember(object, *p);
+                    target.m_objects = merged->second;
+                    target.m_fault = false;
+                } else if (p->isAttribute()) {
+                    copyValue(copy, object, *p);
+                } else if (p->isToOne()) {
+                    toOneMember(object, *p).m_object = toOneMember(copy, *p).m_object;
+                } else {
+                    toManyMember(object, *p).m_objects = toManyMember(copy, *p).m_objects;
+                    toManyMember(object, *p).m_fault = toManyMember(copy, *p).m_fault;
+                }
+            }
+        }
+        object->m_changed = copy->m_changed | r.keptChanges;
         object->m_flags = copy->m_flags;
+        if (r.keptChanges
+            && !(object->m_flags & (ManagedObject::Inserted | ManagedObject::InUpdatedList))) {
+            object->m_flags |= ManagedObject::InUpdatedList;
+            state.updated.push_back(object);
+        }
         if (!object->isDeleted())
             context.addToIndexes(object);
     }
@@ -319,14 +456,20 @@ void Context::Checkpoint::rollback()
                                                      deletionRecord(entry->copy).flags);
         }
     }
+    if (m_sealMark) {
+        // An insert made before the checkpoint and deleted after the seal is no insert any more.
+        std::erase_if(state.inserted, [](const ManagedObject *o) {
+            return !(o->m_flags & ManagedObject::Inserted);
+        });
+    }
     context.m_inserted = std::move(state.inserted);
     context.m_updated = std::move(state.updated);
     context.m_deleted = std::move(state.deleted);
     context.setTombstoneCounts(tombstones);
     m_context = nullptr;
     for (const Restore &r : restores)
-        for (const std::string *key : r.keys)
-            r.object->didChangeValueForKey(*key);
+        for (const PropertyDescription *key : r.keys)
+            r.object->didChangeValueForKey(key->name);
     m_state.reset();
 }
 

@@ -635,6 +635,7 @@ std::optional<Error> Context::save()
         if (std::optional<Error> error = m_store->write(m_inserted, updated, m_deleted))
             return error; // every change stays pending
         closeCheckpoints(); // the store holds what they could take back
+        noteAllPendingWritten();
     }
     const SaveNotice notice = finishSave(std::exchange(m_inserted, {}),
                                          std::exchange(m_updated, {}),
@@ -715,15 +716,23 @@ void Context::settleBackgroundWrite()
         m_inserted.insert(m_inserted.begin(), write->inserted.begin(), write->inserted.end());
         m_updated.insert(m_updated.begin(), write->updated.begin(), write->updated.end());
         m_deleted.insert(m_deleted.begin(), write->deleted.begin(), write->deleted.end());
+        m_failedWrite = write;
         return;
     }
     m_store->finishWrite(write->plan);
     closeCheckpoints(); // the store holds what they could take back
+    noteAllPendingWritten();
     write->notice = finishSave(std::move(write->inserted), write->updated,
                                std::move(write->deleted));
     write->updated.clear();
     write->plan = {};
     m_settled = write;
+}
+
+void Context::noteAllPendingWritten()
+{
+    if (const std::shared_ptr<BackgroundWrite> failed = std::exchange(m_failedWrite, {}).lock())
+        failed->error.reset();
 }
 
 void Context::deliverSettledSave()
@@ -789,8 +798,12 @@ std::uint32_t Context::nextCheckpointSerial()
 {
     if (m_checkpointSerial == std::numeric_limits<std::uint32_t>::max()) {
         std::vector<std::uint32_t> open;
-        for (const Checkpoint *checkpoint : m_checkpoints)
+        for (const Checkpoint *checkpoint : m_checkpoints) {
             open.push_back(checkpoint->m_serial);
+            if (checkpoint->m_sealMark)
+                open.push_back(checkpoint->m_sealMark);
+        }
+        std::sort(open.begin(), open.end());
         const auto renumber = [&](ManagedObject *o) {
             o->m_checkpointMark = std::uint32_t(
                     std::upper_bound(open.begin(), open.end(), o->m_checkpointMark)
@@ -801,9 +814,16 @@ std::uint32_t Context::nextCheckpointSerial()
                 renumber(o);
         for (ManagedObject *o : m_graveyard)
             renumber(o);
-        for (std::size_t i = 0; i < m_checkpoints.size(); ++i)
-            m_checkpoints[i]->m_serial = std::uint32_t(i + 1);
-        m_checkpointSerial = std::uint32_t(m_checkpoints.size());
+        const auto position = [&](std::uint32_t serial) {
+            return std::uint32_t(std::lower_bound(open.begin(), open.end(), serial) - open.begin()
+                                 + 1);
+        };
+        for (Checkpoint *checkpoint : m_checkpoints) {
+            checkpoint->m_serial = position(checkpoint->m_serial);
+            if (checkpoint->m_sealMark)
+                checkpoint->m_sealMark = position(checkpoint->m_sealMark);
+        }
+        m_checkpointSerial = std::uint32_t(open.size());
     }
     return ++m_checkpointSerial;
 }

@@ -119,6 +119,8 @@ public:
     // Main context: save(), for a save that grows with the data (a whole tree replaced): the rows
     // are written on a worker thread while this thread goes on handling events (`flags`) in a
     // local event loop, and it returns once they are written, with the same result as save().
+    // When the worker fails and a save made meanwhile writes the changes after all (a timer's
+    // save, itself waiting for the worker, takes them along), the result is that save's.
     //
     // Meanwhile the context goes on working. What would touch the objects being written (a
     // change of one of them, another save, a batch delete, a checkpoint, a metadata write)
@@ -138,8 +140,9 @@ public:
     // (or a batch delete, which writes at once) closes every checkpoint of its context: the
     // store holds the changes then and there is nothing left to take back.
     //
-    // A rollback takes back every change made since the checkpoint, whoever made it. Keep one
-    // open only around work whose save can still fail, and end it once that is decided.
+    // A rollback takes back every change made since the checkpoint, whoever made it, unless the
+    // checkpoint is sealed: then only the changes made before the seal. Keep one open only
+    // around work whose save can still fail, and end it once that is decided.
     class Checkpoint
     {
     public:
@@ -153,6 +156,12 @@ public:
         // Puts the context back as it was when the checkpoint was made and closes it. Does
         // nothing once closed.
         void rollback();
+        // Keeps nothing from now on, for work that has made its changes and waits while others
+        // may make theirs (a save that answers events): what is changed after the seal stays
+        // through a rollback, inserts and deletions too. Of an object changed both before and
+        // after, the keys changed after keep their values (a to-many list keeps the members put
+        // in or taken out after), the others come back.
+        void seal();
 
     private:
         friend class Context;
@@ -165,6 +174,9 @@ public:
         Context *m_context;
         std::unique_ptr<State> m_state;
         std::uint32_t m_serial = 0; // later checkpoints have larger ones
+        // Once sealed: a serial taken at the seal; objects whose mark is this or later were
+        // first changed after it.
+        std::uint32_t m_sealMark = 0;
     };
 
     // While one is alive, the context's sorted indexes are left as they are and rebuilt once
@@ -247,6 +259,7 @@ private:
     void rememberForCheckpoints(ManagedObject *object);
     void rememberDeletionForCheckpoints(ManagedObject *object);
     void rememberInsertForCheckpoints(ManagedObject *object);
+    void rememberAfterSeal(Checkpoint &checkpoint, ManagedObject *object);
     std::uint32_t nextCheckpointSerial();
     ManagedObject *checkpointCopy(Arena &arena, const ManagedObject *object, std::uint64_t changed,
                                   std::uint32_t flags);
@@ -285,6 +298,8 @@ private:
     // from deliverSettledSave().
     void settleBackgroundWrite();
     void deliverSettledSave();
+    // Every pending change has been written: a failed write's changes among them.
+    void noteAllPendingWritten();
     void compactTables();
 
     // Loading (main context, from Store)
@@ -309,6 +324,10 @@ private:
     std::uint32_t m_checkpointSerial = 0; // of the newest checkpoint made
     std::shared_ptr<BackgroundWrite> m_background; // being written on a worker
     std::shared_ptr<BackgroundWrite> m_settled;    // written; its observers not told yet
+    // A worker's write that failed while its caller still waits in its event loop: a save made
+    // meanwhile that writes every pending change writes its rows too, and the caller then hears
+    // of that success rather than of the worker's failure.
+    std::weak_ptr<BackgroundWrite> m_failedWrite;
     CallbackList<const SaveNotice &> m_didSave;
     CallbackList<const std::vector<ManagedObject *> &> m_didBatchDelete;
 };

@@ -165,4 +165,37 @@ TEST_F(BackgroundSaveTest, AFailedWriteKeepsEveryChangePending)
     EXPECT_EQ(all<Task>(again).size(), 2u);
 }
 
+// The worker's write fails, and a save made meanwhile (a timer's), which waits for it first,
+// then writes every pending change, the worker's too: the caller hears of that save's outcome,
+// not of the worker's failure, which would have it take back changes the store now holds.
+TEST_F(BackgroundSaveTest, TheOutcomeIsThatOfTheSaveThatWroteTheRows)
+{
+    for (const bool innerSaveWrites : {true, false}) {
+        SCOPED_TRACE(innerSaveWrites ? "the save meanwhile writes" : "the save meanwhile fails");
+        Context &c = reopen().mainContext();
+        for (Node *node : all<Node>(c))
+            c.deleteObject(node);
+        ASSERT_FALSE(c.save());
+        Task *bulk = makeBulk(c);
+        FailingVfs::failWrites = true;
+        std::optional<Error> inner;
+        const std::optional<Error> error = saveWhile(c, [&] {
+            // Waits for the worker, whose write fails.
+            bulk->setName(u"Renamed"_qs);
+            FailingVfs::failWrites = !innerSaveWrites;
+            inner = c.save();
+        });
+        FailingVfs::failWrites = false;
+        EXPECT_EQ(bool(inner), !innerSaveWrites);
+        EXPECT_EQ(bool(error), !innerSaveWrites);
+        EXPECT_EQ(c.hasChanges(), !innerSaveWrites);
+        if (!innerSaveWrites)
+            continue;
+        Context &again = reopen().mainContext();
+        EXPECT_EQ(all<Session>(again).size(), std::size_t(sessionCount));
+        ASSERT_EQ(all<Task>(again).size(), 1u);
+        EXPECT_EQ(all<Task>(again).front()->name(), u"Renamed"_qs);
+    }
+}
+
 } // namespace

@@ -335,3 +335,54 @@ TEST_F(CheckpointTest, AnObjectBroughtBackByAnInnerRollbackIsKeptWholeByTheOuter
     EXPECT_EQ(s1->notes(), QString());
     EXPECT_FALSE(s1->isUpdated());
 }
+
+// Work that seals its checkpoint before waiting on its save takes back only its own changes:
+// what others did after the seal (a session ended, a task made, a session added, a key of an
+// object the work changed too) stays pending, and the next save writes it.
+TEST_F(CheckpointTest, ASealedCheckpointTakesBackOnlyWhatCameBeforeTheSeal)
+{
+    Context &c = context();
+    Context::Checkpoint checkpoint(c);
+    // The work: a rename, a new task, a session added to A, a session deleted from B.
+    a->setName(u"Imported"_qs);
+    task(c, u"New"_qs, work);
+    Session *imported = session(c, a, 3000);
+    c.deleteObject(s3);
+    checkpoint.seal();
+    // Others, meanwhile.
+    s1->setEnd(Date(1000 + 600));
+    a->setArchived(true);
+    task(c, u"Meanwhile"_qs);
+    Session *toA = session(c, a, 8000);
+    Session *toB = session(c, b, 7000);
+    c.deleteObject(s2);
+
+    checkpoint.rollback();
+    EXPECT_TRUE(imported->isDeleted());
+    EXPECT_FALSE(s3->isDeleted());
+    EXPECT_TRUE(s2->isDeleted());
+    EXPECT_EQ(a->name(), u"A"_qs);
+    EXPECT_TRUE(a->archived());
+    EXPECT_EQ(s1->end(), Date(1600));
+    const auto sessionsOf = [](Task *t) {
+        QStringList begins;
+        for (Session *s : t->sessions())
+            begins << QString::number(s->begin()->secondsSince1970());
+        begins.sort();
+        return begins;
+    };
+    EXPECT_EQ(sessionsOf(a), (QStringList{u"1000"_qs, u"8000"_qs}));
+    EXPECT_EQ(sessionsOf(b), (QStringList{u"5000"_qs, u"7000"_qs}));
+    EXPECT_EQ(toA->task(), a);
+    EXPECT_EQ(toB->task(), b);
+
+    const QStringList before = picture(c);
+    ASSERT_TRUE(c.hasChanges());
+    ASSERT_FALSE(c.save());
+    EXPECT_EQ(picture(reopen().mainContext()), before);
+    QStringList names;
+    for (Node *n : all<Node>(context()))
+        names << n->name();
+    names.sort();
+    EXPECT_EQ(names, (QStringList{u"A"_qs, u"B"_qs, u"Meanwhile"_qs, u"Work"_qs}));
+}
