@@ -1,5 +1,6 @@
 #include "ui/Alert.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -37,6 +38,18 @@ QString alertShownText(const QString &text, qsizetype maxCharacters, int maxLine
     return text.left(end) + QChar(0x2026);
 }
 
+// The answer of Escape or of a box closed without a button: "Cancel" where the alert has one,
+// wherever it stands (a question whose last button goes ahead, "Cancel" then "Restore", must not
+// go ahead on Escape), else the last button, the one that keeps things.
+int alertDismissalIndex(const QStringList &titles)
+{
+    for (int i = 0; i < int(titles.size()); ++i) {
+        if (titles.at(i) == QCoreApplication::translate("Alert", "Cancel")
+            || titles.at(i) == QLatin1String("Cancel"))
+            return i;
+    }
+    return int(std::max<qsizetype>(titles.size(), 1)) - 1;
+}
 } // namespace
 
 Alert::Alert() = default;
@@ -70,6 +83,8 @@ std::unique_ptr<QMessageBox> Alert::makeMessageBox(QWidget *parent)
         button->setProperty("alertResponse", firstButtonReturn + i);
         if (i == 0)
             box->setDefaultButton(button);
+        if (i == alertDismissalIndex(titles))
+            box->setEscapeButton(button);
     }
     if (QWidget *accessory = accessoryView) {
         // Below the texts and above the buttons, across the box.
@@ -101,10 +116,10 @@ int Alert::runModal(QWidget *parent)
     box->setWindowModality(Qt::ApplicationModal);
     box->exec();
     const QAbstractButton *clicked = box->clickedButton();
-    // Escape, or a box closed some other way, is the last button: the one that keeps things.
-    const int response = clicked
-            ? clicked->property("alertResponse").toInt()
-            : firstButtonReturn + int(std::max<qsizetype>(buttons.size(), 1)) - 1;
+    // Escape, or a box closed some other way, is Cancel where there is one, else the last button:
+    // the one that keeps things.
+    const int response = clicked ? clicked->property("alertResponse").toInt()
+                                 : firstButtonReturn + alertDismissalIndex(buttons);
     if (accessory && accessoryView) {
         // The caller's accessory view outlives the box.
         accessory->hide();
@@ -122,11 +137,12 @@ void Alert::beginSheetModal(QWidget *window, std::function<void(int)> completion
     QMessageBox *box = makeMessageBox(window).release();
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
-    const int last = firstButtonReturn + int(std::max<qsizetype>(buttons.size(), 1)) - 1;
+    const int dismissed = firstButtonReturn + alertDismissalIndex(buttons);
     QObject::connect(box, &QMessageBox::finished, box,
-                     [box, last, completion = std::move(completion)](int) {
+                     [box, dismissed, completion = std::move(completion)](int) {
                          const QAbstractButton *clicked = box->clickedButton();
-                         completion(clicked ? clicked->property("alertResponse").toInt() : last);
+                         completion(clicked ? clicked->property("alertResponse").toInt()
+                                            : dismissed);
                      });
     box->open();
 }

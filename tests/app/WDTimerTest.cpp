@@ -652,7 +652,9 @@ TEST_F(WDTimerTest, AStartDuringAWriteOnAWorkerFlushesWhatTheWriteBringsAlong)
         storetest::FailingVfs::failWrites = false;
 
         ASSERT_TRUE(started);
-        EXPECT_EQ(error.has_value(), writeFails);
+        // Where the worker's write failed, the start's commit wrote its rows again: the save's
+        // outcome is that commit's, a success.
+        EXPECT_FALSE(error.has_value()) << (error ? error->message.toStdString() : std::string());
         EXPECT_GT(syncs, 0);
         EXPECT_EQ(imported->confirmedDuration(), 5000);
         EXPECT_FALSE(context().hasChanges());

@@ -246,10 +246,10 @@ protected:
         return ids;
     }
 
-    // Presses `key` in the question that shows, which has the focus as it comes up (brought
+    // Presses `keys` in the question that shows, which has the focus as it comes up (brought
     // to the front again when it has not), until that window is gone (what follows it, such
     // as a progress window, is another one).
-    bool answerQuestion(const QString &key)
+    bool answerQuestion(const QStringList &keys)
     {
         const QList<QByteArray> asking = shownIds(question());
         const auto stillAsking = [&] {
@@ -261,7 +261,7 @@ protected:
             if (attempt > 0)
                 xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"),
                          QString::fromLatin1(asking.constLast())});
-            xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), key});
+            xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--clearmodifiers")} + keys);
             waitFor([&] { return !stillAsking(); }, 5000);
         }
         return !asking.isEmpty() && !stillAsking();
@@ -359,8 +359,9 @@ TEST_F(RestoreWhileTrackingTest, ARestoreStartsNothingUntilItIsWrittenThenTheRes
     ASSERT_TRUE(windowShows(QStringLiteral("Restore Backup"))) << app->log.constData();
     ASSERT_TRUE(chooseInFileDialog(backup)) << app->log.constData();
     ASSERT_TRUE(windowShows(question())) << shownWindows() << app->log.constData();
-    // The question's Escape is its last button, Restore.
-    ASSERT_TRUE(answerQuestion(QStringLiteral("Escape"))) << app->log.constData();
+    // Cancel is the question's default and its Escape: Tab goes on to Restore, space presses it.
+    ASSERT_TRUE(answerQuestion({QStringLiteral("Tab"), QStringLiteral("space")}))
+            << app->log.constData();
     ASSERT_TRUE(app->says("auto-tracking started Report")) << app->log.constData();
 
     ::kill(pid_t(app->process->processId()), SIGTERM);

@@ -17,6 +17,22 @@ using activityservice::test::waitFor;
 
 const QString xterm = QStringLiteral("debian-xterm");
 
+// The desktop session makes its bus this process's session bus, which it can only be while
+// nothing has connected to the session bus yet; other tests of this program do (the monitor's
+// switch asks the accessibility bus), and the order of the program's tests follows how its
+// files are batched. So the session is set up before any test runs.
+class DesktopSessionBeforeAnyTest : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        QString why;
+        DesktopSession::instance(&why);
+    }
+};
+[[maybe_unused]] ::testing::Environment *const desktopSessionFirst
+        = ::testing::AddGlobalTestEnvironment(new DesktopSessionBeforeAnyTest);
+
 class Monitoring : public WendroActivityClientDelegate
 {
 public:

@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <optional>
+
 namespace {
 
 // Answers the alert once its box is up: clicks the button titled `title`, or presses Escape.
@@ -47,6 +49,35 @@ TEST(Alert, AnswersByButtonInOrderAndGivesTheAccessoryBack)
         answerWith(QString::fromUtf8(c.press));
         EXPECT_EQ(alert.runModal(), c.response) << c.press;
         EXPECT_EQ(accessory->parentWidget(), &owner) << "handed back after the alert";
+    }
+}
+
+// Escape must never go ahead: an alert with "Cancel" takes it as Cancel wherever it stands (the
+// restore's question is "Cancel" then "Restore"), modal or as a sheet.
+TEST(Alert, EscapeIsCancelWhereverItStands)
+{
+    const struct
+    {
+        QStringList buttons;
+        int response;
+    } cases[] = {{{QStringLiteral("Cancel"), QStringLiteral("Restore")}, 1000},
+                 {{QStringLiteral("Restore"), QStringLiteral("Cancel")}, 1001},
+                 {{QStringLiteral("OK"), QStringLiteral("Discard changes")}, 1001}};
+    for (const auto &c : cases) {
+        Alert alert;
+        alert.messageText = QStringLiteral("Are you sure you want to restore this backup?");
+        for (const QString &title : c.buttons)
+            alert.addButton(title);
+        answerWith(QStringLiteral("(Escape)"));
+        EXPECT_EQ(alert.runModal(), c.response) << c.buttons.join(u',').toStdString();
+
+        QWidget window;
+        window.show();
+        std::optional<int> answered;
+        alert.beginSheetModal(&window, [&](int response) { answered = response; });
+        answerWith(QStringLiteral("(Escape)"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answered.has_value(); }, 5000));
+        EXPECT_EQ(*answered, c.response) << "as a sheet: " << c.buttons.join(u',').toStdString();
     }
 }
 
