@@ -5,7 +5,7 @@
 // in; the application identifiers the rules name are read from their kept answers.
 //   build/release/bench/TikoraBench --benchmark_filter=BM_Reevaluate
 #include "BenchProfile.h"
-#include "engine/AutoTrackingMonitor.h"
+#include "engine/autotracking/AutoTrackingMonitor.h"
 #include "model/CoreDataManager.h"
 #include "model/Rule.h"
 #include "model/RuleSet.h"

@@ -7,7 +7,7 @@
 #include "BenchProfile.h"
 #include "BenchShapes.h"
 #include "SampleStoreGenerator.h"
-#include "engine/BackupManager.h"
+#include "engine/exchange/BackupManager.h"
 #include "exchange/BackupProgressWindow.h"
 
 #include <benchmark/benchmark.h>

@@ -1,8 +1,8 @@
 #include "BenchProfile.h"
 
-#include "engine/ModelBindings.h"
 #include "engine/PrefsManager.h"
-#include "engine/WDTimer.h"
+#include "engine/timer/ModelBindings.h"
+#include "engine/timer/WDTimer.h"
 #include "exchange/ExchangeDialogs.h"
 #include "model/CoreDataManager.h"
 #include "model/DataProvider.h"

@@ -4,8 +4,8 @@
 // installed applications; their desktop entries are read again once the kept answers are old,
 // which the second benchmark does on every pass.
 //   build/release/bench/TikoraBench --benchmark_filter=BM_RuleMatch
-#include "engine/ApplicationIdentifierCache.h"
-#include "engine/RuleMatcher.h"
+#include "engine/autotracking/ApplicationIdentifierCache.h"
+#include "engine/autotracking/RuleMatcher.h"
 #include "model/CoreDataManager.h"
 #include "model/Rule.h"
 #include "model/RuleSet.h"

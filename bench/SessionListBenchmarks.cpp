@@ -7,7 +7,7 @@
 #include "BenchProfile.h"
 #include "BenchShapes.h"
 #include "SampleStoreGenerator.h"
-#include "engine/ReportScope.h"
+#include "engine/reports/ReportScope.h"
 #include "model/DataProvider.h"
 #include "model/Session.h"
 #include "model/WendroModel.h"

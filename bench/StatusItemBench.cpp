@@ -6,7 +6,7 @@
 #include "BenchProfile.h"
 #include "SampleStoreGenerator.h"
 #include "engine/PrefsManager.h"
-#include "engine/WDTimer.h"
+#include "engine/timer/WDTimer.h"
 #include "model/Task.h"
 #include "platform/Clock.h"
 #include "platform/store/Context.h"

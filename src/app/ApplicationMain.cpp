@@ -2,7 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "engine/AppBundle.h"
-#include "engine/StatusItemIcon.h"
+#include "engine/timer/StatusItemIcon.h"
 #include "platform/Paths.h"
 #include "platform/TerminationSignals.h"
 #include "platform/UserDefaults.h"

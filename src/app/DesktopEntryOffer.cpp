@@ -1,6 +1,6 @@
 #include "app/DesktopEntryOffer.h"
 
-#include "engine/StatusItemIcon.h"
+#include "engine/timer/StatusItemIcon.h"
 #include "platform/DesktopEntry.h"
 #include "platform/ErrorPresentation.h"
 #include "platform/FileErrors.h"

@@ -1,8 +1,8 @@
 #include "app/IntegrationsViewController.h"
 
-#include "engine/JiraClient.h"
-#include "engine/JiraCloudClient.h"
-#include "engine/SecretStore.h"
+#include "engine/jira/JiraClient.h"
+#include "engine/jira/JiraCloudClient.h"
+#include "engine/jira/SecretStore.h"
 #include "integrations/JiraCloudController.h"
 #include "integrations/JiraController.h"
 #include "platform/NotificationCenter.h"

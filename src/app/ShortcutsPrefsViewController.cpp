@@ -1,6 +1,6 @@
 #include "app/ShortcutsPrefsViewController.h"
 
-#include "engine/GlobalShortcutActions.h"
+#include "engine/timer/GlobalShortcutActions.h"
 #include "platform/desktop/ShortcutRecorder.h"
 #include "ui/Palette.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/UserInputTrackerDelegate.h"
+#include "engine/timer/UserInputTrackerDelegate.h"
 #include "platform/Date.h"
 #include "platform/ObservationToken.h"
 #include "platform/desktop/IdleTimeSource.h"

@@ -1,9 +1,9 @@
 #include "autotracking/ASMViewController.h"
 
 #include "autotracking/ASMCellView.h"
-#include "engine/ActivitySource.h"
-#include "engine/AutoTrackingMonitor.h"
-#include "engine/WendroActivityClient.h"
+#include "engine/autotracking/ActivitySource.h"
+#include "engine/autotracking/AutoTrackingMonitor.h"
+#include "engine/autotracking/WendroActivityClient.h"
 #include "platform/NotificationCenter.h"
 #include "ui/Palette.h"
 

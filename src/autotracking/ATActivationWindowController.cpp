@@ -1,7 +1,7 @@
 #include "autotracking/ATActivationWindowController.h"
 
-#include "engine/AutoTrackingSwitch.h"
 #include "engine/PrefsManager.h"
+#include "engine/autotracking/AutoTrackingSwitch.h"
 #include "platform/desktop/AccessibilityAccess.h"
 #include "platform/desktop/WindowSystem.h"
 #include "ui/LumoDarkButton.h"

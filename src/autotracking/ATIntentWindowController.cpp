@@ -1,8 +1,8 @@
 #include "autotracking/ATIntentWindowController.h"
 
 #include "autotracking/ATPromptHost.h"
-#include "engine/ATIntentWindowControllerDelegate.h"
 #include "engine/ColorSetManager.h"
+#include "engine/autotracking/ATIntentWindowControllerDelegate.h"
 #include "model/Folder.h"
 #include "model/Match.h"
 #include "model/Task.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "autotracking/ATPromptWindow.h"
-#include "engine/ATIntentPrompt.h"
+#include "engine/autotracking/ATIntentPrompt.h"
 #include "ui/LayoutConstraint.h"
 
 #include <QObject>

@@ -2,7 +2,7 @@
 
 #include "autotracking/ATIntentWindowController.h"
 #include "autotracking/ATTaskSelectionWindowController.h"
-#include "engine/AutoTrackingMonitor.h"
+#include "engine/autotracking/AutoTrackingMonitor.h"
 
 ATPromptHost &ATPromptHost::shared()
 {

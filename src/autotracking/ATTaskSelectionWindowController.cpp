@@ -1,7 +1,7 @@
 #include "autotracking/ATTaskSelectionWindowController.h"
 
 #include "autotracking/ATPromptHost.h"
-#include "engine/ATTaskSelectionWindowControllerDelegate.h"
+#include "engine/autotracking/ATTaskSelectionWindowControllerDelegate.h"
 #include "model/Match.h"
 #include "model/RuleSet.h"
 #include "model/Task.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "autotracking/ATPromptWindow.h"
-#include "engine/ATTaskSelectionPrompt.h"
+#include "engine/autotracking/ATTaskSelectionPrompt.h"
 #include "tasks/TaskCellViewDelegate.h"
 
 #include <QObject>

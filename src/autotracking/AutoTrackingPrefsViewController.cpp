@@ -1,7 +1,7 @@
 #include "autotracking/AutoTrackingPrefsViewController.h"
 
-#include "engine/AutoTrackingSwitch.h"
 #include "engine/PrefsManager.h"
+#include "engine/autotracking/AutoTrackingSwitch.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Observation.h"
 #include "ui/LumoDarkButton.h"

@@ -1,7 +1,7 @@
 #include "autotracking/RuleSetBlockingViewController.h"
 
-#include "engine/AutoTrackingSwitch.h"
 #include "engine/PrefsManager.h"
+#include "engine/autotracking/AutoTrackingSwitch.h"
 #include "ui/LumoDarkButton.h"
 #include "ui/LumoSwitch.h"
 #include "ui/Palette.h"

@@ -1,9 +1,9 @@
 #include "exchange/BackupPrefsViewController.h"
 
-#include "engine/BackupManager.h"
-#include "engine/ExchangeGuard.h"
-#include "engine/ExchangePresenter.h"
 #include "engine/PrefsManager.h"
+#include "engine/exchange/BackupManager.h"
+#include "engine/exchange/ExchangeGuard.h"
+#include "engine/exchange/ExchangePresenter.h"
 #include "model/DateFormatterCache.h"
 #include "platform/Locale.h"
 #include "platform/NotificationCenter.h"

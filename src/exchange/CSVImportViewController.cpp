@@ -1,6 +1,6 @@
 #include "exchange/CSVImportViewController.h"
 
-#include "engine/CSVImporter.h"
+#include "engine/exchange/CSVImporter.h"
 #include "ui/ColorManipulation.h"
 #include "ui/DarkStyle.h"
 #include "ui/LumoDarkButton.h"

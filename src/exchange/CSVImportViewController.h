@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/CSVImportView.h"
-#include "engine/ColumnMappingRecognizer.h"
-#include "engine/DataMappingType.h"
+#include "engine/exchange/CSVImportView.h"
+#include "engine/exchange/ColumnMappingRecognizer.h"
+#include "engine/exchange/DataMappingType.h"
 #include "ui/LumoFlatButton.h"
 
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ExchangePresenter.h"
+#include "engine/exchange/ExchangePresenter.h"
 #include "ui/Alert.h"
 #include "ui/SaveFileDialog.h"
 

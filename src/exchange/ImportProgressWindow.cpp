@@ -1,6 +1,6 @@
 #include "exchange/ImportProgressWindow.h"
 
-#include "engine/ExchangePresenter.h"
+#include "engine/exchange/ExchangePresenter.h"
 #include "ui/LumoDarkButton.h"
 #include "ui/LumoProgressBar.h"
 #include "ui/Palette.h"

@@ -1,8 +1,8 @@
 #include "integrations/JiraCloudController.h"
 
-#include "engine/JiraCloudClient.h"
-#include "engine/JiraSignIn.h"
-#include "engine/SecretStore.h"
+#include "engine/jira/JiraCloudClient.h"
+#include "engine/jira/JiraSignIn.h"
+#include "engine/jira/SecretStore.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "ui/LumoProgressIndicator.h"

@@ -1,7 +1,7 @@
 #include "integrations/JiraController.h"
 
-#include "engine/JiraClient.h"
-#include "engine/SecretStore.h"
+#include "engine/jira/JiraClient.h"
+#include "engine/jira/SecretStore.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "ui/Alert.h"

@@ -1,6 +1,6 @@
 #include "integrations/JiraIssueOutline.h"
 
-#include "engine/JiraIssueGroups.h"
+#include "engine/jira/JiraIssueGroups.h"
 #include "ui/Palette.h"
 
 #include <QHeaderView>

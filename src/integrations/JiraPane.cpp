@@ -1,7 +1,7 @@
 #include "integrations/JiraPane.h"
 
 #include "engine/AppAnalytics.h"
-#include "engine/SecretStore.h"
+#include "engine/jira/SecretStore.h"
 #include "integrations/JiraIssueOutline.h"
 #include "model/DataProvider.h"
 #include "ui/Alert.h"

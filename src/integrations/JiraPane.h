@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/JiraIssueGroups.h"
-#include "engine/JiraIssueSync.h"
-#include "engine/JiraResult.h"
+#include "engine/jira/JiraIssueGroups.h"
+#include "engine/jira/JiraIssueSync.h"
+#include "engine/jira/JiraResult.h"
 #include "platform/ObservationToken.h"
 
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "reports/BilledPopupButtonController.h"
 
-#include "engine/SessionBilling.h"
+#include "engine/reports/SessionBilling.h"
 #include "model/DataProvider.h"
 #include "model/Session.h"
 #include "platform/NotificationCenter.h"

@@ -1,6 +1,6 @@
 #include "reports/CustomBarChartRenderer.h"
 
-#include "engine/ChartValueFormatters.h"
+#include "engine/reports/ChartValueFormatters.h"
 #include "reports/CustomXAxisRenderer.h"
 
 #include "model/Task.h"

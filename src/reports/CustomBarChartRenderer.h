@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ChartData.h"
+#include "engine/reports/ChartData.h"
 
 #include <QFont>
 #include <QRectF>

@@ -1,6 +1,6 @@
 #include "reports/CustomXAxisRenderer.h"
 
-#include "engine/ChartValueFormatters.h"
+#include "engine/reports/ChartValueFormatters.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

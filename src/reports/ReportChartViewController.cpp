@@ -1,7 +1,7 @@
 #include "reports/ReportChartViewController.h"
 
-#include "engine/ChartValueFormatters.h"
-#include "engine/ReportSnapshot.h"
+#include "engine/reports/ChartValueFormatters.h"
+#include "engine/reports/ReportSnapshot.h"
 
 #include "model/DateHelper.h"
 #include "model/ManagedObjectContextChanges.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ReportChartGranularity.h"
+#include "engine/reports/ReportChartGranularity.h"
 #include "reports/CustomBarChartView.h"
 #include "tasks/ReportRepresentationViewController.h"
 

@@ -1,6 +1,6 @@
 #include "reports/ReportsWindowController.h"
 
-#include "engine/ReportHelper.h"
+#include "engine/reports/ReportHelper.h"
 #include "reports/BilledPopupButtonController.h"
 #include "reports/ReportChartViewController.h"
 #include "reports/TaskFilterListViewController.h"
@@ -10,9 +10,9 @@
 #include "tasks/ReportTimelineViewController.h"
 #include "ui/LumoBadgeDarkButton.h"
 
-#include "engine/CSVExporter.h"
+#include "engine/exchange/CSVExporter.h"
 
-#include "engine/WDTimer.h"
+#include "engine/timer/WDTimer.h"
 #include "model/Currency.h"
 #include "model/CurrentSessionSource.h"
 #include "model/DateHelper.h"

@@ -1,9 +1,9 @@
 #include "reports/TaskFilterListViewController.h"
 
-#include "engine/TaskFilterTreeController.h"
+#include "engine/reports/TaskFilterTreeController.h"
 
 #include "engine/AppAnalytics.h"
-#include "engine/WDTimer.h"
+#include "engine/timer/WDTimer.h"
 #include "model/Currency.h"
 #include "model/CurrentSessionSource.h"
 #include "model/DataProvider.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/ReportScope.h"
-#include "engine/ReportSummary.h"
+#include "engine/reports/ReportScope.h"
+#include "engine/reports/ReportSummary.h"
 #include "reports/NodeFilterCellView.h"
 #include "reports/TaskFilterListViewControllerDelegate.h"
 

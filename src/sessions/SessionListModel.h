@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/SessionDayParts.h"
+#include "engine/reports/SessionDayParts.h"
 
 #include <QAbstractItemModel>
 

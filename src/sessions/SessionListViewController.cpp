@@ -3,7 +3,7 @@
 #include "sessions/SessionListModel.h"
 #include "sessions/SessionOutlineView.h"
 
-#include "engine/WDTimer.h"
+#include "engine/timer/WDTimer.h"
 #include "model/CoreDataManager.h"
 #include "model/DataProvider.h"
 #include "model/DateUtil.h"

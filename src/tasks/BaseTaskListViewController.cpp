@@ -1,10 +1,10 @@
 #include "tasks/BaseTaskListViewController.h"
 
-#include "engine/AutoTrackingMonitor.h"
 #include "engine/ColorSetManager.h"
 #include "engine/NodeDeletionKind.h"
 #include "engine/TaskTreeModel.h"
-#include "engine/WDTimer.h"
+#include "engine/autotracking/AutoTrackingMonitor.h"
+#include "engine/timer/WDTimer.h"
 #include "model/CoreDataManager.h"
 #include "model/DataProvider.h"
 #include "model/Folder.h"

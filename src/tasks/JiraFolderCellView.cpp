@@ -1,7 +1,7 @@
 #include "tasks/JiraFolderCellView.h"
 
 #include "engine/AppAnalytics.h"
-#include "engine/JiraSubmissions.h"
+#include "engine/jira/JiraSubmissions.h"
 #include "model/Folder.h"
 #include "platform/Observation.h"
 #include "ui/Alert.h"

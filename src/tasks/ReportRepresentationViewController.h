@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ReportScope.h"
+#include "engine/reports/ReportScope.h"
 
 #include <QWidget>
 

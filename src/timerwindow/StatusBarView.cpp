@@ -1,6 +1,6 @@
 #include "timerwindow/StatusBarView.h"
 
-#include "engine/AutoTrackingIndicatorSource.h"
+#include "engine/autotracking/AutoTrackingIndicatorSource.h"
 #include "model/CurrentSessionSource.h"
 #include "model/Session.h"
 #include "timerwindow/BlacklistedMatchesIndicator.h"

@@ -1,10 +1,10 @@
 #include "timerwindow/StatusBarViewController.h"
 
-#include "engine/AutoTrackingIndicatorSource.h"
 #include "engine/ColorSetManager.h"
 #include "engine/PrefsManager.h"
-#include "engine/ReportHelper.h"
-#include "engine/WDTimer.h"
+#include "engine/autotracking/AutoTrackingIndicatorSource.h"
+#include "engine/reports/ReportHelper.h"
+#include "engine/timer/WDTimer.h"
 #include "model/DateHelper.h"
 #include "model/Folder.h"
 #include "model/ManagedObjectContextChanges.h"

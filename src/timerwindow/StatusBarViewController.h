@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/DurationAnimator.h"
+#include "engine/timer/DurationAnimator.h"
 #include "platform/Clock.h"
 #include "platform/ObservationToken.h"
 

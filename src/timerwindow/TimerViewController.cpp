@@ -1,8 +1,8 @@
 #include "timerwindow/TimerViewController.h"
 
-#include "engine/AutoTrackingMonitor.h"
 #include "engine/ColorSetManager.h"
-#include "engine/WDTimer.h"
+#include "engine/autotracking/AutoTrackingMonitor.h"
+#include "engine/timer/WDTimer.h"
 #include "model/CoreDataManager.h"
 #include "model/DataProvider.h"
 #include "model/DateUtil.h"

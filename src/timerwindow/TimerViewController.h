@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/DurationAnimator.h"
+#include "engine/timer/DurationAnimator.h"
 #include "model/FlatNodeStuctureItem.h"
 #include "platform/Date.h"
 #include "platform/ObservationToken.h"

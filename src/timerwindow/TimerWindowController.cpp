@@ -1,8 +1,8 @@
 #include "timerwindow/TimerWindowController.h"
 
-#include "engine/AutoTrackingIndicatorSource.h"
 #include "engine/SoftwareUpdater.h"
-#include "engine/WDTimer.h"
+#include "engine/autotracking/AutoTrackingIndicatorSource.h"
+#include "engine/timer/WDTimer.h"
 #include "platform/Date.h"
 #include "platform/UserDefaults.h"
 #include "platform/desktop/WindowSystem.h"

@@ -1,6 +1,6 @@
 #include "ui/SaveFileDialog.h"
 
-#include "engine/ExchangePresenter.h"
+#include "engine/exchange/ExchangePresenter.h"
 #include "ui/Alert.h"
 
 #include <QDir>

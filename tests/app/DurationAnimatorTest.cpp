@@ -1,5 +1,5 @@
-#include "engine/DurationAnimator.h"
-#include "engine/Curve.h"
+#include "engine/timer/DurationAnimator.h"
+#include "engine/reports/Curve.h"
 
 #include <gtest/gtest.h>
 

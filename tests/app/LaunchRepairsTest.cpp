@@ -1,6 +1,6 @@
 #include "TimerFixture.h"
 
-#include "engine/RescueMark.h"
+#include "engine/timer/RescueMark.h"
 #include "platform/store/Store.h"
 
 #include <csignal>

@@ -1,7 +1,7 @@
-#include "engine/ModelBindings.h"
+#include "engine/timer/ModelBindings.h"
 
 #include "engine/PrefsManager.h"
-#include "engine/WDTimer.h"
+#include "engine/timer/WDTimer.h"
 #include "model/CoreDataManager.h"
 #include "model/Currency.h"
 #include "model/DataProvider.h"

@@ -2,8 +2,8 @@
 // and its Undo (through a real notification server on a private bus), and the heads-up window
 // and notice of auto-tracked sessions.
 #include "TimerFixture.h"
-#include "engine/DroppedSessionCatcher.h"
-#include "engine/PausedAutotrackingSessionCatcher.h"
+#include "engine/timer/DroppedSessionCatcher.h"
+#include "engine/timer/PausedAutotrackingSessionCatcher.h"
 #include "platform/desktop/UserNotifications.h"
 #include "support/NotificationServer.h"
 #include "support/PrivateBus.h"

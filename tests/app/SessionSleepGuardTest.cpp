@@ -1,6 +1,6 @@
 // Sleep during a running session, announced by logind's mock on a private system bus: the
 // session is paused and saved while the sleep lock is still held.
-#include "engine/SessionSleepGuard.h"
+#include "engine/timer/SessionSleepGuard.h"
 #include "TimerFixture.h"
 #include "platform/desktop/DBusCalls.h"
 #include "platform/desktop/LoginManager.h"

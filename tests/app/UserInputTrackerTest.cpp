@@ -1,6 +1,6 @@
 // When the idle tracker reports, on a manual clock with a fake idle-time source.
-#include "engine/UserInputTracker.h"
-#include "engine/UserInputTrackerDelegate.h"
+#include "engine/timer/UserInputTracker.h"
+#include "engine/timer/UserInputTrackerDelegate.h"
 #include "platform/Clock.h"
 #include "support/desktop/FakeIdleTimeSource.h"
 

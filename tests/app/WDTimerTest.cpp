@@ -1,6 +1,6 @@
 #include "TimerFixture.h"
 
-#include "engine/RescueMark.h"
+#include "engine/timer/RescueMark.h"
 #include "platform/Observation.h"
 #include "platform/store/FailingVfs.h"
 #include "platform/store/Store.h"

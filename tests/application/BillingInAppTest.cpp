@@ -3,9 +3,9 @@
 #include "InAppFixture.h"
 
 #include "app/AppDelegate.h"
-#include "engine/AutoTrackingSwitch.h"
 #include "engine/ColorSetManager.h"
 #include "engine/PrefsManager.h"
+#include "engine/autotracking/AutoTrackingSwitch.h"
 #include "model/CoreDataManager.h"
 #include "model/Session.h"
 #include "model/SessionSection.h"

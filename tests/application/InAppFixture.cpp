@@ -1,8 +1,8 @@
 #include "InAppFixture.h"
 
-#include "engine/AutoTrackingSwitch.h"
 #include "engine/ColorSetManager.h"
 #include "engine/PrefsManager.h"
+#include "engine/autotracking/AutoTrackingSwitch.h"
 #include "model/CoreDataManager.h"
 #include "platform/UserDefaults.h"
 #include "ui/Popover.h"

@@ -6,7 +6,7 @@
 #include "InAppFixture.h"
 
 #include "app/AppDelegate.h"
-#include "engine/ReportScopeType.h"
+#include "engine/reports/ReportScopeType.h"
 #include "model/CoreDataManager.h"
 #include "model/Session.h"
 #include "model/Task.h"

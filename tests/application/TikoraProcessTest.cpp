@@ -5,7 +5,7 @@
 #include "platform/desktop/FakeStatusNotifierWatcher.h"
 
 #include "app/DesktopEntryOffer.h"
-#include "engine/BackupManager.h"
+#include "engine/exchange/BackupManager.h"
 #include "model/CoreDataManager.h"
 #include "model/DataProvider.h"
 #include "model/Folder.h"

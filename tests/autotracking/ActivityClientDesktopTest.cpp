@@ -1,8 +1,8 @@
 // The activity client against the real activity service, started on demand by a private session
 // bus in a desktop session of its own (Xvfb, openbox, xterm windows).
 #include "activityservice/shared/ActivityServiceNames.h"
-#include "engine/WendroActivityClient.h"
-#include "engine/WendroActivityClientDelegate.h"
+#include "engine/autotracking/WendroActivityClient.h"
+#include "engine/autotracking/WendroActivityClientDelegate.h"
 #include "support/desktop/DesktopSession.h"
 
 #include <QDBusConnection>

@@ -2,7 +2,7 @@
 // the start timers with their back-dated starts, the pause timers and the countdown.
 #include "MonitorFixture.h"
 
-#include "engine/WDTimer.h"
+#include "engine/timer/WDTimer.h"
 #include "model/Session.h"
 
 #include <gtest/gtest.h>

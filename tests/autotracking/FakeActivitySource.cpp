@@ -1,6 +1,6 @@
 #include "FakeActivitySource.h"
 
-#include "engine/WendroActivityClientDelegate.h"
+#include "engine/autotracking/WendroActivityClientDelegate.h"
 
 namespace autotracking::test {
 

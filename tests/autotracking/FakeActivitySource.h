@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ActivitySource.h"
+#include "engine/autotracking/ActivitySource.h"
 
 namespace autotracking::test {
 

@@ -2,7 +2,7 @@
 // of rule sets, and migrates old file and folder rules once.
 #include "MonitorFixture.h"
 
-#include "engine/WDTimer.h"
+#include "engine/timer/WDTimer.h"
 #include "model/RuleCombination.h"
 #include "model/Session.h"
 #include "platform/Observation.h"

@@ -2,9 +2,9 @@
 
 #include "FakeActivitySource.h"
 #include "app/TimerFixture.h"
-#include "engine/ATIntentPrompt.h"
-#include "engine/ATTaskSelectionPrompt.h"
-#include "engine/AutoTrackingMonitor.h"
+#include "engine/autotracking/ATIntentPrompt.h"
+#include "engine/autotracking/ATTaskSelectionPrompt.h"
+#include "engine/autotracking/AutoTrackingMonitor.h"
 #include "model/Match.h"
 #include "model/Rule.h"
 #include "model/RuleSet.h"

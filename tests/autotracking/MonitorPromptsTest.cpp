@@ -3,7 +3,7 @@
 // that the test answers for the user.
 #include "MonitorFixture.h"
 
-#include "engine/WDTimer.h"
+#include "engine/timer/WDTimer.h"
 #include "model/Session.h"
 
 #include <gtest/gtest.h>

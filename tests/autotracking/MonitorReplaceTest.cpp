@@ -2,8 +2,8 @@
 // replacing save answers events, so the monitor's timers fire in the middle of it.
 #include "MonitorFixture.h"
 
-#include "engine/NodesImporter.h"
-#include "engine/WDTimer.h"
+#include "engine/exchange/NodesImporter.h"
+#include "engine/timer/WDTimer.h"
 #include "model/DataProvider.h"
 #include "model/Session.h"
 #include "model/TaskVO.h"

@@ -4,7 +4,7 @@
 // is still held off, monitoring is suspended, and it resumes on wake.
 #include "MonitorFixture.h"
 
-#include "engine/WDTimer.h"
+#include "engine/timer/WDTimer.h"
 #include "model/ManagedObjectContextChanges.h"
 #include "model/Session.h"
 #include "platform/desktop/DBusCalls.h"

@@ -5,7 +5,7 @@
 #include "MonitorFixture.h"
 #include "PrivateBus.h"
 
-#include "engine/WendroActivityClient.h"
+#include "engine/autotracking/WendroActivityClient.h"
 #include "support/PrivateBus.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Rule matching against application states, on rules kept in a test store.
-#include "engine/RuleMatcher.h"
-#include "engine/ApplicationIdentifierCache.h"
+#include "engine/autotracking/RuleMatcher.h"
+#include "engine/autotracking/ApplicationIdentifierCache.h"
 #include "model/ModelFixture.h"
 #include "model/Rule.h"
 #include "model/RuleCombination.h"

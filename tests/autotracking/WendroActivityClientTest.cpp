@@ -1,10 +1,10 @@
 // The activity client against a fake service on a private bus: the table of states, the front
 // application, the notices it posts, restarts of the service and senders that are not the service.
-#include "engine/WendroActivityClient.h"
+#include "engine/autotracking/WendroActivityClient.h"
 #include "FakeActivityService.h"
 #include "PrivateBus.h"
 #include "activityservice/shared/ActivityServiceNames.h"
-#include "engine/WendroActivityClientDelegate.h"
+#include "engine/autotracking/WendroActivityClientDelegate.h"
 #include "platform/NotificationCenter.h"
 #include "support/desktop/DesktopSession.h"
 

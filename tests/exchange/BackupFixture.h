@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/TimerFixture.h"
-#include "engine/BackupManager.h"
+#include "engine/exchange/BackupManager.h"
 #include "model/FolderVO.h"
 #include "model/Rule.h"
 #include "model/RuleCombination.h"

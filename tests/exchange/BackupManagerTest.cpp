@@ -1,7 +1,7 @@
 // Backup files: the round trip, the automatic schedule and retention, names, folders.
 #include "BackupFixture.h"
-#include "engine/ExchangeGuard.h"
-#include "engine/NodesImporter.h"
+#include "engine/exchange/ExchangeGuard.h"
+#include "engine/exchange/NodesImporter.h"
 #include "exchange/BackupProgressWindow.h"
 #include "model/RuleVO.h"
 #include "platform/BinaryPlistWriter.h"

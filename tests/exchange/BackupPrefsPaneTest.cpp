@@ -1,6 +1,6 @@
 // The Backup pane against a real backup folder.
 #include "BackupFixture.h"
-#include "engine/ExchangeGuard.h"
+#include "engine/exchange/ExchangeGuard.h"
 #include "exchange/BackupPrefsViewController.h"
 #include "exchange/BackupProgressWindow.h"
 #include "support/PermissionsEnforced.h"

@@ -1,5 +1,5 @@
 // Recognising the header row of a CSV file, and the fields a mapping must provide.
-#include "engine/ColumnMappingRecognizer.h"
+#include "engine/exchange/ColumnMappingRecognizer.h"
 
 #include <gtest/gtest.h>
 

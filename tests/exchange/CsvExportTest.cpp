@@ -1,6 +1,6 @@
 #include "BackupFixture.h"
 
-#include "engine/CSVExporter.h"
+#include "engine/exchange/CSVExporter.h"
 #include "exchange/ImportProgressWindow.h"
 #include "model/Folder.h"
 #include "model/Session.h"

@@ -2,9 +2,9 @@
 // files, a round trip through the export, and a refused save.
 #include "BackupFixture.h"
 
-#include "engine/CSVExporter.h"
-#include "engine/CSVImporter.h"
-#include "engine/ExchangeGuard.h"
+#include "engine/exchange/CSVExporter.h"
+#include "engine/exchange/CSVImporter.h"
+#include "engine/exchange/ExchangeGuard.h"
 #include "exchange/CSVImportViewController.h"
 #include "exchange/ImportProgressWindow.h"
 #include "model/Folder.h"

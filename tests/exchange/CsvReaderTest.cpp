@@ -1,6 +1,6 @@
 // Reading delimited text: quoting, line ends, encodings, and what hostile bytes give.
-#include "engine/CsvReader.h"
-#include "engine/CsvWriter.h"
+#include "engine/exchange/CsvReader.h"
+#include "engine/exchange/CsvWriter.h"
 
 #include <gtest/gtest.h>
 

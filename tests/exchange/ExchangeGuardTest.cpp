@@ -1,6 +1,6 @@
 // One import, restore or backup at a time: the others are refused with a message, and waiting
 // work runs once the running one has ended.
-#include "engine/ExchangeGuard.h"
+#include "engine/exchange/ExchangeGuard.h"
 #include "ui/Alert.h"
 
 #include <QCoreApplication>

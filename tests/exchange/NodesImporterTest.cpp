@@ -1,5 +1,5 @@
 // The node-tree importer: merging by kind and name, replacing, and what a failed save leaves.
-#include "engine/NodesImporter.h"
+#include "engine/exchange/NodesImporter.h"
 #include "BackupFixture.h"
 #include "platform/store/FailingVfs.h"
 

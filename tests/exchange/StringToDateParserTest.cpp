@@ -1,5 +1,5 @@
 // Date, time-of-day and duration cells of imported CSV files.
-#include "engine/StringToDateParser.h"
+#include "engine/exchange/StringToDateParser.h"
 
 #include <gtest/gtest.h>
 

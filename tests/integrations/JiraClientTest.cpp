@@ -2,7 +2,7 @@
 // search, work logs, and the address rules.
 #include "JiraFixture.h"
 
-#include "engine/JiraEncoding.h"
+#include "engine/jira/JiraEncoding.h"
 
 #include <gtest/gtest.h>
 

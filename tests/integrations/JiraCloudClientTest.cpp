@@ -2,7 +2,7 @@
 // work logs, and what it keeps where.
 #include "JiraFixture.h"
 
-#include "engine/JiraEncoding.h"
+#include "engine/jira/JiraEncoding.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 
 #include "app/IntegrationsViewController.h"
 #include "engine/AnalyticsService.h"
-#include "engine/JiraSignIn.h"
-#include "engine/NetworkOperation.h"
+#include "engine/jira/JiraSignIn.h"
+#include "engine/jira/NetworkOperation.h"
 #include "integrations/JiraCloudController.h"
 #include "integrations/JiraController.h"
 #include "integrations/JiraIssueOutline.h"

@@ -1,7 +1,7 @@
 // Decoding of Jira's replies: strict per-field types, unknown keys ignored, one bad nested record
 // failing the whole reply.
-#include "engine/JiraRecords.h"
-#include "engine/JiraIssueGroups.h"
+#include "engine/jira/JiraRecords.h"
+#include "engine/jira/JiraIssueGroups.h"
 
 #include <gtest/gtest.h>
 

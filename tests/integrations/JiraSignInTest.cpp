@@ -1,6 +1,6 @@
 // The browser sign-in's pure parts: the authorisation address and the code of the redirect.
-#include "engine/JiraSignIn.h"
-#include "engine/JiraCloudClient.h"
+#include "engine/jira/JiraSignIn.h"
+#include "engine/jira/JiraCloudClient.h"
 #include "platform/UserDefaults.h"
 #include "support/PrivateBus.h"
 

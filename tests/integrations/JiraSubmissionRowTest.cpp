@@ -3,7 +3,7 @@
 // client chosen by the folder's marker, not its name.
 #include "JiraFixture.h"
 
-#include "engine/JiraSubmissions.h"
+#include "engine/jira/JiraSubmissions.h"
 #include "model/Folder.h"
 #include "model/Session.h"
 #include "model/Task.h"

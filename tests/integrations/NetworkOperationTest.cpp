@@ -2,8 +2,8 @@
 // replies handled in order, and the cancel rules.
 #include "JiraStandIn.h"
 
-#include "engine/NetworkOperation.h"
-#include "engine/OperationQueue.h"
+#include "engine/jira/NetworkOperation.h"
+#include "engine/jira/OperationQueue.h"
 #include "support/PrivateBus.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "JiraFixture.h"
 
 #include "app/IntegrationsViewController.h"
-#include "engine/JiraEncoding.h"
+#include "engine/jira/JiraEncoding.h"
 #include "integrations/JiraCloudController.h"
 #include "integrations/JiraController.h"
 #include "platform/UserDefaults.h"

@@ -1,6 +1,6 @@
 #include "ReportsFixture.h"
 
-#include "engine/ChartValueFormatters.h"
+#include "engine/reports/ChartValueFormatters.h"
 #include "reports/CustomXAxisRenderer.h"
 #include "reports/ReportChartViewController.h"
 

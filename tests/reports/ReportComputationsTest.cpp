@@ -1,8 +1,8 @@
 #include "ReportsFixture.h"
 
-#include "engine/ReportHelper.h"
-#include "engine/ReportSnapshot.h"
-#include "engine/ReportSummary.h"
+#include "engine/reports/ReportHelper.h"
+#include "engine/reports/ReportSnapshot.h"
+#include "engine/reports/ReportSummary.h"
 
 #include <thread>
 

@@ -1,6 +1,6 @@
 #include "ReportsFixture.h"
 
-#include "engine/ReportScope.h"
+#include "engine/reports/ReportScope.h"
 
 using platform::Date;
 using tikora::test::ReportsFixture;

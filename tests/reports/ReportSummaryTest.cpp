@@ -1,6 +1,6 @@
 #include "ReportsFixture.h"
 
-#include "engine/ReportSummary.h"
+#include "engine/reports/ReportSummary.h"
 
 using platform::Date;
 using tikora::test::ReportsFixture;

@@ -2,7 +2,7 @@
 
 #include "model/ModelFixture.h"
 
-#include "engine/ReportScope.h"
+#include "engine/reports/ReportScope.h"
 #include "platform/UserDefaults.h"
 
 namespace tikora::test {

@@ -3,7 +3,7 @@
 
 #include "platform/store/FailingVfs.h"
 
-#include "engine/SessionBilling.h"
+#include "engine/reports/SessionBilling.h"
 #include "model/Currency.h"
 #include "model/Session.h"
 #include "model/TimeInterval.h"

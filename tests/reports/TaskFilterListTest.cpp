@@ -1,8 +1,8 @@
 // The reports window's task filter: its rows, their boxes and totals, and the scopes it asks for.
 #include "ReportsFixture.h"
 
-#include "engine/SessionEditValues.h"
-#include "engine/TaskFilterTreeController.h"
+#include "engine/reports/SessionEditValues.h"
+#include "engine/reports/TaskFilterTreeController.h"
 #include "model/Currency.h"
 #include "model/Folder.h"
 #include "model/Session.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/AutoTrackingIndicatorSource.h"
+#include "engine/autotracking/AutoTrackingIndicatorSource.h"
 #include "platform/Observation.h"
 
 namespace tikora::test {

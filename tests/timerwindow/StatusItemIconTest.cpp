@@ -1,5 +1,5 @@
 // The application's icon: the square the desktop entry and the windows show.
-#include "engine/StatusItemIcon.h"
+#include "engine/timer/StatusItemIcon.h"
 
 #include <gtest/gtest.h>
 

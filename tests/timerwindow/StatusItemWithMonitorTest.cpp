@@ -1,6 +1,6 @@
 #include "autotracking/MonitorFixture.h"
 
-#include "engine/MonitorIndicatorSource.h"
+#include "engine/autotracking/MonitorIndicatorSource.h"
 #include "support/PrivateBus.h"
 #include "timerwindow/StatusBarProgressBar.h"
 #include "timerwindow/StatusBarStartPauseButton.h"

@@ -3,7 +3,7 @@
 #include "RowFixture.h"
 
 #include "engine/TaskTreeModel.h"
-#include "engine/WDTimer.h"
+#include "engine/timer/WDTimer.h"
 #include "model/CurrentSessionSource.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"

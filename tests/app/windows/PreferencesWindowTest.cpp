@@ -4,7 +4,7 @@
 #include "app/TrackingPrefsViewController.h"
 #include "app/WindowController.h"
 #include "autotracking/AutoTrackingPrefsViewController.h"
-#include "engine/GlobalShortcutActions.h"
+#include "engine/timer/GlobalShortcutActions.h"
 #include "exchange/BackupPrefsViewController.h"
 #include "platform/Clock.h"
 #include "ui/KeyMainPanel.h"

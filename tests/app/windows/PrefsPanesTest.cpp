@@ -4,8 +4,8 @@
 #include "app/NotificationPrefsViewController.h"
 #include "app/ShortcutsPrefsViewController.h"
 #include "app/TrackingPrefsViewController.h"
-#include "engine/AutoTrackingSwitch.h"
-#include "engine/GlobalShortcutActions.h"
+#include "engine/autotracking/AutoTrackingSwitch.h"
+#include "engine/timer/GlobalShortcutActions.h"
 #include "platform/desktop/ShortcutRecorder.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 // answers, the answer it remembers, and that it never stays up over a stopped timer.
 #include "app/UserIdlingModalController.h"
 #include "app/TimerFixture.h"
-#include "engine/UserInputTracker.h"
+#include "engine/timer/UserInputTracker.h"
 #include "support/desktop/FakeIdleTimeSource.h"
 
 #include <QLabel>

@@ -2,7 +2,7 @@
 #include "app/TimerFixture.h"
 
 #include "autotracking/ATActivationWindowController.h"
-#include "engine/AutoTrackingSwitch.h"
+#include "engine/autotracking/AutoTrackingSwitch.h"
 #include "platform/Observation.h"
 #include "platform/desktop/AccessibilityAccess.h"
 #include "support/PrivateBus.h"

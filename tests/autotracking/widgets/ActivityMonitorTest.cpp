@@ -2,9 +2,9 @@
 // service in a desktop session of its own (Xvfb, openbox, xterm and Firefox).
 #include "autotracking/ASMCellView.h"
 #include "autotracking/ASMViewController.h"
-#include "engine/ActivitySource.h"
-#include "engine/WendroActivityClient.h"
-#include "engine/WendroActivityClientDelegate.h"
+#include "engine/autotracking/ActivitySource.h"
+#include "engine/autotracking/WendroActivityClient.h"
+#include "engine/autotracking/WendroActivityClientDelegate.h"
 #include "platform/NotificationCenter.h"
 #include "support/desktop/DesktopSession.h"
 

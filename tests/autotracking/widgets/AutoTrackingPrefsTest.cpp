@@ -3,7 +3,7 @@
 #include "app/TimerFixture.h"
 
 #include "autotracking/AutoTrackingPrefsViewController.h"
-#include "engine/AutoTrackingSwitch.h"
+#include "engine/autotracking/AutoTrackingSwitch.h"
 #include "ui/LumoDarkButton.h"
 #include "ui/LumoSwitch.h"
 #include "ui/PageControl.h"

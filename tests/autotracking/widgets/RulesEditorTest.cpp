@@ -8,7 +8,7 @@
 #include "autotracking/RuleCellView.h"
 #include "autotracking/RuleOutlineView.h"
 #include "autotracking/RuleSetBlockingViewController.h"
-#include "engine/AutoTrackingSwitch.h"
+#include "engine/autotracking/AutoTrackingSwitch.h"
 #include "model/RuleCombination.h"
 #include "platform/ErrorPresentation.h"
 #include "platform/store/FailingVfs.h"

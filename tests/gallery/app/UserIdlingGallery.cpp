@@ -1,10 +1,10 @@
 #include "Gallery.h"
 
 #include "app/UserIdlingModalController.h"
-#include "engine/LaunchRepairs.h"
-#include "engine/ModelBindings.h"
 #include "engine/PrefsManager.h"
-#include "engine/WDTimer.h"
+#include "engine/timer/LaunchRepairs.h"
+#include "engine/timer/ModelBindings.h"
+#include "engine/timer/WDTimer.h"
 #include "model/CoreDataManager.h"
 #include "model/DataProvider.h"
 #include "model/Task.h"

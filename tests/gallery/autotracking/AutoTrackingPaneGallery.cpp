@@ -2,9 +2,9 @@
 
 #include "autotracking/ASMViewController.h"
 #include "autotracking/AutoTrackingPrefsViewController.h"
-#include "engine/ActivitySource.h"
-#include "engine/AutoTrackingSwitch.h"
 #include "engine/PrefsManager.h"
+#include "engine/autotracking/ActivitySource.h"
+#include "engine/autotracking/AutoTrackingSwitch.h"
 
 #include <QCoreApplication>
 

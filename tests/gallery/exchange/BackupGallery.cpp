@@ -1,6 +1,6 @@
 #include "Gallery.h"
 
-#include "engine/BackupManager.h"
+#include "engine/exchange/BackupManager.h"
 #include "exchange/BackupPrefsViewController.h"
 #include "exchange/BackupProgressWindow.h"
 #include "exchange/ExchangeDialogs.h"

@@ -1,9 +1,9 @@
 // The CSV export's save dialog and the CSV import window.
 #include "Gallery.h"
 
-#include "engine/BaseExporter.h"
-#include "engine/CSVExporter.h"
-#include "engine/CSVImporter.h"
+#include "engine/exchange/BaseExporter.h"
+#include "engine/exchange/CSVExporter.h"
+#include "engine/exchange/CSVImporter.h"
 #include "exchange/CSVImportViewController.h"
 #include "exchange/ExchangeDialogs.h"
 #include "exchange/ImportProgressWindow.h"

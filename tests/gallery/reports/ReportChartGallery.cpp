@@ -3,8 +3,8 @@
 // segment popover's content on its own.
 #include "Gallery.h"
 
-#include "engine/ModelBindings.h"
-#include "engine/WDTimer.h"
+#include "engine/timer/ModelBindings.h"
+#include "engine/timer/WDTimer.h"
 #include "model/CoreDataManager.h"
 #include "model/DataProvider.h"
 #include "model/Folder.h"

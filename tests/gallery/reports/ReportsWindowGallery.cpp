@@ -1,8 +1,8 @@
 // The reports window, taken from the X server as it shows itself.
 #include "Gallery.h"
 
-#include "engine/ModelBindings.h"
-#include "engine/WDTimer.h"
+#include "engine/timer/ModelBindings.h"
+#include "engine/timer/WDTimer.h"
 #include "model/CoreDataManager.h"
 #include "model/DataProvider.h"
 #include "model/Folder.h"

@@ -2,10 +2,10 @@
 // billed sessions popup, on a store of their own.
 #include "Gallery.h"
 
-#include "engine/ModelBindings.h"
-#include "engine/ReportSummary.h"
-#include "engine/SessionBilling.h"
-#include "engine/WDTimer.h"
+#include "engine/reports/ReportSummary.h"
+#include "engine/reports/SessionBilling.h"
+#include "engine/timer/ModelBindings.h"
+#include "engine/timer/WDTimer.h"
 #include "model/CoreDataManager.h"
 #include "model/DataProvider.h"
 #include "model/Folder.h"

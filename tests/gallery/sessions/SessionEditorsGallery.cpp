@@ -1,6 +1,6 @@
 #include "Gallery.h"
 
-#include "engine/SessionEditValues.h"
+#include "engine/reports/SessionEditValues.h"
 #include "model/CoreDataManager.h"
 #include "model/DataProvider.h"
 #include "model/Folder.h"

@@ -1,6 +1,6 @@
 #include "Gallery.h"
 
-#include "engine/JiraSubmissions.h"
+#include "engine/jira/JiraSubmissions.h"
 #include "model/CoreDataManager.h"
 #include "model/Folder.h"
 #include "model/Session.h"

@@ -1,6 +1,6 @@
 #include "Gallery.h"
 
-#include "engine/StatusItemIcon.h"
+#include "engine/timer/StatusItemIcon.h"
 #include "model/ColorSet.h"
 
 #include <QPainter>

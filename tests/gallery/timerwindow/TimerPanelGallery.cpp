@@ -2,9 +2,9 @@
 #include "GallerySupport.h"
 
 #include "autotracking/FakeActivitySource.h"
-#include "engine/AutoTrackingMonitor.h"
-#include "engine/ModelBindings.h"
-#include "engine/WDTimer.h"
+#include "engine/autotracking/AutoTrackingMonitor.h"
+#include "engine/timer/ModelBindings.h"
+#include "engine/timer/WDTimer.h"
 #include "model/CoreDataManager.h"
 #include "model/DataProvider.h"
 #include "model/Folder.h"

@@ -1,6 +1,6 @@
 #include "SessionEditorFixture.h"
 
-#include "engine/SessionEditValues.h"
+#include "engine/reports/SessionEditValues.h"
 #include "model/DateUtil.h"
 #include "model/Folder.h"
 #include "platform/NotificationCenter.h"

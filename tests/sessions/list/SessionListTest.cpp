@@ -2,15 +2,15 @@
 
 #include "platform/store/FailingVfs.h"
 
-#include "engine/SessionDayParts.h"
-#include "engine/SessionEditValues.h"
+#include "engine/reports/SessionDayParts.h"
+#include "engine/reports/SessionEditValues.h"
 #include "sessions/SessionEditViewController.h"
 #include "sessions/SessionListCells.h"
 #include "sessions/SessionListModel.h"
 #include "sessions/SessionListViewController.h"
 #include "sessions/SessionOutlineView.h"
 
-#include "engine/WDTimer.h"
+#include "engine/timer/WDTimer.h"
 #include "model/DateHelper.h"
 #include "model/SessionSection.h"
 #include "platform/ErrorPresentation.h"

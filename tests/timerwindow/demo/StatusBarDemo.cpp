@@ -2,9 +2,9 @@
 // the profile's data folder: the item's label, icon, tool tip and menu as the application shows
 // them. It prints which back end shows the item and what its clicks do (a middle click starts
 // or pauses the timer). Used by scripts/gallery-status-item.
-#include "engine/ModelBindings.h"
 #include "engine/PrefsManager.h"
-#include "engine/WDTimer.h"
+#include "engine/timer/ModelBindings.h"
+#include "engine/timer/WDTimer.h"
 #include "model/CoreDataManager.h"
 #include "model/DataProvider.h"
 #include "model/Session.h"

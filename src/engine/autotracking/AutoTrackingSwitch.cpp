@@ -1,0 +1,101 @@
+#include "engine/autotracking/AutoTrackingSwitch.h"
+
+#include "platform/NotificationCenter.h"
+#include "platform/desktop/AccessibilityAccess.h"
+
+namespace {
+
+AutoTrackingSwitch::Monitor &monitor()
+{
+    static AutoTrackingSwitch::Monitor installed;
+    return installed;
+}
+
+std::function<bool()> &trustCheck()
+{
+    static std::function<bool()> check;
+    return check;
+}
+
+std::function<bool()> &documentsCheck()
+{
+    static std::function<bool()> check;
+    return check;
+}
+
+QString &currentProblem()
+{
+    static QString text;
+    return text;
+}
+
+} // namespace
+
+void AutoTrackingSwitch::installMonitor(Monitor installed)
+{
+    monitor() = std::move(installed);
+}
+
+bool AutoTrackingSwitch::hasMonitor()
+{
+    return bool(monitor().activityState);
+}
+
+int AutoTrackingSwitch::activityState()
+{
+    return hasMonitor() ? monitor().activityState() : off;
+}
+
+void AutoTrackingSwitch::startMonitoring()
+{
+    if (monitor().startMonitoring)
+        monitor().startMonitoring();
+}
+
+void AutoTrackingSwitch::stop()
+{
+    if (monitor().stop)
+        monitor().stop();
+}
+
+void AutoTrackingSwitch::installTrustCheck(std::function<bool()> check)
+{
+    trustCheck() = std::move(check);
+}
+
+bool AutoTrackingSwitch::accessibilityAccessGranted()
+{
+    if (trustCheck())
+        return trustCheck()();
+    return platform::AccessibilityAccess::isTrusted();
+}
+
+void AutoTrackingSwitch::installDocumentsCheck(std::function<bool()> check)
+{
+    documentsCheck() = std::move(check);
+}
+
+bool AutoTrackingSwitch::documentsReadable()
+{
+    if (documentsCheck())
+        return documentsCheck()();
+    return platform::AccessibilityAccess::accessibilityBusEnabled(QDBusConnection::sessionBus());
+}
+
+QString AutoTrackingSwitch::problem()
+{
+    return currentProblem();
+}
+
+void AutoTrackingSwitch::setProblem(const QString &text)
+{
+    if (text == currentProblem())
+        return;
+    currentProblem() = text;
+    platform::NotificationCenter::defaultCenter().post(problemChangedNotification());
+}
+
+QString AutoTrackingSwitch::problemChangedNotification()
+{
+    return QStringLiteral("AutoTrackingSwitch.problemChanged");
+}

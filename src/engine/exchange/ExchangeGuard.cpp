@@ -1,0 +1,150 @@
+#include "engine/exchange/ExchangeGuard.h"
+
+#include "engine/exchange/ExchangePresenter.h"
+
+#include <QTimer>
+
+#include <deque>
+#include <memory>
+
+namespace {
+
+struct ExchangeGuardState
+{
+    std::optional<ExchangeGuard::Activity> running;
+    std::deque<std::function<void()>> waiting;
+    bool drainQueued = false;
+    bool refusing = false; // the program is ending
+};
+
+ExchangeGuardState &exchangeGuardState()
+{
+    static ExchangeGuardState state;
+    return state;
+}
+
+void drainExchangeWaiting()
+{
+    ExchangeGuardState &state = exchangeGuardState();
+    state.drainQueued = false;
+    while (!state.running && !state.waiting.empty()) {
+        std::function<void()> action = std::move(state.waiting.front());
+        state.waiting.pop_front();
+        action();
+    }
+}
+
+void queueExchangeDrain()
+{
+    ExchangeGuardState &state = exchangeGuardState();
+    if (state.drainQueued || state.waiting.empty() || !QCoreApplication::instance())
+        return;
+    state.drainQueued = true;
+    // From the event loop, not from inside the work that just ended: its caller may still be
+    // unwinding (closing its windows, telling the user).
+    QTimer::singleShot(0, QCoreApplication::instance(), drainExchangeWaiting);
+}
+
+} // namespace
+
+ExchangeGuard::ExchangeGuard(Activity activity) : m_activity(activity)
+{
+    exchangeGuardState().running = activity;
+}
+
+ExchangeGuard::ExchangeGuard(ExchangeGuard &&other) noexcept : m_activity(other.m_activity)
+{
+    other.m_activity.reset();
+}
+
+ExchangeGuard &ExchangeGuard::operator=(ExchangeGuard &&other) noexcept
+{
+    if (this != &other) {
+        release();
+        m_activity = other.m_activity;
+        other.m_activity.reset();
+    }
+    return *this;
+}
+
+ExchangeGuard::~ExchangeGuard()
+{
+    release();
+}
+
+void ExchangeGuard::release()
+{
+    if (!m_activity)
+        return;
+    m_activity.reset();
+    exchangeGuardState().running.reset();
+    queueExchangeDrain();
+}
+
+ExchangeGuard ExchangeGuard::tryBegin(Activity activity)
+{
+    if (exchangeGuardState().running || exchangeGuardState().refusing)
+        return {};
+    return ExchangeGuard(activity);
+}
+
+bool ExchangeGuard::tellIfRunning(QObject *parent)
+{
+    const std::optional<Activity> other = exchangeGuardState().running;
+    if (!other)
+        return false;
+    // Not waited for: the running work goes on while the message shows.
+    ExchangePresenter::current().show(parent,
+                                      {ExchangePresenter::Message::Style::warning,
+                                       runningText(*other),
+                                       waitText(),
+                                       {tr("OK")}});
+    return true;
+}
+
+ExchangeGuard ExchangeGuard::begin(Activity activity, QObject *parent)
+{
+    if (exchangeGuardState().refusing || tellIfRunning(parent))
+        return {};
+    return ExchangeGuard(activity);
+}
+
+void ExchangeGuard::setEnding(bool ending)
+{
+    exchangeGuardState().refusing = ending;
+}
+
+std::optional<ExchangeGuard::Activity> ExchangeGuard::running()
+{
+    return exchangeGuardState().running;
+}
+
+void ExchangeGuard::whenIdle(std::function<void()> action)
+{
+    ExchangeGuardState &state = exchangeGuardState();
+    if (!state.running && state.waiting.empty()) {
+        action();
+        return;
+    }
+    state.waiting.push_back(std::move(action));
+    if (!state.running)
+        queueExchangeDrain();
+}
+
+QString ExchangeGuard::runningText(Activity activity)
+{
+    switch (activity) {
+    case Activity::csvImport:
+        return tr("A CSV import is running");
+    case Activity::restore:
+        return tr("A backup is being restored");
+    case Activity::backup:
+        return tr("A backup is being written");
+    }
+    return {};
+}
+
+QString ExchangeGuard::waitText()
+{
+    return tr("Please wait until it has finished, then try again.");
+}
