@@ -246,25 +246,36 @@ protected:
         return ids;
     }
 
-    // Presses `keys` in the question that shows, which has the focus as it comes up (brought
-    // to the front again when it has not), until that window is gone (what follows it, such
-    // as a progress window, is another one).
+    // Presses `keys` in the question that shows, once the X server gives it the keyboard's focus
+    // (keys pressed before that go elsewhere), and waits until that window is gone (what follows
+    // it, such as a progress window, is another one). The keys go once: a sequence such as Tab
+    // then space, pressed again, would move the focus on from where the first one left it.
     bool answerQuestion(const QStringList &keys)
     {
         const QList<QByteArray> asking = shownIds(question());
+        if (asking.isEmpty())
+            return false;
+        const QByteArray id = asking.constLast();
         const auto stillAsking = [&] {
             const QList<QByteArray> shown = shownIds(question());
             return std::any_of(asking.begin(), asking.end(),
-                               [&](const QByteArray &id) { return shown.contains(id); });
+                               [&](const QByteArray &asked) { return shown.contains(asked); });
         };
-        for (int attempt = 0; attempt < 5 && stillAsking(); ++attempt) {
-            if (attempt > 0)
-                xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"),
-                         QString::fromLatin1(asking.constLast())});
-            xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--clearmodifiers")} + keys);
-            waitFor([&] { return !stillAsking(); }, 5000);
+        const auto focused = [&] {
+            const std::optional<QByteArray> focus = xdotool({QStringLiteral("getwindowfocus")});
+            return focus && focus->trimmed() == id;
+        };
+        for (int attempt = 0; attempt < 10 && !focused(); ++attempt) {
+            xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                     QString::fromLatin1(id)});
+            waitFor(focused, 1000);
         }
-        return !asking.isEmpty() && !stillAsking();
+        if (!focused())
+            return false;
+        xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--clearmodifiers"),
+                            QStringLiteral("--delay"), QStringLiteral("100")}
+                + keys);
+        return waitFor([&] { return !stillAsking(); }, 20000);
     }
 
     bool typeIn(const QString &title, const QString &text)
