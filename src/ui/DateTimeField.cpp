@@ -1,5 +1,7 @@
 #include "ui/DateTimeField.h"
 
+#include "platform/desktop/KeyboardShortcut.h"
+
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QKeyEvent>
@@ -23,26 +25,6 @@ constexpr int lineEditTextMargin = 2;
 // Room for the caret after the last character.
 constexpr int caretRoom = 2;
 
-// A key that only changes what the next one means: a real ":" comes as Shift and then the colon.
-bool isModifierKey(int key)
-{
-    switch (key) {
-    case Qt::Key_Shift:
-    case Qt::Key_Control:
-    case Qt::Key_Alt:
-    case Qt::Key_AltGr:
-    case Qt::Key_Meta:
-    case Qt::Key_Super_L:
-    case Qt::Key_Super_R:
-    case Qt::Key_Hyper_L:
-    case Qt::Key_Hyper_R:
-    case Qt::Key_CapsLock:
-    case Qt::Key_NumLock:
-        return true;
-    default:
-        return false;
-    }
-}
 } // namespace
 
 DateTimeField::DateTimeField(QWidget *parent) : QDateTimeEdit(parent)
@@ -118,8 +100,8 @@ void DateTimeField::showRefusal(const QString &reason)
     QLabel *label = m_refusalLabel;
     if (!label) {
         // A window of its own, so that it shows whole below a field at the bottom of a popup.
-        label = new QLabel(
-                this, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+        label = new QLabel(this,
+                           Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
         label->setObjectName(QStringLiteral("DateFieldRefusal"));
         label->setAttribute(Qt::WA_ShowWithoutActivating);
         label->setWordWrap(true);
@@ -166,7 +148,9 @@ void DateTimeField::keyPressEvent(QKeyEvent *event)
     const bool plain = !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
     const bool printable = plain && !text.isEmpty() && text.at(0).isPrint();
     const bool erase = key == Qt::Key_Backspace || key == Qt::Key_Delete;
-    const bool modifier = isModifierKey(key);
+    // A lone modifier only changes what the next key means: a real ":" comes as Shift, then
+    // the colon.
+    const bool modifier = platform::KeyboardShortcut::isModifierKey(key);
     if (!modifier)
         hideRefusal();
 

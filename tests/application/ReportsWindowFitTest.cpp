@@ -143,23 +143,29 @@ TEST_F(ReportsWindowFitTest, EveryTitleAndControlFitsAtTheSmallestSize)
         ASSERT_TRUE(app->says("reports window shown")) << app->log.constData();
         ASSERT_TRUE(app->says("reports layout:")) << app->log.constData();
 
-        // As small as the window manager lets it be: openbox keeps to the window's minimum.
-        QProcess resize;
-        resize.setProcessEnvironment(session.environment());
-        resize.start(QStringLiteral("xdotool"),
-                     {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                      QStringLiteral("--name"), QStringLiteral("^Reports$"),
-                      QStringLiteral("windowsize"), QStringLiteral("%@"), QStringLiteral("1"),
-                      QStringLiteral("1")});
-        ASSERT_TRUE(resize.waitForFinished(20000));
+        // As small as the window manager lets it be: openbox keeps to the window's minimum. The
+        // minimum can still grow as the window's rows settle (a chart's controls come in), and
+        // a resize asked for while the window is still being mapped may be lost: it is asked
+        // again until the window stands at the minimum it reports.
         std::optional<ShownLayout> layout;
-        const bool atMinimum = waitFor(
-                [&] {
-                    app->says("", 10); // reads what the program said meanwhile
-                    layout = lastLayout(app->log);
-                    return layout && layout->window == layout->minimum;
-                },
-                20000);
+        bool atMinimum = false;
+        for (int attempt = 0; attempt < 5 && !atMinimum; ++attempt) {
+            QProcess resize;
+            resize.setProcessEnvironment(session.environment());
+            resize.start(QStringLiteral("xdotool"),
+                         {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                          QStringLiteral("--name"), QStringLiteral("^Reports$"),
+                          QStringLiteral("windowsize"), QStringLiteral("%@"), QStringLiteral("1"),
+                          QStringLiteral("1")});
+            ASSERT_TRUE(resize.waitForFinished(20000));
+            atMinimum = waitFor(
+                    [&] {
+                        app->says("", 10); // reads what the program said meanwhile
+                        layout = lastLayout(app->log);
+                        return layout && layout->window == layout->minimum;
+                    },
+                    6000);
+        }
         ASSERT_TRUE(atMinimum) << app->log.right(2000).constData();
         // The window a user can make no smaller than this still shows everything whole.
         const QRect window(QPoint(0, 0), layout->window);
