@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -116,8 +117,7 @@ void drawArchiveIcon(QPainter *painter, const QRect &rect, const QColor &color)
 
 // --- Header ------------------------------------------------------------------------------------
 
-SessionListHeaderView::SessionListHeaderView(QWidget *parent)
-    : QHeaderView(Qt::Horizontal, parent)
+SessionListHeaderView::SessionListHeaderView(QWidget *parent) : QHeaderView(Qt::Horizontal, parent)
 {
     setSectionsClickable(false);
     setHighlightSections(false);
@@ -196,8 +196,8 @@ QSize SessionListItemDelegate::sizeHint(const QStyleOptionViewItem &,
 {
     const auto *model = qobject_cast<const SessionListModel *>(index.model());
     const bool group = model && model->isGroup(index);
-    return QSize(0, group ? SessionOutlineView::sectionRowHeight
-                          : SessionOutlineView::partRowHeight);
+    return QSize(0,
+                 group ? SessionOutlineView::sectionRowHeight : SessionOutlineView::partRowHeight);
 }
 
 QRect SessionListItemDelegate::addButtonRect(const QRect &rect)
@@ -222,8 +222,7 @@ void SessionListItemDelegate::paint(QPainter *painter, const QStyleOptionViewIte
         return;
     }
     if (const SessionDayPart *part = model->partAt(index))
-        paintCell(painter, option.rect, index.column(), *part,
-                  bool(option.state & addNotesShown));
+        paintCell(painter, option.rect, index.column(), *part, bool(option.state & addNotesShown));
 }
 
 void SessionListItemDelegate::paintSection(QPainter *painter, const QStyleOptionViewItem &option,
@@ -302,8 +301,8 @@ void SessionListItemDelegate::paintCell(QPainter *painter, const QRect &rect, in
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setPen(Qt::NoPen);
         painter->setBrush(cell.markerColor());
-        painter->drawRoundedRect(QRectF(rect.left() + 8, rect.top() + 16, 4, rect.height() - 32),
-                                 2, 2);
+        painter->drawRoundedRect(QRectF(rect.left() + 8, rect.top() + 16, 4, rect.height() - 32), 2,
+                                 2);
         painter->restore();
         const QStringList path = cell.folderPath();
         const bool archived = cell.isArchived();
@@ -394,18 +393,17 @@ void SessionListItemDelegate::paintCell(QPainter *painter, const QRect &rect, in
         const int mid = rect.top() + rect.height() / 2;
         const QRect main = rest.isEmpty() ? QRect(area.left(), mid - 10, area.width(), 20)
                                           : QRect(area.left(), mid - 16, area.width(), 20);
-        drawText(painter, main, durationFont, Palette::paletteLabel(),
-                 cell.durationStringValue(), Qt::AlignRight | Qt::AlignVCenter);
+        drawText(painter, main, durationFont, Palette::paletteLabel(), cell.durationStringValue(),
+                 Qt::AlignRight | Qt::AlignVCenter);
         if (!rest.isEmpty())
-            drawText(painter, QRect(area.left(), mid + 3, area.width(), 16),
-                     Fonts::timerFont(11.0), Palette::paletteTertiaryLabel(), rest,
-                     Qt::AlignRight | Qt::AlignVCenter);
+            drawText(painter, QRect(area.left(), mid + 3, area.width(), 16), Fonts::timerFont(11.0),
+                     Palette::paletteTertiaryLabel(), rest, Qt::AlignRight | Qt::AlignVCenter);
         if (!cell.autoTrackingIconIsHidden()) {
             const int textWidth
                     = QFontMetrics(durationFont).horizontalAdvance(cell.durationStringValue());
-            const QImage bolt = ImageTint::tinted(TaskListImages::image(QStringLiteral(
-                                                          "AutoTrackingRules")),
-                                                  Palette::paletteTertiaryLabel());
+            const QImage bolt
+                    = ImageTint::tinted(TaskListImages::image(QStringLiteral("AutoTrackingRules")),
+                                        Palette::paletteTertiaryLabel());
             const QRect boltRect(main.right() - textWidth - 14, main.top() + 4, 8, 11);
             painter->drawImage(boltRect, bolt);
         }
@@ -444,7 +442,7 @@ SessionOutlineView::SessionOutlineView(QWidget *parent) : QTreeView(parent)
     for (std::size_t i = 0; i < m_repaints.size(); ++i) {
         m_repaints[i].setSingleShot(true);
         m_repaints[i].setInterval(repaintDelays[i]);
-        connect(&m_repaints[i], &QTimer::timeout, this, [this] { window()->update(); });
+        connect(&m_repaints[i], &QTimer::timeout, this, [this] { repaintWindowByParts(); });
     }
 }
 
@@ -622,9 +620,36 @@ void SessionOutlineView::repaintAfterLayout()
     // one: a frame that lands while the shell is still taking in the one before can be missed,
     // and nothing shows it until the window is painted again. The busier the machine, the later
     // the shell is done. So the whole window is painted again a moment after the last change of
-    // layout, and twice more later on.
+    // layout, and twice more later on, part by part (see repaintWindowByParts).
     for (QTimer &repaint : m_repaints)
         repaint.start();
+}
+
+void SessionOutlineView::repaintWindowByParts()
+{
+    // A part of a new window whose first frame the shell missed (the reports window's sidebar,
+    // black on the screen while the window on the X server holds it) stays stale through any
+    // number of repaints of the window as a whole; a repaint of that part alone puts it on the
+    // screen. So the parts that tile the window (below any widget that fills it) are repainted
+    // each on its own.
+    QWidget *whole = window();
+    for (bool covered = true; covered;) {
+        covered = false;
+        for (QWidget *child : whole->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (child->isVisible() && child->geometry() == whole->rect()) {
+                whole = child;
+                covered = true;
+                break;
+            }
+    }
+    QRegion between(whole->rect()); // margins and gaps no part covers
+    for (QWidget *part : whole->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (part->isVisible() && !part->isWindow()) {
+            part->update();
+            between -= part->geometry();
+        }
+    if (!between.isEmpty())
+        whole->update(between);
 }
 
 bool SessionOutlineView::repaintsPending() const

@@ -126,6 +126,7 @@ protected:
 private:
     void setHoveredRow(const QModelIndex &index);
     void repaintAfterLayout();
+    void repaintWindowByParts();
 
     SessionListModel *m_model = nullptr;
     SessionListHeaderView *m_header = nullptr;

@@ -29,7 +29,11 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <cstdlib>
+#include <memory>
 #include <optional>
+
+#include <xcb/xcb.h>
 
 using namespace tikora::test;
 using platform::Date;
@@ -84,6 +88,26 @@ protected:
                 .toImage()
                 .convertToFormat(QImage::Format_RGB32);
     }
+    // The window's own contents on the X server, before any compositing.
+    static QImage onServer(QWidget *window)
+    {
+        auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (!x11)
+            return {};
+        xcb_connection_t *connection = x11->connection();
+        const QSize size = window->size() * window->devicePixelRatio();
+        const auto cookie = xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                                          xcb_drawable_t(window->winId()), 0, 0,
+                                          uint16_t(size.width()), uint16_t(size.height()), ~0u);
+        std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> reply(
+                xcb_get_image_reply(connection, cookie, nullptr), &std::free);
+        if (!reply || reply->depth != 24
+            || xcb_get_image_data_length(reply.get()) < size.width() * size.height() * 4)
+            return {};
+        return QImage(xcb_get_image_data(reply.get()), size.width(), size.height(),
+                      QImage::Format_RGB32)
+                .copy();
+    }
     static QImage painted(QWidget *window)
     {
         return window->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -122,8 +146,13 @@ TEST_F(SessionListOnScreen, EachLoadReachesTheScreen)
     ReportsWindowController *reports = delegate->reportsWindowController();
     ASSERT_NE(reports, nullptr);
     QWidget *window = reports->window();
-    window->move(60, 60);
-    window->resize(900, 480);
+    {
+        // Wholly on the screen, at the window's smallest width.
+        const QRect room = window->screen()->availableGeometry();
+        const int width = std::max(900, window->minimumWidth());
+        window->move(room.x() + std::max(0, (room.width() - width) / 2), room.y() + 40);
+        window->resize(width, 480);
+    }
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     reports->showRepresentation(RepresentationType::list);
     auto *list = qobject_cast<SessionListViewController *>(reports->currentRepresentation());
@@ -145,8 +174,7 @@ TEST_F(SessionListOnScreen, EachLoadReachesTheScreen)
                 // A new period comes with a list of its own.
                 reports->gotoScopeType(load % 8 == 2 ? ReportScopeType::yearly
                                                      : ReportScopeType::weekly);
-                list = qobject_cast<SessionListViewController *>(
-                        reports->currentRepresentation());
+                list = qobject_cast<SessionListViewController *>(reports->currentRepresentation());
                 ASSERT_NE(list, nullptr) << "load " << load;
                 outline = list->_sessionsListView();
             } else {
@@ -181,12 +209,15 @@ TEST_F(SessionListOnScreen, EachLoadReachesTheScreen)
                      || waited.elapsed() - *repaintedAt < afterLastRepaint));
         if (differing.pixels > 0) {
             ++stale;
-            // Where TIKORA_SCREEN_DUMPS names a folder, both pictures are left there to look at.
+            // Where TIKORA_SCREEN_DUMPS names a folder, the pictures are left there to look at:
+            // the window as it paints itself, as the screen shows it, and as the X server holds
+            // it (which tells a frame the shell missed from one the window never sent).
             if (const QString dumps = qEnvironmentVariable("TIKORA_SCREEN_DUMPS");
                 !dumps.isEmpty()) {
                 const QString stem = QStringLiteral("%1/load-%2-").arg(dumps).arg(load);
                 painted(window).save(stem + QStringLiteral("painted.png"));
                 onScreen(window).save(stem + QStringLiteral("screen.png"));
+                onServer(window).save(stem + QStringLiteral("server.png"));
             }
             const QRect &at = differing.bounds;
             ADD_FAILURE() << "load " << load << ": " << differing.pixels
