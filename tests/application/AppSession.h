@@ -33,6 +33,11 @@ public:
     const QString &display() const { return m_display; }
     QString dataHome() const { return m_profile.filePath(QStringLiteral("data")); }
     QString configHome() const { return m_profile.filePath(QStringLiteral("config")); }
+    // The application's settings file (its user defaults) in this session's profile.
+    QString defaultsFile() const
+    {
+        return configHome() + QStringLiteral("/com.tikora.macos/com.tikora.macos.plist");
+    }
     QString userServiceDirectory() const { return dataHome() + QStringLiteral("/dbus-1/services"); }
     // The application's store folder and its store files.
     QString storeDirectory() const;

@@ -61,9 +61,7 @@ protected:
         ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xterm")).isEmpty())
                 << "needs xterm (scripts/deps --tests installs it)";
         // Auto-tracking on, nothing asked, sessions never dropped or stopped for idling.
-        platform::UserDefaults defaults(
-                applicationName,
-                session.configHome() + QStringLiteral("/com.tikora.macos/com.tikora.macos.plist"));
+        platform::UserDefaults defaults(applicationName, session.defaultsFile());
         defaults.setValue(DesktopEntryOffer::suppressKey, true);
         defaults.setValue(QStringLiteral("Prefs.defaultsInited"), true);
         defaults.setValue(QStringLiteral("Prefs.autoTrackingEnabled"), true);

@@ -120,10 +120,7 @@ TEST_F(ReportsWindowFitTest, EveryTitleAndControlFitsAtTheSmallestSize)
         AppSession session;
         ASSERT_TRUE(session.failure().isEmpty()) << session.failure().toStdString();
         {
-            platform::UserDefaults defaults(
-                    fitApplicationName,
-                    session.configHome()
-                            + QStringLiteral("/com.tikora.macos/com.tikora.macos.plist"));
+            platform::UserDefaults defaults(fitApplicationName, session.defaultsFile());
             defaults.setValue(DesktopEntryOffer::suppressKey, true);
             defaults.setValue(QStringLiteral("WDReportScopeType"), c.scopeType);
             defaults.setValue(QStringLiteral("WDReportRepresentationType"), c.representation);

@@ -53,9 +53,7 @@ protected:
         platform::registerStatusNotifierTypes();
         // Auto-tracking and automatic backups on, no offer in front, sessions never dropped or
         // stopped for idling.
-        platform::UserDefaults defaults(
-                QStringLiteral("com.tikora.macos"),
-                session.configHome() + QStringLiteral("/com.tikora.macos/com.tikora.macos.plist"));
+        platform::UserDefaults defaults(QStringLiteral("com.tikora.macos"), session.defaultsFile());
         defaults.setValue(DesktopEntryOffer::suppressKey, true);
         defaults.setValue(QStringLiteral("Prefs.defaultsInited"), true);
         defaults.setValue(QStringLiteral("Prefs.autoTrackingEnabled"), true);

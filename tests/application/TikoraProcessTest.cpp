@@ -83,9 +83,7 @@ protected:
         platform::registerDBusMenuTypes();
         platform::registerStatusNotifierTypes();
         // The offer to add a menu entry would stand in front of everything else here.
-        platform::UserDefaults defaults(
-                applicationName,
-                session.configHome() + QStringLiteral("/com.tikora.macos/com.tikora.macos.plist"));
+        platform::UserDefaults defaults(applicationName, session.defaultsFile());
         defaults.setValue(DesktopEntryOffer::suppressKey, true);
     }
 
@@ -227,9 +225,7 @@ TEST_F(TikoraProcessTest, AFreshProfileGetsItsStoreAndATrayItemWithItsMenu)
 TEST_F(TikoraProcessTest, TheRecordedShortcutsPressedOnTheDisplayAct)
 {
     {
-        platform::UserDefaults defaults(
-                applicationName,
-                session.configHome() + QStringLiteral("/com.tikora.macos/com.tikora.macos.plist"));
+        platform::UserDefaults defaults(applicationName, session.defaultsFile());
         defaults.setValue(QStringLiteral("WDGlobalShortcut.start/pause"),
                           QStringLiteral("Ctrl+Alt+T"));
         defaults.setValue(QStringLiteral("WDGlobalShortcut.shortcut"),
@@ -267,9 +263,7 @@ TEST_F(TikoraProcessTest, TheRecordedShortcutsPressedOnTheDisplayAct)
 TEST_F(TikoraProcessTest, TheReportsWindowShowsTheKeptChartOfAYearByMonth)
 {
     {
-        platform::UserDefaults defaults(
-                applicationName,
-                session.configHome() + QStringLiteral("/com.tikora.macos/com.tikora.macos.plist"));
+        platform::UserDefaults defaults(applicationName, session.defaultsFile());
         defaults.setValue(QStringLiteral("WDReportRepresentationType"), 2);
         defaults.setValue(QStringLiteral("WDReportScopeType"), 4);
         defaults.setValue(QStringLiteral("WDChartViewYearlyGranularity"), 1);
@@ -436,9 +430,7 @@ TEST_F(TikoraProcessTest, LaunchRepairsRunOnceTheTrayItemIsUp)
     });
     {
         // Past the first run, with automatic backups off: no backup of all that to wait for.
-        platform::UserDefaults defaults(
-                applicationName,
-                session.configHome() + QStringLiteral("/com.tikora.macos/com.tikora.macos.plist"));
+        platform::UserDefaults defaults(applicationName, session.defaultsFile());
         defaults.setValue(QStringLiteral("Prefs.defaultsInited"), true);
         defaults.setValue(QStringLiteral("Prefs.automaticBackupsEnabled"), false);
         defaults.synchronize();
@@ -667,8 +659,7 @@ TEST_F(TikoraProcessTest, AKilledSessionComesBackPausedWhateverBecameOfTheSettin
     ::kill(pid_t(app->process->processId()), SIGKILL);
     ASSERT_TRUE(app->ends());
     {
-        QFile settings(session.configHome()
-                       + QStringLiteral("/com.tikora.macos/com.tikora.macos.plist"));
+        QFile settings(session.defaultsFile());
         ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
         settings.write(QByteArray(300, '\x07'));
     }
@@ -705,8 +696,7 @@ TEST_F(TikoraProcessTest, AKilledSessionComesBackPausedWhateverBecameOfTheSettin
 // and its rescue mark is in the file system all the same, brings the session back on its own.
 TEST_F(TikoraProcessTest, ASessionKilledRightAfterItsStartComesBackFromTheStore)
 {
-    const QString settingsPath
-            = session.configHome() + QStringLiteral("/com.tikora.macos/com.tikora.macos.plist");
+    const QString settingsPath = session.defaultsFile();
     {
         platform::UserDefaults defaults(applicationName, settingsPath);
         defaults.setValue(QStringLiteral("Prefs.dropSessionThreshold"), 7); // never dropped

@@ -33,9 +33,7 @@ protected:
         ASSERT_TRUE(session.failure().isEmpty()) << session.failure().toStdString();
         platform::registerDBusMenuTypes();
         platform::registerStatusNotifierTypes();
-        platform::UserDefaults defaults(
-                QStringLiteral("com.tikora.macos"),
-                session.configHome() + QStringLiteral("/com.tikora.macos/com.tikora.macos.plist"));
+        platform::UserDefaults defaults(QStringLiteral("com.tikora.macos"), session.defaultsFile());
         defaults.setValue(DesktopEntryOffer::suppressKey, true);
         watcher = std::make_unique<FakeStatusNotifierWatcher>(host);
         ASSERT_TRUE(watcher->start());
