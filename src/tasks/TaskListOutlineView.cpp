@@ -63,6 +63,9 @@ TaskListOutlineView::TaskListOutlineView(QWidget *parent) : QTreeView(parent)
     QPalette palette = this->palette();
     palette.setColor(QPalette::All, QPalette::Highlight, Qt::transparent);
     setPalette(palette);
+    m_rowViewsTimer.setSingleShot(true);
+    m_rowViewsTimer.setInterval(0);
+    connect(&m_rowViewsTimer, &QTimer::timeout, this, [this] { ensureRowViews(); });
     connect(this, &QTreeView::expanded, this, [this] { scheduleRowViews(); });
     connect(this, &QTreeView::collapsed, this, [this] { scheduleRowViews(); });
 }
@@ -74,41 +77,52 @@ TaskOutlineRowView *TaskListOutlineView::rowViewAt(const QModelIndex &index) con
 
 void TaskListOutlineView::scheduleRowViews()
 {
-    if (m_rowViewsScheduled)
-        return;
-    m_rowViewsScheduled = true;
-    QTimer::singleShot(0, this, [this] { ensureRowViews(); });
+    if (!m_rowViewsTimer.isActive())
+        m_rowViewsTimer.start();
 }
 
 void TaskListOutlineView::ensureRowViews()
 {
-    m_rowViewsScheduled = false;
-    if (!model() || !m_hooks.makeRow)
+    if (!model() || !m_hooks.makeRow) {
+        m_rowViewsTimer.stop();
         return;
+    }
     executeDelayedItemsLayout();
-    const int bottom = viewport()->height();
-    // Rows far out of sight go, so that a long scroll leaves only the rows near the view.
-    std::erase_if(m_rowViews, [&](const QPersistentModelIndex &kept) {
-        if (!kept.isValid())
-            return true;
-        const QRect rect = visualRect(kept);
-        if (rect.isValid() && rect.bottom() >= -bottom && rect.top() <= 2 * bottom)
-            return false;
-        setIndexWidget(kept, nullptr);
-        return true;
-    });
+    // The layout just run may have asked for a pass: this one is it.
+    m_rowViewsTimer.stop();
+    const int height = viewport()->height();
+    // The rows wanted: those in sight and a few beyond the last one.
+    std::vector<QModelIndex> wanted;
     QModelIndex index = indexAt(QPoint(0, 0));
     if (!index.isValid())
         index = model()->index(0, 0, rootIndex());
     for (int ahead = 0; index.isValid(); index = indexBelow(index)) {
-        if (visualRect(index).top() > bottom && ++ahead > rowsAhead)
+        if (visualRect(index).top() >= height && ++ahead > rowsAhead)
             break;
-        if (indexWidget(index))
+        wanted.push_back(index);
+    }
+    // Rows far out of sight go, so that a long scroll leaves only the rows near the view; a
+    // wanted row always stays, however small the view, or the next pass would make it again.
+    std::erase_if(m_rowViews, [&](const QPersistentModelIndex &kept) {
+        if (!kept.isValid())
+            return true;
+        if (std::find(wanted.begin(), wanted.end(), kept) != wanted.end())
+            return false;
+        const QRect rect = visualRect(kept);
+        if (rect.isValid() && rect.bottom() >= -height && rect.top() < 2 * height)
+            return false;
+        setIndexWidget(kept, nullptr);
+        return true;
+    });
+    // Only a pass that makes a row changes the layout (the view lays its index widgets out
+    // again), and the pass after it finds every wanted row in place: the passes settle.
+    for (const QModelIndex &at : wanted) {
+        if (indexWidget(at))
             continue;
-        if (TaskOutlineRowView *row = m_hooks.makeRow(index)) {
-            row->setSelected(selectionModel() && selectionModel()->isSelected(index));
-            setIndexWidget(index, row);
-            m_rowViews.emplace_back(index);
+        if (TaskOutlineRowView *row = m_hooks.makeRow(at)) {
+            row->setSelected(selectionModel() && selectionModel()->isSelected(at));
+            setIndexWidget(at, row);
+            m_rowViews.emplace_back(at);
         }
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPersistentModelIndex>
+#include <QTimer>
 #include <QTreeView>
 
 #include <functional>
@@ -39,8 +40,11 @@ public:
     // The MIME type the outline takes drops of (empty: none).
     void setDragType(const QString &type) { m_dragType = type; }
 
-    // Makes the rows in sight (and a few beyond) that do not exist yet.
+    // Makes the rows in sight (and a few beyond) that do not exist yet, and lets rows far out of
+    // sight go. A change of rows, size or scroll asks for it after the event.
     void ensureRowViews();
+    // Whether a pass of ensureRowViews() is asked for and not run yet.
+    bool rowViewsPending() const { return m_rowViewsTimer.isActive(); }
     TaskOutlineRowView *rowViewAt(const QModelIndex &index) const;
     // The row of a context menu while it is open (the "clicked row"); invalid otherwise.
     QModelIndex clickedIndex() const { return m_clickedIndex; }
@@ -76,7 +80,7 @@ private:
     // The rows that have a row view.
     std::vector<QPersistentModelIndex> m_rowViews;
     QString m_dragType;
-    bool m_rowViewsScheduled = false;
+    QTimer m_rowViewsTimer;
     QPersistentModelIndex m_clickedIndex;
     QRect m_dropIndicator;
     bool m_dropOnRow = false;

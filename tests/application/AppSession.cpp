@@ -13,6 +13,8 @@
 
 #include <csignal>
 
+#include <unistd.h>
+
 namespace tikora::test {
 
 namespace {
@@ -53,6 +55,23 @@ bool AppSession::Program::ends(int timeoutMs)
     const bool ended = waitFor([&] { return process->state() == QProcess::NotRunning; }, timeoutMs);
     log += process->readAllStandardError();
     return ended;
+}
+
+double AppSession::Program::cpuSeconds() const
+{
+    if (!isRunning())
+        return -1;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(process->processId()));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    // After the command's name in parentheses (which may hold spaces): the state, then fields
+    // 4 on; utime and stime are the 14th and 15th of the line.
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    return double(fields.at(11).toLongLong() + fields.at(12).toLongLong())
+            / double(::sysconf(_SC_CLK_TCK));
 }
 
 AppSession::AppSession()

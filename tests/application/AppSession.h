@@ -55,6 +55,9 @@ public:
         // Waits until it has ended.
         bool ends(int timeoutMs = 60000);
         bool isRunning() const { return process && process->state() == QProcess::Running; }
+        // The processor time it has taken so far (user and system, from /proc), in seconds;
+        // negative when it cannot be read.
+        double cpuSeconds() const;
     };
 
     std::unique_ptr<Program> start(const QString &program, const QStringList &arguments = {},

@@ -1,5 +1,6 @@
 // The reports window's task filter: its rows, their boxes and totals, and the scopes it asks for.
 #include "ReportsFixture.h"
+#include "timerwindow/OutlineRowsCheck.h"
 
 #include "engine/reports/SessionEditValues.h"
 #include "engine/reports/TaskFilterTreeController.h"
@@ -230,6 +231,28 @@ TEST_F(TaskFilterListTest, OnlyTrackedTasksAndArchivedNodes)
     EXPECT_EQ(list.listedNodes().back(), old);
     EXPECT_TRUE(list.cellFor(build)->checkbox()->isOutlined());
     EXPECT_FALSE(list.cellFor(design)->checkbox()->isOutlined());
+}
+
+// The sidebar makes its rows as the timer window's lists do: with a folder open and one closed,
+// in a window of its smallest height and a tall one, its row passes settle.
+TEST_F(TaskFilterListTest, RowPassesSettleWithFoldersOpenAndClosed)
+{
+    TaskFilterListViewController &list = open();
+    list.collapseAll();
+    list.expand(client);
+    list.collapse(web);
+    for (const int height : {window->window()->minimumSizeHint().height(), 900}) {
+        SCOPED_TRACE(height);
+        window->window()->resize(window->window()->width(), height);
+        QApplication::processEvents();
+        const TaskFilterTreeController &tree = *list.treeController();
+        tikora::test::expectSettledRows(*list.outlineView(), [&tree](const QModelIndex &index) {
+            return tree.isSection(index) ? TaskFilterListViewController::sectionRowHeight
+                                         : TaskFilterListViewController::nodeRowHeight;
+        });
+        EXPECT_TRUE(list.isExpanded(client));
+        EXPECT_FALSE(list.isExpanded(web));
+    }
 }
 
 TEST_F(TaskFilterListTest, TheMenuFitsTheClickedRow)

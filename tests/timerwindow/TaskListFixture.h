@@ -56,12 +56,12 @@ protected:
 
     void flashContentModeSegment(int index) override { flashed.push_back(index); }
 
-    // Shows `list` in a panel of the timer window's size and lets it lay out.
+    // Shows `list` in a panel of the timer window's size (or `height` high) and lets it lay out.
     template<typename List>
-    List &show(std::unique_ptr<List> made)
+    List &show(std::unique_ptr<List> made, int height = 520)
     {
         panel = std::make_unique<KeyMainPanel>();
-        panel->resize(360, 520);
+        panel->resize(360, height);
         List &list = *made;
         list.setParent(panel.get());
         list.resize(panel->size());

@@ -1,3 +1,4 @@
+#include "OutlineRowsCheck.h"
 #include "TaskListFixture.h"
 
 #include "engine/NodeDeletionKind.h"
@@ -145,6 +146,78 @@ TEST_F(TaskLists, MakesRowsOnlyNearTheVisiblePart)
     outline->ensureRowViews();
     EXPECT_NE(outline->rowViewAt(all.indexOf(tasks.back())), nullptr);
     EXPECT_EQ(outline->rowViewAt(all.indexOf(tasks.front())), nullptr);
+}
+
+// Each list makes the row views of what is in sight, shown or hidden (the timer window keeps two
+// of its three lists hidden), in a view of any height, with a folder open and one closed. Three
+// rows once made more rows than a small hidden view kept, so that it made and deleted a row
+// without end.
+TEST_F(TaskLists, RowPassesSettleInEveryListShownOrHiddenAtAnyHeight)
+{
+    const auto fill = [this](bool archived) {
+        Folder *open = makeFolder(archived ? "Old open" : "Open");
+        Folder *closed = makeFolder(archived ? "Old closed" : "Closed");
+        for (Folder *folder : {open, closed})
+            folder->setArchived(archived);
+        std::vector<Task *> tasks{task("In open", 6, open), task("Also in open", 6, open),
+                                  task("In closed", 6, closed)};
+        for (const char *name : {"Alpha", "Beta", "Gamma", "Delta"})
+            tasks.push_back(task(archived ? qPrintable(u"Old "_s + QLatin1String(name)) : name));
+        for (std::size_t i = 0; i < tasks.size(); ++i) {
+            tasks[i]->setArchived(archived);
+            tasks[i]->setLastSessionBegin(clock.now().addingTimeInterval(-60.0 * double(i + 1)));
+        }
+        return open;
+    };
+    Folder *open = fill(false);
+    Folder *archivedOpen = fill(true);
+    save();
+
+    enum class Kind { all, recent, archive };
+    // Height 0: made and never shown.
+    for (const Kind kind : {Kind::all, Kind::recent, Kind::archive}) {
+        for (const int height : {0, 20, 49, 60, 100, 147, 520}) {
+            SCOPED_TRACE(testing::Message() << (kind == Kind::all              ? "All"
+                                                        : kind == Kind::recent ? "Recent"
+                                                                               : "Archive")
+                                            << ", height " << height);
+            std::unique_ptr<BaseTaskListViewController> made;
+            switch (kind) {
+            case Kind::all:
+                made = std::make_unique<AllTaskListViewController>();
+                break;
+            case Kind::recent:
+                made = std::make_unique<RecentTaskListViewController>();
+                break;
+            case Kind::archive:
+                made = std::make_unique<ArchiveViewController>();
+                break;
+            }
+            BaseTaskListViewController *list = made.get();
+            if (height > 0) {
+                show(std::move(made), height);
+            } else {
+                panel.reset();
+                list->treeModel().reload();
+            }
+            ASSERT_FALSE(names(*list).isEmpty());
+            TaskListOutlineView &outline = *list->outlineView();
+            if (const QModelIndex folder
+                = list->indexOf(kind == Kind::archive ? archivedOpen : open);
+                folder.isValid())
+                outline.expand(folder);
+            outline.ensureRowViews();
+            tikora::test::expectSettledRows(outline, [list](const QModelIndex &index) {
+                Node *node = list->nodeAt(index);
+                return node && node->isFolder() ? BaseTaskListViewController::folderRowHeight
+                                                : BaseTaskListViewController::taskRowHeight;
+            });
+            if (height == 0)
+                made.reset();
+            else
+                panel.reset();
+        }
+    }
 }
 
 TEST_F(TaskLists, KeepsExpandedFoldersAcrossARestartAndSkipsDeletedOnes)

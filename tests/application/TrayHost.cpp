@@ -1,0 +1,237 @@
+#include "TrayHost.h"
+
+#include "platform/desktop/DBusCalls.h"
+
+#include "app/DesktopEntryOffer.h"
+#include "platform/UserDefaults.h"
+#include "platform/desktop/DBusMenuTypes.h"
+#include "platform/desktop/StatusNotifierTypes.h"
+
+#include <gtest/gtest.h>
+
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QHash>
+#include <QProcess>
+
+#include <algorithm>
+
+namespace tikora::test {
+
+namespace {
+
+// The id of the menu item labelled `text` (without its mnemonic), in any submenu.
+std::optional<int> trayMenuItemWithLabel(const platform::DBusMenuLayoutItem &item,
+                                         const QString &text)
+{
+    for (const platform::DBusMenuLayoutItem &child : item.children) {
+        if (child.properties.value(QStringLiteral("label")).toString().remove(u'_') == text)
+            return child.id;
+        if (const std::optional<int> found = trayMenuItemWithLabel(child, text))
+            return found;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+TrayHost::TrayHost(AppSession &session)
+    : m_session(session), m_host(session.bus().connect(QStringLiteral("host")))
+{
+    platform::registerDBusMenuTypes();
+    platform::registerStatusNotifierTypes();
+    // The offer to add a menu entry would stand in front of everything else.
+    platform::UserDefaults defaults(QStringLiteral("com.tikora.macos"), session.defaultsFile());
+    defaults.setValue(DesktopEntryOffer::suppressKey, true);
+}
+
+TrayHost::~TrayHost() = default;
+
+std::unique_ptr<AppSession::Program> TrayHost::launch(const QStringList &arguments)
+{
+    // A panel of its own for each launch: the registrations are this launch's.
+    m_watcher.reset();
+    m_watcher = std::make_unique<FakeStatusNotifierWatcher>(m_host);
+    if (!m_watcher->start()) {
+        ADD_FAILURE() << "no tray host";
+        return nullptr;
+    }
+    auto app = m_session.startTikora(arguments);
+    if (!app) {
+        ADD_FAILURE() << "Tikora did not start";
+        return nullptr;
+    }
+    if (!waitFor([&] { return !m_watcher->registrations().isEmpty(); }, 60000)
+        || !app->says("launched")) {
+        ADD_FAILURE() << "no tray item, or no launch\n" << app->log.constData();
+        return nullptr;
+    }
+    m_itemService = m_watcher->registrations().constFirst().service;
+    return app;
+}
+
+QString TrayHost::label()
+{
+    return peerProperty(m_host, m_itemService, itemPath, itemInterface,
+                        QStringLiteral("XAyatanaLabel"))
+            .toString();
+}
+
+bool TrayHost::clickMenuItem(const QString &text)
+{
+    const QString path
+            = peerProperty(m_host, m_itemService, itemPath, itemInterface, QStringLiteral("Menu"))
+                      .value<QDBusObjectPath>()
+                      .path();
+    const QDBusMessage layout = callPeer(m_host, m_itemService, path, menuInterface,
+                                         QStringLiteral("GetLayout"), {0, -1, QStringList{}});
+    if (layout.arguments().size() < 2)
+        return false;
+    const std::optional<int> id = trayMenuItemWithLabel(
+            qdbus_cast<platform::DBusMenuLayoutItem>(layout.arguments().at(1)), text);
+    if (!id)
+        return false;
+    const QDBusMessage reply
+            = callPeer(m_host, m_itemService, path, menuInterface, QStringLiteral("Event"),
+                       {*id, QStringLiteral("clicked"), QVariant::fromValue(QDBusVariant(0)), 0u});
+    return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+// --- The X server -----------------------------------------------------------------------------
+
+std::optional<QByteArray> TrayHost::xdotool(const QStringList &arguments)
+{
+    QProcess process;
+    process.setProcessEnvironment(m_session.environment());
+    process.start(QStringLiteral("xdotool"), arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0)
+        return std::nullopt;
+    return process.readAllStandardOutput();
+}
+
+QStringList TrayHost::titled(const QString &title)
+{
+    return {QStringLiteral("--name"), u'^' + title + u'$'};
+}
+
+QStringList TrayHost::untitled()
+{
+    return {QStringLiteral("--class"), QStringLiteral("Tikora")};
+}
+
+QList<QByteArray> TrayHost::shownIds(const QStringList &which)
+{
+    QList<QByteArray> ids
+            = xdotool(QStringList{QStringLiteral("search"), QStringLiteral("--onlyvisible")}
+                      + which)
+                      .value_or(QByteArray())
+                      .split('\n');
+    ids.removeAll(QByteArray());
+    return ids;
+}
+
+bool TrayHost::windowShows(const QStringList &which, int timeoutMs)
+{
+    return waitFor([&] { return windowShown(which); }, timeoutMs);
+}
+
+QRect TrayHost::windowGeometry(const QStringList &which)
+{
+    const QList<QByteArray> ids = shownIds(which);
+    if (ids.isEmpty())
+        return {};
+    const std::optional<QByteArray> shell
+            = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"),
+                       QString::fromLatin1(ids.constFirst())});
+    if (!shell)
+        return {};
+    QHash<QByteArray, int> values; // X=, Y=, WIDTH=, HEIGHT= lines
+    for (const QByteArray &line : shell->split('\n'))
+        if (const qsizetype equals = line.indexOf('='); equals > 0)
+            values.insert(line.left(equals), line.mid(equals + 1).toInt());
+    return QRect(values.value("X"), values.value("Y"), values.value("WIDTH"),
+                 values.value("HEIGHT"));
+}
+
+std::string TrayHost::shownWindows()
+{
+    QStringList titles;
+    for (const QByteArray &id : shownIds({QStringLiteral("--name"), QStringLiteral(".")}))
+        titles << QString::fromUtf8(
+                xdotool({QStringLiteral("getwindowname"), QString::fromLatin1(id)})
+                        .value_or(QByteArray())
+                        .trimmed());
+    return (QStringLiteral("windows: ") + titles.join(QStringLiteral(" | "))).toStdString();
+}
+
+bool TrayHost::click(QPoint at)
+{
+    return xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                    QStringLiteral("click"), QStringLiteral("1")})
+            .has_value();
+}
+
+bool TrayHost::pressIn(const QStringList &which, const QStringList &keys)
+{
+    return xdotool(QStringList{QStringLiteral("search"), QStringLiteral("--onlyvisible")} + which
+                   + QStringList{QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                                 QStringLiteral("key"), QStringLiteral("--clearmodifiers")}
+                   + keys)
+            .has_value();
+}
+
+bool TrayHost::typeIn(const QString &title, const QString &text)
+{
+    return xdotool(QStringList{QStringLiteral("search"), QStringLiteral("--onlyvisible")}
+                   + titled(title)
+                   + QStringList{QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                                 QStringLiteral("type"), QStringLiteral("--delay"),
+                                 QStringLiteral("20"), text})
+            .has_value();
+}
+
+bool TrayHost::chooseInFileDialog(const QString &dialog, const QString &file)
+{
+    if (!typeIn(dialog, file))
+        return false;
+    // One that goes on showing for a while after a Return did not take the file.
+    for (int attempt = 0; attempt < 5 && windowShown(dialog); ++attempt) {
+        pressIn(titled(dialog), {QStringLiteral("Return")});
+        waitFor([&] { return !windowShown(dialog); }, 10000);
+    }
+    return !windowShown(dialog);
+}
+
+bool TrayHost::answerQuestion(const QStringList &keys)
+{
+    const QList<QByteArray> asking = shownIds(untitled());
+    if (asking.isEmpty())
+        return false;
+    const QByteArray id = asking.constLast();
+    // Gone once none of the windows that showed is there (what follows, such as a progress
+    // window, is another one).
+    const auto stillAsking = [&] {
+        const QList<QByteArray> shown = shownIds(untitled());
+        return std::any_of(asking.begin(), asking.end(),
+                           [&](const QByteArray &asked) { return shown.contains(asked); });
+    };
+    // Keys pressed before the X server gives it the focus go elsewhere.
+    const auto focused = [&] {
+        const std::optional<QByteArray> focus = xdotool({QStringLiteral("getwindowfocus")});
+        return focus && focus->trimmed() == id;
+    };
+    for (int attempt = 0; attempt < 10 && !focused(); ++attempt) {
+        xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                 QString::fromLatin1(id)});
+        waitFor(focused, 1000);
+    }
+    if (!focused())
+        return false;
+    xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--clearmodifiers"),
+                        QStringLiteral("--delay"), QStringLiteral("100")}
+            + keys);
+    return waitFor([&] { return !stillAsking(); }, 20000);
+}
+
+} // namespace tikora::test

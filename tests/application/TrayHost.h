@@ -1,0 +1,85 @@
+#pragma once
+
+#include "AppSession.h"
+#include "platform/desktop/FakeStatusNotifierWatcher.h"
+
+#include <QByteArray>
+#include <QDBusConnection>
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace tikora::test {
+
+// What a user has of the real Tikora launched in an AppSession: a panel that hosts its tray item
+// (the fake watcher) and clicks its menu as a panel does, and the X server's keys, clicks and
+// windows (xdotool) on the session's display.
+class TrayHost
+{
+public:
+    explicit TrayHost(AppSession &session);
+    ~TrayHost();
+    TrayHost(const TrayHost &) = delete;
+    TrayHost &operator=(const TrayHost &) = delete;
+
+    // Starts Tikora with a panel of its own and waits until its item is registered and it says it
+    // has launched; nullptr (with the test failed) when it does not.
+    std::unique_ptr<AppSession::Program> launch(const QStringList &arguments = {});
+
+    // The item's label as the panel draws it.
+    QString label();
+    // Clicks the item's menu item labelled `text` (without its mnemonic), in any submenu.
+    bool clickMenuItem(const QString &text);
+
+    // --- The X server -----------------------------------------------------------------------
+
+    // Runs xdotool on the display; its output, or none when it failed.
+    std::optional<QByteArray> xdotool(const QStringList &arguments);
+    // How xdotool finds a window titled exactly `title`.
+    static QStringList titled(const QString &title);
+    // Tikora's windows without a title of their own (alerts and questions), by their class.
+    static QStringList untitled();
+    // The ids of the windows that show.
+    QList<QByteArray> shownIds(const QStringList &which);
+    bool windowShown(const QStringList &which) { return !shownIds(which).isEmpty(); }
+    bool windowShown(const QString &title) { return windowShown(titled(title)); }
+    // Waits until such a window shows.
+    bool windowShows(const QStringList &which, int timeoutMs = 60000);
+    bool windowShows(const QString &title, int timeoutMs = 60000)
+    {
+        return windowShows(titled(title), timeoutMs);
+    }
+    // Where the first such window is on the screen; empty when none shows.
+    QRect windowGeometry(const QStringList &which);
+    // The titles of the windows that show, for a failure's message.
+    std::string shownWindows();
+
+    // A click of the first button at `at` (screen coordinates).
+    bool click(QPoint at);
+    // Brings the window to the front and presses keys there.
+    bool pressIn(const QStringList &which, const QStringList &keys);
+    // Brings the window titled `title` to the front and types `text` there.
+    bool typeIn(const QString &title, const QString &text);
+    // Types the path of `file` into the file dialog titled `dialog` and presses Return until
+    // the dialog takes it (the first Return may only take the completion the dialog offers while
+    // typing).
+    bool chooseInFileDialog(const QString &dialog, const QString &file);
+    // Presses `keys` in the question that shows, once the X server gives it the keyboard's
+    // focus, and waits until it is gone. The keys go once: Tab then space, pressed again, would
+    // move the focus on from where the first one left it.
+    bool answerQuestion(const QStringList &keys);
+
+private:
+    AppSession &m_session;
+    QDBusConnection m_host;
+    std::unique_ptr<FakeStatusNotifierWatcher> m_watcher;
+    QString m_itemService;
+};
+
+} // namespace tikora::test
