@@ -65,6 +65,7 @@
 #include "timerwindow/StatusBarView.h"
 #include "timerwindow/StatusBarViewController.h"
 #include "timerwindow/TimerWindowController.h"
+#include "ui/Alert.h"
 #include "ui/ErrorAlert.h"
 #include "ui/Palette.h"
 
@@ -139,9 +140,12 @@ AppDelegate::~AppDelegate()
     AutoTrackingPrefsViewController::setShowActivationWindow({});
     m_developerTools.reset();
     m_observations.clear();
-    // A quit refused new exchanges for this delegate's run; the next one (tests) starts afresh.
-    if (m_terminating)
+    // A quit refused new exchanges and dismissed alerts for this delegate's run; the next one
+    // (tests) starts afresh.
+    if (m_terminating) {
         ExchangeGuard::setEnding(false);
+        Alert::setDismissingAll(false);
+    }
     m_autoTrackingObservation.reset();
     m_sleepGuard.reset();
     m_idlePrompt.reset();
@@ -1067,9 +1071,18 @@ void AppDelegate::terminate()
     // A CSV import, restore or backup that runs finishes first: it saves all of its data or none,
     // and the quit's save must not come in between. A second signal meanwhile ends at once. One
     // that is still asking its questions has changed nothing: the quit closes them, and nothing
-    // begins after the quit.
+    // begins after the quit. The quit waits for the job, never for the user: what the job still
+    // shows or asks (a failure it reports once its data is written or rolled back) is closed
+    // with the answer of Escape, and what it would show until it ends goes to the log.
     ExchangeGuard::setEnding(true);
+    if (ExchangeGuard::running()) {
+        qCInfo(lcApp).noquote() << "the quit waits for the job that runs:"
+                                << ExchangeGuard::runningText(*ExchangeGuard::running());
+        Alert::setDismissingAll(true);
+    }
     ExchangeGuard::whenIdle([this] {
+        // The quit's own report of what it could not save waits for the user as ever.
+        Alert::setDismissingAll(false);
         runQuitSequence();
         // Every event loop ends, the modal ones of an open question included: quit() would
         // first ask each window to close, and a window or question that stays keeps the

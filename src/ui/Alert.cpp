@@ -1,6 +1,6 @@
 #include "ui/Alert.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -8,12 +8,19 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 Alert::Runner &runner()
 {
     static Alert::Runner installed;
     return installed;
+}
+
+bool &dismissingAll()
+{
+    static bool on = false;
+    return on;
 }
 // An alert's texts often carry what a server, a file or another program said: never read as
 // markup (a link or formatting from outside must not appear in a question of ours), and cut where
@@ -50,11 +57,39 @@ int alertDismissalIndex(const QStringList &titles)
     }
     return int(std::max<qsizetype>(titles.size(), 1)) - 1;
 }
+// What an alert that nobody is asked would have said, for the log.
+void logDismissed(const Alert &alert)
+{
+    std::fprintf(stderr, "Not asked, the program is ending: %s %s\n",
+                 qUtf8Printable(alert.messageText), qUtf8Printable(alert.informativeText));
+    std::fflush(stderr);
+}
 } // namespace
 
 Alert::Alert() = default;
 
 Alert::~Alert() = default;
+
+void Alert::setDismissingAll(bool on)
+{
+    dismissingAll() = on;
+    if (!on || !qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    // Closed without a button: each answers as Escape does, from its own event loop.
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (auto *box = qobject_cast<QMessageBox *>(window); box && box->isVisible())
+            box->reject();
+}
+
+bool Alert::isDismissingAll()
+{
+    return dismissingAll();
+}
+
+int Alert::dismissalResponse(const QStringList &buttons)
+{
+    return firstButtonReturn + alertDismissalIndex(buttons);
+}
 
 Alert::Runner Alert::setRunner(Runner newRunner)
 {
@@ -109,6 +144,10 @@ int Alert::runModal(QWidget *parent)
 {
     if (runner())
         return runner()(*this);
+    if (dismissingAll()) {
+        logDismissed(*this);
+        return dismissalResponse(buttons);
+    }
 
     QWidget *accessory = accessoryView;
     QWidget *oldParent = accessory ? accessory->parentWidget() : nullptr;
@@ -118,8 +157,8 @@ int Alert::runModal(QWidget *parent)
     const QAbstractButton *clicked = box->clickedButton();
     // Escape, or a box closed some other way, is Cancel where there is one, else the last button:
     // the one that keeps things.
-    const int response = clicked ? clicked->property("alertResponse").toInt()
-                                 : firstButtonReturn + alertDismissalIndex(buttons);
+    const int response
+            = clicked ? clicked->property("alertResponse").toInt() : dismissalResponse(buttons);
     if (accessory && accessoryView) {
         // The caller's accessory view outlives the box.
         accessory->hide();
@@ -134,10 +173,15 @@ void Alert::beginSheetModal(QWidget *window, std::function<void(int)> completion
         completion(runner()(*this));
         return;
     }
+    if (dismissingAll()) {
+        logDismissed(*this);
+        completion(dismissalResponse(buttons));
+        return;
+    }
     QMessageBox *box = makeMessageBox(window).release();
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
-    const int dismissed = firstButtonReturn + alertDismissalIndex(buttons);
+    const int dismissed = dismissalResponse(buttons);
     QObject::connect(box, &QMessageBox::finished, box,
                      [box, dismissed, completion = std::move(completion)](int) {
                          const QAbstractButton *clicked = box->clickedButton();

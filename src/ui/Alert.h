@@ -49,4 +49,13 @@ public:
     // previous runner.
     using Runner = std::function<int(Alert &)>;
     static Runner setRunner(Runner runner);
+
+    // While on, nothing waits for the user: every alert and message box that shows closes with
+    // the answer of Escape (Cancel where there is one, else the button that keeps things), and
+    // those that come answer it at once, their texts written to the log. For a quit that waits
+    // for a job to end, not for an answer that may never come.
+    static void setDismissingAll(bool on);
+    static bool isDismissingAll();
+    // The answer of Escape among `buttons` (none: the one OK), as runModal() answers it.
+    static int dismissalResponse(const QStringList &buttons);
 };

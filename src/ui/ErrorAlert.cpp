@@ -1,5 +1,7 @@
 #include "ui/ErrorAlert.h"
 
+#include "ui/Alert.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -19,7 +21,8 @@ void ErrorAlert::log(const platform::ErrorReport &error)
 void ErrorAlert::present(const platform::ErrorReport &error)
 {
     log(error);
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+    // Nobody is asked while the program waits to end (the log has it).
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()) || Alert::isDismissingAll())
         return;
     QMessageBox alert(QMessageBox::Warning, QStringLiteral("Tikora"), error.localizedDescription,
                       QMessageBox::Ok);

@@ -123,10 +123,8 @@ TEST_F(RestingProcessTest, EveryWindowRestsAfterARelaunchWithTheTasksMadeInIt)
     ASSERT_TRUE(app->says("reports window shown")) << app->log.constData();
     expectRests(*app, "the reports window open");
     ASSERT_TRUE(tray.clickMenuItem(QStringLiteral("Preferences…")));
-    // The window is titled after its pane, "General — Tikora".
-    ASSERT_TRUE(waitFor([&] { return tray.shownWindows().find("General") != std::string::npos; },
-                        60000))
-            << tray.shownWindows();
+    // The window is titled after its pane.
+    ASSERT_TRUE(tray.windowShows(QStringLiteral("General"))) << tray.shownWindows();
     expectRests(*app, "the preferences open");
 
     ::kill(pid_t(app->process->processId()), SIGTERM);

@@ -136,22 +136,56 @@ bool TrayHost::windowShows(const QStringList &which, int timeoutMs)
     return waitFor([&] { return windowShown(which); }, timeoutMs);
 }
 
+bool TrayHost::alertShown()
+{
+    for (const QByteArray &id : shownIds(untitled())) {
+        const QByteArray name = xdotool({QStringLiteral("getwindowname"), QString::fromLatin1(id)})
+                                        .value_or(QByteArray())
+                                        .trimmed();
+        if (name != "Tikora")
+            continue;
+        QProcess xprop;
+        xprop.setProcessEnvironment(m_session.environment());
+        xprop.start(QStringLiteral("xprop"),
+                    {QStringLiteral("-id"), QString::fromLatin1(id),
+                     QStringLiteral("_NET_WM_WINDOW_TYPE")});
+        if (xprop.waitForFinished(60000) && xprop.readAllStandardOutput().contains("_DIALOG"))
+            return true;
+    }
+    return false;
+}
+
 QRect TrayHost::windowGeometry(const QStringList &which)
+{
+    // Once the window manager has placed it: the same place twice in a row.
+    QRect placed;
+    QRect now = placedWindow(which);
+    for (int attempt = 0; attempt < 50 && (!now.isValid() || now != placed); ++attempt) {
+        placed = now;
+        waitFor([] { return false; }, 200);
+        now = placedWindow(which);
+    }
+    return now == placed ? now : QRect();
+}
+
+QRect TrayHost::placedWindow(const QStringList &which)
 {
     const QList<QByteArray> ids = shownIds(which);
     if (ids.isEmpty())
         return {};
-    const std::optional<QByteArray> shell
-            = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"),
-                       QString::fromLatin1(ids.constFirst())});
-    if (!shell)
+    // xwininfo, not xdotool: xdotool counts a window manager's frame twice into the position.
+    QProcess xwininfo;
+    xwininfo.setProcessEnvironment(m_session.environment());
+    xwininfo.start(QStringLiteral("xwininfo"),
+                   {QStringLiteral("-id"), QString::fromLatin1(ids.constFirst())});
+    if (!xwininfo.waitForFinished(60000) || xwininfo.exitCode() != 0)
         return {};
-    QHash<QByteArray, int> values; // X=, Y=, WIDTH=, HEIGHT= lines
-    for (const QByteArray &line : shell->split('\n'))
-        if (const qsizetype equals = line.indexOf('='); equals > 0)
-            values.insert(line.left(equals), line.mid(equals + 1).toInt());
-    return QRect(values.value("X"), values.value("Y"), values.value("WIDTH"),
-                 values.value("HEIGHT"));
+    QHash<QByteArray, int> values; // "  Absolute upper-left X:  131" and the like
+    for (const QByteArray &line : xwininfo.readAllStandardOutput().split('\n'))
+        if (const qsizetype colon = line.lastIndexOf(':'); colon > 0)
+            values.insert(line.left(colon).trimmed(), line.mid(colon + 1).trimmed().toInt());
+    return QRect(values.value("Absolute upper-left X"), values.value("Absolute upper-left Y"),
+                 values.value("Width"), values.value("Height"));
 }
 
 std::string TrayHost::shownWindows()
@@ -172,23 +206,29 @@ bool TrayHost::click(QPoint at)
             .has_value();
 }
 
-bool TrayHost::pressIn(const QStringList &which, const QStringList &keys)
+bool TrayHost::activate(const QStringList &which)
 {
     return xdotool(QStringList{QStringLiteral("search"), QStringLiteral("--onlyvisible")} + which
-                   + QStringList{QStringLiteral("windowactivate"), QStringLiteral("--sync"),
-                                 QStringLiteral("key"), QStringLiteral("--clearmodifiers")}
-                   + keys)
+                   + QStringList{QStringLiteral("windowactivate"), QStringLiteral("--sync")})
             .has_value();
+}
+
+// Keys go to the focused window as a keyboard's do, in a command of their own: one that also
+// names the window stops between a key's press and its release when the key closes that window
+// (Return in a dialog), and the key stays held, repeating into whatever has the focus next.
+bool TrayHost::pressIn(const QStringList &which, const QStringList &keys)
+{
+    return activate(which)
+            && xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--clearmodifiers")} + keys)
+                       .has_value();
 }
 
 bool TrayHost::typeIn(const QString &title, const QString &text)
 {
-    return xdotool(QStringList{QStringLiteral("search"), QStringLiteral("--onlyvisible")}
-                   + titled(title)
-                   + QStringList{QStringLiteral("windowactivate"), QStringLiteral("--sync"),
-                                 QStringLiteral("type"), QStringLiteral("--delay"),
-                                 QStringLiteral("20"), text})
-            .has_value();
+    return activate(titled(title))
+            && xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
+                        text})
+                       .has_value();
 }
 
 bool TrayHost::chooseInFileDialog(const QString &dialog, const QString &file)

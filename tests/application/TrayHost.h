@@ -55,13 +55,19 @@ public:
     {
         return windowShows(titled(title), timeoutMs);
     }
-    // Where the first such window is on the screen; empty when none shows.
+    // Whether an alert or question of Tikora's shows: a dialog window titled "Tikora" (the name
+    // on its frame; a box with no title of its own carries the application's).
+    bool alertShown();
+    // Where the first such window is on the screen once the window manager has placed it; empty
+    // when none shows.
     QRect windowGeometry(const QStringList &which);
     // The titles of the windows that show, for a failure's message.
     std::string shownWindows();
 
     // A click of the first button at `at` (screen coordinates).
     bool click(QPoint at);
+    // Brings the window to the front and gives it the keyboard's focus.
+    bool activate(const QStringList &which);
     // Brings the window to the front and presses keys there.
     bool pressIn(const QStringList &which, const QStringList &keys);
     // Brings the window titled `title` to the front and types `text` there.
@@ -76,6 +82,8 @@ public:
     bool answerQuestion(const QStringList &keys);
 
 private:
+    QRect placedWindow(const QStringList &which);
+
     AppSession &m_session;
     QDBusConnection m_host;
     std::unique_ptr<FakeStatusNotifierWatcher> m_watcher;

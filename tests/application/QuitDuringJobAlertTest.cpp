@@ -1,0 +1,175 @@
+// A logout (SIGTERM) while an import, export, backup or restore shows the alert it ended in: the
+// real Tikora on a private bus, an X server of its own with openbox and a fresh profile, each job
+// run from the tray's menu and its dialogs answered with keys and clicks from the X server. The
+// job has ended (written or rolled back); the quit closes what it still shows and ends, rather
+// than waiting for a click that may never come.
+#include "AppSession.h"
+#include "TrayHost.h"
+#include "support/FullDisk.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <csignal>
+#include <functional>
+
+using namespace tikora::test;
+
+namespace {
+
+int storedSessionCount(const QString &path)
+{
+    SQLite::Database db(QFile::encodeName(path).toStdString(), SQLite::OPEN_READONLY);
+    return db.execAndGet("SELECT count(*) FROM Session").getInt();
+}
+
+void refuseNewSessions(const QString &path)
+{
+    // As a full disk refuses the rows.
+    SQLite::Database db(QFile::encodeName(path).toStdString(), SQLite::OPEN_READWRITE);
+    db.exec("CREATE TRIGGER refuse BEFORE INSERT ON Session "
+            "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;");
+}
+
+bool writeFile(const QString &path, const QByteArray &contents)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
+}
+
+class QuitDuringJobAlertTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(session.failure().isEmpty()) << session.failure().toStdString();
+        ASSERT_TRUE(disk.failure().isEmpty()) << disk.failure().toStdString();
+    }
+
+    // Runs a job up to the alert it ends in (`run`, which says when it failed), then ends the
+    // program as a logout does.
+    void expectTheQuitClosesTheAlert(const std::function<void(AppSession::Program &)> &run)
+    {
+        auto app = tray.launch();
+        ASSERT_NE(app, nullptr);
+        run(*app);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        ASSERT_TRUE(waitFor([&] { return tray.alertShown(); }, 30000))
+                << "no alert\n"
+                << tray.shownWindows() << app->log.constData();
+        sessionsAtTheAlert = storedSessionCount(session.storePath());
+
+        ::kill(pid_t(app->process->processId()), SIGTERM);
+        ASSERT_TRUE(app->ends(30000)) << "still waiting for the alert\n" << app->log.constData();
+        EXPECT_EQ(app->process->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(app->process->exitCode(), 0) << app->log.constData();
+        EXPECT_FALSE(app->log.contains("again: ending now")) << app->log.constData();
+    }
+
+    // The full disk as a folder of the profile: a short path to type into a file dialog.
+    QString fullFolder()
+    {
+        const QString link = QDir(session.dataHome()).filePath(QStringLiteral("Full disk"));
+        EXPECT_TRUE(QFile::exists(link) || QFile::link(disk.path(), link));
+        return link;
+    }
+
+    // A click at a place of the window titled `title`, from its right and bottom edges.
+    bool clickFromBottomRight(const QString &title, QPoint fromBottomRight)
+    {
+        const QRect window = tray.windowGeometry(TrayHost::titled(title));
+        return window.isValid()
+                && tray.click({window.right() - fromBottomRight.x(),
+                               window.bottom() - fromBottomRight.y()});
+    }
+
+    AppSession session;
+    TrayHost tray{session};
+    FullDisk disk;
+    int sessionsAtTheAlert = -1;
+};
+
+} // namespace
+
+// The import's rows cannot be saved: the store's alert comes while the import rolls back.
+TEST_F(QuitDuringJobAlertTest, TheImportsFailedSave)
+{
+    const QString csv = QDir(session.dataHome()).filePath(QStringLiteral("sessions.csv"));
+    ASSERT_TRUE(writeFile(csv, "unix_begin;unix_end;folder;task\n"
+                               "1709640000;1709643000;\"\";\"Imported\"\n"));
+    expectTheQuitClosesTheAlert([&](AppSession::Program &app) {
+        refuseNewSessions(session.storePath());
+        ASSERT_TRUE(tray.clickMenuItem(QStringLiteral("Import CSV…")));
+        ASSERT_TRUE(tray.windowShows(QStringLiteral("Import"))) << tray.shownWindows();
+        ASSERT_TRUE(tray.chooseInFileDialog(QStringLiteral("Import"), csv)) << tray.shownWindows();
+        ASSERT_TRUE(tray.windowShows(QStringLiteral("Import CSV"))) << tray.shownWindows();
+        // The header row is not a session: Exclude Invalid Rows, then Import, at the window's
+        // bottom right.
+        ASSERT_TRUE(clickFromBottomRight(QStringLiteral("Import CSV"), {107, 68}));
+        waitFor([] { return false; }, 700);
+        ASSERT_TRUE(clickFromBottomRight(QStringLiteral("Import CSV"), {63, 29}));
+        ASSERT_TRUE(app.says("Your changes could not be saved")) << app.log.constData();
+    });
+    EXPECT_EQ(sessionsAtTheAlert, 0);
+    EXPECT_EQ(storedSessionCount(session.storePath()), 0);
+}
+
+// A backup written where the disk is full.
+TEST_F(QuitDuringJobAlertTest, TheBackupsFullDisk)
+{
+    const QString target = fullFolder() + QStringLiteral("/Full.tikbak");
+    expectTheQuitClosesTheAlert([&](AppSession::Program &app) {
+        ASSERT_TRUE(tray.clickMenuItem(QStringLiteral("Create Backup…")));
+        ASSERT_TRUE(tray.windowShows(QStringLiteral("Create Backup"))) << tray.shownWindows();
+        ASSERT_TRUE(tray.chooseInFileDialog(QStringLiteral("Create Backup"), target))
+                << tray.shownWindows();
+        ASSERT_TRUE(app.says("Error: ")) << app.log.constData();
+    });
+    EXPECT_FALSE(QFile::exists(target));
+}
+
+// A file that is not a backup, restored after the question: refused once it is read.
+TEST_F(QuitDuringJobAlertTest, TheRestoresUnreadableFile)
+{
+    const QString forged = QDir(session.dataHome()).filePath(QStringLiteral("Forged.tikbak"));
+    ASSERT_TRUE(writeFile(forged, QByteArray(4096, 'x')));
+    expectTheQuitClosesTheAlert([&](AppSession::Program &app) {
+        ASSERT_TRUE(tray.clickMenuItem(QStringLiteral("Restore Backup…")));
+        ASSERT_TRUE(tray.windowShows(QStringLiteral("Restore Backup"))) << tray.shownWindows();
+        ASSERT_TRUE(tray.chooseInFileDialog(QStringLiteral("Restore Backup"), forged))
+                << tray.shownWindows();
+        ASSERT_TRUE(tray.windowShows(TrayHost::untitled())) << tray.shownWindows();
+        // Cancel is the question's default and its Escape: Tab goes on to Restore, space
+        // presses it.
+        ASSERT_TRUE(tray.answerQuestion({QStringLiteral("Tab"), QStringLiteral("space")}))
+                << app.log.constData();
+        ASSERT_TRUE(app.says("Error: ")) << app.log.constData();
+    });
+}
+
+// The sessions of the week exported to a full disk.
+TEST_F(QuitDuringJobAlertTest, TheExportsFullDisk)
+{
+    const QString target = fullFolder() + QStringLiteral("/Sessions.csv");
+    expectTheQuitClosesTheAlert([&](AppSession::Program &app) {
+        const QString idle = tray.label();
+        ASSERT_TRUE(tray.clickMenuItem(QStringLiteral("Start Timer")));
+        ASSERT_TRUE(waitFor([&] { return tray.label() != idle; }, 30000)) << app.log.constData();
+        ASSERT_TRUE(tray.clickMenuItem(QStringLiteral("Reports…")));
+        ASSERT_TRUE(app.says("reports window shown")) << app.log.constData();
+        waitFor([] { return false; }, 1000);
+        // Export, in the toolbar beside the Archived switch.
+        const QRect window = tray.windowGeometry(TrayHost::titled(QStringLiteral("Reports")));
+        ASSERT_TRUE(window.isValid()) << tray.shownWindows();
+        ASSERT_TRUE(tray.click(window.topLeft() + QPoint(665, 63)));
+        ASSERT_TRUE(tray.windowShows(QStringLiteral("Export"))) << tray.shownWindows();
+        ASSERT_TRUE(tray.chooseInFileDialog(QStringLiteral("Export"), target))
+                << tray.shownWindows();
+    });
+    EXPECT_FALSE(QFile::exists(target));
+}
