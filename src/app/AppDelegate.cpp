@@ -37,6 +37,7 @@
 #include "engine/timer/LaunchRepairs.h"
 #include "engine/timer/ModelBindings.h"
 #include "engine/timer/PausedAutotrackingSessionCatcher.h"
+#include "engine/timer/RescueMark.h"
 #include "engine/timer/SessionSleepGuard.h"
 #include "engine/timer/StatusItemIcon.h"
 #include "engine/timer/WDTimer.h"
@@ -433,6 +434,9 @@ void AppDelegate::setupCoreDataStack()
 
     m_coreDataManager
             = std::make_unique<CoreDataManager>(QStringLiteral("Wendro"), directory, name);
+    // What a failed save leaves (a full disk) is saved again as often as the running session's
+    // rescue mark is written: what a crash meanwhile costs is no more than it costs anyway.
+    m_coreDataManager->retryFailedSavesEvery(RescueMark::refreshInterval);
     DataProvider::setShared(std::make_unique<DataProvider>(
             m_coreDataManager->mainManagedObjectContext(), m_coreDataManager.get()));
     mainDataProvider = DataProvider::shared();

@@ -183,14 +183,22 @@ void CoreDataManager::save(const Completion &completion, bool answeringEvents)
                         {}});
         return;
     }
+    write(completion, answeringEvents);
+}
+
+void CoreDataManager::write(const Completion &completion, bool answeringEvents)
+{
     Context &context = mainManagedObjectContext();
-    if (!context.hasChanges())
+    if (!context.hasChanges()) {
+        m_retryTimer.stop();
         return;
+    }
     const std::optional<platform::store::Error> error = answeringEvents
             ? context.saveAnsweringEvents(QEventLoop::ExcludeUserInputEvents)
             : context.save();
     if (!error) {
         m_lastPresentedSaveError.clear();
+        m_retryTimer.stop();
         return;
     }
     // The changes stay in the context and the next save writes them; the user must know that
@@ -202,10 +210,23 @@ void CoreDataManager::save(const Completion &completion, bool answeringEvents)
                     .arg(error->message),
             {}};
     qWarning("[CoreDataManager] Save failed: %s", qUtf8Printable(error->message));
+    if (m_retryInterval > 0 && !m_retryTimer.isActive() && context.hasChanges())
+        m_retryTimer.start(m_retryInterval, true, [this] { retryFailedSave(); });
     if (completion)
         completion(report);
     if (report.localizedDescription != m_lastPresentedSaveError) {
         m_lastPresentedSaveError = report.localizedDescription;
         platform::presentError(report);
     }
+}
+
+void CoreDataManager::retryFailedSave()
+{
+    // What the failed save left, as it is: an edit still being typed is not the retry's to take.
+    // A failure that stays the same is not shown again.
+    Context &context = mainManagedObjectContext();
+    const bool left = context.hasChanges();
+    write({}, false);
+    if (left && !context.hasChanges())
+        qInfo("[CoreDataManager] Saved what an earlier save could not write");
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Clock.h"
 #include "platform/ErrorPresentation.h"
 #include "platform/ObservationToken.h"
 
@@ -64,6 +65,13 @@ public:
     // the rows are written on a worker while this thread goes on handling events other than the
     // user's input (timers, the tray, repaints), and it returns once they are written.
     void saveChangesAnsweringEvents(const Completion &completion = {});
+    // From a failed save on, what it left in the context is saved again by itself every
+    // `seconds` until a save succeeds (or nothing is left to save), so that a change nobody
+    // saves again (a pause made while the disk was full) reaches the file once there is room.
+    // Nothing is retried before this is called; the application calls it at launch.
+    void retryFailedSavesEvery(double seconds) { m_retryInterval = seconds; }
+    // Whether a retry of a failed save is waiting for its time.
+    bool retryPending() const { return m_retryTimer.isActive(); }
 
     // An editor with a pending edit (a text field being typed in) that saveChanges asks to
     // commit first; returning false refuses. Registered until the token goes.
@@ -71,6 +79,9 @@ public:
 
 private:
     void save(const Completion &completion, bool answeringEvents);
+    // Writes the context's changes and reports a failure (without asking the editors first).
+    void write(const Completion &completion, bool answeringEvents);
+    void retryFailedSave();
     void addPersistentStore();
     bool commitEditing();
     [[noreturn]] static void fail(const QString &message);
@@ -79,4 +90,6 @@ private:
     std::unique_ptr<platform::store::Store> m_store;
     std::vector<std::shared_ptr<std::function<bool()>>> m_editors;
     QString m_lastPresentedSaveError;
+    double m_retryInterval = 0; // none: failed saves are not retried
+    platform::Timer m_retryTimer;
 };

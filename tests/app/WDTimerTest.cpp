@@ -7,12 +7,15 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <QDir>
 #include <QTimer>
 
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <map>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -34,6 +37,7 @@ struct CountedDisk
     ~CountedDisk()
     {
         storetest::FailingVfs::onSync = {};
+        storetest::FailingVfs::onSynced = {};
         storetest::FailingVfs::onWrite = {};
         storetest::FailingVfs::failWrites = false;
         storetest::FailingVfs::setDefault(false);
@@ -579,6 +583,115 @@ TEST_F(WDTimerTest, OnlyAStartOnItsOwnCommitsWithoutAFlush)
     };
     for (const auto &step : steps)
         EXPECT_EQ(flushes(step.action) > 0, step.flushed) << step.what;
+}
+
+// What a power cut leaves of the store's files: each one as it was at its last flush to disk
+// (what was only written since is lost with the machine's memory).
+class FlushedImages
+{
+public:
+    explicit FlushedImages(const QString &folder) : m_folder(folder)
+    {
+        // All of it is on the disk to begin with.
+        for (const QString &name : storeFiles())
+            m_images[m_folder.filePath(name)] = contents(m_folder.filePath(name));
+        storetest::FailingVfs::onSynced = [this](const QString &path) {
+            const std::lock_guard lock(m_mutex);
+            m_images[path] = contents(path);
+        };
+    }
+    ~FlushedImages() { storetest::FailingVfs::onSynced = {}; }
+
+    // The files as the cut leaves them, taken now.
+    std::map<QString, QByteArray> cut()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_images;
+    }
+    // Puts `images` in place of the store's files (closed by then); a file never flushed goes,
+    // and so does the index of the log, which SQLite makes anew from the log.
+    void restore(const std::map<QString, QByteArray> &images) const
+    {
+        for (const QString &name : storeFiles())
+            QFile::remove(m_folder.filePath(name));
+        for (const auto &[path, image] : images) {
+            if (path.endsWith(QLatin1String("-shm")))
+                continue;
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(image), image.size());
+        }
+    }
+
+private:
+    QStringList storeFiles() const
+    {
+        return m_folder.entryList({QStringLiteral("wendro.storedata*")}, QDir::Files);
+    }
+    static QByteArray contents(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QDir m_folder;
+    std::mutex m_mutex;
+    std::map<QString, QByteArray> m_images;
+};
+
+// What a power cut costs a running session, measured on the store's files as the cut leaves
+// them: a start not yet flushed is lost whole, a session that ran past the rescue mark's refresh
+// comes back ended at the mark, and a pause is on the disk as it returns. Never more than the
+// mark's interval of tracked time.
+TEST_F(WDTimerTest, APowerCutCostsARunningSessionAtMostTheRescueMarksInterval)
+{
+    struct Case
+    {
+        const char *what;
+        double runs;                  // from the start to the cut
+        std::optional<double> paused; // after the start
+        std::optional<double> kept;   // the session's length after the cut; none: it is gone
+    };
+    const Case cases[] = {
+            {"cut 10 s into a session", 10.0, std::nullopt, std::nullopt},
+            {"cut 23.1 s into a session", 23.1, std::nullopt, 15.0},
+            {"cut 44 s into a session", 44.0, std::nullopt, 30.0},
+            {"cut 5 s after a pause at 40 s", 45.0, 40.0, 40.0},
+            {"cut 1 s after a pause at 9 s", 10.0, 9.0, 9.0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        closeStore();
+        for (const QString &name : QDir(folder.path()).entryList({QStringLiteral("wendro.storedata*")}, QDir::Files))
+            QFile::remove(folder.filePath(name));
+        const CountedDisk disk;
+        openStore();
+        Task *task = makeTask("Writing");
+        save();
+        FlushedImages flushed{folder.path()};
+        const Date begin = now();
+        timer().startSession(task, begin, false);
+        if (c.paused) {
+            clock.advance(*c.paused);
+            timer().pauseSession(now(), false);
+            clock.advance(c.runs - *c.paused);
+        } else {
+            clock.advance(c.runs);
+        }
+        const std::map<QString, QByteArray> left = flushed.cut();
+        relaunch([&] { flushed.restore(left); });
+
+        const std::vector<Session *> sessions = DataProvider::shared()->allSessions();
+        const double tracked = c.paused.value_or(c.runs);
+        EXPECT_LE(tracked - c.kept.value_or(0.0), RescueMark::refreshInterval);
+        if (!c.kept) {
+            EXPECT_TRUE(sessions.empty());
+            continue;
+        }
+        ASSERT_EQ(sessions.size(), 1u);
+        ASSERT_TRUE(sessions[0]->end().has_value());
+        EXPECT_NEAR(*sessions[0]->end() - begin, *c.kept, 0.01);
+    }
 }
 
 // A start while a save that grows with the data is written on a worker (a restore's, a replacing

@@ -14,6 +14,7 @@
 #include "model/Task.h"
 #include "model/TaskVO.h"
 #include "platform/BinaryPlistWriter.h"
+#include "platform/Date.h"
 #include "platform/KeyedArchiver.h"
 #include "platform/UserDefaults.h"
 #include "platform/desktop/DBusMenuTypes.h"
@@ -793,6 +794,48 @@ TEST_F(TikoraProcessTest, TheTrayItemAnswersWhileAFailedSaveIsShown)
     ::kill(pid_t(app->process->processId()), SIGTERM);
     ASSERT_TRUE(app->ends()) << app->log.constData();
     EXPECT_EQ(app->process->exitCode(), 0) << app->log.constData();
+}
+
+// A pause whose save fails (the store refuses it, as a full disk would) keeps its end in memory;
+// once the disk has room again, it is saved by itself at the rescue mark's pace, with the alert
+// still up and nothing else done: a SIGKILL then leaves the session ended at its pause, not at
+// its last sign of life.
+TEST_F(TikoraProcessTest, APauseAFailedSaveLeftIsSavedByItselfOnceTheDiskHasRoom)
+{
+    {
+        platform::UserDefaults defaults(applicationName, session.defaultsFile());
+        defaults.setValue(QStringLiteral("Prefs.dropSessionThreshold"), 7); // never dropped
+    }
+    ASSERT_TRUE(startWatcher());
+    auto app = session.startTikora();
+    ASSERT_NE(app, nullptr);
+    ASSERT_TRUE(itemRegistered()) << app->log.constData();
+    ASSERT_TRUE(startTracking()) << app->log.constData();
+    waitFor([] { return false; }, 3000);
+    {
+        SQLite::Database db(QFile::encodeName(session.storePath()).toStdString(),
+                            SQLite::OPEN_READWRITE);
+        db.exec("CREATE TRIGGER refuse BEFORE UPDATE ON Session "
+                "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;");
+    }
+    const double pausedAt = platform::Date::now().secondsSince1970();
+    callItem(QStringLiteral("SecondaryActivate"), {0, 0});
+    ASSERT_TRUE(app->says("Your changes could not be saved")) << app->log.constData();
+    {
+        SQLite::Database db(QFile::encodeName(session.storePath()).toStdString(),
+                            SQLite::OPEN_READWRITE);
+        db.exec("DROP TRIGGER refuse;");
+    }
+    ASSERT_TRUE(app->says("Saved what an earlier save could not write", 45000))
+            << app->log.constData();
+    EXPECT_TRUE(session.alertShown()) << "the retry waited for the alert";
+
+    ::kill(pid_t(app->process->processId()), SIGKILL);
+    ASSERT_TRUE(app->ends());
+    const std::vector<StoredSession> sessions = storedSessions(session.storePath());
+    ASSERT_EQ(sessions.size(), 1u);
+    ASSERT_TRUE(sessions[0].end.has_value()) << "the pause never reached the file";
+    EXPECT_NEAR(*sessions[0].end, pausedAt, 2.0);
 }
 
 // The quit path's alert (its last save failed) waits for the user; a second SIGTERM or SIGINT

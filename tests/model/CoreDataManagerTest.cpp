@@ -187,6 +187,60 @@ TEST_F(CoreDataManagerSave, AFailedSaveIsShownOnceAndItsChangesWaitForTheNextSav
     EXPECT_EQ(presented.errors.size(), 2u);
 }
 
+// What a failed save left is saved again by itself at the retry's pace until a save succeeds:
+// the same failure is not shown again meanwhile, an edit being typed is not taken along, and
+// nothing is retried once nothing is left.
+TEST_F(CoreDataManagerSave, WhatAFailedSaveLeftIsSavedAgainByItselfUntilItIsWritten)
+{
+    PresentedErrors presented;
+    constexpr double interval = 15.0;
+    manager->retryFailedSavesEvery(interval);
+    const QString path = folder.path() + QStringLiteral("/wendro.storedata");
+    execOn(path,
+           "CREATE TRIGGER refuse BEFORE INSERT ON Node "
+           "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;");
+    int asked = 0;
+    auto editor = manager->addEditor([&] { return ++asked > 0; });
+    const QString uri = makeTask("Paused while the disk was full")->uriRepresentation();
+    manager->saveChanges();
+    ASSERT_EQ(presented.errors.size(), 1u);
+    ASSERT_TRUE(manager->retryPending());
+    const int askedBySave = asked;
+
+    clock.advance(interval * 3); // still full: tried again, not shown again
+    EXPECT_TRUE(context().hasChanges());
+    EXPECT_TRUE(manager->retryPending());
+    EXPECT_EQ(presented.errors.size(), 1u);
+
+    execOn(path, "DROP TRIGGER refuse;");
+    clock.advance(interval - 1);
+    EXPECT_TRUE(context().hasChanges()) << "not before its time";
+    clock.advance(1);
+    EXPECT_FALSE(context().hasChanges());
+    EXPECT_FALSE(manager->retryPending());
+    EXPECT_EQ(asked, askedBySave) << "the retry asked an editor to commit";
+    openStore();
+    EXPECT_NE(context().objectForURI(uri), nullptr);
+}
+
+TEST_F(CoreDataManagerSave, ARetryStopsWhenNothingIsLeftToSave)
+{
+    PresentedErrors presented;
+    manager->retryFailedSavesEvery(15.0);
+    const QString path = folder.path() + QStringLiteral("/wendro.storedata");
+    execOn(path,
+           "CREATE TRIGGER refuse BEFORE INSERT ON Node "
+           "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;");
+    Task *made = makeTask("Taken back");
+    manager->saveChanges();
+    ASSERT_TRUE(manager->retryPending());
+    // The change goes another way (a rollback, a deletion): the retry finds nothing to write.
+    context().deleteObject(made);
+    clock.advance(15.0);
+    EXPECT_FALSE(context().hasChanges());
+    EXPECT_FALSE(manager->retryPending());
+}
+
 TEST_F(CoreDataManagerSave, AStoreOfTheFirstVersionOpensWithItsDataAndTheNewFields)
 {
     Folder *folder1 = makeFolder("Clients");

@@ -11,6 +11,7 @@ namespace {
 struct File
 {
     sqlite3_file base;
+    const char *path; // SQLite keeps it valid until the file is closed; null for temporary ones
     sqlite3_file *real() { return reinterpret_cast<sqlite3_file *>(this + 1); }
 };
 
@@ -53,7 +54,10 @@ int xSync(sqlite3_file *f, int flags)
         FailingVfs::onSync();
     if (FailingVfs::failWrites)
         return SQLITE_IOERR_FSYNC;
-    return file(f)->real()->pMethods->xSync(file(f)->real(), flags);
+    const int rc = file(f)->real()->pMethods->xSync(file(f)->real(), flags);
+    if (rc == SQLITE_OK && FailingVfs::onSynced && file(f)->path)
+        FailingVfs::onSynced(QString::fromUtf8(file(f)->path));
+    return rc;
 }
 int xFileSize(sqlite3_file *f, sqlite3_int64 *size)
 {
@@ -111,6 +115,7 @@ int xUnfetch(sqlite3_file *f, sqlite3_int64 o, void *p)
 int xOpen(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *f, int flags, int *outFlags)
 {
     File *wrapper = file(f);
+    wrapper->path = name;
     const int rc = realVfs->xOpen(realVfs, name, wrapper->real(), flags, outFlags);
     // SQLite calls xClose only when pMethods is set; leave it unset when the open failed.
     wrapper->base.pMethods = wrapper->real()->pMethods ? &methods : nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 #include <functional>
 
@@ -24,6 +25,9 @@ struct FailingVfs
     static inline std::function<void()> onWrite;
     // Likewise at each flush to disk.
     static inline std::function<void()> onSync;
+    // Called once a flush of the file at `path` has succeeded: from then on what was written to
+    // it is on the disk and survives a power cut.
+    static inline std::function<void(const QString &path)> onSynced;
 };
 
 } // namespace storetest
