@@ -27,13 +27,16 @@ set(TIKORA_LAYER_USES_app reports integrations autotracking timerwindow)
 # may include the subsystems it names below (and what those use, in turn), never one above it or
 # beside it. "shared" is src/engine/ itself, the files outside every subfolder, which include no
 # subfolder. Each subfolder of src/engine/ must be one of these.
-set(TIKORA_ENGINE_PARTS shared timer autotracking reports exchange jira)
+set(TIKORA_ENGINE_PARTS shared tasks reports desktop timer jira autotracking sessions exchange)
 set(TIKORA_ENGINE_USES_shared)
+set(TIKORA_ENGINE_USES_tasks)
+set(TIKORA_ENGINE_USES_reports)
+set(TIKORA_ENGINE_USES_desktop shared)
 set(TIKORA_ENGINE_USES_timer shared)
-set(TIKORA_ENGINE_USES_autotracking timer)
-set(TIKORA_ENGINE_USES_reports timer)
-set(TIKORA_ENGINE_USES_exchange reports)
 set(TIKORA_ENGINE_USES_jira shared)
+set(TIKORA_ENGINE_USES_autotracking timer)
+set(TIKORA_ENGINE_USES_sessions reports)
+set(TIKORA_ENGINE_USES_exchange reports timer)
 
 # Sets <variable> to the items of the list <all> that <item> neither is nor uses, directly or
 # through the items it uses (<uses_prefix><item> lists what an item uses directly).

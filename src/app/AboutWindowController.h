@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/AppBundle.h"
+#include "engine/desktop/AppBundle.h"
 #include "ui/BaseWindowController.h"
 
 #include <QVariantMap>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "autotracking/ATRulesWindowControllerDelegate.h"
-#include "engine/DockIconManagerDelegate.h"
-#include "engine/SoftwareUpdater.h"
+#include "engine/desktop/DockIconManagerDelegate.h"
+#include "engine/desktop/SoftwareUpdater.h"
 #include "platform/Clock.h"
 #include "platform/ObservationToken.h"
 

@@ -1,7 +1,7 @@
 #include "app/ApplicationMain.h"
 
 #include "app/AppDelegate.h"
-#include "engine/AppBundle.h"
+#include "engine/desktop/AppBundle.h"
 #include "engine/timer/StatusItemIcon.h"
 #include "platform/Paths.h"
 #include "platform/TerminationSignals.h"

@@ -1,6 +1,6 @@
 #include "reports/BilledPopupButtonController.h"
 
-#include "engine/reports/SessionBilling.h"
+#include "engine/sessions/SessionBilling.h"
 #include "model/DataProvider.h"
 #include "model/Session.h"
 #include "platform/NotificationCenter.h"

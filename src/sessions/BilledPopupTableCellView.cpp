@@ -1,6 +1,6 @@
 #include "sessions/BilledPopupTableCellView.h"
 
-#include "engine/reports/SessionBilling.h"
+#include "engine/sessions/SessionBilling.h"
 #include "sessions/BillingIcons.h"
 
 #include "model/Session.h"

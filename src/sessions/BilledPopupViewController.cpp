@@ -1,6 +1,6 @@
 #include "sessions/BilledPopupViewController.h"
 
-#include "engine/reports/SessionBilling.h"
+#include "engine/sessions/SessionBilling.h"
 
 #include "engine/AppAnalytics.h"
 #include "model/Currency.h"

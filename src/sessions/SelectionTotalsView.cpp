@@ -1,6 +1,6 @@
 #include "sessions/SelectionTotalsView.h"
 
-#include "engine/reports/SessionBilling.h"
+#include "engine/sessions/SessionBilling.h"
 #include "sessions/BillingIcons.h"
 
 #include "engine/AppAnalytics.h"

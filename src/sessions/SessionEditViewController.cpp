@@ -1,6 +1,6 @@
 #include "sessions/SessionEditViewController.h"
 
-#include "engine/reports/SessionEditValues.h"
+#include "engine/sessions/SessionEditValues.h"
 #include "model/CurrentSessionSource.h"
 #include "model/DataProvider.h"
 #include "model/Folder.h"

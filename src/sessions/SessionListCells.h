@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/reports/SessionDayParts.h"
+#include "engine/sessions/SessionDayParts.h"
 
 #include <QColor>
 #include <QString>

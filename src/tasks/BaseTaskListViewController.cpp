@@ -1,9 +1,9 @@
 #include "tasks/BaseTaskListViewController.h"
 
 #include "engine/ColorSetManager.h"
-#include "engine/NodeDeletionKind.h"
-#include "engine/TaskTreeModel.h"
 #include "engine/autotracking/AutoTrackingMonitor.h"
+#include "engine/tasks/NodeDeletionKind.h"
+#include "engine/tasks/TaskTreeModel.h"
 #include "engine/timer/WDTimer.h"
 #include "model/CoreDataManager.h"
 #include "model/DataProvider.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/TaskListProxyModel.h"
+#include "engine/tasks/TaskListProxyModel.h"
 #include "platform/Clock.h"
 #include "platform/ObservationToken.h"
 #include "platform/WeakRef.h"

@@ -1,7 +1,7 @@
 #include "tasks/NodeEditViewContoller.h"
 
 #include "engine/ColorSetManager.h"
-#include "engine/NodeEditValues.h"
+#include "engine/tasks/NodeEditValues.h"
 #include "model/CurrencySetting.h"
 #include "model/DataProvider.h"
 #include "model/Folder.h"

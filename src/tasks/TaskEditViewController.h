@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/NodeEditValues.h"
+#include "engine/tasks/NodeEditValues.h"
 #include "platform/Clock.h"
 #include "tasks/NodeEditViewContoller.h"
 #include "ui/AnimatedValues.h"

@@ -1,6 +1,6 @@
 #include "timerwindow/RecentTaskListViewController.h"
 
-#include "engine/TaskTreeModel.h"
+#include "engine/tasks/TaskTreeModel.h"
 #include "tasks/TaskListOutlineView.h"
 
 RecentTaskListViewController::RecentTaskListViewController(QWidget *parent)

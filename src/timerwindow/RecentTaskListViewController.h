@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/RecentTasksArrayController.h"
+#include "engine/tasks/RecentTasksArrayController.h"
 #include "tasks/BaseTaskListViewController.h"
 
 // The most recently started tasks, flat, by name, each row with its folder's name. Its rows

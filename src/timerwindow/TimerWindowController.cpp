@@ -1,7 +1,7 @@
 #include "timerwindow/TimerWindowController.h"
 
-#include "engine/SoftwareUpdater.h"
 #include "engine/autotracking/AutoTrackingIndicatorSource.h"
+#include "engine/desktop/SoftwareUpdater.h"
 #include "engine/timer/WDTimer.h"
 #include "platform/Date.h"
 #include "platform/UserDefaults.h"

@@ -1,6 +1,6 @@
 #include "ui/FeedbackViewController.h"
 
-#include "engine/MailComposer.h"
+#include "engine/desktop/MailComposer.h"
 #include "ui/Fonts.h"
 #include "ui/LumoFlatButton.h"
 #include "ui/Palette.h"

@@ -1,6 +1,6 @@
-#include "engine/DockIconManager.h"
-#include "engine/ApplicationActivation.h"
+#include "engine/desktop/DockIconManager.h"
 #include "engine/PrefsManager.h"
+#include "engine/desktop/ApplicationActivation.h"
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
 

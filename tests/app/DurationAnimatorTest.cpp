@@ -1,5 +1,5 @@
 #include "engine/timer/DurationAnimator.h"
-#include "engine/reports/Curve.h"
+#include "engine/timer/Curve.h"
 
 #include <gtest/gtest.h>
 

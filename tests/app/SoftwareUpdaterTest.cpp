@@ -1,5 +1,5 @@
 // The update check: it reads a feed from the address in the settings and only reports.
-#include "engine/SoftwareUpdater.h"
+#include "engine/desktop/SoftwareUpdater.h"
 #include "platform/UserDefaults.h"
 #include "support/PrivateBus.h"
 

@@ -6,7 +6,7 @@
 #include "engine/ColorSetManager.h"
 #include "engine/PrefsManager.h"
 #include "engine/autotracking/AutoTrackingSwitch.h"
-#include "engine/reports/SessionEditValues.h"
+#include "engine/sessions/SessionEditValues.h"
 #include "engine/timer/WDTimer.h"
 #include "model/CoreDataManager.h"
 #include "model/Session.h"

@@ -3,7 +3,7 @@
 
 #include "platform/store/FailingVfs.h"
 
-#include "engine/reports/SessionBilling.h"
+#include "engine/sessions/SessionBilling.h"
 #include "model/Currency.h"
 #include "model/Session.h"
 #include "model/TimeInterval.h"

@@ -2,8 +2,8 @@
 #include "ReportsFixture.h"
 #include "timerwindow/OutlineRowsCheck.h"
 
-#include "engine/reports/SessionEditValues.h"
 #include "engine/reports/TaskFilterTreeController.h"
+#include "engine/sessions/SessionEditValues.h"
 #include "model/Currency.h"
 #include "model/Folder.h"
 #include "model/Session.h"

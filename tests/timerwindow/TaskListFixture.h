@@ -2,7 +2,7 @@
 
 #include "RowFixture.h"
 
-#include "engine/TaskTreeModel.h"
+#include "engine/tasks/TaskTreeModel.h"
 #include "engine/timer/WDTimer.h"
 #include "model/CurrentSessionSource.h"
 #include "platform/NotificationCenter.h"

@@ -1,7 +1,7 @@
 #include "OutlineRowsCheck.h"
 #include "TaskListFixture.h"
 
-#include "engine/NodeDeletionKind.h"
+#include "engine/tasks/NodeDeletionKind.h"
 #include "tasks/ArchivedFolderCellView.h"
 #include "tasks/FolderCellView.h"
 #include "tasks/FolderEditViewController.h"

@@ -3,7 +3,7 @@
 #include "platform/desktop/XClient.h"
 #include "platform/desktop/XServer.h"
 
-#include "engine/SoftwareUpdater.h"
+#include "engine/desktop/SoftwareUpdater.h"
 #include "model/DataProvider.h"
 #include "model/Session.h"
 #include "platform/desktop/StatusItem.h"

@@ -2,8 +2,8 @@
 
 #include "app/AboutWindowController.h"
 #include "app/DebugWindowController.h"
-#include "engine/AppBundle.h"
-#include "engine/MailComposer.h"
+#include "engine/desktop/AppBundle.h"
+#include "engine/desktop/MailComposer.h"
 #include "model/DateTestSupport.h"
 #include "platform/Clock.h"
 #include "ui/FeedbackButton.h"

@@ -1,7 +1,7 @@
 #include "PrefsTestSupport.h"
 
 #include "app/GeneralPrefsViewController.h"
-#include "engine/LoginItemController.h"
+#include "engine/desktop/LoginItemController.h"
 #include "platform/ErrorPresentation.h"
 #include "platform/desktop/AutostartEntry.h"
 

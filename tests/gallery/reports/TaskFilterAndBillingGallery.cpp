@@ -3,7 +3,7 @@
 #include "Gallery.h"
 
 #include "engine/reports/ReportSummary.h"
-#include "engine/reports/SessionBilling.h"
+#include "engine/sessions/SessionBilling.h"
 #include "engine/timer/ModelBindings.h"
 #include "engine/timer/WDTimer.h"
 #include "model/CoreDataManager.h"

@@ -1,6 +1,6 @@
 #include "Gallery.h"
 
-#include "engine/reports/SessionEditValues.h"
+#include "engine/sessions/SessionEditValues.h"
 #include "model/CoreDataManager.h"
 #include "model/DataProvider.h"
 #include "model/Folder.h"

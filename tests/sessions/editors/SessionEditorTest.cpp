@@ -1,6 +1,6 @@
 #include "SessionEditorFixture.h"
 
-#include "engine/reports/SessionEditValues.h"
+#include "engine/sessions/SessionEditValues.h"
 #include "model/DateUtil.h"
 #include "model/Folder.h"
 #include "platform/NotificationCenter.h"

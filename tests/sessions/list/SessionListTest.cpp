@@ -2,8 +2,8 @@
 
 #include "platform/store/FailingVfs.h"
 
-#include "engine/reports/SessionDayParts.h"
-#include "engine/reports/SessionEditValues.h"
+#include "engine/sessions/SessionDayParts.h"
+#include "engine/sessions/SessionEditValues.h"
 #include "sessions/SessionEditViewController.h"
 #include "sessions/SessionListCells.h"
 #include "sessions/SessionListModel.h"

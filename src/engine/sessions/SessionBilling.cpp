@@ -1,4 +1,4 @@
-#include "engine/reports/SessionBilling.h"
+#include "engine/sessions/SessionBilling.h"
 
 #include "model/CoreDataManager.h"
 #include "model/DataProvider.h"

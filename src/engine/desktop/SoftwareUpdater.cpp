@@ -1,6 +1,6 @@
-#include "engine/SoftwareUpdater.h"
+#include "engine/desktop/SoftwareUpdater.h"
 
-#include "engine/AppBundle.h"
+#include "engine/desktop/AppBundle.h"
 #include "platform/UserDefaults.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "engine/TaskTreeModel.h"
+#include "engine/tasks/TaskTreeModel.h"
 
 #include "model/DataProvider.h"
 #include "model/Folder.h"

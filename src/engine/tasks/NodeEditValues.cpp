@@ -1,4 +1,4 @@
-#include "engine/NodeEditValues.h"
+#include "engine/tasks/NodeEditValues.h"
 
 #include "model/Folder.h"
 #include "model/Node.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ApplicationActivation.h"
+#include "engine/desktop/ApplicationActivation.h"
 
 #include <memory>
 

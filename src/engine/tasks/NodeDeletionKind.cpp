@@ -1,4 +1,4 @@
-#include "engine/NodeDeletionKind.h"
+#include "engine/tasks/NodeDeletionKind.h"
 
 #include "model/Node.h"
 

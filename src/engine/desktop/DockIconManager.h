@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/DockIconMode.h"
+#include "engine/desktop/DockIconMode.h"
 #include "platform/Clock.h"
 #include "platform/ObservationToken.h"
 

@@ -1,4 +1,4 @@
-#include "engine/MailComposer.h"
+#include "engine/desktop/MailComposer.h"
 
 #include <QDesktopServices>
 

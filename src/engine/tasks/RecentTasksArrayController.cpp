@@ -1,4 +1,4 @@
-#include "engine/RecentTasksArrayController.h"
+#include "engine/tasks/RecentTasksArrayController.h"
 
 #include "model/DataProvider.h"
 #include "model/Task.h"

@@ -1,4 +1,4 @@
-#include "engine/reports/SessionDayParts.h"
+#include "engine/sessions/SessionDayParts.h"
 
 #include "engine/reports/ReportHelper.h"
 #include "engine/reports/ReportScope.h"

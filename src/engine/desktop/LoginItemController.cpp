@@ -1,4 +1,4 @@
-#include "engine/LoginItemController.h"
+#include "engine/desktop/LoginItemController.h"
 
 #include "engine/PrefsManager.h"
 #include "platform/ErrorPresentation.h"

@@ -1,4 +1,4 @@
-#include "engine/AppBundle.h"
+#include "engine/desktop/AppBundle.h"
 
 #include "engine/BuildInfo.h"
 #include "platform/Paths.h"

@@ -1,7 +1,7 @@
-#include "engine/DockIconManager.h"
+#include "engine/desktop/DockIconManager.h"
 
-#include "engine/ApplicationActivation.h"
 #include "engine/PrefsManager.h"
+#include "engine/desktop/ApplicationActivation.h"
 
 DockIconManager::DockIconManager(DockIconManagerDelegate *delegate,
                                  ApplicationActivation &activation)

@@ -1,4 +1,4 @@
-#include "engine/reports/SessionEditValues.h"
+#include "engine/sessions/SessionEditValues.h"
 
 #include "model/Session.h"
 

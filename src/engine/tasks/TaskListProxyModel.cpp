@@ -1,6 +1,6 @@
-#include "engine/TaskListProxyModel.h"
+#include "engine/tasks/TaskListProxyModel.h"
 
-#include "engine/TaskTreeModel.h"
+#include "engine/tasks/TaskTreeModel.h"
 #include "model/Node.h"
 
 TaskListProxyModel::TaskListProxyModel(TaskTreeModel &source, QObject *parent)

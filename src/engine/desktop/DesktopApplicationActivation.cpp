@@ -1,4 +1,4 @@
-#include "engine/DesktopApplicationActivation.h"
+#include "engine/desktop/DesktopApplicationActivation.h"
 
 #include "platform/desktop/ActivationPolicy.h"
 
