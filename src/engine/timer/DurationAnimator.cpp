@@ -1,5 +1,7 @@
 #include "engine/timer/DurationAnimator.h"
 
+#include "engine/timer/Curve.h"
+
 DurationAnimator::DurationAnimator(double animationDuration, double startDuration,
                                    double endDuration)
     : animationDuration(animationDuration), startDuration(startDuration), endDuration(endDuration)
@@ -27,8 +29,7 @@ void DurationAnimator::_onProgress()
     DurationAnimatorDelegate *target = delegate.get();
     if (!target)
         return;
-    // The quadratic ease-out p·(2 − p), formed in single precision.
-    const float p = currentProgress;
-    const float eased = -((p - 2.0f) * p);
+    // The quadratic ease-out, in single precision.
+    const float eased = CurveMath::easeOut(Curve::quadratic, currentProgress);
     target->durationAnimatorDidUpdate(startDuration + (endDuration - startDuration) * eased);
 }
