@@ -16,9 +16,11 @@ using namespace tikora::test;
 
 namespace {
 
-// Far above what the tick of a running session and the live durations take (under the
-// sanitizers), far below a pass that schedules itself without end, which takes the whole core.
-constexpr double restingShareOfACore = 0.05;
+// Far above what the tick of a running session and the live durations take (1 to 3 % of a core
+// under the sanitizers on a quiet machine; the sanitizers' allocator makes each repaint dearer,
+// and a machine busy with other tests dearer still), far below a pass that schedules itself
+// without end, which takes the whole core.
+constexpr double restingShareOfACore = 0.10;
 constexpr int measuredMs = 10000;
 
 QStringList storedNodeNames(const QString &path)
