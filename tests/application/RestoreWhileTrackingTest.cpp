@@ -4,10 +4,8 @@
 // the restore is chosen from the tray menu as a panel does, and answered with keys from the X
 // server.
 #include "AppSession.h"
-#include "platform/desktop/DBusCalls.h"
-#include "platform/desktop/FakeStatusNotifierWatcher.h"
+#include "TrayHost.h"
 
-#include "app/DesktopEntryOffer.h"
 #include "model/CoreDataManager.h"
 #include "model/DataProvider.h"
 #include "model/Rule.h"
@@ -15,8 +13,6 @@
 #include "model/RuleTypes.h"
 #include "model/Task.h"
 #include "platform/UserDefaults.h"
-#include "platform/desktop/DBusMenuTypes.h"
-#include "platform/desktop/StatusNotifierTypes.h"
 #include "platform/store/Context.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -26,9 +22,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 
-#include <algorithm>
 #include <csignal>
-#include <optional>
 
 using namespace tikora::test;
 
@@ -49,12 +43,8 @@ protected:
         ASSERT_TRUE(session.failure().isEmpty()) << session.failure().toStdString();
         ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xterm")).isEmpty())
                 << "needs xterm (scripts/deps --tests installs it)";
-        platform::registerDBusMenuTypes();
-        platform::registerStatusNotifierTypes();
-        // Auto-tracking and automatic backups on, no offer in front, sessions never dropped or
-        // stopped for idling.
+        // Auto-tracking and automatic backups on, sessions never dropped or stopped for idling.
         platform::UserDefaults defaults(QStringLiteral("com.tikora.macos"), session.defaultsFile());
-        defaults.setValue(DesktopEntryOffer::suppressKey, true);
         defaults.setValue(QStringLiteral("Prefs.defaultsInited"), true);
         defaults.setValue(QStringLiteral("Prefs.autoTrackingEnabled"), true);
         defaults.setValue(QStringLiteral("Prefs.automaticBackupsEnabled"), true);
@@ -97,193 +87,11 @@ protected:
     std::unique_ptr<AppSession::Program> launch()
     {
         const bool backupWritten = !newestBackup().isEmpty();
-        watcher = std::make_unique<FakeStatusNotifierWatcher>(host);
-        if (!watcher->start())
-            return nullptr;
-        auto app = session.startTikora();
-        if (!app)
-            return nullptr;
-        EXPECT_TRUE(waitFor([&] { return !watcher->registrations().isEmpty(); }, 60000))
-                << app->log.constData();
-        if (watcher->registrations().isEmpty())
-            return nullptr;
-        itemService = watcher->registrations().constFirst().service;
-        EXPECT_TRUE(backupWritten || app->says("backup written")) << app->log.constData();
+        auto app = tray.launch();
+        if (app) {
+            EXPECT_TRUE(backupWritten || app->says("backup written")) << app->log.constData();
+        }
         return app;
-    }
-
-    QString menuPath()
-    {
-        return peerProperty(host, itemService, itemPath, itemInterface, QStringLiteral("Menu"))
-                .value<QDBusObjectPath>()
-                .path();
-    }
-
-    // The id of the menu item labelled `text` (without its mnemonic), in any submenu.
-    static std::optional<int> findMenuItem(const platform::DBusMenuLayoutItem &item,
-                                           const QString &text)
-    {
-        for (const platform::DBusMenuLayoutItem &child : item.children) {
-            if (child.properties.value(QStringLiteral("label")).toString().remove(u'_') == text)
-                return child.id;
-            if (const std::optional<int> found = findMenuItem(child, text))
-                return found;
-        }
-        return std::nullopt;
-    }
-
-    // Clicks the menu item as a panel does.
-    bool clickMenuItem(const QString &text)
-    {
-        const QString path = menuPath();
-        const QDBusMessage layout = callPeer(host, itemService, path, menuInterface,
-                                             QStringLiteral("GetLayout"), {0, -1, QStringList{}});
-        if (layout.arguments().size() < 2)
-            return false;
-        const std::optional<int> id = findMenuItem(
-                qdbus_cast<platform::DBusMenuLayoutItem>(layout.arguments().at(1)), text);
-        if (!id)
-            return false;
-        const QDBusMessage reply = callPeer(
-                host, itemService, path, menuInterface, QStringLiteral("Event"),
-                {*id, QStringLiteral("clicked"), QVariant::fromValue(QDBusVariant(0)), 0u});
-        return reply.type() == QDBusMessage::ReplyMessage;
-    }
-
-    // Runs xdotool in the session; its output.
-    std::optional<QByteArray> xdotool(const QStringList &arguments)
-    {
-        QProcess process;
-        process.setProcessEnvironment(session.environment());
-        process.start(QStringLiteral("xdotool"), arguments);
-        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit
-            || process.exitCode() != 0)
-            return std::nullopt;
-        return process.readAllStandardOutput();
-    }
-
-    // How xdotool finds a window titled exactly `title`; the question of a restore has no title
-    // of its own and is found as the one window of the program that shows (after the dialog).
-    static QStringList titled(const QString &title)
-    {
-        return {QStringLiteral("--name"), u'^' + title + u'$'};
-    }
-    static QStringList question() { return {QStringLiteral("--class"), QStringLiteral("Tikora")}; }
-
-    // Whether such a window shows now.
-    bool windowShown(const QStringList &which)
-    {
-        const std::optional<QByteArray> found = xdotool(
-                QStringList{QStringLiteral("search"), QStringLiteral("--onlyvisible")} + which);
-        return found && !found->trimmed().isEmpty();
-    }
-    bool windowShown(const QString &title) { return windowShown(titled(title)); }
-
-    // The titles of the windows that show, for a failure's message.
-    std::string shownWindows()
-    {
-        QStringList titles;
-        const std::optional<QByteArray> ids
-                = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                           QStringLiteral("--name"), QStringLiteral(".")});
-        for (const QByteArray &id : ids.value_or(QByteArray()).split('\n'))
-            if (!id.trimmed().isEmpty())
-                titles << QString::fromUtf8(xdotool({QStringLiteral("getwindowname"),
-                                                     QString::fromLatin1(id.trimmed())})
-                                                    .value_or(QByteArray())
-                                                    .trimmed());
-        return (QStringLiteral("windows: ") + titles.join(QStringLiteral(" | "))).toStdString();
-    }
-
-    // Waits until it shows.
-    bool windowShows(const QStringList &which)
-    {
-        return waitFor([&] { return windowShown(which); }, 60000);
-    }
-    bool windowShows(const QString &title) { return windowShows(titled(title)); }
-
-    // Types the path of `file` into the file dialog and presses Return until the dialog takes it
-    // (the first Return may only take the completion the dialog offers while typing; one that
-    // goes on showing for a while after a Return did not take the file).
-    bool chooseInFileDialog(const QString &file)
-    {
-        const QString dialog = QStringLiteral("Restore Backup");
-        if (!typeIn(dialog, file))
-            return false;
-        for (int attempt = 0; attempt < 5 && windowShown(dialog); ++attempt) {
-            pressIn(dialog, {QStringLiteral("Return")});
-            waitFor([&] { return !windowShown(dialog); }, 10000);
-        }
-        return !windowShown(dialog);
-    }
-
-    // Brings the window to the front and presses keys there.
-    bool pressIn(const QStringList &which, const QStringList &keys)
-    {
-        return xdotool(QStringList{QStringLiteral("search"), QStringLiteral("--onlyvisible")}
-                       + which
-                       + QStringList{QStringLiteral("windowactivate"), QStringLiteral("--sync"),
-                                     QStringLiteral("key"), QStringLiteral("--clearmodifiers")}
-                       + keys)
-                .has_value();
-    }
-    bool pressIn(const QString &title, const QStringList &keys)
-    {
-        return pressIn(titled(title), keys);
-    }
-
-    // The ids of the windows that show, as xdotool finds them.
-    QList<QByteArray> shownIds(const QStringList &which)
-    {
-        QList<QByteArray> ids
-                = xdotool(QStringList{QStringLiteral("search"), QStringLiteral("--onlyvisible")}
-                          + which)
-                          .value_or(QByteArray())
-                          .split('\n');
-        ids.removeAll(QByteArray());
-        return ids;
-    }
-
-    // Presses `keys` in the question that shows, once the X server gives it the keyboard's focus
-    // (keys pressed before that go elsewhere), and waits until that window is gone (what follows
-    // it, such as a progress window, is another one). The keys go once: a sequence such as Tab
-    // then space, pressed again, would move the focus on from where the first one left it.
-    bool answerQuestion(const QStringList &keys)
-    {
-        const QList<QByteArray> asking = shownIds(question());
-        if (asking.isEmpty())
-            return false;
-        const QByteArray id = asking.constLast();
-        const auto stillAsking = [&] {
-            const QList<QByteArray> shown = shownIds(question());
-            return std::any_of(asking.begin(), asking.end(),
-                               [&](const QByteArray &asked) { return shown.contains(asked); });
-        };
-        const auto focused = [&] {
-            const std::optional<QByteArray> focus = xdotool({QStringLiteral("getwindowfocus")});
-            return focus && focus->trimmed() == id;
-        };
-        for (int attempt = 0; attempt < 10 && !focused(); ++attempt) {
-            xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"),
-                     QString::fromLatin1(id)});
-            waitFor(focused, 1000);
-        }
-        if (!focused())
-            return false;
-        xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--clearmodifiers"),
-                            QStringLiteral("--delay"), QStringLiteral("100")}
-                + keys);
-        return waitFor([&] { return !stillAsking(); }, 20000);
-    }
-
-    bool typeIn(const QString &title, const QString &text)
-    {
-        return xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                        QStringLiteral("--name"), u'^' + title + u'$',
-                        QStringLiteral("windowactivate"), QStringLiteral("--sync"),
-                        QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
-                        text})
-                .has_value();
     }
 
     // The newest backup of the backup folder.
@@ -331,9 +139,7 @@ protected:
     }
 
     AppSession session;
-    QDBusConnection host = session.bus().connect(QStringLiteral("host"));
-    std::unique_ptr<FakeStatusNotifierWatcher> watcher;
-    QString itemService;
+    TrayHost tray{session};
 };
 
 // A session runs by hand while a window that a rule of "Report" matches is in front, so that
@@ -350,36 +156,38 @@ TEST_F(RestoreWhileTrackingTest, ARestoreStartsNothingUntilItIsWrittenThenTheRes
     const QString backup = newestBackup();
     ASSERT_FALSE(backup.isEmpty());
 
-    // By hand, as a middle click on the item does (on a new task): the label starts to count.
-    const auto label = [&] {
-        return peerProperty(host, itemService, itemPath, itemInterface,
-                            QStringLiteral("XAyatanaLabel"))
-                .toString();
-    };
-    const QString idle = label();
-    callPeer(host, itemService, itemPath, itemInterface, QStringLiteral("SecondaryActivate"),
-             {0, 0});
-    ASSERT_TRUE(waitFor([&] { return label() != idle; }, 30000)) << app->log.constData();
+    // By hand, from the item's menu (on a new task): the label starts to count.
+    const QString idle = tray.label();
+    ASSERT_TRUE(tray.clickMenuItem(QStringLiteral("Start Timer")));
+    ASSERT_TRUE(waitFor([&] { return tray.label() != idle; }, 30000)) << app->log.constData();
     startXterm(QStringLiteral("Quarterly Draft - notes"));
     ASSERT_TRUE(app->says("auto-tracking matches Report")) << app->log.constData();
     EXPECT_FALSE(app->log.contains("auto-tracking started")) << app->log.constData();
 
-    ASSERT_TRUE(clickMenuItem(QStringLiteral("Restore Backup…")));
-    ASSERT_TRUE(windowShows(QStringLiteral("Restore Backup"))) << app->log.constData();
-    ASSERT_TRUE(chooseInFileDialog(backup)) << app->log.constData();
-    ASSERT_TRUE(windowShows(question())) << shownWindows() << app->log.constData();
+    ASSERT_TRUE(tray.clickMenuItem(QStringLiteral("Restore Backup…")));
+    ASSERT_TRUE(tray.windowShows(QStringLiteral("Restore Backup"))) << app->log.constData();
+    ASSERT_TRUE(tray.chooseInFileDialog(QStringLiteral("Restore Backup"), backup))
+            << app->log.constData();
+    ASSERT_TRUE(tray.windowShows(TrayHost::untitled()))
+            << tray.shownWindows() << app->log.constData();
     // Cancel is the question's default and its Escape: Tab goes on to Restore, space presses it.
-    ASSERT_TRUE(answerQuestion({QStringLiteral("Tab"), QStringLiteral("space")}))
+    ASSERT_TRUE(tray.answerQuestion({QStringLiteral("Tab"), QStringLiteral("space")}))
             << app->log.constData();
     ASSERT_TRUE(app->says("auto-tracking started Report")) << app->log.constData();
 
     ::kill(pid_t(app->process->processId()), SIGTERM);
     ASSERT_TRUE(app->ends()) << app->log.constData();
+    // One start, and only once the restored tree is written.
+    const qsizetype written = app->log.indexOf("restore written");
+    ASSERT_GE(written, 0) << app->log.constData();
+    EXPECT_EQ(app->log.count("auto-tracking started"), 1) << app->log.constData();
+    EXPECT_GT(app->log.indexOf("auto-tracking started"), written) << app->log.constData();
     EXPECT_EQ(storedTaskNames(), QStringList{QStringLiteral("Report")}) << app->log.constData();
     const std::vector<RestoredSessionRow> rows = storedSessionRows();
     ASSERT_EQ(rows.size(), 1u) << app->log.constData();
     EXPECT_EQ(rows[0].task, QStringLiteral("Report"));
     EXPECT_TRUE(rows[0].ended);
+    EXPECT_TRUE(rows[0].autotracked);
 }
 
 // A logout (SIGTERM) while Restore Backup asks for its file, or for confirmation: nothing has
@@ -393,11 +201,13 @@ TEST_F(RestoreWhileTrackingTest, AQuitWhileTheRestoreAsksClosesTheQuestionAndEnd
         ASSERT_NE(app, nullptr);
         const QString backup = newestBackup();
         ASSERT_FALSE(backup.isEmpty());
-        ASSERT_TRUE(clickMenuItem(QStringLiteral("Restore Backup…")));
-        ASSERT_TRUE(windowShows(QStringLiteral("Restore Backup"))) << app->log.constData();
+        ASSERT_TRUE(tray.clickMenuItem(QStringLiteral("Restore Backup…")));
+        ASSERT_TRUE(tray.windowShows(QStringLiteral("Restore Backup"))) << app->log.constData();
         if (confirming) {
-            ASSERT_TRUE(chooseInFileDialog(backup)) << app->log.constData();
-            ASSERT_TRUE(windowShows(question())) << shownWindows() << app->log.constData();
+            ASSERT_TRUE(tray.chooseInFileDialog(QStringLiteral("Restore Backup"), backup))
+                    << app->log.constData();
+            ASSERT_TRUE(tray.windowShows(TrayHost::untitled()))
+                    << tray.shownWindows() << app->log.constData();
         }
 
         ::kill(pid_t(app->process->processId()), SIGTERM);
@@ -405,7 +215,6 @@ TEST_F(RestoreWhileTrackingTest, AQuitWhileTheRestoreAsksClosesTheQuestionAndEnd
         EXPECT_EQ(app->process->exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(app->process->exitCode(), 0) << app->log.constData();
         EXPECT_FALSE(app->log.contains("again: ending now")) << app->log.constData();
-        watcher.reset();
     }
 }
 

@@ -35,7 +35,9 @@ void AutoTrackingMonitor::addTimerObservers()
             center.addObserver(ManagedObjectContextChanges::didChangeNotification, nullptr,
                                [this](const platform::Notification &n) { contextDidChange(n); }));
     // The tree was replaced while nothing could start: its rules and the frontmost window decide
-    // afresh.
+    // afresh. A replace whose save failed puts the old tree back without a save, so no notice of
+    // changed rule sets comes then, and a start refused meanwhile would wait for the next change
+    // of window.
     m_timerObservations.push_back(center.addObserver(Names::trackingReleased, nullptr,
                                                      [this](const platform::Notification &) {
                                                          m_ruleSets.reset();

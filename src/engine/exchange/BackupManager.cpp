@@ -1132,6 +1132,9 @@ bool BackupManager::restoreBackupFile(const QString &path, QObject *parent)
     context.adoptMemory(std::move(objectMemory));
     NodesImporter importer;
     const bool restored = !importer.importNodes(*nodes, true, false);
+    // From here on the timer and auto-tracking act on the restored tree.
+    if (restored)
+        qCInfo(lcBackup) << "restore written";
     context.releaseUnusedMemory();
     return restored;
 }
