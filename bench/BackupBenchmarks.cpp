@@ -1,4 +1,5 @@
-// Backups of a sample store: writing one, and restoring one into the store.
+// Backups of a sample store: writing one, restoring one into the store, and listing a folder of
+// them as the launch does.
 //   build/release/bench/TikoraBench --benchmark_filter=BM_Backup
 // BM_BackupWrite also reports the memory that writing takes on top of the open store, against
 // the store's own resident size (write_to_store_memory: the goal is below 3), and the part of
@@ -14,6 +15,7 @@
 #include <malloc.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -27,7 +29,10 @@
 #include <string>
 #include <utility>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <time.h>
+#include <unistd.h>
 
 using bench::shapeOf;
 
@@ -186,5 +191,104 @@ void BM_BackupRestore(benchmark::State &state)
 }
 BENCHMARK(BM_BackupRestore)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BackupRestore)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// What this process has read through system calls and from the disk, and its page faults.
+struct Reads
+{
+    double syscallBytes = 0;
+    double diskBytes = 0;
+    double majorFaults = 0;
+    double minorFaults = 0;
+
+    static Reads now()
+    {
+        Reads r;
+        std::ifstream io("/proc/self/io");
+        std::string key;
+        double value = 0;
+        while (io >> key >> value) {
+            if (key == "rchar:")
+                r.syscallBytes = value;
+            else if (key == "read_bytes:")
+                r.diskBytes = value;
+        }
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        r.majorFaults = double(usage.ru_majflt);
+        r.minorFaults = double(usage.ru_minflt);
+        return r;
+    }
+};
+
+// The launch lists the backups folder (the last backup's date, what to prune): every file there
+// is checked to be a backup. 30 backups of the 100,000-session store, listed warm (argument 0)
+// and with their pages dropped from the cache first (argument 1, so that what is read comes from
+// the disk). Reported per listing: what was read through system calls (read_kB) and from the
+// disk (disk_kB), and the page faults, against the backups' own size (backups_MB): no file is
+// read whole.
+void BM_BackupListingAtLaunch(benchmark::State &state)
+{
+    constexpr int backupCount = 30;
+    const bool dropPages = state.range(0) != 0;
+    bench::ensureApplication();
+    bench::ScratchProfile profile;
+    sample::SampleStoreShape shape;
+    shape.sessions = 100000;
+    const QString store = sample::copySampleStore(shape, QStringLiteral("backup-listing"));
+    QStringList files;
+    qint64 backupBytes = 0;
+    {
+        bench::SharedModel model(QFileInfo(store).path(), QFileInfo(store).fileName());
+        BackupManager &backups = BackupManager::shared();
+        const QDir folder(backups.backupDirectory());
+        const QString first = folder.filePath(QStringLiteral("2024-07-01-00-00-00.tikbak"));
+        if (backups.createBackup(first))
+            state.SkipWithError("the backup was not written");
+        files << first;
+        for (int i = 1; i < backupCount; ++i) {
+            const QString copy = folder.filePath(QStringLiteral("2024-07-%1-00-00-00.tikbak")
+                                                         .arg(i + 1, 2, 10, QLatin1Char('0')));
+            QFile::copy(first, copy);
+            files << copy;
+        }
+        for (const QString &file : files)
+            backupBytes += QFileInfo(file).size();
+    }
+    Reads total;
+    for (auto _ : state) {
+        state.PauseTiming();
+        BackupManager::resetShared();
+        if (dropPages) {
+            for (const QString &file : files) {
+                const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY);
+                if (fd >= 0) {
+                    fdatasync(fd);
+                    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+                    ::close(fd);
+                }
+            }
+        }
+        const Reads before = Reads::now();
+        state.ResumeTiming();
+        const qsizetype listed = BackupManager::shared().backupFiles().size();
+        state.PauseTiming();
+        const Reads after = Reads::now();
+        if (listed != backupCount)
+            state.SkipWithError("not every backup was listed");
+        total.syscallBytes += after.syscallBytes - before.syscallBytes;
+        total.diskBytes += after.diskBytes - before.diskBytes;
+        total.majorFaults += after.majorFaults - before.majorFaults;
+        total.minorFaults += after.minorFaults - before.minorFaults;
+        state.ResumeTiming();
+    }
+    const double iterations = double(state.iterations());
+    state.counters["backups_MB"] = double(backupBytes) / 1e6;
+    state.counters["read_kB"] = total.syscallBytes / iterations / 1e3;
+    state.counters["disk_kB"] = total.diskBytes / iterations / 1e3;
+    state.counters["major_faults"] = total.majorFaults / iterations;
+    state.counters["minor_faults"] = total.minorFaults / iterations;
+    BackupManager::resetShared();
+}
+BENCHMARK(BM_BackupListingAtLaunch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

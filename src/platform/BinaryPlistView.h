@@ -11,11 +11,16 @@
 namespace platform {
 
 // Reads the objects of a binary property list ("bplist00") where they lie in its bytes, without
-// building a tree of them: each object is known by its number in the offset table.
+// building a tree of them: each object is known by its number in the offset table. The view does
+// not own the bytes.
 //
-// Only for bytes PlistGuard::problemInBinary has passed, and only for objects reachable from the
-// top object: the guard has checked their offsets, markers, lengths and references, so nothing is
-// checked again here. The view does not own the bytes.
+// It reads in one of two ways:
+// - over bytes PlistGuard::problemInBinary has passed (the constructor), objects reachable from
+//   the top object: the guard has checked their offsets, markers, lengths and references through
+//   problemInObject, so the reads check nothing again;
+// - over bytes nobody has checked (checked()), every object before it is read: an object out of
+//   range or whose header or contents do not hold reads as no object (Type::Other), and nothing
+//   of it is read. Its values are read only once type() has named their type.
 class BinaryPlistView
 {
 public:
@@ -45,10 +50,44 @@ public:
         int m_size = 1;
     };
 
-    explicit BinaryPlistView(QByteArrayView bytes);
+    // An object as its header lays it out: the marker, the count that follows it (elements,
+    // entries, characters or bytes; the value's bytes less one for a UID) and where the contents
+    // start.
+    struct Object
+    {
+        uchar marker = 0;
+        quint64 count = 0;
+        const uchar *contents = nullptr;
+    };
 
+    // Over bytes PlistGuard::problemInBinary has passed.
+    explicit BinaryPlistView(QByteArrayView bytes);
+    // Over any bytes: nothing when they hold no "bplist00" whose trailer holds.
+    static std::optional<BinaryPlistView> checked(QByteArrayView bytes);
+
+    // Whether the trailer of the bytes holds: the widths of offsets and references, an offset
+    // table between the header and the trailer with room for every object it claims, the top
+    // object among them. The problem, if any.
+    static std::optional<QString> problemInTrailer(QByteArrayView bytes);
+    // Whether an object holds: its offset before the offset table, its marker one of a type a
+    // keyed archive uses, its header and contents before the offset table. The problem, if any;
+    // otherwise its layout into `object`. The node must be one of the view's objects.
+    std::optional<QString> problemInObject(Node node, Object *object = nullptr) const;
+
+    // The references an object's layout holds: an array's elements, a dictionary's keys and then
+    // its values; none for other objects.
+    References references(const Object &object) const
+    {
+        const int kind = object.marker >> 4;
+        const quint64 count = kind == 0xa ? object.count : kind == 0xd ? 2 * object.count : 0;
+        return References(object.contents, count, m_refSize);
+    }
+
+    quint64 objectCount() const { return m_objectCount; }
     Node top() const { return Node{m_topObject}; }
     Type type(Node node) const;
+    // An array's elements, a dictionary's entries, a string's characters or data's bytes.
+    quint64 length(Node node) const;
 
     References arrayItems(Node array) const;
     quint64 dictionarySize(Node dictionary) const;
@@ -74,13 +113,18 @@ private:
         const uchar *at;
         quint64 count;
     };
+    BinaryPlistView(QByteArrayView bytes, bool checked);
     const uchar *objectAt(Node node) const;
     Span span(Node node) const; // the count after the marker and where the contents start
     bool keyEquals(Node key, std::string_view text) const;
+    // Whether the node may be read as `type`: always over guarded bytes.
+    bool holds(Node node, Type type) const { return !m_checked || this->type(node) == type; }
 
     const uchar *m_data;
+    bool m_checked = false;
     int m_offsetSize = 1;
     int m_refSize = 1;
+    quint64 m_objectCount = 0;
     quint64 m_topObject = 0;
     quint64 m_tableOffset = 0;
 };

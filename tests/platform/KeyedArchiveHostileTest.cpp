@@ -5,6 +5,7 @@
 #include "VariantTree.h"
 
 #include "platform/KeyedArchiveFormat.h"
+#include "platform/KeyedArchiveRoot.h"
 #include "platform/KeyedArchiver.h"
 #include "platform/KeyedUnarchiver.h"
 
@@ -16,6 +17,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <random>
 #include <tuple>
 
@@ -463,6 +465,38 @@ TEST(KeyedUnarchiver, ReadsEveryBinaryEncodingOfItsObjects)
     EXPECT_TRUE(tikora::test::sameTree(once + once, *read));
 }
 
+namespace {
+
+// A valid archive with random damage: flipped bits, a changed byte of the trailer or the offset
+// table (where one byte moves everything), cut short, or a run of random bytes.
+QByteArray damaged(QByteArray bytes, std::mt19937 &random)
+{
+    const auto at = [&random, &bytes] { return qsizetype(random() % quint32(bytes.size())); };
+    switch (random() % 4) {
+    case 0:
+        for (int n = 1 + int(random() % 4); n > 0; --n) {
+            const qsizetype i = at();
+            bytes[i] = char(bytes[i] ^ char(1 << (random() % 8)));
+        }
+        break;
+    case 1:
+        bytes[bytes.size() - 1
+              - qsizetype(random() % quint32(std::min<qsizetype>(64, bytes.size())))]
+                = char(random());
+        break;
+    case 2:
+        bytes.truncate(at());
+        break;
+    default:
+        for (qsizetype i = at(), n = 1 + random() % 8; n > 0 && i < bytes.size(); ++i, --n)
+            bytes[i] = char(random());
+        break;
+    }
+    return bytes;
+}
+
+} // namespace
+
 // Random damage to a valid archive must end in a value or a message; crashes, sanitizer reports
 // and hangs are the failures this loop looks for.
 TEST(KeyedUnarchiver, SurvivesRandomDamage)
@@ -473,39 +507,60 @@ TEST(KeyedUnarchiver, SurvivesRandomDamage)
                                    .toXml();
     std::mt19937 random(20240305);
     int silentFailures = 0;
-    const auto damage = [&random](QByteArray bytes) {
-        const auto at = [&random, &bytes] { return qsizetype(random() % quint32(bytes.size())); };
-        switch (random() % 4) {
-        case 0: // a few flipped bits
-            for (int n = 1 + int(random() % 4); n > 0; --n) {
-                const qsizetype i = at();
-                bytes[i] = char(bytes[i] ^ char(1 << (random() % 8)));
-            }
-            break;
-        case 1: // trailer and offset table, where one byte moves everything
-            bytes[bytes.size() - 1
-                  - qsizetype(random() % quint32(std::min<qsizetype>(64, bytes.size())))]
-                    = char(random());
-            break;
-        case 2:
-            bytes.truncate(at());
-            break;
-        default: // a run of random bytes
-            for (qsizetype i = at(), n = 1 + random() % 8; n > 0 && i < bytes.size(); ++i, --n)
-                bytes[i] = char(random());
-            break;
-        }
-        return bytes;
-    };
     for (const auto &[source, rounds] : {std::pair{binary, 6000}, std::pair{xml, 1500}}) {
         for (int round = 0; round < rounds; ++round) {
             QString error;
-            const auto read = KeyedUnarchiver::unarchive(damage(source), &error);
+            const auto read = KeyedUnarchiver::unarchive(damaged(source, random), &error);
             if (!read && error.isEmpty())
                 ++silentFailures;
         }
     }
     EXPECT_EQ(silentFailures, 0);
+}
+
+// The backup check reads only the objects on the way to the root's class, each checked before
+// it is read, from bytes nothing has checked: hostile and damaged bytes (held in a buffer of
+// their exact size, so that the sanitizers see a read past the end) give an answer, never a
+// crash. Where the whole read finds a list, the check finds the list's class at the root.
+TEST(KeyedArchiveRoot, ReadsHostileAndDamagedBytesSafelyAndAgreesWithTheWholeRead)
+{
+    const auto rootOf = [](const QByteArray &bytes) {
+        const std::unique_ptr<char[]> exact(new char[std::size_t(bytes.size())]);
+        std::memcpy(exact.get(), bytes.constData(), std::size_t(bytes.size()));
+        return platform::keyedArchiveRoot(QByteArrayView(exact.get(), bytes.size()));
+    };
+    for (const auto &[name, bytes, message] : byteCases()) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(rootOf(bytes).has_value());
+    }
+    for (const Case &c : layoutCases()) {
+        SCOPED_TRACE(c.name);
+        rootOf(c.plist.toBinary());
+    }
+    // A list of records, as a backup holds.
+    const QByteArray valid = KeyedArchiver::archivedData(
+            QVariantList{tikora::test::sampleBackupTree(2), tikora::test::sampleBackupTree(1)});
+    const std::optional<platform::KeyedArchiveRoot> validRoot = rootOf(valid);
+    ASSERT_TRUE(validRoot.has_value());
+    EXPECT_EQ(validRoot->className, QStringLiteral("NSMutableArray"));
+    EXPECT_EQ(validRoot->firstElementClassName, QStringLiteral("NSMutableDictionary"));
+
+    std::mt19937 random(20261216);
+    int listsRead = 0;
+    for (int round = 0; round < 6000; ++round) {
+        const QByteArray bytes = damaged(valid, random);
+        const std::optional<platform::KeyedArchiveRoot> root = rootOf(bytes);
+        QString error;
+        const auto read = KeyedUnarchiver::unarchive(bytes, &error);
+        if (read && read->metaType().id() == QMetaType::QVariantList) {
+            ++listsRead;
+            ASSERT_TRUE(root.has_value()) << round;
+            EXPECT_TRUE(root->className == QStringLiteral("NSArray")
+                        || root->className == QStringLiteral("NSMutableArray"))
+                    << qPrintable(root->className);
+        }
+    }
+    EXPECT_GT(listsRead, 0); // some damage leaves a readable list: the agreement was put to work
 }
 
 // A trailer may claim as many objects as its offset table has room for: one byte each. Checking

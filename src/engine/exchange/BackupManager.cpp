@@ -628,9 +628,9 @@ std::optional<platform::Date> BackupManager::creationDate(const QString &file)
 bool BackupManager::looksLikeBackup(const QString &path)
 {
     // A keyed archive whose root is a list of records, as every backup's is: neither stray
-    // bytes under the extension nor another property list pass. Only the few objects on the
-    // way to the root's class are read, never the whole file, since listing the backups reads
-    // every file of the folder.
+    // bytes under the extension nor another property list pass. The file is mapped and only the
+    // few objects on the way to the root's class are read, never the whole file, since listing
+    // the backups reads every file of the folder.
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
