@@ -4,7 +4,7 @@
 // offscreen window of the unit tests has neither the window manager's size limits nor the fonts
 // of a real screen.
 #include "AppSession.h"
-#include "platform/desktop/DBusCalls.h"
+#include "TrayHost.h"
 #include "platform/desktop/FakeStatusNotifierWatcher.h"
 
 #include "app/DesktopEntryOffer.h"
@@ -14,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDBusObjectPath>
 #include <QProcess>
 #include <QRect>
 
@@ -73,30 +72,6 @@ protected:
         platform::registerDBusMenuTypes();
         platform::registerStatusNotifierTypes();
     }
-
-    // Clicks the tray menu's item `text`, as a panel does.
-    static bool clickTrayItem(QDBusConnection &host, const QString &service, const QString &text)
-    {
-        const QString menuPath
-                = peerProperty(host, service, itemPath, itemInterface, QStringLiteral("Menu"))
-                          .value<QDBusObjectPath>()
-                          .path();
-        const QDBusMessage reply = callPeer(host, service, menuPath, menuInterface,
-                                            QStringLiteral("GetLayout"), {0, -1, QStringList{}});
-        if (reply.arguments().size() < 2)
-            return false;
-        const auto layout = qdbus_cast<platform::DBusMenuLayoutItem>(reply.arguments().at(1));
-        for (const platform::DBusMenuLayoutItem &item : layout.children) {
-            if (item.properties.value(QStringLiteral("label")).toString().remove(u'_') != text)
-                continue;
-            return callPeer(host, service, menuPath, menuInterface, QStringLiteral("Event"),
-                            {item.id, QStringLiteral("clicked"),
-                             QVariant::fromValue(QDBusVariant(0)), 0u})
-                           .type()
-                    == QDBusMessage::ReplyMessage;
-        }
-        return false;
-    }
 };
 
 TEST_F(ReportsWindowFitTest, EveryTitleAndControlFitsAtTheSmallestSize)
@@ -136,7 +111,7 @@ TEST_F(ReportsWindowFitTest, EveryTitleAndControlFitsAtTheSmallestSize)
         ASSERT_TRUE(waitFor([&] { return !watcher.registrations().isEmpty(); }, 60000))
                 << app->log.constData();
         const QString service = watcher.registrations().constFirst().service;
-        ASSERT_TRUE(clickTrayItem(host, service, QStringLiteral("Reports…")));
+        ASSERT_TRUE(TrayHost::clickMenuItem(host, service, QStringLiteral("Reports…")));
         ASSERT_TRUE(app->says("reports window shown")) << app->log.constData();
         ASSERT_TRUE(app->says("reports layout:")) << app->log.constData();
 

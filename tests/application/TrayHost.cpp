@@ -77,13 +77,13 @@ QString TrayHost::label()
             .toString();
 }
 
-bool TrayHost::clickMenuItem(const QString &text)
+bool TrayHost::clickMenuItem(QDBusConnection &host, const QString &service, const QString &text)
 {
     const QString path
-            = peerProperty(m_host, m_itemService, itemPath, itemInterface, QStringLiteral("Menu"))
+            = peerProperty(host, service, itemPath, itemInterface, QStringLiteral("Menu"))
                       .value<QDBusObjectPath>()
                       .path();
-    const QDBusMessage layout = callPeer(m_host, m_itemService, path, menuInterface,
+    const QDBusMessage layout = callPeer(host, service, path, menuInterface,
                                          QStringLiteral("GetLayout"), {0, -1, QStringList{}});
     if (layout.arguments().size() < 2)
         return false;
@@ -92,7 +92,7 @@ bool TrayHost::clickMenuItem(const QString &text)
     if (!id)
         return false;
     const QDBusMessage reply
-            = callPeer(m_host, m_itemService, path, menuInterface, QStringLiteral("Event"),
+            = callPeer(host, service, path, menuInterface, QStringLiteral("Event"),
                        {*id, QStringLiteral("clicked"), QVariant::fromValue(QDBusVariant(0)), 0u});
     return reply.type() == QDBusMessage::ReplyMessage;
 }

@@ -35,7 +35,9 @@ public:
     // The item's label as the panel draws it.
     QString label();
     // Clicks the item's menu item labelled `text` (without its mnemonic), in any submenu.
-    bool clickMenuItem(const QString &text);
+    bool clickMenuItem(const QString &text) { return clickMenuItem(m_host, m_itemService, text); }
+    // The same for the item of `service` that a panel on `host` hosts.
+    static bool clickMenuItem(QDBusConnection &host, const QString &service, const QString &text);
 
     // --- The X server -----------------------------------------------------------------------
 
