@@ -263,6 +263,7 @@ void ReportChartViewController::updateChart()
     for (const SessionSet &set : *_sessionSets) {
         BarChartEntry entry;
         entry.x = set.date.secondsSince1970();
+        entry.total = set.duration;
         for (const std::shared_ptr<SessionGroup> &group : set.groups) {
             entry.values.push_back(group->duration);
             entry.groups.push_back(group);

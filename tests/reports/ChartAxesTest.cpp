@@ -138,11 +138,13 @@ TEST_F(ChartAxesTest, DurationTextsAreHoursAndMinutesOfTheBarsTotal)
 
     const StackedTimeIntervalValueFormatter stacked;
     BarChartEntry bar;
-    bar.values = {5400.0, 2700.0}; // 1 h 30 min + 45 min
+    // Segments that add up to a hair under the bar's total: the total is written, not their sum.
+    bar.values = {5399.9999, 2700.0};
+    bar.total = 8100.0; // 1 h 30 min + 45 min
     // Whatever value of the bar is asked for, the text is the bar's total.
-    for (double value : {0.0, 5400.0, 2700.0})
+    for (double value : {0.0, 5399.9999, 2700.0})
         EXPECT_EQ(stacked.stringForValue(value, &bar, 0), QStringLiteral("02:15"));
-    bar.values = {3599.0};
+    bar.total = 3599.0;
     EXPECT_EQ(stacked.stringForValue(3599.0, &bar, 0), QStringLiteral("00:59"));
     EXPECT_EQ(stacked.stringForValue(90000.0, nullptr, 0), QStringLiteral("25:00"));
 }

@@ -48,6 +48,7 @@ protected:
         bar.x = 50.0;
         bar.values = {100.0, 50.0, 30.0};
         bar.groups = {group(red), group(archived), nullptr};
+        bar.total = 180.0;
         data.entries.push_back(bar);
         return data;
     }
@@ -199,7 +200,7 @@ TEST_F(ChartRendererTest, TotalsAreWrittenOnlyForFewerThanAHundredBars)
         data.valueTextColor = Qt::white;
         data.valueFormatter = std::make_shared<StackedTimeIntervalValueFormatter>();
         for (int i = 0; i < bars; ++i)
-            data.entries.push_back({double(i), {1.0}, {nullptr}});
+            data.entries.push_back({double(i), {1.0}, {nullptr}, 1.0});
         // Wide bars on a wide image, the plot's top half left for the texts.
         const double width = 60.0 * bars;
         const ChartTransformer wide(QRectF(0, 100, width, 100), -0.5, bars - 0.5, 0.0, 1.0);

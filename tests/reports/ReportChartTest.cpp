@@ -3,6 +3,9 @@
 #include "reports/ReportChartViewController.h"
 #include "reports/ReportsWindowController.h"
 
+#include "engine/reports/ChartValueFormatters.h"
+#include "engine/reports/ReportHelper.h"
+
 #include "model/Currency.h"
 #include "model/ManagedObjectContextChanges.h"
 #include "model/TimeInterval.h"
@@ -186,6 +189,63 @@ TEST_F(ReportChartTest, AMinuteOrLessDrawsNoSegmentYetCounts)
     for (const BarChartEntry &entry : chart->chartView()->data()->entries)
         EXPECT_TRUE(entry.values.empty());
     EXPECT_FALSE(chart->_noEntiesContainer()->isVisibleTo(chart.get()));
+}
+
+// The total above a bar is its day's, counted as the day's total and its rows count it: in whole
+// seconds per session, with the groups too short to get a segment of their own. Each case is a
+// Monday of its own week, the bar second from the left.
+TEST_F(ReportChartTest, ABarsTotalIsItsDaysTotal)
+{
+    Task *write = makeTask("Write");
+    Task *call = makeTask("Call");
+    Task *mail = makeTask("Mail");
+    struct Span
+    {
+        Task *task;
+        int hour, minute, second;
+        double length; // seconds
+    };
+    struct Case
+    {
+        const char *what;
+        int monday;
+        std::vector<Span> sessions;
+        const char *total;
+    };
+    const Case cases[] = {
+            {"45 s beside 19:13:15",
+             4,
+             {{write, 0, 0, 0, 69195.0}, {call, 20, 0, 0, 45.0}},
+             "19:14"},
+            {"two tasks of less than a minute",
+             11,
+             {{write, 1, 0, 0, 69190.0}, {call, 21, 0, 0, 30.0}, {mail, 22, 0, 0, 20.0}},
+             "19:14"},
+            // 1200.4 s and 1199.6 s: 2400 s together, 2399 whole seconds (00:39:59 in the list).
+            {"fractions that add up to a whole minute",
+             18,
+             {{write, 9, 0, 0, 1200.4}, {call, 10, 0, 0, 1199.6}},
+             "00:39"},
+    };
+    for (const Case &c : cases) {
+        for (const Span &span : c.sessions) {
+            const Date begin
+                    = at(c.monday, span.hour, span.minute, span.second).addingTimeInterval(0.3);
+            finished(span.task, begin, begin.addingTimeInterval(span.length));
+        }
+        auto chart = openChart(ReportScope::period(at(c.monday, 12), Type::weekly));
+        const std::optional<BarChartData> &data = chart->chartView()->data();
+        ASSERT_TRUE(data) << c.what;
+        ASSERT_EQ(data->entries.size(), 7u) << c.what;
+        // The text the renderer writes above the bar.
+        const QString text = data->valueFormatter->stringForValue(0.0, &data->entries[1], 0);
+        EXPECT_EQ(text.toStdString(), c.total) << c.what;
+        const double day = ReportHelper::completedSessionsTotals(
+                                   *ReportScope::period(at(c.monday, 12), Type::daily))
+                                   .duration;
+        EXPECT_EQ(text.toStdString(), TimeInterval::shortDurationString(day).toStdString())
+                << c.what << ": the day's total";
+    }
 }
 
 TEST_F(ReportChartTest, ReloadsOnlyWhenASaveChangesWhatTheBarsShow)

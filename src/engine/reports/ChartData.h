@@ -15,7 +15,8 @@ class AxisValueFormatter;
 class ValueFormatter;
 
 // One stacked bar of the report chart: its position on the date axis (seconds since 1970), the
-// stacked values from the bottom up (seconds) and, for each value, the task group it stands for.
+// stacked values from the bottom up (seconds) and, for each value, the task group it stands for,
+// and the total written above it.
 struct BarChartEntry
 {
     // The part of the stack a value covers.
@@ -28,6 +29,10 @@ struct BarChartEntry
     double x = 0.0;
     std::vector<double> values;
     std::vector<std::shared_ptr<SessionGroup>> groups;
+    // The bar's total in seconds, as its bucket counts it (whole seconds, by the rule of every
+    // total of sessions, with the groups too short to get a segment): what its day shows
+    // elsewhere. Not a sum of the values, which leaves those groups out.
+    double total = 0.0;
 
     // The sum of the positive values, and the magnitude of the sum of the negative ones.
     double positiveSum() const;

@@ -61,5 +61,5 @@ QString TimeIntervalAxisValueFormatter::stringForValue(double value) const
 QString StackedTimeIntervalValueFormatter::stringForValue(double value, const BarChartEntry *entry,
                                                           int) const
 {
-    return TimeInterval::shortDurationString(entry ? entry->positiveSum() : value);
+    return TimeInterval::shortDurationString(entry ? entry->total : value);
 }

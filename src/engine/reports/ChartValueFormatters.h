@@ -49,8 +49,8 @@ public:
     QString stringForValue(double value) const override;
 };
 
-// The total written above a stacked bar: any value of the bar reads as the sum of its positive
-// values, in hours and minutes; a value of no bar reads as itself.
+// The total written above a stacked bar: any value of the bar reads as the bar's total, in hours
+// and minutes; a value of no bar reads as itself.
 class StackedTimeIntervalValueFormatter : public ValueFormatter
 {
 public:
