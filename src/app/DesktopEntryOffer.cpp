@@ -8,18 +8,21 @@
 #include "platform/UserDefaults.h"
 #include "platform/desktop/AutostartEntry.h"
 
+#include <QAbstractButton>
 #include <QApplication>
-#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPushButton>
 
 #include <algorithm>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcDesktopEntryOffer, "tikora.app.desktopentry")
 
 QString fileName()
 {
@@ -114,11 +117,11 @@ void DesktopEntryOffer::ask()
     question->setTextFormat(Qt::PlainText);
     question->addButton(tr("Add to Menu"), QMessageBox::AcceptRole);
     question->addButton(tr("Not Now"), QMessageBox::RejectRole);
-    question->setCheckBox(new QCheckBox(tr("Do not ask again")));
     question->setAttribute(Qt::WA_DeleteOnClose);
     connect(question, &QMessageBox::finished, this, &DesktopEntryOffer::answered);
     m_question = question;
     question->open();
+    qCInfo(lcDesktopEntryOffer) << "asked to add a desktop entry";
 }
 
 void DesktopEntryOffer::answered(int)
@@ -126,21 +129,26 @@ void DesktopEntryOffer::answered(int)
     QMessageBox *question = m_question;
     if (!question)
         return;
-    const bool accepted
-            = question->buttonRole(question->clickedButton()) == QMessageBox::AcceptRole;
-    if (question->checkBox() && question->checkBox()->isChecked())
-        platform::UserDefaults::standard().setValue(suppressKey, true);
-    if (!accepted)
+    // A button, Escape or the window's close button answer it; a question that only went with
+    // the program was not answered.
+    QAbstractButton *button = question->clickedButton();
+    if (!button)
         return;
+    const bool accepted = question->buttonRole(button) == QMessageBox::AcceptRole;
+    qCInfo(lcDesktopEntryOffer).noquote()
+            << "the desktop entry offer was answered:" << (accepted ? "Add to Menu" : "Not Now");
     QString error;
-    if (!install(&error)) {
+    if (accepted && !install(&error)) {
+        // Not kept: the user wanted the entry, and the next launch asks again.
         platform::ErrorReport report;
         report.domain = QStringLiteral("WDDesktopEntryErrorDomain");
         report.code = 1;
         report.localizedDescription
                 = tr("Tikora could not be added to the applications menu: %1").arg(error);
         platform::presentError(report);
+        return;
     }
+    platform::UserDefaults::standard().setValue(suppressKey, true);
 }
 
 bool DesktopEntryOffer::install(QString *error) const

@@ -7,15 +7,19 @@
 #include <QTimer>
 
 // Offers to put Tikora into the desktop's application menu, with its icon: a desktop entry in
-// $XDG_DATA_HOME/applications that starts the running executable. The offer comes while no entry
+// $XDG_DATA_HOME/applications that starts the running executable. It is asked once: while no entry
 // of the application is installed in any applications folder (a package installs its own) and
-// until the user declines it for good. It does not hold up the launch: the application goes on
-// launching while the question is up. Nor does it come up over another modal window (an import's
-// file panel, a progress window, an alert): while one is open, the question waits for it to go.
+// until the user has answered it. Either answer is kept, Not Now (or Escape) as much as Add to
+// Menu; only an entry that could not be written leaves the question to the next launch. A
+// question the program quits under was not answered and comes again. It does not hold up the
+// launch: the application goes on launching while the question is up. Nor does it come up over
+// another modal window (an import's file panel, a progress window, an alert): while one is open,
+// the question waits for it to go.
 class DesktopEntryOffer : public QObject
 {
     Q_OBJECT
 public:
+    // Set once the question has been answered: it is not asked again.
     static inline const QString suppressKey = QStringLiteral("WDDesktopEntryOfferSuppressed");
 
     explicit DesktopEntryOffer(QString executable, QObject *parent = nullptr);

@@ -1,17 +1,18 @@
 // The offer to add Tikora to the applications menu, and the entry it writes.
 #include "app/DesktopEntryOffer.h"
 #include "platform/DesktopEntry.h"
+#include "platform/ErrorPresentation.h"
 #include "platform/UserDefaults.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QCheckBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -93,33 +94,50 @@ TEST_F(DesktopEntryOfferTest, APathWithALineBreakIsRefused)
     EXPECT_FALSE(QFile::exists(DesktopEntryOffer::entryPath()));
 }
 
-TEST_F(DesktopEntryOfferTest, TheAnswerAddsTheEntryOrRemembersTheRefusal)
+// Asked once: any answer is kept, Not Now as much as Add to Menu, and no later offer asks again.
+// Only an entry that could not be written (the program gone meanwhile) leaves the question open
+// for the next launch.
+TEST_F(DesktopEntryOfferTest, AnyAnswerIsKeptAndTheOfferIsNotMadeAgain)
 {
     struct Case
     {
-        const char *button;
-        bool ticked;
+        const char *answer; // a button's text, or a key
+        bool programGone;
         bool installed;
-        bool suppressed;
+        bool kept;
     };
     for (const Case c :
-         {Case{"Add to Menu", false, true, false}, Case{"Not Now", true, false, true},
-          Case{"Not Now", false, false, false}}) {
-        SCOPED_TRACE(testing::Message() << c.button << (c.ticked ? ", ticked" : ""));
-        DesktopEntryOffer offer(program(QStringLiteral("Tikora")));
-        ASSERT_TRUE(offer.offer());
-        QMessageBox *question = offer.question();
-        ASSERT_NE(question, nullptr);
-        question->checkBox()->setChecked(c.ticked);
-        for (QAbstractButton *button : question->buttons()) {
-            if (button->text() == QString::fromUtf8(c.button))
-                button->click();
+         {Case{"Add to Menu", false, true, true}, Case{"Not Now", false, false, true},
+          Case{"Escape", false, false, true}, Case{"Add to Menu", true, false, false}}) {
+        SCOPED_TRACE(testing::Message() << c.answer << (c.programGone ? ", program gone" : ""));
+        const QString path = program(QStringLiteral("Tikora"));
+        QStringList shown;
+        const platform::ErrorPresenter previous = platform::setErrorPresenter(
+                [&](const platform::ErrorReport &error) { shown << error.localizedDescription; });
+        {
+            DesktopEntryOffer offer(path);
+            ASSERT_TRUE(offer.offer());
+            QMessageBox *question = offer.question();
+            ASSERT_NE(question, nullptr);
+            if (c.programGone)
+                QFile::remove(path);
+            if (QString::fromUtf8(c.answer) == u"Escape")
+                QTest::keyClick(question, Qt::Key_Escape);
+            for (QAbstractButton *button : question->buttons()) {
+                if (button->text() == QString::fromUtf8(c.answer))
+                    button->click();
+            }
         }
+        EXPECT_EQ(shown.size(), c.programGone ? 1 : 0) << "a failed entry is shown";
         EXPECT_EQ(DesktopEntryOffer::isInstalled(), c.installed);
         EXPECT_EQ(platform::UserDefaults::standard().boolForKey(DesktopEntryOffer::suppressKey),
-                  c.suppressed);
+                  c.kept);
+        // The next launch's offer.
         QFile::remove(DesktopEntryOffer::entryPath());
+        DesktopEntryOffer next(program(QStringLiteral("Tikora")));
+        EXPECT_EQ(next.offer(), !c.kept);
         platform::UserDefaults::standard().removeObject(DesktopEntryOffer::suppressKey);
+        platform::setErrorPresenter(previous);
     }
 }
 
