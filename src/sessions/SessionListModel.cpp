@@ -16,12 +16,20 @@ void SessionListModel::setGroups(std::vector<SessionDayGroup> groups)
     m_groups = std::move(groups);
     m_rows.clear();
     m_groupRows.clear();
+    m_runningRows.clear();
     m_partCount = 0;
     for (std::size_t g = 0; g < m_groups.size(); ++g) {
-        m_groupRows.push_back(int(m_rows.size()));
+        const int dayRow = int(m_rows.size());
+        m_groupRows.push_back(dayRow);
         m_rows.push_back({int(g), -1});
-        for (std::size_t p = 0; p < m_groups[g].size(); ++p)
+        for (std::size_t p = 0; p < m_groups[g].size(); ++p) {
+            if (m_groups[g][p].session->isRunning()) {
+                if (m_runningRows.empty() || m_runningRows.back() < dayRow)
+                    m_runningRows.push_back(dayRow);
+                m_runningRows.push_back(int(m_rows.size()));
+            }
             m_rows.push_back({int(g), int(p)});
+        }
         m_partCount += int(m_groups[g].size());
     }
     endResetModel();

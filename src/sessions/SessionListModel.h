@@ -28,6 +28,10 @@ public:
     const std::vector<SessionDayGroup> &groups() const { return m_groups; }
     // The number of day parts over all groups.
     int partCount() const;
+    // The rows whose figures grow with the clock: the parts of the running session and the day
+    // rows above them (their totals hold it), as they stood when the groups were set (a start or
+    // a pause is a save, after which the list sets its groups anew).
+    const std::vector<int> &runningRows() const { return m_runningRows; }
 
     bool isGroup(const QModelIndex &index) const;
     // The day row of group `group`.
@@ -65,5 +69,6 @@ private:
     std::vector<SessionDayGroup> m_groups;
     std::vector<Row> m_rows;
     std::vector<int> m_groupRows;
+    std::vector<int> m_runningRows;
     int m_partCount = 0;
 };

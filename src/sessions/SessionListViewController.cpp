@@ -298,12 +298,15 @@ void SessionListViewController::refreshRunningRows()
 {
     if (!m_outline->isVisible())
         return;
-    for (const SessionDayGroup &group : m_model->groups())
-        for (const SessionDayPart &part : group)
-            if (part.session->isRunning()) {
-                m_outline->viewport()->update();
-                return;
-            }
+    // Only those rows are painted again, each across the list's width: a repaint of the whole
+    // list at every tick costs the more the taller the window is, and a fill that large is
+    // spread over Qt's painting threads, which then all wake every second.
+    QWidget *viewport = m_outline->viewport();
+    for (const int row : m_model->runningRows()) {
+        const QRect cell = m_outline->visualRect(m_model->index(row, 0));
+        if (cell.isValid())
+            viewport->update(QRect(0, cell.top(), viewport->width(), cell.height()));
+    }
 }
 
 void SessionListViewController::changeEvent(QEvent *event)

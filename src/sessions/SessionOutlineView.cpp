@@ -14,6 +14,7 @@
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -536,14 +537,17 @@ void SessionOutlineView::drawRow(QPainter *painter, const QStyleOptionViewItem &
         itemDelegate()->paint(painter, cell, index.siblingAtColumn(column));
     }
 
-    // A dashed line along the bottom edge: 1 px, dash 2, gap 2.
+    // A dashed line in the row's last line of pixels: 1 px, dash 2, gap 2, from the list's left
+    // edge. Filled with a tile of one dash and one gap, not drawn with a dashed pen: Qt cuts a
+    // long dashed line into hundreds of spans and shares them out among its painting threads, so
+    // every repaint of a row (the running one's, once a second) would wake all of them.
+    QImage dash(4, 1, QImage::Format_ARGB32_Premultiplied);
+    dash.fill(Qt::transparent);
+    for (int x : {0, 1})
+        dash.setPixelColor(x, 0, Palette::paletteSeparator());
     painter->save();
-    painter->setRenderHint(QPainter::Antialiasing, false);
-    QPen pen(Palette::paletteSeparator(), 1.0);
-    pen.setDashPattern({2.0, 2.0});
-    pen.setCapStyle(Qt::FlatCap);
-    painter->setPen(pen);
-    painter->drawLine(QPoint(row.left(), row.bottom()), QPoint(row.right(), row.bottom()));
+    painter->setBrushOrigin(row.left(), row.bottom());
+    painter->fillRect(QRect(row.left(), row.bottom(), row.width(), 1), QBrush(dash));
     painter->restore();
 }
 

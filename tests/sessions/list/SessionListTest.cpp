@@ -26,6 +26,8 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 
+#include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QPointer>
 #include <QSignalSpy>
@@ -39,6 +41,27 @@ using tikora::test::ReportsFixture;
 using Type = ReportScopeType;
 
 namespace {
+
+// How often each of this process's pool threads ("Thread (pooled)": Qt's painting threads among
+// them) has been switched to and from so far (voluntary and involuntary, from /proc), by id.
+QMap<QString, qint64> pooledThreadSwitches()
+{
+    QMap<QString, qint64> switches;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &thread : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile status(tasks.filePath(thread + QStringLiteral("/status")));
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> lines = status.readAll().split('\n');
+        if (lines.isEmpty() || lines.first() != "Name:\tThread (pooled)")
+            continue;
+        for (const QByteArray &line : lines)
+            if (line.startsWith("voluntary_ctxt_switches:")
+                || line.startsWith("nonvoluntary_ctxt_switches:"))
+                switches[thread] += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+    }
+    return switches;
+}
 
 // The fixture's week (en_US: Sunday 3 to Saturday 9 March 2024, now Tuesday 5 March 14:00).
 class SessionListTest : public ReportsFixture
@@ -265,6 +288,83 @@ TEST_F(SessionListTest, TheRunningSessionsPartGrowsWithTheClock)
     EXPECT_EQ(section->totalDuration(), 3690.0);
     const SessionDayPart &part = list->model()->groups().front().front();
     EXPECT_TRUE(SessionDurationCell(&part).durationAdditionalStringValue().isEmpty());
+}
+
+// A tick paints again the rows that grow with the clock, the running session's parts and their
+// days' headers, and no other row.
+TEST_F(SessionListTest, ATickPaintsOnlyTheRunningRowsAndTheirDays)
+{
+    // Monday 22:00 until now (Tuesday 14:00): a part on each day, beside finished sessions.
+    finished(other, at(5, 9), at(5, 10));
+    finished(other, at(4, 9), at(4, 10));
+    finished(other, at(3, 9), at(3, 10));
+    Session *running = makeSession(task, at(4, 22), std::nullopt);
+    running->setIsRunning(true);
+    setCurrentSession(running);
+    save();
+    open();
+    SessionOutlineView *outline = list->_sessionsListView();
+    const SessionListModel &model = *list->model();
+    ASSERT_EQ(model.rowCount(), 8); // three days, five parts
+    QTest::qWait(200);
+
+    struct PaintRecorder : QObject
+    {
+        QRegion painted;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                painted += static_cast<QPaintEvent *>(event)->region();
+            return false;
+        }
+    } recorder;
+    outline->viewport()->installEventFilter(&recorder);
+    platform::NotificationCenter::defaultCenter().post(WDTimer::NotificationName::durationChanged);
+    QTest::qWait(50);
+    outline->viewport()->removeEventFilter(&recorder);
+
+    ASSERT_FALSE(recorder.painted.isEmpty()) << "the running rows are painted again";
+    QSet<int> runningRows;
+    for (const QModelIndex &row : rowsOf(running)) {
+        int day = row.row();
+        while (!model.isGroup(model.index(day, 0)))
+            --day;
+        runningRows << row.row() << day;
+    }
+    ASSERT_EQ(runningRows.size(), 4);
+    for (int r = 0; r < model.rowCount(); ++r) {
+        const QRect rect = outline->visualRect(model.index(r, 0));
+        const QRect line(0, rect.top() + 1, outline->viewport()->width(), rect.height() - 2);
+        if (runningRows.contains(r))
+            EXPECT_TRUE(recorder.painted.contains(line)) << "row " << r;
+        else
+            EXPECT_FALSE(recorder.painted.intersects(line)) << "row " << r;
+    }
+}
+
+// A repaint of a row, the running one's once a second, wakes no other thread: its dashed bottom
+// line, drawn with a dashed pen, would be cut into hundreds of spans that Qt shares out among its
+// painting threads.
+TEST_F(SessionListTest, RepaintingARowWakesNoPaintingThread)
+{
+    Session *running = makeSession(task, at(5, 13), std::nullopt);
+    running->setIsRunning(true);
+    setCurrentSession(running);
+    save();
+    open();
+    QTest::qWait(200);
+    QWidget *viewport = list->_sessionsListView()->viewport();
+    const QRect row = list->_sessionsListView()->visualRect(rowsOf(running).value(0));
+    ASSERT_TRUE(row.isValid());
+
+    const QMap<QString, qint64> before = pooledThreadSwitches();
+    for (int pass = 0; pass < 20; ++pass)
+        viewport->repaint(QRect(0, row.top(), viewport->width(), row.height()));
+    qint64 woke = 0;
+    const QMap<QString, qint64> after = pooledThreadSwitches();
+    for (auto thread = after.cbegin(); thread != after.cend(); ++thread)
+        woke += thread.value() - before.value(thread.key());
+    EXPECT_EQ(woke, 0) << "context switches of pool threads in 20 repaints of a row";
 }
 
 TEST_F(SessionListTest, ARunningSessionThatBeganBeforeThePeriodShowsOnItsDaysInside)
