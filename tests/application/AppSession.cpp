@@ -74,6 +74,30 @@ double AppSession::Program::cpuSeconds() const
             / double(::sysconf(_SC_CLK_TCK));
 }
 
+QMap<QString, qint64> AppSession::Program::contextSwitches() const
+{
+    QMap<QString, qint64> switches;
+    if (!isRunning())
+        return switches;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(process->processId()));
+    for (const QString &thread : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile status(tasks.filePath(thread + QStringLiteral("/status")));
+        if (!status.open(QIODevice::ReadOnly))
+            continue; // ended meanwhile
+        QString name;
+        qint64 count = 0;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("Name:"))
+                name = QString::fromUtf8(line.mid(5).trimmed());
+            else if (line.startsWith("voluntary_ctxt_switches:")
+                     || line.startsWith("nonvoluntary_ctxt_switches:"))
+                count += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+        }
+        switches.insert(thread + u' ' + name, count);
+    }
+    return switches;
+}
+
 AppSession::AppSession()
     : m_bus({m_profile.filePath(QStringLiteral("data")) + QStringLiteral("/dbus-1/services")})
 {

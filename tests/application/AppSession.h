@@ -3,6 +3,7 @@
 #include "support/PrivateBus.h"
 
 #include <QByteArray>
+#include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -58,6 +59,10 @@ public:
         // The processor time it has taken so far (user and system, from /proc), in seconds;
         // negative when it cannot be read.
         double cpuSeconds() const;
+        // The context switches (voluntary and involuntary, from /proc) of each of its threads so
+        // far, by "TID name": how often its threads went to sleep and woke, or were put aside.
+        // Empty when they cannot be read. A thread that has ended is no longer in it.
+        QMap<QString, qint64> contextSwitches() const;
     };
 
     std::unique_ptr<Program> start(const QString &program, const QStringList &arguments = {},

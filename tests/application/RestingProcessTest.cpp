@@ -1,16 +1,30 @@
 // The launched Tikora costs nothing at rest. Its tasks and folders made by hand in its own timer
-// window, as a user makes them, then a relaunch; the timer started and each window opened from
-// the tray's menu, and the processor time the process takes over the ten seconds after each read
-// from /proc: a loaded machine makes the wall clock slow, not the processor time larger.
+// window, as a user makes them, two folders archived from the rows' menu and one of them opened
+// in the Archive list; then a relaunch, the timer started, and every list of the timer window and
+// every window a user leaves open reached with clicks and keys from the X server, one after the
+// other. Over the ten seconds after each has settled, two figures of the process from /proc: the
+// processor time it takes (a loaded machine makes the wall clock slow, not the processor time
+// larger), and how often its threads woke (their context switches), which a repaint or a timer
+// that comes round again and again raises even where each pass is cheap.
 #include "AppSession.h"
 #include "TrayHost.h"
+
+#include "platform/UserDefaults.h"
+#include "tasks/BaseTaskListViewController.h"
+#include "tasks/FolderCellView.h"
+#include "tasks/TaskCellView.h"
+#include "timerwindow/ArchiveViewController.h"
+#include "timerwindow/TimerViewController.h"
+#include "timerwindow/TimerWindowController.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <csignal>
+#include <vector>
 
 using namespace tikora::test;
 
@@ -21,16 +35,47 @@ namespace {
 // and a machine busy with other tests dearer still), far below a pass that schedules itself
 // without end, which takes the whole core.
 constexpr double restingShareOfACore = 0.10;
+// The context switches (voluntary and involuntary) of all the process's threads in the ten
+// seconds. At rest the tray's label and the shown durations tick once a second and little else
+// wakes a thread; under the sanitizers a tick costs 3 to 18 switches (the main thread wakes,
+// waits for the X server to take the repaint, and the X and bus threads wake for its answers):
+// 30 to 180 in ten seconds, the most with the reports window open, also beside other runs of
+// this test on a busy machine. A window repainted at 10 Hz adds 4 to 10 switches a pass (490 to
+// 1,400 in all, seen for each window), a timer at 10 Hz alone 100, a loop without end thousands.
+constexpr qint64 restingSwitches = 300;
 constexpr int measuredMs = 10000;
 
-QStringList storedNodeNames(const QString &path)
+// Where things are in the timer window, from its top left: the lists start below the timer
+// panel and the All / Recent / Archive switch.
+constexpr int listTop = TimerViewController::panelHeight + TimerWindowController::switchHeight;
+constexpr int taskRow = TaskCellView::rowHeight;
+constexpr int folderRow = FolderCellView::rowHeight;
+
+const QString timerWindowTitle = QStringLiteral("Tikora");
+
+struct StoredNode
+{
+    QString name;
+    bool archived = false;
+    bool topLevel = false;
+
+    friend bool operator==(const StoredNode &, const StoredNode &) = default;
+    friend std::ostream &operator<<(std::ostream &out, const StoredNode &node)
+    {
+        return out << node.name.toStdString() << (node.archived ? " (archived)" : "")
+                   << (node.topLevel ? "" : " (inside)");
+    }
+};
+
+std::vector<StoredNode> storedNodes(const QString &path)
 {
     SQLite::Database db(QFile::encodeName(path).toStdString(), SQLite::OPEN_READONLY);
-    SQLite::Statement query(db, "SELECT name FROM Node ORDER BY pk");
-    QStringList names;
+    SQLite::Statement query(db, "SELECT name, archived, parent IS NULL FROM Node ORDER BY pk");
+    std::vector<StoredNode> nodes;
     while (query.executeStep())
-        names << QString::fromStdString(query.getColumn(0).getString());
-    return names;
+        nodes.push_back({QString::fromStdString(query.getColumn(0).getString()),
+                         query.getColumn(1).getInt() != 0, query.getColumn(2).getInt() != 0});
+    return nodes;
 }
 
 class RestingProcessTest : public ::testing::Test
@@ -41,12 +86,43 @@ protected:
         ASSERT_TRUE(session.failure().isEmpty()) << session.failure().toStdString();
     }
 
+    // The timer window on the screen.
+    QRect timerWindow() { return tray.windowGeometry(TrayHost::titled(timerWindowTitle)); }
+
+    // A click of `button` at `at` in the timer window (from its top left).
+    bool clickInTimerWindow(QPoint at, int button = 1)
+    {
+        const QRect window = timerWindow();
+        if (!window.isValid())
+            return false;
+        const QPoint screen = window.topLeft() + at;
+        return tray
+                .xdotool({QStringLiteral("mousemove"), QString::number(screen.x()),
+                          QString::number(screen.y()), QStringLiteral("click"),
+                          QString::number(button)})
+                .has_value();
+    }
+
+    // Opens the menu of the row at `y` in the list (from the list's top) with a right click and
+    // picks its item `down` presses of Down from the top.
+    void chooseFromRowMenu(int y, int down)
+    {
+        ASSERT_TRUE(clickInTimerWindow({170, listTop + y}, 3)) << tray.shownWindows();
+        pause(700);
+        QStringList keys{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("100")};
+        for (int i = 0; i < down; ++i)
+            keys << QStringLiteral("Down");
+        keys << QStringLiteral("Return");
+        ASSERT_TRUE(tray.xdotool(keys));
+        pause(700);
+    }
+
     // Makes a node through the timer window's + button, its menu and the name field, with a
     // click and keys from the X server: `down` presses of Down pick the menu's command (1: New
     // Task, 2: New Folder). It goes where the selection is, as the user sees it.
     void makeNode(int down, const QString &name)
     {
-        const QRect window = tray.windowGeometry(TrayHost::titled(QStringLiteral("Tikora")));
+        const QRect window = timerWindow();
         ASSERT_TRUE(window.isValid()) << tray.shownWindows();
         // The + button, at the left of the window's bottom bar.
         ASSERT_TRUE(tray.click({window.left() + 20, window.bottom() - 16}));
@@ -65,23 +141,60 @@ protected:
         pause(700);
     }
 
+    // A folder with a task in it at the top level, below the rows that reach down to `rowsEnd`
+    // (from the list's top), archived from the folder row's menu.
+    void makeArchivedFolder(int rowsEnd, const QString &folder, const QString &task)
+    {
+        // A click below the rows leaves nothing selected: the folder goes to the top level.
+        ASSERT_TRUE(clickInTimerWindow({170, listTop + rowsEnd + 40}));
+        pause(700);
+        makeNode(2, folder);
+        makeNode(1, task);
+        // Edit…, New Folder, Show in Reports, Archive.
+        chooseFromRowMenu(rowsEnd + folderRow / 2, 4);
+    }
+
+    // Presses keys in the timer window.
+    bool pressInTimerWindow(const QString &keys)
+    {
+        return tray.pressIn(TrayHost::titled(timerWindowTitle), {keys});
+    }
+
     static void pause(int ms)
     {
         waitFor([] { return false; }, ms);
     }
 
-    // The processor time of the ten seconds after what was just opened has settled.
+    // The processor time and the context switches of the ten seconds after what was just opened
+    // has settled.
     void expectRests(AppSession::Program &app, const char *what)
     {
         pause(2000);
         const double before = app.cpuSeconds();
+        const QMap<QString, qint64> switchesBefore = app.contextSwitches();
         pause(measuredMs);
         const double used = app.cpuSeconds() - before;
+        const QMap<QString, qint64> switchesAfter = app.contextSwitches();
         ASSERT_GE(before, 0.0) << "the process is gone";
+        ASSERT_FALSE(switchesAfter.isEmpty()) << "the process is gone";
+        // A thread that began meanwhile woke only in these seconds.
+        qint64 switches = 0;
+        QStringList threads;
+        for (auto thread = switchesAfter.cbegin(); thread != switchesAfter.cend(); ++thread) {
+            const qint64 woke = thread.value() - switchesBefore.value(thread.key());
+            switches += woke;
+            if (woke > 0)
+                threads << QStringLiteral("%1: %2").arg(thread.key()).arg(woke);
+        }
         EXPECT_LT(used, restingShareOfACore * measuredMs / 1000.0)
                 << what << ": " << used << " s of processor time in " << measuredMs / 1000 << " s";
-        std::fprintf(stderr, "resting, %s: %.2f s of processor time in %d s\n", what, used,
-                     measuredMs / 1000);
+        EXPECT_LE(switches, restingSwitches)
+                << what << ": " << switches << " context switches in " << measuredMs / 1000
+                << " s (" << threads.join(QStringLiteral(", ")).toStdString() << ")";
+        std::fprintf(stderr,
+                     "resting, %s: %.2f s of processor time, %lld context switches in %d s (%s)\n",
+                     what, used, static_cast<long long>(switches), measuredMs / 1000,
+                     qPrintable(threads.join(QStringLiteral(", "))));
     }
 
     AppSession session;
@@ -90,7 +203,7 @@ protected:
 
 } // namespace
 
-TEST_F(RestingProcessTest, EveryWindowRestsAfterARelaunchWithTheTasksMadeInIt)
+TEST_F(RestingProcessTest, EveryListAndWindowRestsAfterARelaunchWithTheTasksMadeInIt)
 {
     {
         auto app = tray.launch();
@@ -103,13 +216,40 @@ TEST_F(RestingProcessTest, EveryWindowRestsAfterARelaunchWithTheTasksMadeInIt)
             makeNode(1, QString::fromLatin1(name));
         makeNode(2, QStringLiteral("Clients"));
         makeNode(1, QStringLiteral("Inside"));
+        // Two folders with a task each, archived.
+        const int rowsEnd = 4 * taskRow + folderRow;
+        makeArchivedFolder(rowsEnd, QStringLiteral("Old Work"), QStringLiteral("Done"));
+        makeArchivedFolder(rowsEnd, QStringLiteral("Older Work"), QStringLiteral("Finished"));
+        // The first of them opened in the Archive list (its triangle at the row's left), the
+        // second left closed; then back to the All list.
+        ASSERT_TRUE(pressInTimerWindow(QStringLiteral("ctrl+3")));
+        pause(1000);
+        ASSERT_TRUE(clickInTimerWindow({12, listTop + folderRow / 2}));
+        pause(1000);
+        ASSERT_TRUE(pressInTimerWindow(QStringLiteral("ctrl+1")));
+        pause(1000);
         ASSERT_TRUE(tray.clickMenuItem(QStringLiteral("Quit Tikora")));
         ASSERT_TRUE(app->ends()) << app->log.constData();
         ASSERT_EQ(app->process->exitCode(), 0) << app->log.constData();
     }
-    ASSERT_EQ(storedNodeNames(session.storePath()),
-              (QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Gamma"),
-                           QStringLiteral("Clients"), QStringLiteral("Inside")}));
+    const auto node = [](const char *name, bool archived, bool topLevel) {
+        return StoredNode{QString::fromLatin1(name), archived, topLevel};
+    };
+    ASSERT_EQ(storedNodes(session.storePath()),
+              (std::vector<StoredNode>{node("Alpha", false, true), node("Beta", false, true),
+                                       node("Gamma", false, true), node("Clients", false, true),
+                                       node("Inside", false, false), node("Old Work", true, true),
+                                       node("Done", true, false), node("Older Work", true, true),
+                                       node("Finished", true, false)}));
+    {
+        const platform::UserDefaults defaults(QStringLiteral("com.tikora.macos"),
+                                              session.defaultsFile());
+        ASSERT_EQ(defaults.arrayForKey(BaseTaskListViewController::expandedItemsKeyPrefix
+                                       + ArchiveViewController::autosaveName)
+                          .size(),
+                  1)
+                << "one archived folder open";
+    }
 
     auto app = tray.launch();
     ASSERT_NE(app, nullptr);
@@ -118,16 +258,56 @@ TEST_F(RestingProcessTest, EveryWindowRestsAfterARelaunchWithTheTasksMadeInIt)
     ASSERT_TRUE(tray.clickMenuItem(QStringLiteral("Start Timer")));
     ASSERT_TRUE(waitFor([&] { return tray.label() != idle; }, 30000)) << app->log.constData();
     expectRests(*app, "the timer running");
+
+    // Every list of the timer window, the last chosen (All) first.
     ASSERT_TRUE(tray.clickMenuItem(QStringLiteral("Show Timer Window")));
     ASSERT_TRUE(app->says("timer window shown")) << app->log.constData();
-    expectRests(*app, "the timer window open");
+    expectRests(*app, "the timer window, All");
+    ASSERT_TRUE(pressInTimerWindow(QStringLiteral("ctrl+2")));
+    expectRests(*app, "the timer window, Recent");
+    ASSERT_TRUE(pressInTimerWindow(QStringLiteral("ctrl+3")));
+    expectRests(*app, "the timer window, Archive (a folder open, one closed)");
+
+    // Alpha's rules from its row's menu (Start/Pause, New Session…, Edit…, Edit Rules…), in a
+    // window that offers to turn auto-tracking on; its switch does, and the editor shows.
+    ASSERT_TRUE(pressInTimerWindow(QStringLiteral("ctrl+1")));
+    pause(1000);
+    chooseFromRowMenu(taskRow / 2, 4);
+    const QStringList blocking = TrayHost::titled(QStringLiteral("Auto-tracking Rules"));
+    ASSERT_TRUE(tray.windowShows(blocking)) << tray.shownWindows();
+    const QRect rules = tray.windowGeometry(blocking);
+    ASSERT_TRUE(rules.isValid()) << tray.shownWindows();
+    // The switch, left of the accessibility button in the middle of the window.
+    ASSERT_TRUE(tray.click(rules.topLeft() + QPoint(238, 183)));
+    // Titled after its task.
+    ASSERT_TRUE(tray.windowShows(
+            {QStringLiteral("--name"), QStringLiteral("^Auto-tracking Rules for ")}))
+            << tray.shownWindows();
+    expectRests(*app, "the rules window (auto-tracking on)");
+
+    // The reports window as a list, then as a chart (the left one of its two segments, whose
+    // place the window's layout log gives).
     ASSERT_TRUE(tray.clickMenuItem(QStringLiteral("Reports…")));
     ASSERT_TRUE(app->says("reports window shown")) << app->log.constData();
-    expectRests(*app, "the reports window open");
+    expectRests(*app, "the reports window, list");
+    const QRegularExpression segments(
+            QStringLiteral(R"(control RepresentationSegments (\d+) (\d+) (\d+) (\d+))"));
+    ASSERT_TRUE(app->says("control RepresentationSegments")) << app->log.constData();
+    const QRegularExpressionMatch found = segments.match(QString::fromUtf8(app->log));
+    ASSERT_TRUE(found.hasMatch()) << app->log.constData();
+    const QRect reports = tray.windowGeometry(TrayHost::titled(QStringLiteral("Reports")));
+    ASSERT_TRUE(reports.isValid()) << tray.shownWindows();
+    const QRect segment(found.captured(1).toInt(), found.captured(2).toInt(),
+                        found.captured(3).toInt(), found.captured(4).toInt());
+    ASSERT_TRUE(tray.click(reports.topLeft()
+                           + QPoint(segment.left() + segment.width() / 4, segment.center().y())));
+    ASSERT_TRUE(app->says("chart shown")) << app->log.constData();
+    expectRests(*app, "the reports window, chart");
+
     ASSERT_TRUE(tray.clickMenuItem(QStringLiteral("Preferences…")));
     // The window is titled after its pane.
     ASSERT_TRUE(tray.windowShows(QStringLiteral("General"))) << tray.shownWindows();
-    expectRests(*app, "the preferences open");
+    expectRests(*app, "the preferences");
 
     ::kill(pid_t(app->process->processId()), SIGTERM);
     ASSERT_TRUE(app->ends()) << app->log.constData();
