@@ -103,6 +103,11 @@ DataProvider &BaseTaskListViewController::dataProvider() const
     return m_model->dataProvider();
 }
 
+QSize BaseTaskListViewController::minimumSizeHint() const
+{
+    return {QWidget::minimumSizeHint().width(), taskRowHeight};
+}
+
 TaskListProxyModel::Sorting BaseTaskListViewController::tasksSortDescriptors() const
 {
     return TaskListProxyModel::Sorting::issueIdThenOrder;

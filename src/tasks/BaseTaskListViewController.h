@@ -79,6 +79,9 @@ public:
     // Opens the editor of a new session for the task beside `cell`; returns its popover.
     std::function<Popover *(Task *, QWidget *cell)> presentNewSessionEditor;
 
+    // At least one task row high, so that a row in sight is whole.
+    QSize minimumSizeHint() const override;
+
     // --- Overridable behaviour ---
     virtual bool showsFolderName() const { return false; }
     virtual QStringList hiddenMenuActions() const { return {}; }

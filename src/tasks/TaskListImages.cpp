@@ -10,6 +10,9 @@
 #include <QPainterPath>
 #include <QPair>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 QImage canvas(QSizeF size, double ratio)
@@ -80,6 +83,18 @@ void TaskListImages::showFolderIcon(QLabel *label, const QColor &tint)
 {
     if (!label)
         return;
-    label->setPixmap(
-            QPixmap::fromImage(ImageTint::tinted(image(QStringLiteral("FolderIcon")), tint)));
+    // Drawn at least at 2x, sharper where the screen needs it.
+    const double scale = std::max(2.0, std::ceil(label->devicePixelRatioF()));
+    // A label given a pixmap asks its parent for a layout pass even when the pixmap looks the
+    // same, and the rows set their icon in their layout passes: the icon the label already shows
+    // is not set again, or the row would lay itself out without end.
+    const char *const tintKey = "folderIconTint";
+    const char *const scaleKey = "folderIconScale";
+    if (label->property(tintKey).value<QColor>() == tint
+        && label->property(scaleKey).toDouble() == scale && !label->pixmap().isNull())
+        return;
+    label->setProperty(tintKey, tint);
+    label->setProperty(scaleKey, scale);
+    label->setPixmap(QPixmap::fromImage(
+            ImageTint::tinted(image(QStringLiteral("FolderIcon"), scale), tint)));
 }

@@ -15,6 +15,7 @@ class TaskListImages
 {
 public:
     static QImage image(const QString &name, double devicePixelRatio = 2.0);
-    // Shows the folder icon in `label`, tinted with `tint`.
+    // Shows the folder icon in `label`, tinted with `tint`, at the label's screen's scale (2x at
+    // least); nothing happens when the label already shows it so.
     static void showFolderIcon(QLabel *label, const QColor &tint);
 };

@@ -382,6 +382,20 @@ double TimerViewController::durationFontSize(double seconds)
     return 48.5;
 }
 
+QSize TimerViewController::minimumSizeHint() const
+{
+    // The widest duration of each font size: the digits of the timer's font are all equally
+    // wide, and the font shrinks where the hours take more digits.
+    int widest = 0;
+    for (const double seconds : {359999.0, 3599999.0, 35999999.0}) {
+        const QFontMetricsF metrics(Fonts::timerFont(durationFontSize(seconds), QFont::Light));
+        widest = std::max(widest,
+                          int(std::ceil(metrics.horizontalAdvance(
+                                  TimeInterval::timerDurationString(seconds)))));
+    }
+    return {3 * timerMargin + widest + timerButtonSize, panelHeight};
+}
+
 void TimerViewController::showDuration(double seconds)
 {
     _timerMainLabel->setText(TimeInterval::timerDurationString(seconds));
@@ -811,8 +825,10 @@ void TimerViewController::layoutPanel()
     _doubleCaret->setGeometry(_taskNameContainer->width() - 22, centre - 8, 16, 16);
 
     // The duration and the button.
-    _startPauseButton->setGeometry(w - timerMargin - timerButtonSize, 62, timerButtonSize, timerButtonSize);
-    _timerMainLabel->setGeometry(timerMargin, 62, _startPauseButton->x() - 2 * timerMargin, timerButtonSize - 4);
+    _startPauseButton->setGeometry(w - timerMargin - timerButtonSize, 62, timerButtonSize,
+                                   timerButtonSize);
+    _timerMainLabel->setGeometry(timerMargin, 62, _startPauseButton->x() - 2 * timerMargin,
+                                 timerButtonSize - 4);
 
     // The times and the line between them.
     const int rowRight = _startPauseButton->x() - timerMargin;

@@ -138,6 +138,8 @@ public:
     void durationAnimatorDidUpdate(double duration) override { showDuration(duration); }
 
     QSize sizeHint() const override { return {panelWidth, panelHeight}; }
+    // As narrow as the longest duration (up to 9999 hours) beside the button leaves it.
+    QSize minimumSizeHint() const override;
 
 protected:
     void showEvent(QShowEvent *event) override;

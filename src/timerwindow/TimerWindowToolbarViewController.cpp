@@ -12,6 +12,8 @@
 namespace {
 
 constexpr int toolbarMargin = 6;
+// Between the reports and the settings button.
+constexpr int buttonGap = 2;
 constexpr int glyphSize = 16;
 constexpr double glyphScale = 2.0;
 
@@ -156,6 +158,11 @@ QSize TimerWindowToolbarViewController::sizeHint() const
     return {320, toolbarHeight};
 }
 
+QSize TimerWindowToolbarViewController::minimumSizeHint() const
+{
+    return {3 * toolbarMargin + 3 * buttonSize + buttonGap, toolbarHeight};
+}
+
 void TimerWindowToolbarViewController::paintEvent(QPaintEvent *)
 {
     // A hairline separates the bar from the list above it.
@@ -174,5 +181,5 @@ void TimerWindowToolbarViewController::layoutButtons()
     const int y = (height() - buttonSize) / 2 + 1;
     _addButton->move(toolbarMargin, y);
     _settingsButton->move(width() - toolbarMargin - buttonSize, y);
-    _reportsButton->move(width() - toolbarMargin - 2 * buttonSize - 2, y);
+    _reportsButton->move(width() - toolbarMargin - 2 * buttonSize - buttonGap, y);
 }

@@ -37,6 +37,8 @@ public:
     void _onShowReportsButtonClicked();
 
     QSize sizeHint() const override;
+    // Room for the three buttons, the add button apart from the other two.
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -25,6 +25,10 @@ LumoInlineEditingLabel::LumoInlineEditingLabel(QWidget *parent) : NSTextFieldRes
 
 void LumoInlineEditingLabel::setTextColor(const QColor &color)
 {
+    // The label keeps its text's palette itself (light while editing, its colour at rest): the
+    // same colour again, as every layout pass of its row gives it, changes nothing.
+    if (color == textColor())
+        return;
     NSTextFieldRespondable::setTextColor(color);
     applyEditingColors();
 }

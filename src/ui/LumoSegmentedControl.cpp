@@ -131,6 +131,19 @@ void LumoSegmentedControl::buttonClicked(QObject *sender)
     selectSegment(static_cast<int>(it - _buttons.begin()), true);
 }
 
+QSize LumoSegmentedControl::minimumSizeHint() const
+{
+    if (_buttons.empty())
+        return QWidget::minimumSizeHint();
+    QSize widest;
+    for (const LumoFlatButton *button : _buttons)
+        widest = widest.expandedTo(button->sizeHint());
+    // The inverse of layoutSegments(): the padding goes to the outer segments only.
+    const double n = static_cast<double>(_buttons.size());
+    const double width = n * widest.width() + m_separatorWidth * (n - 1.0) + 2.0 * _verticalPadding;
+    return {static_cast<int>(std::ceil(width)), widest.height()};
+}
+
 void LumoSegmentedControl::layoutSegments()
 {
     const auto n = static_cast<double>(_buttons.size());

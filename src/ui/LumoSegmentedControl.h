@@ -91,6 +91,9 @@ public:
 
     const std::vector<LumoFlatButton *> &segments() const { return _buttons; }
 
+    // Segments share the width equally: each as wide as the widest one's title or image needs.
+    QSize minimumSizeHint() const override;
+
 protected:
     virtual void makeTitleSegments(const QStringList &titles, const QStringList &identifiers);
     virtual void makeImageSegments(const std::vector<QImage> &images,

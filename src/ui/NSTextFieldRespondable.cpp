@@ -21,11 +21,14 @@ void NSTextFieldRespondable::setEditable(bool editable)
 
 void NSTextFieldRespondable::setTextColor(const QColor &color)
 {
+    // Rows set their colours at every layout pass: the same colour again changes nothing and
+    // asks for no repaint (a new palette repaints the field by itself).
+    if (color == m_textColor && palette().color(QPalette::Text) == color)
+        return;
     m_textColor = color;
     QPalette palette = this->palette();
     palette.setColor(QPalette::Text, color);
     setPalette(palette);
-    update();
 }
 
 bool NSTextFieldRespondable::beginEditing()

@@ -234,24 +234,37 @@ TEST_F(TaskFilterListTest, OnlyTrackedTasksAndArchivedNodes)
 }
 
 // The sidebar makes its rows as the timer window's lists do: with a folder open and one closed,
-// in a window of its smallest height and a tall one, its row passes settle.
+// in a list of any height, shown or hidden, its row passes settle. A list shorter than the rows a
+// pass wants (those in sight and four beyond) once let the rows past twice its height go and made
+// them again without end. The window's smallest height leaves the list taller than that, so below
+// it the list alone is held that high in the window.
 TEST_F(TaskFilterListTest, RowPassesSettleWithFoldersOpenAndClosed)
 {
     TaskFilterListViewController &list = open();
     list.collapseAll();
     list.expand(client);
     list.collapse(web);
-    for (const int height : {window->window()->minimumSizeHint().height(), 900}) {
-        SCOPED_TRACE(height);
-        window->window()->resize(window->window()->width(), height);
-        QApplication::processEvents();
-        const TaskFilterTreeController &tree = *list.treeController();
-        tikora::test::expectSettledRows(*list.outlineView(), [&tree](const QModelIndex &index) {
-            return tree.isSection(index) ? TaskFilterListViewController::sectionRowHeight
-                                         : TaskFilterListViewController::nodeRowHeight;
-        });
-        EXPECT_TRUE(list.isExpanded(client));
-        EXPECT_FALSE(list.isExpanded(web));
+    const int smallest = window->window()->minimumSizeHint().height();
+    for (const int height : {20, 49, 60, 100, smallest, 900}) {
+        for (const bool shown : {true, false}) {
+            SCOPED_TRACE(testing::Message()
+                         << "height " << height << (shown ? ", shown" : ", hidden"));
+            // Below the window's smallest height, the list alone is that high in it.
+            window->showWindow();
+            window->window()->resize(window->window()->width(), std::max(height, smallest));
+            list.setMaximumHeight(height < smallest ? height : QWIDGETSIZE_MAX);
+            QApplication::processEvents();
+            if (!shown)
+                window->window()->hide();
+            list.outlineView()->ensureRowViews();
+            const TaskFilterTreeController &tree = *list.treeController();
+            tikora::test::expectSettledRows(*list.outlineView(), [&tree](const QModelIndex &index) {
+                return tree.isSection(index) ? TaskFilterListViewController::sectionRowHeight
+                                             : TaskFilterListViewController::nodeRowHeight;
+            });
+            EXPECT_TRUE(list.isExpanded(client));
+            EXPECT_FALSE(list.isExpanded(web));
+        }
     }
 }
 

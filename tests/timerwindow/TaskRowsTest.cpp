@@ -4,10 +4,13 @@
 
 #include "tasks/ArchivedFolderCellView.h"
 #include "tasks/FolderCellView.h"
+#include "tasks/JiraFolderCellView.h"
+#include "tasks/JiraTaskCellView.h"
 #include "tasks/RulesEditButton.h"
 #include "tasks/StartPauseButtonNew.h"
 #include "tasks/TaskCellView.h"
 #include "tasks/TaskListImages.h"
+#include "tasks/TaskOutlineRowView.h"
 #include "ui/ImageTint.h"
 #include "ui/LumoInlineEditingLabel.h"
 #include "ui/Palette.h"
@@ -453,4 +456,113 @@ TEST_F(FolderRow, JiraFoldersAndArchivedFolders)
     FolderCellView empty;
     EXPECT_EQ(empty.imageView()->pixmap().toImage(), iconIn(Qt::white));
     EXPECT_EQ(empty.nameField()->text(), QString());
+}
+
+// --- Rows at rest -----------------------------------------------------------------------------
+
+namespace {
+
+// Counts the layout requests, update requests and paints that reach `root` or a widget inside
+// it, from anywhere in the application.
+class RowEventCounter : public QObject
+{
+public:
+    explicit RowEventCounter(QWidget &root) : m_root(root) { qApp->installEventFilter(this); }
+    ~RowEventCounter() override { qApp->removeEventFilter(this); }
+
+    int layoutRequests = 0;
+    int repaints = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (widget && (widget == &m_root || m_root.isAncestorOf(widget))) {
+            if (event->type() == QEvent::LayoutRequest)
+                ++layoutRequests;
+            else if (event->type() == QEvent::UpdateRequest || event->type() == QEvent::Paint)
+                ++repaints;
+        }
+        return false;
+    }
+
+private:
+    QWidget &m_root;
+};
+
+} // namespace
+
+// Every kind of row cell, shown or hidden: once it has settled, one more layout pass (as the row
+// gets after a resize or a layout request) finds everything as it should be and changes nothing,
+// so it asks for no further layout and no repaint. The Archive list's folder row once set its
+// icon again at each pass, which asked for the next pass: the list never rested.
+TEST_F(FolderRow, ALayoutPassOfASettledCellAsksForNothing)
+{
+    Folder *folder = makeFolder("Client work");
+    folder->setColorId(3);
+    Folder *archived = makeFolder("Old projects");
+    archived->setArchived(true);
+    Folder *jiraFolder = makeFolder("Jira");
+    jiraFolder->setIssueId(QStringLiteral("JiraCloudIntegrateFolder"));
+    Task *plain = task("Design review", 6, folder);
+    Task *jiraTask = task("TIK-42 Fix the export", 18, jiraFolder);
+    jiraTask->setIssueId(QStringLiteral("TIK-42"));
+
+    struct Case
+    {
+        const char *kind;
+        std::function<TaskListOutlineCellView *()> make;
+    };
+    const std::vector<Case> cases{
+            {"task",
+             [&] {
+                 auto *cell = new TaskCellView;
+                 cell->setTask(plain);
+                 return cell;
+             }},
+            {"folder",
+             [&] {
+                 auto *cell = new FolderCellView;
+                 cell->setFolder(folder);
+                 return cell;
+             }},
+            {"archived folder",
+             [&] {
+                 auto *cell = new ArchivedFolderCellView;
+                 cell->setFolder(archived);
+                 return cell;
+             }},
+            {"Jira folder",
+             [&] {
+                 auto *cell = new JiraFolderCellView;
+                 cell->setJiraFolder(jiraFolder);
+                 return cell;
+             }},
+            {"Jira task",
+             [&] {
+                 auto *cell = new JiraTaskCellView;
+                 cell->setTask(jiraTask);
+                 return cell;
+             }},
+    };
+    for (const Case &c : cases) {
+        for (const bool shown : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.kind << (shown ? ", shown" : ", hidden"));
+            // In a row as the lists place it.
+            TaskOutlineRowView row;
+            row.resize(320, 49);
+            row.setCellView(c.make(), 14);
+            if (shown)
+                row.show();
+            for (int turn = 0; turn < 10; ++turn)
+                QApplication::processEvents();
+
+            RowEventCounter counter(row);
+            static_cast<TaskListOutlineCellView *>(row.cellView())->layoutNow();
+            for (int turn = 0; turn < 10; ++turn)
+                QApplication::processEvents();
+            EXPECT_EQ(counter.layoutRequests, 0);
+            EXPECT_EQ(counter.repaints, 0);
+        }
+    }
 }

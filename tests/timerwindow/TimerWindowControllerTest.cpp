@@ -164,6 +164,49 @@ TEST_F(TimerWindowTest, TheWindowHoldsThePanelTheSwitchTheListsAndTheToolbar)
     EXPECT_FALSE(segments[0]->isFlashing());
 }
 
+// At its smallest size the window's parts are whole: the panel's duration beside its button, at
+// every length it takes; the switch with each title; the toolbar's three buttons apart; and a
+// task row in the list. The window once allowed 54 × 294, where all of them were cut.
+TEST_F(TimerWindowTest, AtItsSmallestSizeEveryPartIsWhole)
+{
+    makeTask("Design review");
+    manager->saveChanges();
+    TimerWindowController &c = make();
+    panel().show();
+    panel().resize(1, 1); // held at its minimum
+    QApplication::processEvents();
+    c._allTaskListViewController->outlineView()->ensureRowViews();
+    ASSERT_EQ(panel().size(), panel().minimumSizeHint());
+
+    TimerViewController &timer = *c._timerViewController;
+    for (const double seconds : {0.0, 359999.0, 3599999.0, 35999999.0}) {
+        SCOPED_TRACE(seconds);
+        timer.showDuration(seconds);
+        const QLabel &duration = *timer._timerMainLabel;
+        EXPECT_GE(duration.width(),
+                  QFontMetrics(duration.font()).horizontalAdvance(duration.text()));
+        EXPECT_LT(duration.geometry().right(), timer._startPauseButton->x());
+    }
+    EXPECT_LE(timer._startPauseButton->geometry().right(), timer.width());
+
+    for (const LumoFlatButton *segment : c._contentModeControl->segments())
+        EXPECT_GE(segment->width(), segment->sizeHint().width()) << qPrintable(segment->title());
+
+    const TimerWindowToolbarViewController &toolbar = *c._toolbarViewController;
+    const QRect add = toolbar._addButton->geometry();
+    const QRect reports = toolbar._reportsButton->geometry();
+    const QRect settings = toolbar._settingsButton->geometry();
+    EXPECT_LT(add.right(), reports.left());
+    EXPECT_LT(reports.right(), settings.left());
+    EXPECT_TRUE(toolbar.rect().contains(add) && toolbar.rect().contains(settings));
+
+    TaskListOutlineView &outline = *c._allTaskListViewController->outlineView();
+    const QWidget *row = outline.indexWidget(outline.model()->index(0, 0));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->height(), BaseTaskListViewController::taskRowHeight);
+    EXPECT_TRUE(outline.viewport()->rect().contains(row->geometry()));
+}
+
 TEST_F(TimerWindowTest, CtrlWithOneTwoThreeSwitchesListsAndTheChoiceIsKept)
 {
     make();

@@ -129,13 +129,11 @@ platform::ManualClock &clock()
 
 // The whole timer window over a world that `prepare` fills, on a grey desk: the window shows
 // over the desk once the desk is on screen, and `afterShow` acts then. The controller goes
-// before the world it shows.
+// before the world it shows. `smallest`: the window at its smallest size instead of its own.
 GalleryItem windowItem(std::function<void(PanelWorld &)> prepare,
-                       std::function<void(PanelWorld &)> afterShow = {})
+                       std::function<void(PanelWorld &)> afterShow = {}, bool smallest = false)
 {
     auto desk = std::make_unique<QWidget>();
-    desk->resize(TimerWindowController::windowWidth + 2 * Gallery::margin,
-                 TimerWindowController::windowHeight + 2 * Gallery::margin);
     QPalette grey = desk->palette();
     grey.setColor(QPalette::Window, QColor(0x8a, 0x8f, 0x96));
     desk->setPalette(grey);
@@ -146,8 +144,13 @@ GalleryItem windowItem(std::function<void(PanelWorld &)> prepare,
             = new TimerWindowController(QDBusConnection(QString()), nullptr, world->monitor.get());
     controller->setParent(desk.get());
     world->setParent(desk.get());
-    return {std::move(desk), {}, [world, controller, afterShow](QWidget &shown) {
+    const QSize size = smallest
+            ? controller->window()->minimumSizeHint()
+            : QSize(TimerWindowController::windowWidth, TimerWindowController::windowHeight);
+    desk->resize(size + QSize(2 * Gallery::margin, 2 * Gallery::margin));
+    return {std::move(desk), {}, [world, controller, afterShow, size](QWidget &shown) {
                 KeyMainPanel *window = controller->window();
+                window->resize(size);
                 window->move(shown.mapToGlobal(QPoint(Gallery::margin, Gallery::margin)));
                 window->show();
                 window->raise();
@@ -212,6 +215,20 @@ const GalleryX11Registration windows{
                          clock().advance(10);
                      });
          }},
+        {timerPanelArea, QStringLiteral("TimerWindowController"), QStringLiteral("smallest"),
+         QStringLiteral("The window at its smallest size: the panel with the whole running "
+                        "duration beside its button, the switch with all three titles, the list "
+                        "one task row high, and the toolbar's three buttons apart"),
+         [] {
+             return windowItem(
+                     [](PanelWorld &world) {
+                         Task *task = fillLists(world);
+                         world.save();
+                         WDTimer::shared().startSession(
+                                 task, clock().now().addingTimeInterval(-3724), false);
+                     },
+                     [](PanelWorld &) { clock().advance(1.05); }, true);
+         }},
 };
 
 const GalleryRegistration timerPanelRegistration{
@@ -245,7 +262,8 @@ const GalleryRegistration timerPanelRegistration{
                  WDTimer::shared().pauseSession(begin.addingTimeInterval(2700), false);
              });
          }},
-        {timerPanelArea, QStringLiteral("TimerViewController"), QStringLiteral("countdown to a start"),
+        {timerPanelArea, QStringLiteral("TimerViewController"),
+         QStringLiteral("countdown to a start"),
          QStringLiteral("\"[Multiple tasks]\" (two tasks match), the lightning bolt, and at the "
                         "bottom a 3 px bar a third of the way along on a faint white track"),
          [] {
@@ -288,7 +306,8 @@ const GalleryRegistration timerPanelRegistration{
              bar->resize(bar->sizeHint());
              return GalleryItem{std::move(bar), {}, {}};
          }},
-        {timerPanelArea, QStringLiteral("StartEndTimelineView"), QStringLiteral("running and stopped"),
+        {timerPanelArea, QStringLiteral("StartEndTimelineView"),
+         QStringLiteral("running and stopped"),
          QStringLiteral("Two lines 120 px long: above, dotted (1 on, 2 off) in white at 0.18; "
                         "below, solid in white at 0.07"),
          [] {
