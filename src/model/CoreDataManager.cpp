@@ -197,8 +197,13 @@ void CoreDataManager::write(const Completion &completion, bool answeringEvents)
             ? context.saveAnsweringEvents(QEventLoop::ExcludeUserInputEvents)
             : context.save();
     if (!error) {
-        m_lastPresentedSaveError.clear();
         m_retryTimer.stop();
+        // Every change is written, those of a failure still shown among them: it no longer
+        // holds (a quit waiting in its alert ends now).
+        if (!m_lastPresentedSaveError.isEmpty()) {
+            m_lastPresentedSaveError.clear();
+            platform::withdrawErrors(errorDomain, saveFailed);
+        }
         return;
     }
     // The changes stay in the context and the next save writes them; the user must know that

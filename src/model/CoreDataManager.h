@@ -58,7 +58,9 @@ public:
     // Saves the main context when it has changes. First every registered editor must commit its
     // pending edit (else nothing is saved: CoreDataManagerError 2). A failed save keeps the
     // changes in the context for the next save; it is logged, handed to the completion, and
-    // shown to the user once (not again for the same error until a save succeeds).
+    // shown to the user once (not again for the same error until a save succeeds). Once a later
+    // save (a retry or any other) has written them, what is still shown of such failures
+    // (CoreDataManagerError 3) is withdrawn: it no longer holds.
     using Completion = std::function<void(const platform::ErrorReport &)>;
     void saveChanges(const Completion &completion = {});
     // saveChanges() for one save that grows with the data (an import that replaces the tree):

@@ -241,6 +241,47 @@ TEST_F(CoreDataManagerSave, ARetryStopsWhenNothingIsLeftToSave)
     EXPECT_FALSE(manager->retryPending());
 }
 
+// What is shown of a failed save closes once a later save, the retry's or any other, has
+// written its changes: it no longer holds (a quit waiting in its alert then ends). A save that
+// follows no failure withdraws nothing.
+TEST_F(CoreDataManagerSave, AFailureStillShownIsWithdrawnOnceALaterSaveWritesIt)
+{
+    const QString path = folder.path() + QStringLiteral("/wendro.storedata");
+    std::vector<std::pair<QString, int>> withdrawn;
+    const platform::ErrorWithdrawer previous = platform::setErrorWithdrawer(
+            [&](const QString &domain, int code) { withdrawn.emplace_back(domain, code); });
+    PresentedErrors presented;
+    manager->retryFailedSavesEvery(15.0);
+    makeTask("Saved");
+    manager->saveChanges();
+    EXPECT_TRUE(withdrawn.empty());
+
+    for (const bool byTheRetry : {true, false}) {
+        SCOPED_TRACE(byTheRetry ? "the retry" : "another save");
+        withdrawn.clear();
+        presented.errors.clear();
+        execOn(path,
+               "CREATE TRIGGER refuse BEFORE INSERT ON Node "
+               "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;");
+        makeTask("Pending");
+        manager->saveChanges();
+        ASSERT_EQ(presented.errors.size(), 1u);
+        clock.advance(15.0); // still full
+        EXPECT_TRUE(withdrawn.empty());
+
+        execOn(path, "DROP TRIGGER refuse;");
+        if (byTheRetry)
+            clock.advance(15.0);
+        else
+            manager->saveChanges();
+        EXPECT_FALSE(context().hasChanges());
+        EXPECT_EQ(withdrawn,
+                  (std::vector<std::pair<QString, int>>{
+                          {CoreDataManager::errorDomain, CoreDataManager::saveFailed}}));
+    }
+    platform::setErrorWithdrawer(previous);
+}
+
 TEST_F(CoreDataManagerSave, AStoreOfTheFirstVersionOpensWithItsDataAndTheNewFields)
 {
     Folder *folder1 = makeFolder("Clients");
