@@ -230,6 +230,13 @@ void CoreDataManager::retryFailedSave()
     // What the failed save left, as it is: an edit still being typed is not the retry's to take.
     // A failure that stays the same is not shown again.
     Context &context = mainManagedObjectContext();
+    if (context.hasOpenCheckpoints() && context.hasChanges()) {
+        // Someone may still take changes back: a job whose save failed decides whether it
+        // rolls back (its alert may be up meanwhile), an edit form's Cancel drops what it
+        // pushed. A save now would write them for good: the retry waits (it comes again at its
+        // pace) until they are decided.
+        return;
+    }
     const bool left = context.hasChanges();
     write({}, false);
     if (left && !context.hasChanges())

@@ -70,7 +70,10 @@ public:
     // From a failed save on, what it left in the context is saved again by itself every
     // `seconds` until a save succeeds (or nothing is left to save), so that a change nobody
     // saves again (a pause made while the disk was full) reaches the file once there is room.
-    // Nothing is retried before this is called; the application calls it at launch.
+    // While a checkpoint of the main context is open (a job deciding whether it rolls back, an
+    // edit form whose Cancel may still take back what it pushed) the retry writes nothing and
+    // comes again at its pace. Nothing is retried before this is called; the application calls
+    // it at launch.
     void retryFailedSavesEvery(double seconds) { m_retryInterval = seconds; }
     // Whether a retry of a failed save is waiting for its time.
     bool retryPending() const { return m_retryTimer.isActive(); }

@@ -130,7 +130,10 @@ bool ManagedObjectEditViewController::save()
         // and in this form, for the next try.
         std::optional<ErrorReport> failure;
         manager->saveChanges([&failure](const ErrorReport &report) { failure = report; });
-        if (failure)
+        // The failure is shown in an event loop of its own; a save made there (the disk had
+        // room again) may have written the edits, which closed the checkpoint: then this save
+        // succeeded after all.
+        if (failure && m_beforePush->isOpen())
             return failSave(*failure, false);
     }
     // On disk: nothing left to take back.

@@ -28,7 +28,9 @@ class ManagedObject;
 // A save that cannot happen is never reported as done: with invalid values the form shows what
 // is wrong; when the store refuses the save the error is shown; either way save() answers false,
 // the delegate hears no save, and the form keeps its edits for another try. A cancel after a
-// refused save takes the edits back out of the main context as well.
+// refused save takes the edits back out of the main context as well (the store's retry of the
+// failed save leaves them alone meanwhile). Should a save made while the failure was shown have
+// written them after all, the form's save succeeded.
 //
 // The shared DataProvider must exist before a form is made. The view is built by loadView()
 // (once), which runs viewDidLoad(); the values object is made on first use, before the view.

@@ -241,6 +241,55 @@ TEST_F(CoreDataManagerSave, ARetryStopsWhenNothingIsLeftToSave)
     EXPECT_FALSE(manager->retryPending());
 }
 
+// A failed save's changes made under a checkpoint (a job's rows, an edit form's push) may still
+// be taken back: the retry writes nothing while it is open, however often it comes. Once the
+// holder has decided, the next retry writes what is left: a rollback leaves only what came from
+// elsewhere (a pause), a kept checkpoint all of it.
+TEST_F(CoreDataManagerSave, ARetryLeavesWhatACheckpointCanStillTakeBack)
+{
+    enum class Decision { rollBack, keep };
+    const QString path = folder.path() + QStringLiteral("/wendro.storedata");
+    for (const Decision decision : {Decision::rollBack, Decision::keep}) {
+        SCOPED_TRACE(int(decision));
+        openStore();
+        PresentedErrors presented;
+        manager->retryFailedSavesEvery(15.0);
+        execOn(path,
+               "CREATE TRIGGER refuse BEFORE INSERT ON Node "
+               "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;");
+        std::optional<platform::store::Context::Checkpoint> checkpoint(std::in_place, context());
+        const QString job = makeTask("The job's")->uriRepresentation();
+        checkpoint->seal(); // what others change from here on is theirs
+        manager->saveChanges();
+        ASSERT_TRUE(manager->retryPending());
+        const QString pause = makeTask("A pause's")->uriRepresentation();
+
+        execOn(path, "DROP TRIGGER refuse;");
+        clock.advance(45.0);
+        EXPECT_TRUE(context().hasChanges()) << "written while it could be taken back";
+        EXPECT_TRUE(manager->retryPending());
+
+        switch (decision) {
+        case Decision::rollBack:
+            checkpoint->rollback();
+            break;
+        case Decision::keep:
+            checkpoint.reset();
+            break;
+        }
+        clock.advance(15.0);
+        EXPECT_FALSE(context().hasChanges());
+        EXPECT_FALSE(manager->retryPending());
+        checkpoint.reset();
+        openStore();
+        EXPECT_EQ(context().objectForURI(job) != nullptr, decision != Decision::rollBack);
+        EXPECT_NE(context().objectForURI(pause), nullptr);
+        for (Task *task : context().fetch(Task::fetchRequest()))
+            context().deleteObject(task);
+        manager->saveChanges();
+    }
+}
+
 // What is shown of a failed save closes once a later save, the retry's or any other, has
 // written its changes: it no longer holds (a quit waiting in its alert then ends). A save that
 // follows no failure withdraws nothing.
