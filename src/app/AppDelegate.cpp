@@ -1016,6 +1016,12 @@ void AppDelegate::runQuitSequence()
     m_quitSequenceDone = true;
     qCInfo(lcApp) << "quitting";
 
+    if (m_coreDataManager) {
+        // An open editor's edits are given back as its Escape would, before the last save can
+        // write what the user never confirmed; from here on nothing takes changes back.
+        m_coreDataManager->cancelEditForms();
+        m_coreDataManager->setEnding();
+    }
     // Errors on the way are held back and shown once, at the end, for what is really lost.
     QList<platform::ErrorReport> failures;
     platform::ErrorPresenter previous = platform::setErrorPresenter(

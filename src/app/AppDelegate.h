@@ -64,11 +64,11 @@ bool isDarkMode();
 // user notifications; the Dock icon manager; auto-tracking; the usage events and the crash log;
 // a background update check; the second usage-event service.
 //
-// Quit: the main context is saved; a running auto-tracked session is paused (and announced when
-// "Prefs.notifyOnQuit" is on); the preferences are no longer followed; a session that still runs
-// is paused. A save that fails on the way is shown before the program ends; the store's retry
-// goes on meanwhile, and once it has written everything the alert is withdrawn and the program
-// ends.
+// Quit: every open edit form gives its edits back as Escape does; the main context is saved; a
+// running auto-tracked session is paused (and announced when "Prefs.notifyOnQuit" is on); the
+// preferences are no longer followed; a session that still runs is paused. A save that fails on
+// the way is shown before the program ends; the store's retry goes on meanwhile, and once it has
+// written everything the alert is withdrawn and the program ends.
 class AppDelegate : public QObject,
                     public DockIconManagerDelegate,
                     public ATRulesWindowControllerDelegate

@@ -82,6 +82,20 @@ public:
     // commit first; returning false refuses. Registered until the token goes.
     [[nodiscard]] platform::ObservationToken addEditor(std::function<bool()> commitEditing);
 
+    // An edit form open on a draft of the main context (a child context), from its opening to
+    // its end. `cancel` gives its edits back as Escape does and closes it: a quit cancels every
+    // open form before its last save. `release` lets go of the draft and of whatever the form
+    // holds of the main context, telling nobody: the store goes with this manager, and no child
+    // context may outlive it. Registered until the token goes.
+    [[nodiscard]] platform::ObservationToken addEditForm(std::function<void()> cancel,
+                                                         std::function<void()> release);
+    // Every open edit form cancels, as Escape does.
+    void cancelEditForms();
+    // The program ends: nobody takes changes back any more (the edit forms are cancelled, the
+    // jobs have ended), so the retry writes whatever is left, as the quit's own save did, even
+    // under a checkpoint that is still open further down the call stack.
+    void setEnding() { m_ending = true; }
+
 private:
     void save(const Completion &completion, bool answeringEvents);
     // Writes the context's changes and reports a failure (without asking the editors first).
@@ -94,6 +108,13 @@ private:
     const platform::store::Model *m_model = nullptr;
     std::unique_ptr<platform::store::Store> m_store;
     std::vector<std::shared_ptr<std::function<bool()>>> m_editors;
+    struct EditForm
+    {
+        std::function<void()> cancel;
+        std::function<void()> release;
+    };
+    std::vector<std::shared_ptr<EditForm>> m_editForms;
+    bool m_ending = false;
     QString m_lastPresentedSaveError;
     double m_retryInterval = 0; // none: failed saves are not retried
     platform::Timer m_retryTimer;

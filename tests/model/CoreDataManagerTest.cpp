@@ -244,12 +244,13 @@ TEST_F(CoreDataManagerSave, ARetryStopsWhenNothingIsLeftToSave)
 // A failed save's changes made under a checkpoint (a job's rows, an edit form's push) may still
 // be taken back: the retry writes nothing while it is open, however often it comes. Once the
 // holder has decided, the next retry writes what is left: a rollback leaves only what came from
-// elsewhere (a pause), a kept checkpoint all of it.
+// elsewhere (a pause), a kept checkpoint all of it. At the program's end nothing is taken back
+// any more, and the retry writes under an open checkpoint too.
 TEST_F(CoreDataManagerSave, ARetryLeavesWhatACheckpointCanStillTakeBack)
 {
-    enum class Decision { rollBack, keep };
+    enum class Decision { rollBack, keep, programEnds };
     const QString path = folder.path() + QStringLiteral("/wendro.storedata");
-    for (const Decision decision : {Decision::rollBack, Decision::keep}) {
+    for (const Decision decision : {Decision::rollBack, Decision::keep, Decision::programEnds}) {
         SCOPED_TRACE(int(decision));
         openStore();
         PresentedErrors presented;
@@ -275,6 +276,9 @@ TEST_F(CoreDataManagerSave, ARetryLeavesWhatACheckpointCanStillTakeBack)
             break;
         case Decision::keep:
             checkpoint.reset();
+            break;
+        case Decision::programEnds:
+            manager->setEnding();
             break;
         }
         clock.advance(15.0);
@@ -329,6 +333,33 @@ TEST_F(CoreDataManagerSave, AFailureStillShownIsWithdrawnOnceALaterSaveWritesIt)
                           {CoreDataManager::errorDomain, CoreDataManager::saveFailed}}));
     }
     platform::setErrorWithdrawer(previous);
+}
+
+// An edit form's draft is a child context of the main context: a form still open when the
+// manager goes lets go of it first (a child outliving its parent ends the program), and the
+// form hears nothing else. A quit cancels the open forms; one that closed is asked nothing.
+TEST_F(CoreDataManagerSave, OpenEditFormsAreCancelledOnAskingAndLetGoBeforeTheStoreGoes)
+{
+    auto draft = std::make_unique<platform::store::Context>(context());
+    QStringList heard;
+    platform::ObservationToken open
+            = manager->addEditForm([&] { heard << QStringLiteral("open cancelled"); },
+                                   [&] {
+                                       heard << QStringLiteral("open released");
+                                       draft.reset();
+                                   });
+    platform::ObservationToken closed
+            = manager->addEditForm([&] { heard << QStringLiteral("closed cancelled"); },
+                                   [&] { heard << QStringLiteral("closed released"); });
+    closed.reset();
+    manager->cancelEditForms();
+    EXPECT_EQ(heard, QStringList{QStringLiteral("open cancelled")});
+
+    DataProvider::setShared(nullptr);
+    manager.reset();
+    EXPECT_EQ(heard,
+              (QStringList{QStringLiteral("open cancelled"), QStringLiteral("open released")}));
+    EXPECT_EQ(draft, nullptr);
 }
 
 TEST_F(CoreDataManagerSave, AStoreOfTheFirstVersionOpensWithItsDataAndTheNewFields)
