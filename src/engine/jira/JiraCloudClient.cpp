@@ -448,16 +448,13 @@ void JiraCloudClient::submitWorklogOnce(double seconds, const QString &issueId,
                     });
                     return;
                 }
-                if (JiraReplies::isUnconfirmedWorklog(reply)) {
-                    // Jira said yes and then the reply broke: ask before it is sent twice.
-                    confirmWorklog(issueId, started, seconds, reply, group, completion, fail);
-                    return;
-                }
-                if (auto failed = JiraReplies::failure(reply)) {
-                    fail(*failed);
-                    return;
-                }
-                deliver(completion, Result::succeeded());
+                JiraReplies::settleWorklog(
+                        reply,
+                        [&] {
+                            confirmWorklog(issueId, started, seconds, reply, group, completion,
+                                           fail);
+                        },
+                        fail, [&] { deliver(completion, Result::succeeded()); });
             },
             group, fail);
 }
