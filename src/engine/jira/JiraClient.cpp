@@ -283,13 +283,11 @@ void JiraClient::submitWorklogInGroup(double seconds, const QString &issueId,
                     + QLatin1String("/worklog"),
             "POST", QJsonDocument(body).toJson(QJsonDocument::Compact), authorization->toLatin1(),
             [this, issueId, started, seconds, group, completion, fail](const NetworkReply &reply) {
-                JiraReplies::settleWorklog(
-                        reply,
-                        [&] {
-                            confirmWorklog(issueId, started, seconds, reply, group, completion,
-                                           fail);
-                        },
-                        fail, [&] { deliver(completion, Result::succeeded()); });
+                const auto confirm = [&] {
+                    confirmWorklog(issueId, started, seconds, reply, group, completion, fail);
+                };
+                JiraReplies::settleWorklog(reply, confirm, fail,
+                                           [&] { deliver(completion, Result::succeeded()); });
             },
             group, fail);
 }

@@ -448,13 +448,11 @@ void JiraCloudClient::submitWorklogOnce(double seconds, const QString &issueId,
                     });
                     return;
                 }
-                JiraReplies::settleWorklog(
-                        reply,
-                        [&] {
-                            confirmWorklog(issueId, started, seconds, reply, group, completion,
-                                           fail);
-                        },
-                        fail, [&] { deliver(completion, Result::succeeded()); });
+                const auto confirm = [&] {
+                    confirmWorklog(issueId, started, seconds, reply, group, completion, fail);
+                };
+                JiraReplies::settleWorklog(reply, confirm, fail,
+                                           [&] { deliver(completion, Result::succeeded()); });
             },
             group, fail);
 }
