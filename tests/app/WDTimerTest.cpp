@@ -650,17 +650,16 @@ TEST_F(WDTimerTest, APowerCutCostsARunningSessionAtMostTheRescueMarksInterval)
         const char *what;
         double runs;                  // from the start to the cut
         std::optional<double> paused; // after the start
-        std::optional<double> kept;   // the session's length after the cut; none: it is gone
-        double lost;                  // tracked time the cut costs
+        double lost;                  // of the tracked time; all of it: the session is gone
     };
     const Case cases[] = {
-            {"cut 10 s into a session", 10.0, std::nullopt, std::nullopt, 10.0},
-            {"cut 16 s into a session", 16.0, std::nullopt, 15.0, 1.0},
-            {"cut 23.1 s into a session", 23.1, std::nullopt, 15.0, 8.1},
-            {"cut 44 s into a session", 44.0, std::nullopt, 30.0, 14.0},
-            {"cut 50 s into a session", 50.0, std::nullopt, 45.0, 5.0},
-            {"cut 5 s after a pause at 40 s", 45.0, 40.0, 40.0, 0.0},
-            {"cut 1 s after a pause at 9 s", 10.0, 9.0, 9.0, 0.0},
+            {"cut 10 s into a session", 10.0, std::nullopt, 10.0},
+            {"cut 16 s into a session", 16.0, std::nullopt, 1.0},
+            {"cut 23.1 s into a session", 23.1, std::nullopt, 8.1},
+            {"cut 44 s into a session", 44.0, std::nullopt, 14.0},
+            {"cut 50 s into a session", 50.0, std::nullopt, 5.0},
+            {"cut 5 s after a pause at 40 s", 45.0, 40.0, 0.0},
+            {"cut 1 s after a pause at 9 s", 10.0, 9.0, 0.0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -687,14 +686,15 @@ TEST_F(WDTimerTest, APowerCutCostsARunningSessionAtMostTheRescueMarksInterval)
 
         const std::vector<Session *> sessions = DataProvider::shared()->allSessions();
         const double tracked = c.paused.value_or(c.runs);
-        EXPECT_NEAR(tracked - c.kept.value_or(0.0), c.lost, 0.01);
-        if (!c.kept) {
+        if (c.lost == tracked) {
             EXPECT_TRUE(sessions.empty());
             continue;
         }
-        ASSERT_EQ(sessions.size(), 1u);
-        ASSERT_TRUE(sessions[0]->end().has_value());
-        EXPECT_NEAR(*sessions[0]->end() - begin, *c.kept, 0.01);
+        if (sessions.size() != 1 || !sessions[0]->end()) {
+            ADD_FAILURE() << "expected one ended session, found " << sessions.size();
+            continue;
+        }
+        EXPECT_NEAR(tracked - (*sessions[0]->end() - begin), c.lost, 0.01);
     }
 }
 
