@@ -60,12 +60,12 @@ void ErrorAlert::present(const platform::ErrorReport &error)
 void ErrorAlert::withdraw(const QString &domain, int code)
 {
     for (const ShownErrorAlert &shown : shownErrorAlerts()) {
-        if (!shown.box || shown.domain != domain || shown.code != code)
+        QMessageBox *box = shown.box.data();
+        if (box == nullptr || shown.domain != domain || shown.code != code)
             continue;
-        std::fprintf(stderr, "Withdrawn, it no longer holds: %s\n",
-                     qUtf8Printable(shown.box->text()));
+        std::fprintf(stderr, "Withdrawn, it no longer holds: %s\n", qUtf8Printable(box->text()));
         std::fflush(stderr);
         // Ends its event loop as OK would; the caller goes on from there.
-        shown.box->done(QMessageBox::Ok);
+        box->done(QMessageBox::Ok);
     }
 }
