@@ -21,6 +21,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Observation.h"
 #include "platform/Paths.h"
+#include "platform/RegularFile.h"
 #include "platform/TimeZone.h"
 #include "platform/store/Context.h"
 
@@ -628,12 +629,12 @@ std::optional<platform::Date> BackupManager::creationDate(const QString &file)
 bool BackupManager::looksLikeBackup(const QString &path)
 {
     // A keyed archive whose root is a list of records, as every backup's is: neither stray
-    // bytes under the extension nor another property list pass. The file is mapped and only the
-    // few objects on the way to the root's class are read, never the whole file, since listing
-    // the backups reads every file of the folder.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
+    // bytes under the extension nor another property list pass. Only the few objects on the way
+    // to the root's class are read, never the whole file, since listing the backups reads every
+    // file of the folder. Only a regular file is opened: a pipe or a device under the name could
+    // keep the listing waiting for good; and it is read, not mapped, so that a file rewritten in
+    // place meanwhile reads as damaged rather than ending the program.
+    const platform::RegularFile file(path);
     const std::optional<platform::KeyedArchiveRoot> root = platform::keyedArchiveRoot(file);
     const auto isOneOf
             = [](const QString &name, QLatin1StringView plain, QLatin1StringView mutableForm) {
