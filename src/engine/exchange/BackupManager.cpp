@@ -37,6 +37,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -952,9 +953,14 @@ bool readBackupFile(const QString &path, platform::ErrorReport &error,
                     const std::atomic<bool> &cancel)
 {
     try {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            error = invalidFileError(file.errorString());
+        // Only a regular file: a pipe or a device could keep the worker waiting for good (and
+        // Cancel with it), or hand over bytes without end.
+        const platform::RegularFile file(path);
+        if (!file.isOpen()) {
+            error = invalidFileError(file.systemError() != 0
+                                             ? file.errorString()
+                                             : tr("It is not a regular file, but a named pipe, "
+                                                  "a device or a folder."));
             return false;
         }
         if (file.size() > BackupManager::maximumBackupFileSize) {
@@ -965,9 +971,13 @@ bool readBackupFile(const QString &path, platform::ErrorReport &error,
                             .arg(BackupManager::maximumBackupFileSize));
             return false;
         }
-        const QByteArray data = file.readAll();
-        file.close();
-        return readBackupRecords(data, error, progress, take, &cancel);
+        // Up to the size it had when opened: a file that shrinks meanwhile reads as damaged.
+        const std::optional<QByteArray> data = file.readAll();
+        if (!data) {
+            error = invalidFileError(QString::fromLocal8Bit(std::strerror(errno)));
+            return false;
+        }
+        return readBackupRecords(*data, error, progress, take, &cancel);
     } catch (const std::bad_alloc &) {
         error = invalidFileError(tr("There is not enough memory to read the file."));
         return false;
