@@ -1037,6 +1037,9 @@ std::size_t objectBytes(const std::vector<std::unique_ptr<NodeVO>> &nodes)
 bool BackupManager::restoreBackupFile(const QString &path, QObject *parent)
 {
     using Nodes = std::vector<std::unique_ptr<NodeVO>>;
+    // The path may be an entry of the list of backups, which the backup written in between
+    // replaces: the workers read their own copy.
+    const QString file = path;
     // Three steps on workers while the main thread goes on handling events, one after the other
     // so that no two of them take memory at the same time: the file is checked (read and
     // dropped record by record), then the data it replaces is written out (only now: a refused
@@ -1082,7 +1085,7 @@ bool BackupManager::restoreBackupFile(const QString &path, QObject *parent)
         readProgress = 0.0;
         bool read = false;
         std::thread reader([&] {
-            read = readBackupFile(path, readError, &readProgress, take, cancelled);
+            read = readBackupFile(file, readError, &readProgress, take, cancelled);
             // The memory of the objects to be made, made ready here rather than in the last step
             // (which, should the system refuse it now, asks for it again itself).
             if (read && nodes && !cancelled) {
