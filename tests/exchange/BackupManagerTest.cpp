@@ -680,6 +680,59 @@ TEST_F(BackupManagerTest, CreateBackupShowsItsProgressAndWaitsForNoOtherExchange
     BackupManager::setFilePanels(previous);
 }
 
+// Create Backup… asks for its file before it takes the guard, as a restore does: nothing runs
+// while its panel is up, so a quit closes the panel and ends rather than waiting for the user.
+// What began meanwhile, or the program ending, keeps it from writing once the panel answers.
+TEST_F(BackupManagerTest, CreateBackupTakesTheGuardOnlyOnceItsFileIsChosen)
+{
+    makeTask("T");
+    save();
+    QTemporaryDir elsewhere;
+    const QString file = elsewhere.filePath(QStringLiteral("mine.tikbak"));
+    using Activity = ExchangeGuard::Activity;
+    std::optional<ExchangeGuard> restoring;
+    struct Case
+    {
+        const char *meanwhile;
+        std::function<void()> happen;
+        bool written;
+        QStringList told;
+    };
+    const Case cases[] = {
+            {"nothing", {}, true, {}},
+            {"a restore began",
+             [&] { restoring = ExchangeGuard::begin(Activity::restore); },
+             false,
+             {ExchangeGuard::runningText(Activity::restore)}},
+            {"the program is ending", [] { ExchangeGuard::setEnding(true); }, false, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.meanwhile);
+        QFile::remove(file);
+        alerts.clear();
+        std::optional<std::optional<Activity>> runningWhileAsked;
+        const BackupManager::FilePanels previous = BackupManager::setFilePanels(
+                {[&](QObject *, const QString &) -> std::optional<QString> {
+                     runningWhileAsked = ExchangeGuard::running();
+                     if (c.happen)
+                         c.happen();
+                     return file;
+                 },
+                 {},
+                 {}});
+        backups().exportBackup();
+        backups().waitForBackups();
+        BackupManager::setFilePanels(previous);
+        restoring.reset();
+        ExchangeGuard::setEnding(false);
+        ASSERT_TRUE(runningWhileAsked) << "no panel";
+        EXPECT_EQ(*runningWhileAsked, std::nullopt);
+        EXPECT_EQ(QFile::exists(file), c.written);
+        EXPECT_EQ(alerts, c.told);
+        EXPECT_FALSE(ExchangeGuard::running());
+    }
+}
+
 // Closes of a file after reading, by anyone (this process's other threads too), as the kernel
 // tells them.
 class ReadsOfAFile

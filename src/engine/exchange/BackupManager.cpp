@@ -578,9 +578,9 @@ void BackupManager::cancelBackup()
 
 void BackupManager::exportBackup(QObject *parent)
 {
-    auto guard = std::make_shared<ExchangeGuard>(
-            ExchangeGuard::begin(ExchangeGuard::Activity::backup, parent));
-    if (!*guard)
+    // The panel comes before the guard: nothing is written while it is up, so a quit closes it
+    // and goes rather than waiting for the user's answer.
+    if (ExchangeGuard::tellIfRunning(parent))
         return;
     const QString proposed = tr("Tikora Backup %1.%2")
                                      .arg(formatted(platform::Clock::current().now(),
@@ -588,6 +588,11 @@ void BackupManager::exportBackup(QObject *parent)
                                           fileExtension);
     const std::optional<QString> path = filePanels().save(parent, proposed);
     if (!path)
+        return;
+    // Something may have begun while it was up (or the program is ending).
+    auto guard = std::make_shared<ExchangeGuard>(
+            ExchangeGuard::begin(ExchangeGuard::Activity::backup, parent));
+    if (!*guard)
         return;
     const QString file = ExchangePresenter::withExtension(*path, fileExtension);
     // The windows stay alive while it is written; Cancel leaves no file.
