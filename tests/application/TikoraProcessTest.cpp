@@ -21,6 +21,7 @@
 #include "platform/desktop/LoginItem.h"
 #include "platform/desktop/StatusNotifierTypes.h"
 #include "platform/store/Context.h"
+#include "support/UnwrittenPipe.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
@@ -29,7 +30,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
+#include <chrono>
 #include <csignal>
 #include <functional>
 #include <map>
@@ -349,6 +352,45 @@ TEST_F(TikoraProcessTest, ALaunchCountsOnlyBackupsForTheScheduleAndThePruning)
     EXPECT_TRUE(backups.exists(QStringLiteral("good.tikbak")));
     EXPECT_TRUE(backups.exists(QStringLiteral("ahead.tikbak")));
     EXPECT_EQ(backups.entryList({QStringLiteral("*.tikbak")}, QDir::Files).size(), 33);
+}
+
+// What lies in the backup folder under a backup's name never holds up the program: a symbolic
+// link to a named pipe that nobody writes to (opened as a file, it would keep the launch's listing
+// of the folder waiting for a writer for good: the tray no longer answering, SIGTERM no longer
+// heard) and one to a device. The launch lists the folder and writes its backup, the tray's menu
+// works, and SIGTERM ends the program with status 0; neither link counted as a backup.
+TEST_F(TikoraProcessTest, WhatLiesUnderABackupsNameHoldsUpNeitherTheLaunchNorItsEnd)
+{
+    const QDir backups(session.dataHome() + QStringLiteral("/com.tikora.macos/Backups"));
+    ASSERT_TRUE(backups.mkpath(QStringLiteral(".")));
+    QTemporaryDir elsewhere;
+    // Never let go within the test: a program waiting on the pipe waits as it would for good.
+    UnwrittenPipe pipe(elsewhere.filePath(QStringLiteral("pipe")), std::chrono::minutes(10));
+    ASSERT_TRUE(pipe.failure().isEmpty()) << pipe.failure().toStdString();
+    const QStringList links{QStringLiteral("2026-12-15-10-00-00.tikbak"),
+                            QStringLiteral("2026-12-15-11-00-00.tikbak")};
+    ASSERT_TRUE(QFile::link(pipe.path(), backups.filePath(links[0])));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), backups.filePath(links[1])));
+
+    ASSERT_TRUE(startWatcher());
+    auto app = session.startTikora();
+    ASSERT_NE(app, nullptr);
+    ASSERT_TRUE(itemRegistered()) << app->log.constData();
+    EXPECT_TRUE(app->says("backup written")) << app->log.constData();
+    EXPECT_TRUE(clickMenuItem(QStringLiteral("Show Timer Window")));
+    EXPECT_TRUE(app->says("timer window shown", 10000)) << app->log.constData();
+
+    ::kill(pid_t(app->process->processId()), SIGTERM);
+    ASSERT_TRUE(app->ends()) << app->log.constData();
+    EXPECT_EQ(app->process->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app->process->exitCode(), 0) << app->log.constData();
+    EXPECT_FALSE(pipe.waitedOn());
+    // The links stay, beside the one backup the launch wrote: a backup of the day already there
+    // would have stood for it.
+    const QStringList files = backups.entryList({QStringLiteral("*.tikbak")}, QDir::Files);
+    EXPECT_EQ(files.size(), 3) << files.join(u' ').toStdString();
+    for (const QString &name : links)
+        EXPECT_TRUE(files.contains(name)) << name.toStdString();
 }
 
 // A store large enough that its first backup takes a while: the tray item answers while that
