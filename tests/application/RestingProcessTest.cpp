@@ -7,6 +7,7 @@
 // larger), and how often its threads woke (their context switches), which a repaint or a timer
 // that comes round again and again raises even where each pass is cheap.
 #include "AppSession.h"
+#include "ReportsLayout.h"
 #include "TrayHost.h"
 
 #include "platform/UserDefaults.h"
@@ -21,7 +22,6 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QRegularExpression>
 
 #include <csignal>
 #include <vector>
@@ -290,17 +290,18 @@ TEST_F(RestingProcessTest, EveryListAndWindowRestsAfterARelaunchWithTheTasksMade
     ASSERT_TRUE(tray.clickMenuItem(QStringLiteral("Reports…")));
     ASSERT_TRUE(app->says("reports window shown")) << app->log.constData();
     expectRests(*app, "the reports window, list");
-    const QRegularExpression segments(
-            QStringLiteral(R"(control RepresentationSegments (\d+) (\d+) (\d+) (\d+))"));
-    ASSERT_TRUE(app->says("control RepresentationSegments")) << app->log.constData();
-    const QRegularExpressionMatch found = segments.match(QString::fromUtf8(app->log));
-    ASSERT_TRUE(found.hasMatch()) << app->log.constData();
+    ASSERT_TRUE(app->says("reports layout:")) << app->log.constData();
     const QRect reports = tray.windowGeometry(TrayHost::titled(QStringLiteral("Reports")));
     ASSERT_TRUE(reports.isValid()) << tray.shownWindows();
-    const QRect segment(found.captured(1).toInt(), found.captured(2).toInt(),
-                        found.captured(3).toInt(), found.captured(4).toInt());
-    ASSERT_TRUE(tray.click(reports.topLeft()
-                           + QPoint(segment.left() + segment.width() / 4, segment.center().y())));
+    // The layout the placed window last reported (says() reads what came meanwhile).
+    app->says("reports layout:");
+    const std::optional<ShownLayout> layout = lastReportsLayout(app->log);
+    ASSERT_TRUE(layout && layout->controls.count(QStringLiteral("RepresentationSegments")))
+            << app->log.constData();
+    const QRect segments = layout->controls.at(QStringLiteral("RepresentationSegments")).area;
+    ASSERT_TRUE(
+            tray.click(reports.topLeft()
+                       + QPoint(segments.left() + segments.width() / 4, segments.center().y())));
     ASSERT_TRUE(app->says("chart shown")) << app->log.constData();
     expectRests(*app, "the reports window, chart");
 
