@@ -15,13 +15,13 @@ set(TIKORA_LAYER_USES_launcher platform)
 set(TIKORA_LAYER_USES_engine model activityservice)
 set(TIKORA_LAYER_USES_ui engine)
 set(TIKORA_LAYER_USES_tasks ui)
-set(TIKORA_LAYER_USES_integrations tasks)
-set(TIKORA_LAYER_USES_exchange tasks)
+set(TIKORA_LAYER_USES_integrations ui)
+set(TIKORA_LAYER_USES_exchange ui)
 set(TIKORA_LAYER_USES_autotracking tasks)
 set(TIKORA_LAYER_USES_timerwindow tasks)
 set(TIKORA_LAYER_USES_sessions tasks)
-set(TIKORA_LAYER_USES_reports sessions exchange)
-set(TIKORA_LAYER_USES_app reports integrations autotracking timerwindow)
+set(TIKORA_LAYER_USES_reports sessions)
+set(TIKORA_LAYER_USES_app reports integrations exchange autotracking timerwindow)
 
 # The engine's subsystems, one direction inside the engine too: each subfolder of src/engine/
 # may include the subsystems it names below (and what those use, in turn), never one above it or

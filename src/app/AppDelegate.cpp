@@ -1016,6 +1016,12 @@ void AppDelegate::runQuitSequence()
     m_quitSequenceDone = true;
     qCInfo(lcApp) << "quitting";
 
+    if (m_coreDataManager) {
+        // An open editor's edits are given back as its Escape would, before the last save can
+        // write what the user never confirmed; from here on nothing takes changes back.
+        m_coreDataManager->cancelEditForms();
+        m_coreDataManager->setEnding();
+    }
     // Errors on the way are held back and shown once, at the end, for what is really lost.
     QList<platform::ErrorReport> failures;
     platform::ErrorPresenter previous = platform::setErrorPresenter(
@@ -1059,8 +1065,14 @@ void AppDelegate::runQuitSequence()
         platform::ErrorReport report = lastSaveError;
         report.domain = CoreDataManager::errorDomain;
         report.code = CoreDataManager::saveFailed;
-        report.localizedDescription
-                = tr("Tikora could not save your last changes before quitting, and they are "
+        // While the alert is up the retry goes on (its event loop runs timers); once it has
+        // written them the alert is withdrawn and the quit ends by itself.
+        report.localizedDescription = m_coreDataManager->retryPending()
+                ? tr("Tikora is quitting, but your last changes are not saved yet. %1\n\nWhile "
+                     "this message is open, Tikora keeps trying to save them and quits once they "
+                     "are saved. OK quits without them.")
+                          .arg(lastSaveError.localizedDescription)
+                : tr("Tikora could not save your last changes before quitting, and they are "
                      "lost. %1")
                           .arg(lastSaveError.localizedDescription);
         present(report);

@@ -64,9 +64,11 @@ bool isDarkMode();
 // user notifications; the Dock icon manager; auto-tracking; the usage events and the crash log;
 // a background update check; the second usage-event service.
 //
-// Quit: the main context is saved; a running auto-tracked session is paused (and announced when
-// "Prefs.notifyOnQuit" is on); the preferences are no longer followed; a session that still runs
-// is paused. A save that fails on the way is shown before the program ends.
+// Quit: every open edit form gives its edits back as Escape does; the main context is saved; a
+// running auto-tracked session is paused (and announced when "Prefs.notifyOnQuit" is on); the
+// preferences are no longer followed; a session that still runs is paused. A save that fails on
+// the way is shown before the program ends; the store's retry goes on meanwhile, and once it has
+// written everything the alert is withdrawn and the program ends.
 class AppDelegate : public QObject,
                     public DockIconManagerDelegate,
                     public ATRulesWindowControllerDelegate
@@ -140,7 +142,8 @@ public:
     // failed save, or waiting for the notification server) ends the program at once, after
     // trying once more to save what is unsaved; nothing waits for the user any more.
     void terminateOnSignal(int signalNumber);
-    // The quit path alone, once however often it is asked for; a failed save is shown at its end.
+    // The quit path alone, once however often it is asked for; a failed save is shown at its end,
+    // until the user closes it or the retry has written what it is about.
     void runQuitSequence();
     // The display went away (the X server died, the session ended) and the program ends with
     // it: a running session is paused and everything saved, as at a quit, with no window, alert

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -37,7 +38,16 @@ CoreDataManager::CoreDataManager(const QString &modelName, const QString &storeD
     addPersistentStore();
 }
 
-CoreDataManager::~CoreDataManager() = default;
+CoreDataManager::~CoreDataManager()
+{
+    // The forms' drafts are child contexts of the main context, which goes with the store.
+    const auto forms = m_editForms; // a form may end its registration as it lets go
+    for (const auto &form : forms) {
+        if (std::find(m_editForms.begin(), m_editForms.end(), form) != m_editForms.end())
+            form->release();
+    }
+    m_editForms.clear();
+}
 
 QString CoreDataManager::applicationStoreDirectory()
 {
@@ -152,6 +162,28 @@ platform::ObservationToken CoreDataManager::addEditor(std::function<bool()> comm
     });
 }
 
+platform::ObservationToken CoreDataManager::addEditForm(std::function<void()> cancel,
+                                                        std::function<void()> release)
+{
+    auto form = std::make_shared<EditForm>(EditForm{std::move(cancel), std::move(release)});
+    m_editForms.push_back(form);
+    return platform::ObservationToken([this, weak = std::weak_ptr(form)] {
+        if (auto registered = weak.lock())
+            std::erase(m_editForms, registered);
+    });
+}
+
+void CoreDataManager::cancelEditForms()
+{
+    // A form that closes may take others with it (its list closes the popovers it opened):
+    // only those still registered are asked.
+    const auto forms = m_editForms;
+    for (const auto &form : forms) {
+        if (std::find(m_editForms.begin(), m_editForms.end(), form) != m_editForms.end())
+            form->cancel();
+    }
+}
+
 bool CoreDataManager::commitEditing()
 {
     const auto editors = m_editors; // an editor may end its registration while committing
@@ -197,8 +229,13 @@ void CoreDataManager::write(const Completion &completion, bool answeringEvents)
             ? context.saveAnsweringEvents(QEventLoop::ExcludeUserInputEvents)
             : context.save();
     if (!error) {
-        m_lastPresentedSaveError.clear();
         m_retryTimer.stop();
+        // Every change is written, those of a failure still shown among them: it no longer
+        // holds (a quit waiting in its alert ends now).
+        if (!m_lastPresentedSaveError.isEmpty()) {
+            m_lastPresentedSaveError.clear();
+            platform::withdrawErrors(errorDomain, saveFailed);
+        }
         return;
     }
     // The changes stay in the context and the next save writes them; the user must know that
@@ -225,6 +262,13 @@ void CoreDataManager::retryFailedSave()
     // What the failed save left, as it is: an edit still being typed is not the retry's to take.
     // A failure that stays the same is not shown again.
     Context &context = mainManagedObjectContext();
+    if (context.hasOpenCheckpoints() && !m_ending && context.hasChanges()) {
+        // Someone may still take changes back: a job whose save failed decides whether it
+        // rolls back (its alert may be up meanwhile), an edit form's Cancel drops what it
+        // pushed. A save now would write them for good: the retry waits (it comes again at its
+        // pace) until they are decided.
+        return;
+    }
     const bool left = context.hasChanges();
     write({}, false);
     if (left && !context.hasChanges())

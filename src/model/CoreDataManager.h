@@ -58,7 +58,9 @@ public:
     // Saves the main context when it has changes. First every registered editor must commit its
     // pending edit (else nothing is saved: CoreDataManagerError 2). A failed save keeps the
     // changes in the context for the next save; it is logged, handed to the completion, and
-    // shown to the user once (not again for the same error until a save succeeds).
+    // shown to the user once (not again for the same error until a save succeeds). Once a later
+    // save (a retry or any other) has written them, what is still shown of such failures
+    // (CoreDataManagerError 3) is withdrawn: it no longer holds.
     using Completion = std::function<void(const platform::ErrorReport &)>;
     void saveChanges(const Completion &completion = {});
     // saveChanges() for one save that grows with the data (an import that replaces the tree):
@@ -68,7 +70,10 @@ public:
     // From a failed save on, what it left in the context is saved again by itself every
     // `seconds` until a save succeeds (or nothing is left to save), so that a change nobody
     // saves again (a pause made while the disk was full) reaches the file once there is room.
-    // Nothing is retried before this is called; the application calls it at launch.
+    // While a checkpoint of the main context is open (a job deciding whether it rolls back, an
+    // edit form whose Cancel may still take back what it pushed) the retry writes nothing and
+    // comes again at its pace. Nothing is retried before this is called; the application calls
+    // it at launch.
     void retryFailedSavesEvery(double seconds) { m_retryInterval = seconds; }
     // Whether a retry of a failed save is waiting for its time.
     bool retryPending() const { return m_retryTimer.isActive(); }
@@ -76,6 +81,20 @@ public:
     // An editor with a pending edit (a text field being typed in) that saveChanges asks to
     // commit first; returning false refuses. Registered until the token goes.
     [[nodiscard]] platform::ObservationToken addEditor(std::function<bool()> commitEditing);
+
+    // An edit form open on a draft of the main context (a child context), from its opening to
+    // its end. `cancel` gives its edits back as Escape does and closes it: a quit cancels every
+    // open form before its last save. `release` lets go of the draft and of whatever the form
+    // holds of the main context, telling nobody: the store goes with this manager, and no child
+    // context may outlive it. Registered until the token goes.
+    [[nodiscard]] platform::ObservationToken addEditForm(std::function<void()> cancel,
+                                                         std::function<void()> release);
+    // Every open edit form cancels, as Escape does.
+    void cancelEditForms();
+    // The program ends: nobody takes changes back any more (the edit forms are cancelled, the
+    // jobs have ended), so the retry writes whatever is left, as the quit's own save did, even
+    // under a checkpoint that is still open further down the call stack.
+    void setEnding() { m_ending = true; }
 
 private:
     void save(const Completion &completion, bool answeringEvents);
@@ -89,6 +108,13 @@ private:
     const platform::store::Model *m_model = nullptr;
     std::unique_ptr<platform::store::Store> m_store;
     std::vector<std::shared_ptr<std::function<bool()>>> m_editors;
+    struct EditForm
+    {
+        std::function<void()> cancel;
+        std::function<void()> release;
+    };
+    std::vector<std::shared_ptr<EditForm>> m_editForms;
+    bool m_ending = false;
     QString m_lastPresentedSaveError;
     double m_retryInterval = 0; // none: failed saves are not retried
     platform::Timer m_retryTimer;

@@ -2,6 +2,7 @@
 
 #include "platform/BigEndian.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace platform {
@@ -51,15 +52,21 @@ QString fromUtf16BigEndian(const uchar *units, quint64 count)
 
 BinaryPlistView::Node BinaryPlistView::References::operator[](std::size_t i) const
 {
-    return Node{readBigEndian(m_at + i * std::size_t(m_size), m_size)};
+    if (m_at)
+        return Node{readBigEndian(m_at + i * std::size_t(m_size), m_size)};
+    const uchar *reference = m_source->bytes(m_offset + i * quint64(m_size), quint64(m_size));
+    return reference ? Node{readBigEndian(reference, m_size)} : Node{};
 }
 
-BinaryPlistView::BinaryPlistView(QByteArrayView bytes) : BinaryPlistView(bytes, false) { }
+BinaryPlistView::BinaryPlistView(QByteArrayView bytes)
+    : BinaryPlistView(reinterpret_cast<const uchar *>(bytes.data()), nullptr,
+                      reinterpret_cast<const uchar *>(bytes.data()) + bytes.size()
+                              - binaryplistview::trailerSize)
+{ }
 
-BinaryPlistView::BinaryPlistView(QByteArrayView bytes, bool checked)
-    : m_data(reinterpret_cast<const uchar *>(bytes.data())), m_checked(checked)
+BinaryPlistView::BinaryPlistView(const uchar *data, Source *source, const uchar *trailer)
+    : m_data(data), m_source(source)
 {
-    const uchar *trailer = m_data + bytes.size() - binaryplistview::trailerSize;
     m_offsetSize = trailer[6];
     m_refSize = trailer[7];
     m_objectCount = readBigEndian(trailer + 8, 8);
@@ -67,11 +74,20 @@ BinaryPlistView::BinaryPlistView(QByteArrayView bytes, bool checked)
     m_tableOffset = readBigEndian(trailer + 24, 8);
 }
 
-std::optional<BinaryPlistView> BinaryPlistView::checked(QByteArrayView bytes)
+std::optional<BinaryPlistView> BinaryPlistView::checked(Source &source)
 {
-    if (!bytes.startsWith(QByteArrayView("bplist00")) || problemInTrailer(bytes))
+    using binaryplistview::headerSize;
+    using binaryplistview::trailerSize;
+    const quint64 size = source.size();
+    if (size < quint64(headerSize + 1 + trailerSize))
         return std::nullopt;
-    return BinaryPlistView(bytes, true);
+    const uchar *header = source.bytes(0, headerSize);
+    if (!header || std::memcmp(header, "bplist00", headerSize) != 0)
+        return std::nullopt;
+    const uchar *trailer = source.bytes(size - trailerSize, trailerSize);
+    if (!trailer || problemInTrailer(trailer, size))
+        return std::nullopt;
+    return BinaryPlistView(nullptr, &source, trailer);
 }
 
 std::optional<QString> BinaryPlistView::problemInTrailer(QByteArrayView bytes)
@@ -80,14 +96,21 @@ std::optional<QString> BinaryPlistView::problemInTrailer(QByteArrayView bytes)
     using binaryplistview::trailerSize;
     if (bytes.size() < headerSize + 1 + trailerSize)
         return QStringLiteral("The binary property list is truncated.");
-    const auto *trailer
-            = reinterpret_cast<const uchar *>(bytes.data()) + bytes.size() - trailerSize;
+    return problemInTrailer(reinterpret_cast<const uchar *>(bytes.data()) + bytes.size()
+                                    - trailerSize,
+                            quint64(bytes.size()));
+}
+
+std::optional<QString> BinaryPlistView::problemInTrailer(const uchar *trailer, quint64 size)
+{
+    using binaryplistview::headerSize;
+    using binaryplistview::trailerSize;
     const int offsetSize = trailer[6];
     const int refSize = trailer[7];
     const quint64 objectCount = readBigEndian(trailer + 8, 8);
     const quint64 topObject = readBigEndian(trailer + 16, 8);
     const quint64 tableOffset = readBigEndian(trailer + 24, 8);
-    const auto tableEnd = quint64(bytes.size() - trailerSize);
+    const quint64 tableEnd = size - trailerSize;
     if (offsetSize < 1 || offsetSize > 8 || refSize < 1 || refSize > 8)
         return QStringLiteral("The binary property list has invalid offset or reference sizes.");
     if (tableOffset < quint64(headerSize) + 1 || tableOffset > tableEnd)
@@ -111,16 +134,23 @@ std::optional<QString> BinaryPlistView::problemInObject(Node node, Object *objec
                 .arg(node.index)
                 .arg(marker, 2, 16, QLatin1Char('0'));
     };
-    const quint64 offset = readBigEndian(
-            m_data + m_tableOffset + node.index * quint64(m_offsetSize), m_offsetSize);
+    const uchar *entry
+            = bytesAt(m_tableOffset + node.index * quint64(m_offsetSize), quint64(m_offsetSize));
+    if (!entry)
+        return malformed();
+    const quint64 offset = readBigEndian(entry, m_offsetSize);
     if (offset < quint64(binaryplistview::headerSize) || offset >= m_tableOffset)
         return malformed();
-    const uchar *at = m_data + offset;
     // Everything of the object lies between its marker and the offset table.
     const quint64 room = m_tableOffset - offset - 1;
+    // Its header: the marker, and for a count of 15 or more the integer object of 1, 2, 4 or 8
+    // bytes that holds it. Only what lies before the offset table is read of it.
+    const uchar *at = bytesAt(offset, std::min<quint64>(room + 1, 10));
+    if (!at)
+        return malformed();
     const uchar marker = at[0];
     const int info = marker & 0x0f;
-    Object layout{marker, quint64(info), at + 1};
+    Object layout{marker, quint64(info), offset + 1};
     // The bytes of a fixed-size value after its marker, or a count of elements, characters or
     // bytes in its header.
     quint64 fixed = 0;
@@ -179,7 +209,7 @@ std::optional<QString> BinaryPlistView::problemInObject(Node node, Object *objec
             if (left - 1 < size)
                 return malformed();
             layout.count = readBigEndian(at + 2, size);
-            layout.contents = at + 2 + size;
+            layout.contents = offset + 2 + size;
             left -= 1 + size;
         }
         const int kind = marker >> 4;
@@ -195,29 +225,35 @@ std::optional<QString> BinaryPlistView::problemInObject(Node node, Object *objec
     return std::nullopt;
 }
 
-const uchar *BinaryPlistView::objectAt(Node node) const
+BinaryPlistView::Object BinaryPlistView::guardedLayout(Node node) const
 {
     const quint64 offset = readBigEndian(
             m_data + m_tableOffset + node.index * quint64(m_offsetSize), m_offsetSize);
-    return m_data + offset;
-}
-
-BinaryPlistView::Span BinaryPlistView::span(Node node) const
-{
-    const uchar *at = objectAt(node);
-    const quint64 info = at[0] & 0x0f;
+    const uchar *at = m_data + offset;
+    const int info = at[0] & 0x0f;
     if (info != 0x0f)
-        return {at + 1, info};
-    // A long count follows as an integer object of 1, 2, 4 or 8 bytes.
+        return {at[0], quint64(info), offset + 1};
+    // A long count follows as an integer object of 1, 2, 4 or 8 bytes (the guard has let no
+    // other object have 0xf here).
     const int size = 1 << (at[1] & 0x0f);
-    return {at + 2 + size, readBigEndian(at + 2, size)};
+    return {at[0], readBigEndian(at + 2, std::size_t(size)), offset + 2 + quint64(size)};
 }
 
-BinaryPlistView::Type BinaryPlistView::type(Node node) const
+std::optional<BinaryPlistView::Object> BinaryPlistView::checkedLayout(Node node) const
 {
-    if (!node || (m_checked && (node.index >= m_objectCount || problemInObject(node).has_value())))
-        return Type::Other;
-    switch (objectAt(node)[0] >> 4) {
+    Object object;
+    if (!node || node.index >= m_objectCount || problemInObject(node, &object))
+        return std::nullopt;
+    return object;
+}
+
+namespace {
+namespace binaryplistview {
+
+BinaryPlistView::Type typeOfMarker(uchar marker)
+{
+    using Type = BinaryPlistView::Type;
+    switch (marker >> 4) {
     case 0x0:
         return Type::Bool;
     case 0x1:
@@ -242,61 +278,94 @@ BinaryPlistView::Type BinaryPlistView::type(Node node) const
     }
 }
 
+} // namespace binaryplistview
+} // namespace
+
+std::optional<BinaryPlistView::Object> BinaryPlistView::layout(Node node, Type type) const
+{
+    if (!m_source)
+        return guardedLayout(node);
+    std::optional<Object> object = checkedLayout(node);
+    if (!object || binaryplistview::typeOfMarker(object->marker) != type)
+        return std::nullopt;
+    return object;
+}
+
+BinaryPlistView::Type BinaryPlistView::type(Node node) const
+{
+    if (!node)
+        return Type::Other;
+    if (!m_source)
+        return binaryplistview::typeOfMarker(m_data[readBigEndian(
+                m_data + m_tableOffset + node.index * quint64(m_offsetSize), m_offsetSize)]);
+    const std::optional<Object> object = checkedLayout(node);
+    return object ? binaryplistview::typeOfMarker(object->marker) : Type::Other;
+}
+
 quint64 BinaryPlistView::length(Node node) const
 {
-    switch (type(node)) {
+    if (!node)
+        return 0;
+    const std::optional<Object> object = m_source ? checkedLayout(node) : guardedLayout(node);
+    if (!object)
+        return 0;
+    switch (binaryplistview::typeOfMarker(object->marker)) {
     case Type::Data:
     case Type::String:
     case Type::Array:
     case Type::Dictionary:
-        return span(node).count;
+        return object->count;
     default:
         return 0;
     }
 }
 
+BinaryPlistView::References BinaryPlistView::referencesAt(quint64 offset, quint64 count) const
+{
+    if (m_source)
+        return References(m_source, offset, count, m_refSize);
+    return References(m_data + offset, count, m_refSize);
+}
+
 BinaryPlistView::References BinaryPlistView::arrayItems(Node array) const
 {
-    if (!holds(array, Type::Array))
-        return {};
-    const Span s = span(array);
-    return References(s.at, s.count, m_refSize);
+    const std::optional<Object> object = layout(array, Type::Array);
+    return object ? referencesAt(object->contents, object->count) : References();
 }
 
 quint64 BinaryPlistView::dictionarySize(Node dictionary) const
 {
-    if (!holds(dictionary, Type::Dictionary))
-        return 0;
-    return span(dictionary).count;
+    const std::optional<Object> object = layout(dictionary, Type::Dictionary);
+    return object ? object->count : 0;
 }
 
 BinaryPlistView::References BinaryPlistView::dictionaryKeys(Node dictionary) const
 {
-    if (!holds(dictionary, Type::Dictionary))
-        return {};
-    const Span s = span(dictionary);
-    return References(s.at, s.count, m_refSize);
+    const std::optional<Object> object = layout(dictionary, Type::Dictionary);
+    return object ? referencesAt(object->contents, object->count) : References();
 }
 
 BinaryPlistView::References BinaryPlistView::dictionaryValues(Node dictionary) const
 {
-    if (!holds(dictionary, Type::Dictionary))
-        return {};
-    const Span s = span(dictionary);
-    return References(s.at + s.count * quint64(m_refSize), s.count, m_refSize);
+    const std::optional<Object> object = layout(dictionary, Type::Dictionary);
+    return object
+            ? referencesAt(object->contents + object->count * quint64(m_refSize), object->count)
+            : References();
 }
 
 bool BinaryPlistView::keyEquals(Node key, std::string_view text) const
 {
-    if (!holds(key, Type::String))
+    const std::optional<Object> object = layout(key, Type::String);
+    if (!object || object->count != text.size())
         return false;
-    const Span s = span(key);
-    if (s.count != text.size())
+    const bool ascii = (object->marker >> 4) == 0x5;
+    const uchar *at = bytesAt(object->contents, ascii ? text.size() : 2 * text.size());
+    if (!at)
         return false;
-    if ((objectAt(key)[0] >> 4) == 0x5)
-        return std::memcmp(s.at, text.data(), text.size()) == 0;
+    if (ascii)
+        return std::memcmp(at, text.data(), text.size()) == 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (s.at[2 * i] != 0 || s.at[2 * i + 1] != uchar(text[i]))
+        if (at[2 * i] != 0 || at[2 * i + 1] != uchar(text[i]))
             return false;
     }
     return true;
@@ -304,44 +373,56 @@ bool BinaryPlistView::keyEquals(Node key, std::string_view text) const
 
 BinaryPlistView::Node BinaryPlistView::dictionaryItem(Node dictionary, std::string_view key) const
 {
-    if (type(dictionary) != Type::Dictionary)
+    if (!dictionary)
         return Node{};
-    const References keys = dictionaryKeys(dictionary);
+    const std::optional<Object> object = layout(dictionary, Type::Dictionary);
+    if (!object || (!m_source && binaryplistview::typeOfMarker(object->marker) != Type::Dictionary))
+        return Node{};
+    const References keys = referencesAt(object->contents, object->count);
     for (std::size_t i = 0; i < keys.size(); ++i) {
         if (keyEquals(keys[i], key))
-            return dictionaryValues(dictionary)[i];
+            return referencesAt(object->contents + object->count * quint64(m_refSize),
+                                object->count)[i];
     }
     return Node{};
 }
 
 quint64 BinaryPlistView::uidValue(Node uid) const
 {
-    if (!holds(uid, Type::Uid))
+    const std::optional<Object> object = layout(uid, Type::Uid);
+    if (!object)
         return 0;
-    const uchar *at = objectAt(uid);
-    return readBigEndian(at + 1, (at[0] & 0x0f) + 1);
+    const int size = (object->marker & 0x0f) + 1;
+    const uchar *at = bytesAt(object->contents, quint64(size));
+    return at ? readBigEndian(at, std::size_t(size)) : 0;
 }
 
 quint64 BinaryPlistView::integerValue(Node integer) const
 {
-    if (!holds(integer, Type::Integer))
+    const std::optional<Object> object = layout(integer, Type::Integer);
+    if (!object)
         return 0;
-    const uchar *at = objectAt(integer);
-    return readBigEndian(at + 1, 1 << (at[0] & 0x0f));
+    const int size = 1 << (object->marker & 0x0f);
+    const uchar *at = bytesAt(object->contents, quint64(size));
+    return at ? readBigEndian(at, std::size_t(size)) : 0;
 }
 
 double BinaryPlistView::realValue(Node real) const
 {
-    if (!holds(real, Type::Real))
+    const std::optional<Object> object = layout(real, Type::Real);
+    if (!object)
         return 0;
-    const uchar *at = objectAt(real);
-    if ((at[0] & 0x0f) == 2) {
-        const auto bits = quint32(readBigEndian(at + 1, 4));
+    const bool single = (object->marker & 0x0f) == 2;
+    const uchar *at = bytesAt(object->contents, single ? 4 : 8);
+    if (!at)
+        return 0;
+    if (single) {
+        const auto bits = quint32(readBigEndian(at, 4));
         float value = 0;
         std::memcpy(&value, &bits, sizeof value);
         return double(value);
     }
-    const quint64 bits = readBigEndian(at + 1, 8);
+    const quint64 bits = readBigEndian(at, 8);
     double value = 0;
     std::memcpy(&value, &bits, sizeof value);
     return value;
@@ -349,25 +430,33 @@ double BinaryPlistView::realValue(Node real) const
 
 bool BinaryPlistView::boolValue(Node boolean) const
 {
-    return holds(boolean, Type::Bool) && (objectAt(boolean)[0] & 0x0f) == 0x9;
+    const std::optional<Object> object = layout(boolean, Type::Bool);
+    return object && (object->marker & 0x0f) == 0x9;
 }
 
 QString BinaryPlistView::stringValue(Node string) const
 {
-    if (!holds(string, Type::String))
+    const std::optional<Object> object = layout(string, Type::String);
+    if (!object)
         return {};
-    const Span s = span(string);
-    if ((objectAt(string)[0] >> 4) == 0x5)
-        return QString::fromUtf8(reinterpret_cast<const char *>(s.at), qsizetype(s.count));
-    return binaryplistview::fromUtf16BigEndian(s.at, s.count);
+    const bool ascii = (object->marker >> 4) == 0x5;
+    const uchar *at = bytesAt(object->contents, ascii ? object->count : 2 * object->count);
+    if (!at)
+        return {};
+    if (ascii)
+        return QString::fromUtf8(reinterpret_cast<const char *>(at), qsizetype(object->count));
+    return binaryplistview::fromUtf16BigEndian(at, object->count);
 }
 
 QByteArray BinaryPlistView::dataValue(Node data) const
 {
-    if (!holds(data, Type::Data))
+    const std::optional<Object> object = layout(data, Type::Data);
+    if (!object)
         return {};
-    const Span s = span(data);
-    return QByteArray(reinterpret_cast<const char *>(s.at), qsizetype(s.count));
+    const uchar *at = bytesAt(object->contents, object->count);
+    if (!at)
+        return {};
+    return QByteArray(reinterpret_cast<const char *>(at), qsizetype(object->count));
 }
 
 std::optional<QVariant> BinaryPlistView::scalarValue(Node node) const

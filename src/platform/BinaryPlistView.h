@@ -11,20 +11,51 @@
 namespace platform {
 
 // Reads the objects of a binary property list ("bplist00") where they lie in its bytes, without
-// building a tree of them: each object is known by its number in the offset table. The view does
-// not own the bytes.
+// building a tree of them: each object is known by its number in the offset table.
 //
 // It reads in one of two ways:
-// - over bytes PlistGuard::problemInBinary has passed (the constructor), objects reachable from
-//   the top object: the guard has checked their offsets, markers, lengths and references through
-//   problemInObject, so the reads check nothing again;
-// - over bytes nobody has checked (checked()), every object before it is read: an object out of
-//   range or whose header or contents do not hold reads as no object (Type::Other), and nothing
-//   of it is read. Its values are read only once type() has named their type.
+// - in place, over bytes in memory that PlistGuard::problemInBinary has passed (the
+//   constructor), objects reachable from the top object: the guard has checked their offsets,
+//   markers, lengths and references through problemInObject, so the reads check nothing again;
+// - over bytes nobody has checked (checked()), every object before it is read, each piece of the
+//   bytes asked of a Source as it is needed: an object out of range, whose header or contents do
+//   not hold, or whose bytes the source does not hand over reads as no object (Type::Other), and
+//   nothing of it is read. Its values are read only once type() has named their type.
+// The view owns neither the bytes nor the source.
 class BinaryPlistView
 {
 public:
     enum class Type { Other, Bool, Integer, Real, Date, Data, String, Array, Dictionary, Uid };
+
+    // Bytes the checked view reads a piece at a time, such as a file read with ordinary reads.
+    class Source
+    {
+    public:
+        virtual ~Source() = default;
+        // How many bytes there are, as far as is known: a file may shrink before it is read.
+        virtual quint64 size() const = 0;
+        // The `length` bytes at `offset`, valid until the next call; nothing when they are not
+        // all there (beyond the end, a short read) or are more than the source hands over at
+        // once.
+        virtual const uchar *bytes(quint64 offset, quint64 length) = 0;
+    };
+
+    // Bytes in memory as a source.
+    class BytesSource final : public Source
+    {
+    public:
+        explicit BytesSource(QByteArrayView bytes) : m_bytes(bytes) { }
+        quint64 size() const override { return quint64(m_bytes.size()); }
+        const uchar *bytes(quint64 offset, quint64 length) override
+        {
+            if (offset > size() || length > size() - offset)
+                return nullptr;
+            return reinterpret_cast<const uchar *>(m_bytes.data()) + offset;
+        }
+
+    private:
+        QByteArrayView m_bytes;
+    };
 
     // An object's number; a default one stands for no object.
     struct Node
@@ -33,7 +64,8 @@ public:
         explicit operator bool() const { return index != ~quint64(0); }
     };
 
-    // The references of an array, or the keys or values of a dictionary.
+    // The references of an array, or the keys or values of a dictionary: in place over guarded
+    // bytes, asked of the source one at a time over checked ones (no object where it has none).
     class References
     {
     public:
@@ -41,29 +73,35 @@ public:
         References(const uchar *at, quint64 count, int size)
             : m_at(at), m_count(count), m_size(size)
         { }
+        References(Source *source, quint64 offset, quint64 count, int size)
+            : m_source(source), m_offset(offset), m_count(count), m_size(size)
+        { }
         std::size_t size() const { return std::size_t(m_count); }
         Node operator[](std::size_t i) const;
 
     private:
         const uchar *m_at = nullptr;
+        Source *m_source = nullptr;
+        quint64 m_offset = 0;
         quint64 m_count = 0;
         int m_size = 1;
     };
 
     // An object as its header lays it out: the marker, the count that follows it (elements,
     // entries, characters or bytes; the value's bytes less one for a UID) and where the contents
-    // start.
+    // start, counted from the start of the bytes.
     struct Object
     {
         uchar marker = 0;
         quint64 count = 0;
-        const uchar *contents = nullptr;
+        quint64 contents = 0;
     };
 
-    // Over bytes PlistGuard::problemInBinary has passed.
+    // Over bytes in memory that PlistGuard::problemInBinary has passed.
     explicit BinaryPlistView(QByteArrayView bytes);
-    // Over any bytes: nothing when they hold no "bplist00" whose trailer holds.
-    static std::optional<BinaryPlistView> checked(QByteArrayView bytes);
+    // Over bytes nobody has checked, asked of `source` as they are read: nothing when they hold
+    // no "bplist00" whose trailer holds. The source must outlive the view.
+    static std::optional<BinaryPlistView> checked(Source &source);
 
     // Whether the trailer of the bytes holds: the widths of offsets and references, an offset
     // table between the header and the trailer with room for every object it claims, the top
@@ -74,13 +112,13 @@ public:
     // otherwise its layout into `object`. The node must be one of the view's objects.
     std::optional<QString> problemInObject(Node node, Object *object = nullptr) const;
 
-    // The references an object's layout holds: an array's elements, a dictionary's keys and then
-    // its values; none for other objects.
+    // The references an object's layout holds over guarded bytes: an array's elements, a
+    // dictionary's keys and then its values; none for other objects.
     References references(const Object &object) const
     {
         const int kind = object.marker >> 4;
         const quint64 count = kind == 0xa ? object.count : kind == 0xd ? 2 * object.count : 0;
-        return References(object.contents, count, m_refSize);
+        return References(m_data + object.contents, count, m_refSize);
     }
 
     quint64 objectCount() const { return m_objectCount; }
@@ -108,20 +146,26 @@ public:
     std::optional<QVariant> scalarValue(Node node) const;
 
 private:
-    struct Span
+    BinaryPlistView(const uchar *data, Source *source, const uchar *trailer);
+    static std::optional<QString> problemInTrailer(const uchar *trailer, quint64 size);
+    // The `length` bytes at `offset`: in place over guarded bytes, from the source over checked
+    // ones (nothing where it has none).
+    const uchar *bytesAt(quint64 offset, quint64 length) const
     {
-        const uchar *at;
-        quint64 count;
-    };
-    BinaryPlistView(QByteArrayView bytes, bool checked);
-    const uchar *objectAt(Node node) const;
-    Span span(Node node) const; // the count after the marker and where the contents start
+        return m_source ? m_source->bytes(offset, length) : m_data + offset;
+    }
+    // The object's layout where it may be read as `type`: as the bytes have it over guarded
+    // bytes, once it holds and is of that type over checked ones.
+    std::optional<Object> layout(Node node, Type type) const;
+    // The object's layout read without a check (guarded bytes only).
+    Object guardedLayout(Node node) const;
+    // The object's layout once it holds, whatever its type.
+    std::optional<Object> checkedLayout(Node node) const;
+    References referencesAt(quint64 offset, quint64 count) const;
     bool keyEquals(Node key, std::string_view text) const;
-    // Whether the node may be read as `type`: always over guarded bytes.
-    bool holds(Node node, Type type) const { return !m_checked || this->type(node) == type; }
 
-    const uchar *m_data;
-    bool m_checked = false;
+    const uchar *m_data = nullptr;
+    Source *m_source = nullptr;
     int m_offsetSize = 1;
     int m_refSize = 1;
     quint64 m_objectCount = 0;

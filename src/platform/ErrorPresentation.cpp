@@ -18,6 +18,12 @@ ErrorPresenter &currentPresenter()
     return presenter;
 }
 
+ErrorWithdrawer &currentWithdrawer()
+{
+    static ErrorWithdrawer withdrawer;
+    return withdrawer;
+}
+
 } // namespace
 
 QString ErrorReport::debugDescription() const
@@ -35,6 +41,19 @@ ErrorPresenter setErrorPresenter(ErrorPresenter presenter)
 {
     ErrorPresenter previous = std::move(currentPresenter());
     currentPresenter() = presenter ? std::move(presenter) : ErrorPresenter(presentOnStandardError);
+    return previous;
+}
+
+void withdrawErrors(const QString &domain, int code)
+{
+    if (const ErrorWithdrawer withdrawer = currentWithdrawer())
+        withdrawer(domain, code);
+}
+
+ErrorWithdrawer setErrorWithdrawer(ErrorWithdrawer withdrawer)
+{
+    ErrorWithdrawer previous = std::move(currentWithdrawer());
+    currentWithdrawer() = std::move(withdrawer);
     return previous;
 }
 

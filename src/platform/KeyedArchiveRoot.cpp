@@ -1,17 +1,83 @@
 #include "platform/KeyedArchiveRoot.h"
 
-#include "platform/BinaryPlistView.h"
 #include "platform/KeyedArchiveFormat.h"
+#include "platform/RegularFile.h"
 
-#include <QFile>
-
+#include <algorithm>
+#include <array>
 #include <string_view>
-
-#include <sys/mman.h>
+#include <vector>
 
 namespace platform {
 
-std::optional<KeyedArchiveRoot> keyedArchiveRoot(QByteArrayView bytes)
+namespace {
+
+// Pieces of a file read with ordinary reads, the pages last read kept: the check asks for a few
+// small pieces, several of them in one page and some more than once (an object's header before
+// its contents, an offset table's neighbouring entries).
+class FilePieces final : public BinaryPlistView::Source
+{
+public:
+    explicit FilePieces(const RegularFile &file) : m_file(file), m_pages(pageCount) { }
+
+    quint64 size() const override { return quint64(m_file.size()); }
+
+    const uchar *bytes(quint64 offset, quint64 length) override
+    {
+        if (offset > size() || length > size() - offset || length > pageSize)
+            return nullptr;
+        const quint64 start = offset / pageSize * pageSize;
+        if (offset + length > start + pageSize) {
+            // A piece across two pages is read on its own.
+            m_across.resize(std::size_t(length));
+            const qint64 got = m_file.read(
+                    qint64(offset), reinterpret_cast<char *>(m_across.data()), qint64(length));
+            return got == qint64(length) ? m_across.data() : nullptr;
+        }
+        Page *page = &m_pages[0];
+        for (Page &candidate : m_pages) {
+            if (candidate.start == start) {
+                page = &candidate;
+                break;
+            }
+            if (candidate.lastUse < page->lastUse)
+                page = &candidate;
+        }
+        if (page->start != start) {
+            page->start = start;
+            // Fewer bytes where the file ends, or has come to end since it was opened; none when
+            // the system refuses.
+            page->filled = std::max<qint64>(
+                    0,
+                    m_file.read(qint64(start), reinterpret_cast<char *>(page->bytes.data()),
+                                qint64(pageSize)));
+        }
+        page->lastUse = ++m_uses;
+        if (offset + length > start + quint64(page->filled))
+            return nullptr;
+        return page->bytes.data() + (offset - start);
+    }
+
+private:
+    static constexpr quint64 pageSize = 4096;
+    static constexpr std::size_t pageCount = 4;
+    struct Page
+    {
+        quint64 start = ~quint64(0);
+        qint64 filled = 0;
+        quint64 lastUse = 0;
+        std::array<uchar, pageSize> bytes{};
+    };
+
+    const RegularFile &m_file;
+    std::vector<Page> m_pages;
+    quint64 m_uses = 0;
+    std::vector<uchar> m_across;
+};
+
+} // namespace
+
+std::optional<KeyedArchiveRoot> keyedArchiveRoot(BinaryPlistView::Source &source)
 {
     namespace ka = keyedarchive;
     using Node = BinaryPlistView::Node;
@@ -20,7 +86,7 @@ std::optional<KeyedArchiveRoot> keyedArchiveRoot(QByteArrayView bytes)
     constexpr quint64 maxEntries = 64;
     constexpr quint64 maxText = 256;
 
-    const std::optional<BinaryPlistView> plist = BinaryPlistView::checked(bytes);
+    const std::optional<BinaryPlistView> plist = BinaryPlistView::checked(source);
     if (!plist)
         return std::nullopt;
     // A dictionary's value, looked up only in a dictionary of a few entries.
@@ -63,20 +129,19 @@ std::optional<KeyedArchiveRoot> keyedArchiveRoot(QByteArrayView bytes)
     return result;
 }
 
-std::optional<KeyedArchiveRoot> keyedArchiveRoot(QFile &file)
+std::optional<KeyedArchiveRoot> keyedArchiveRoot(QByteArrayView bytes)
 {
-    const qint64 size = file.size();
-    if (size <= 0)
+    BinaryPlistView::BytesSource source(bytes);
+    return keyedArchiveRoot(source);
+}
+
+std::optional<KeyedArchiveRoot> keyedArchiveRoot(const RegularFile &file)
+{
+    if (!file.isOpen())
         return std::nullopt;
-    uchar *mapped = file.map(0, size);
-    if (!mapped)
-        return std::nullopt;
-    // A few pages are touched, far apart: no reading ahead of them (the kernel would read
-    // megabytes around each).
-    posix_madvise(mapped, std::size_t(size), POSIX_MADV_RANDOM);
-    std::optional<KeyedArchiveRoot> root = keyedArchiveRoot(QByteArrayView(mapped, size));
-    file.unmap(mapped);
-    return root;
+    file.adviseRandomAccess();
+    FilePieces pieces(file);
+    return keyedArchiveRoot(pieces);
 }
 
 } // namespace platform

@@ -1,13 +1,15 @@
 #pragma once
 
+#include "platform/BinaryPlistView.h"
+
 #include <QByteArrayView>
 #include <QString>
 
 #include <optional>
 
-class QFile;
-
 namespace platform {
+
+class RegularFile;
 
 struct KeyedArchiveRoot
 {
@@ -22,11 +24,13 @@ struct KeyedArchiveRoot
 // there, each object checked before it is read (BinaryPlistView::checked) and only dictionaries of
 // a few entries and short strings followed, so that a few small pieces of the bytes are read
 // whatever their size. Nothing when the bytes hold no binary property list in a keyed archive's
-// layout, or its root is no object of a class (nil, a string, a number).
+// layout, its root is no object of a class (nil, a string, a number), or the source does not
+// hand over a piece that leads there.
+std::optional<KeyedArchiveRoot> keyedArchiveRoot(BinaryPlistView::Source &source);
 std::optional<KeyedArchiveRoot> keyedArchiveRoot(QByteArrayView bytes);
 
-// The same of an open file, mapped rather than read, so that only the pages of those pieces are
-// read from the disk. Nothing when the file cannot be mapped.
-std::optional<KeyedArchiveRoot> keyedArchiveRoot(QFile &file);
+// The same of a file, its pieces read with ordinary reads, a few pages of it, never the whole
+// file: a file that has shrunk since it was opened reads as damaged. Nothing when it is not open.
+std::optional<KeyedArchiveRoot> keyedArchiveRoot(const RegularFile &file);
 
 } // namespace platform

@@ -166,7 +166,7 @@ private:
         const int kind = object.marker >> 4;
         if (kind != 0x5 && kind != 0x6)
             return failKey(key, QStringLiteral("is not a string"));
-        const uchar *text = object.contents;
+        const uchar *text = reinterpret_cast<const uchar *>(m_bytes.data()) + object.contents;
         const quint64 count = object.count;
         if (kind == 0x5) {
             for (quint64 i = 0; i < count; ++i) {

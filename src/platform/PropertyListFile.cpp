@@ -6,13 +6,13 @@
 #include "platform/KeyedArchiveFormat.h"
 #include "platform/PlistGuard.h"
 #include "platform/PlistPtr.h"
+#include "platform/RegularFile.h"
 #include "platform/XmlPlistReader.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QScopeGuard>
 #include <QStringList>
 #include <QVariantHash>
 
@@ -27,7 +27,6 @@
 #include <memory>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -394,37 +393,24 @@ PropertyListFile::ReadResult PropertyListFile::read() const
         result.error = problem;
         return result;
     };
-    // Not blocking: a named pipe put in the file's place must not hang the program.
-    const int fd = ::open(QFile::encodeName(m_path).constData(),
-                          O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
+    // A named pipe or a device put in the file's place is refused rather than read: opening it
+    // could wait for good.
+    const RegularFile file(m_path);
+    if (!file.isOpen()) {
+        if (file.systemError() == ENOENT || file.systemError() == ENOTDIR)
             return result;
-        return unreadable(errno);
+        if (file.systemError() != 0)
+            return unreadable(file.systemError());
+        return corrupt(file.errorString());
     }
-    const auto closeFile = qScopeGuard([fd] { ::close(fd); });
-    struct stat info = {};
-    if (::fstat(fd, &info) != 0)
-        return unreadable(errno);
-    if (!S_ISREG(info.st_mode))
-        return corrupt(QStringLiteral("it is not a regular file"));
-    if (quint64(info.st_size) > maxFileSize)
+    if (quint64(file.size()) > maxFileSize)
         return corrupt(QStringLiteral("it is larger than any property list this program reads"));
-    QByteArray bytes(qsizetype(info.st_size), Qt::Uninitialized);
-    qsizetype filled = 0;
-    while (filled < bytes.size()) {
-        const ssize_t got = ::read(fd, bytes.data() + filled, std::size_t(bytes.size() - filled));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return unreadable(errno);
-        if (got == 0)
-            break; // cut short meanwhile: what was read is judged like any other content
-        filled += got;
-    }
-    bytes.truncate(filled);
+    // Cut short meanwhile, what was read is judged like any other content.
+    const std::optional<QByteArray> bytes = file.readAll();
+    if (!bytes)
+        return unreadable(errno);
     QString problem;
-    std::optional<QVariantMap> values = parse(bytes, &problem);
+    std::optional<QVariantMap> values = parse(*bytes, &problem);
     if (!values)
         return corrupt(problem);
     result.status = ReadStatus::Loaded;

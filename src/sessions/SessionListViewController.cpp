@@ -420,7 +420,9 @@ void SessionListViewController::deleteSessions(const std::vector<Session *> &ses
     }
     bool failed = false;
     manager->saveChanges([&failed](const platform::ErrorReport &) { failed = true; });
-    if (failed) {
+    // A save made while the failure was shown (the disk had room again) may have written the
+    // deletion after all, which closed the checkpoint: then it is done.
+    if (failed && checkpoint.isOpen()) {
         checkpoint.rollback();
         reloadSessions();
         return;

@@ -8,6 +8,7 @@
 #include "tasks/ManagedObjectEditViewControllerDelegate.h"
 
 #include <QCoreApplication>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 #include <cstdio>
@@ -46,10 +47,15 @@ ManagedObjectEditViewController::ManagedObjectEditViewController(
     } else {
         m_managedObject = m_moc->insertObject(entityName.toStdString());
     }
+    if (CoreDataManager *manager = shared->coreDataManager()) {
+        m_editFormRegistration
+                = manager->addEditForm([this] { abandon(); }, [this] { releaseDraft(); });
+    }
 }
 
 ManagedObjectEditViewController::~ManagedObjectEditViewController()
 {
+    m_editFormRegistration.reset();
     m_beforePush.reset();
     // The provider subscribes to the context: it goes first.
     m_dataProvider.reset();
@@ -108,6 +114,9 @@ bool ManagedObjectEditViewController::failSave(const ErrorReport &error, bool pr
 
 bool ManagedObjectEditViewController::save()
 {
+    if (m_abandoned)
+        return false;
+    const QScopedValueRollback saving(m_saving, true);
     m_saveError.reset();
     endEditing();
     // Checked before anything is written, so that nothing half-done (or a question about it)
@@ -118,6 +127,10 @@ bool ManagedObjectEditViewController::save()
     }
     if (std::optional<ErrorReport> error = applyValues())
         return failSave(*error, true);
+    // A question asked on the way (a changed rate) waits in an event loop of its own, where the
+    // program's end may come: then nothing is pushed.
+    if (m_abandoned)
+        return false;
     if (!m_beforePush || !m_beforePush->isOpen())
         m_beforePush = std::make_unique<Context::Checkpoint>(*m_moc->parent());
     if (std::optional<platform::store::Error> error = m_moc->save()) {
@@ -130,7 +143,12 @@ bool ManagedObjectEditViewController::save()
         // and in this form, for the next try.
         std::optional<ErrorReport> failure;
         manager->saveChanges([&failure](const ErrorReport &report) { failure = report; });
-        if (failure)
+        // The failure is shown in an event loop of its own. The program's end may have taken
+        // the edits back meanwhile; or a save made there (the disk had room again) may have
+        // written them, which closed the checkpoint: then this save succeeded after all.
+        if (m_abandoned)
+            return false;
+        if (failure && m_beforePush->isOpen())
             return failSave(*failure, false);
     }
     // On disk: nothing left to take back.
@@ -140,8 +158,39 @@ bool ManagedObjectEditViewController::save()
     return true;
 }
 
+void ManagedObjectEditViewController::abandon()
+{
+    if (m_abandoned)
+        return;
+    m_abandoned = true;
+    if (m_saving) {
+        // Its save goes on once what it waits for returns (the program's end closes it), and
+        // then writes nothing; what it pushed before goes back now, ahead of the last save.
+        if (m_beforePush) {
+            m_beforePush->rollback();
+            m_beforePush.reset();
+        }
+        return;
+    }
+    closeAsCancelled();
+}
+
+void ManagedObjectEditViewController::releaseDraft()
+{
+    // Nothing of it saves or cancels any more.
+    m_abandoned = true;
+    m_editFormRegistration.reset();
+    m_beforePush.reset();
+    // The provider subscribes to the draft: it goes first.
+    m_dataProvider.reset();
+    m_managedObject = nullptr;
+    m_moc.reset();
+}
+
 void ManagedObjectEditViewController::cancel()
 {
+    if (!m_moc)
+        return; // its draft is gone with the store
     if (m_beforePush) {
         m_beforePush->rollback();
         m_beforePush.reset();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ErrorPresentation.h"
+#include "platform/ObservationToken.h"
 #include "platform/store/Context.h"
 #include "platform/store/ObjectID.h"
 #include "platform/store/Value.h"
@@ -28,7 +29,13 @@ class ManagedObject;
 // A save that cannot happen is never reported as done: with invalid values the form shows what
 // is wrong; when the store refuses the save the error is shown; either way save() answers false,
 // the delegate hears no save, and the form keeps its edits for another try. A cancel after a
-// refused save takes the edits back out of the main context as well.
+// refused save takes the edits back out of the main context as well (the store's retry of the
+// failed save leaves them alone meanwhile). Should a save made while the failure was shown have
+// written them after all, the form's save succeeded.
+//
+// Every open form is registered with the application's CoreDataManager: a quit cancels it as
+// Escape does (abandon()) before its last save, and it lets go of its draft before the store
+// goes.
 //
 // The shared DataProvider must exist before a form is made. The view is built by loadView()
 // (once), which runs viewDidLoad(); the values object is made on first use, before the view.
@@ -75,6 +82,8 @@ public:
     const std::optional<platform::ErrorReport> &saveError() const { return m_saveError; }
 
 protected:
+    // Closes the form as Escape does: cancel(), and what shows the form closes.
+    virtual void closeAsCancelled() { cancel(); }
     virtual void makeValuesObject() { }
     // Writes the values into the object (or through dataProvider()); an error stops the save.
     virtual std::optional<platform::ErrorReport> applyValues() { return std::nullopt; }
@@ -84,6 +93,13 @@ protected:
 
 private:
     bool failSave(const platform::ErrorReport &error, bool present);
+    // The program ends: the form gives its edits back and closes, as Escape does. One in the
+    // middle of its own save (a question it asked, or the failure it shows, is still up) takes
+    // back at once what it pushed into the main context, and that save then writes nothing.
+    void abandon();
+    // Lets go of the draft and of the checkpoint in the main context, telling nobody: the store
+    // goes next. The form is no more than widgets afterwards.
+    void releaseDraft();
 
     ManagedObjectEditViewControllerDelegate *m_delegate = nullptr;
     QString m_entityName;
@@ -100,4 +116,7 @@ private:
     // store has not taken them: a cancel rolls the main context back to it, so that edits the
     // user threw away (deletions included) are not written by the next save.
     std::unique_ptr<platform::store::Context::Checkpoint> m_beforePush;
+    platform::ObservationToken m_editFormRegistration;
+    bool m_saving = false;
+    bool m_abandoned = false;
 };

@@ -155,6 +155,15 @@ bool PopoverEditViewController::popoverShouldDetach(Popover *)
     return m_popoverIsDetachable;
 }
 
+void PopoverEditViewController::closeAsCancelled()
+{
+    // The popover asks this form (which cancels) and tells its delegates, as on Escape.
+    if (Popover *popover = m_popover;
+        popover && popover->performClose(int(PopoverCloseReason::cancelled)))
+        return;
+    ManagedObjectEditViewController::closeAsCancelled();
+}
+
 void PopoverEditViewController::controlTextDidEndEditing(bool byReturn)
 {
     if (!byReturn)

@@ -45,6 +45,8 @@ public:
     void controlTextDidEndEditing(bool byReturn);
 
 protected:
+    // Escape's close of the popover.
+    void closeAsCancelled() override;
     void viewDidLoad() override;
     virtual void viewDidAppear();
     // Makes Return in `field` (a line edit of the form) end editing and close through

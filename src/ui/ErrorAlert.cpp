@@ -4,12 +4,35 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
+
+namespace {
+
+// The alerts up now (one may come while another waits, each in its own event loop), with what
+// they are about.
+struct ShownErrorAlert
+{
+    QPointer<QMessageBox> box;
+    QString domain;
+    int code = 0;
+};
+
+std::vector<ShownErrorAlert> &shownErrorAlerts()
+{
+    static std::vector<ShownErrorAlert> shown;
+    return shown;
+}
+
+} // namespace
 
 void ErrorAlert::install()
 {
     platform::setErrorPresenter(&ErrorAlert::present);
+    platform::setErrorWithdrawer(&ErrorAlert::withdraw);
 }
 
 void ErrorAlert::log(const platform::ErrorReport &error)
@@ -28,5 +51,21 @@ void ErrorAlert::present(const platform::ErrorReport &error)
                       QMessageBox::Ok);
     alert.setObjectName(QStringLiteral("ErrorAlert"));
     alert.setTextFormat(Qt::PlainText);
+    shownErrorAlerts().push_back({&alert, error.domain, error.code});
     alert.exec();
+    std::erase_if(shownErrorAlerts(),
+                  [&alert](const ShownErrorAlert &shown) { return shown.box == &alert; });
+}
+
+void ErrorAlert::withdraw(const QString &domain, int code)
+{
+    for (const ShownErrorAlert &shown : shownErrorAlerts()) {
+        QMessageBox *box = shown.box.data();
+        if (box == nullptr || shown.domain != domain || shown.code != code)
+            continue;
+        std::fprintf(stderr, "Withdrawn, it no longer holds: %s\n", qUtf8Printable(box->text()));
+        std::fflush(stderr);
+        // Ends its event loop as OK would; the caller goes on from there.
+        box->done(QMessageBox::Ok);
+    }
 }

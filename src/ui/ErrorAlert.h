@@ -8,9 +8,11 @@
 class ErrorAlert
 {
 public:
-    // Makes it the presenter of platform::presentError.
+    // Makes it the presenter of platform::presentError and what platform::withdrawErrors closes.
     static void install();
     static void present(const platform::ErrorReport &error);
+    // Closes the alerts up now of errors of `domain` and `code`, as OK does.
+    static void withdraw(const QString &domain, int code);
     // The log line alone: where no alert can or may be shown (the program is ending).
     static void log(const platform::ErrorReport &error);
 };

@@ -15,8 +15,8 @@
 #include <cstring>
 #include <functional>
 #include <map>
-#include <optional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -640,9 +640,9 @@ private:
 };
 
 // What a power cut costs a running session, measured on the store's files as the cut leaves
-// them: a start not yet flushed is lost whole, a session that ran past the rescue mark's refresh
-// comes back ended at the mark, and a pause is on the disk as it returns. Never more than the
-// mark's interval of tracked time.
+// them: a start not yet flushed is lost whole, a session that ran past a refresh of the rescue
+// mark (every 15 s of the session) comes back ended at the last one, and a pause is on the disk as
+// it returns. Never more than 15 s of tracked time.
 TEST_F(WDTimerTest, APowerCutCostsARunningSessionAtMostTheRescueMarksInterval)
 {
     struct Case
@@ -650,19 +650,22 @@ TEST_F(WDTimerTest, APowerCutCostsARunningSessionAtMostTheRescueMarksInterval)
         const char *what;
         double runs;                  // from the start to the cut
         std::optional<double> paused; // after the start
-        std::optional<double> kept;   // the session's length after the cut; none: it is gone
+        double lost;                  // of the tracked time; all of it: the session is gone
     };
     const Case cases[] = {
-            {"cut 10 s into a session", 10.0, std::nullopt, std::nullopt},
-            {"cut 23.1 s into a session", 23.1, std::nullopt, 15.0},
-            {"cut 44 s into a session", 44.0, std::nullopt, 30.0},
-            {"cut 5 s after a pause at 40 s", 45.0, 40.0, 40.0},
-            {"cut 1 s after a pause at 9 s", 10.0, 9.0, 9.0},
+            {"cut 10 s into a session", 10.0, std::nullopt, 10.0},
+            {"cut 16 s into a session", 16.0, std::nullopt, 1.0},
+            {"cut 23.1 s into a session", 23.1, std::nullopt, 8.1},
+            {"cut 44 s into a session", 44.0, std::nullopt, 14.0},
+            {"cut 50 s into a session", 50.0, std::nullopt, 5.0},
+            {"cut 5 s after a pause at 40 s", 45.0, 40.0, 0.0},
+            {"cut 1 s after a pause at 9 s", 10.0, 9.0, 0.0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         closeStore();
-        for (const QString &name : QDir(folder.path()).entryList({QStringLiteral("wendro.storedata*")}, QDir::Files))
+        for (const QString &name :
+             QDir(folder.path()).entryList({QStringLiteral("wendro.storedata*")}, QDir::Files))
             QFile::remove(folder.filePath(name));
         const CountedDisk disk;
         openStore();
@@ -683,14 +686,15 @@ TEST_F(WDTimerTest, APowerCutCostsARunningSessionAtMostTheRescueMarksInterval)
 
         const std::vector<Session *> sessions = DataProvider::shared()->allSessions();
         const double tracked = c.paused.value_or(c.runs);
-        EXPECT_LE(tracked - c.kept.value_or(0.0), RescueMark::refreshInterval);
-        if (!c.kept) {
+        if (c.lost == tracked) {
             EXPECT_TRUE(sessions.empty());
             continue;
         }
-        ASSERT_EQ(sessions.size(), 1u);
-        ASSERT_TRUE(sessions[0]->end().has_value());
-        EXPECT_NEAR(*sessions[0]->end() - begin, *c.kept, 0.01);
+        if (sessions.size() != 1 || !sessions[0]->end()) {
+            ADD_FAILURE() << "expected one ended session, found " << sessions.size();
+            continue;
+        }
+        EXPECT_NEAR(tracked - (*sessions[0]->end() - begin), c.lost, 0.01);
     }
 }
 

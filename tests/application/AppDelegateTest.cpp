@@ -240,7 +240,8 @@ TEST_F(AppDelegateTest, QuitEndsWhileAQuestionIsOpenOverAnEditor)
     EXPECT_FALSE(timer().isRunning());
 }
 
-// A save that fails on the way out is shown once, with what it costs, before the program ends.
+// A save that fails on the way out is shown once, with the retry that goes on meanwhile, before
+// the program ends.
 TEST_F(AppDelegateTest, ASaveThatFailsAtQuitIsShownBeforeTheEnd)
 {
     launch();
@@ -258,7 +259,7 @@ TEST_F(AppDelegateTest, ASaveThatFailsAtQuitIsShownBeforeTheEnd)
     ASSERT_EQ(presented.size(), 1u);
     EXPECT_EQ(presented[0].domain, CoreDataManager::errorDomain);
     EXPECT_TRUE(presented[0].localizedDescription.startsWith(
-            QStringLiteral("Tikora could not save your last changes before quitting")))
+            QStringLiteral("Tikora is quitting, but your last changes are not saved yet")))
             << presented[0].localizedDescription.toStdString();
     EXPECT_TRUE(presented[0].localizedDescription.contains(QStringLiteral("disk I/O error")));
 

@@ -1,9 +1,11 @@
-// A logout (SIGTERM) while an import, export, backup or restore shows the alert it ended in: the
-// real Tikora on a private bus, an X server of its own with openbox and a fresh profile, each job
-// run from the tray's menu and its dialogs answered with keys and clicks from the X server. The
-// job has ended (written or rolled back); the quit closes what it still shows and ends, rather
-// than waiting for a click that may never come.
+// A logout (SIGTERM) while an import, backup or restore shows an alert: the real Tikora on a
+// private bus, an X server of its own with openbox and a fresh profile, each job run from the
+// tray's menu and its dialogs answered with keys and clicks from the X server. The quit waits for
+// the job to end (written or rolled back), never for a click that may never come: it closes the
+// alert that shows, and what the job shows after that is answered at once, its text in the log.
+// An export, which the quit does not wait for, ends with the program.
 #include "AppSession.h"
+#include "ReportsLayout.h"
 #include "TrayHost.h"
 #include "support/FullDisk.h"
 
@@ -51,10 +53,12 @@ protected:
     }
 
     // Runs a job up to the alert it ends in (`run`, which says when it failed), then ends the
-    // program as a logout does.
-    void expectTheQuitClosesTheAlert(const std::function<void(AppSession::Program &)> &run)
+    // program as a logout does; the quit waits for the job when it holds the others off.
+    void expectTheQuitClosesTheAlert(const std::function<void(AppSession::Program &)> &run,
+                                     bool quitWaitsForTheJob = true)
     {
-        auto app = tray.launch();
+        program = tray.launch();
+        AppSession::Program *app = program.get();
         ASSERT_NE(app, nullptr);
         run(*app);
         if (::testing::Test::HasFatalFailure())
@@ -69,6 +73,8 @@ protected:
         EXPECT_EQ(app->process->exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(app->process->exitCode(), 0) << app->log.constData();
         EXPECT_FALSE(app->log.contains("again: ending now")) << app->log.constData();
+        EXPECT_EQ(app->log.contains("the quit waits for the job that runs"), quitWaitsForTheJob)
+                << app->log.constData();
     }
 
     // The full disk as a folder of the profile: a short path to type into a file dialog.
@@ -77,6 +83,20 @@ protected:
         const QString link = QDir(session.dataHome()).filePath(QStringLiteral("Full disk"));
         EXPECT_TRUE(QFile::exists(link) || QFile::link(disk.path(), link));
         return link;
+    }
+
+    // Imports `csv` from the tray's menu: its header row excluded, the rest merged.
+    void importFromTheMenu(const QString &csv)
+    {
+        ASSERT_TRUE(tray.clickMenuItem(QStringLiteral("Import CSV…")));
+        ASSERT_TRUE(tray.windowShows(QStringLiteral("Import"))) << tray.shownWindows();
+        ASSERT_TRUE(tray.chooseInFileDialog(QStringLiteral("Import"), csv)) << tray.shownWindows();
+        ASSERT_TRUE(tray.windowShows(QStringLiteral("Import CSV"))) << tray.shownWindows();
+        // The header row is not a session: Exclude Invalid Rows, then Import, at the window's
+        // bottom right.
+        ASSERT_TRUE(clickFromBottomRight(QStringLiteral("Import CSV"), {107, 68}));
+        waitFor([] { return false; }, 700);
+        ASSERT_TRUE(clickFromBottomRight(QStringLiteral("Import CSV"), {63, 29}));
     }
 
     // A click at a place of the window titled `title`, from its right and bottom edges.
@@ -92,6 +112,8 @@ protected:
     TrayHost tray{session};
     FullDisk disk;
     int sessionsAtTheAlert = -1;
+    // The program, ended once expectTheQuitClosesTheAlert() has returned.
+    std::unique_ptr<AppSession::Program> program;
 };
 
 } // namespace
@@ -104,18 +126,43 @@ TEST_F(QuitDuringJobAlertTest, TheImportsFailedSave)
                                "1709640000;1709643000;\"\";\"Imported\"\n"));
     expectTheQuitClosesTheAlert([&](AppSession::Program &app) {
         refuseNewSessions(session.storePath());
-        ASSERT_TRUE(tray.clickMenuItem(QStringLiteral("Import CSV…")));
-        ASSERT_TRUE(tray.windowShows(QStringLiteral("Import"))) << tray.shownWindows();
-        ASSERT_TRUE(tray.chooseInFileDialog(QStringLiteral("Import"), csv)) << tray.shownWindows();
-        ASSERT_TRUE(tray.windowShows(QStringLiteral("Import CSV"))) << tray.shownWindows();
-        // The header row is not a session: Exclude Invalid Rows, then Import, at the window's
-        // bottom right.
-        ASSERT_TRUE(clickFromBottomRight(QStringLiteral("Import CSV"), {107, 68}));
-        waitFor([] { return false; }, 700);
-        ASSERT_TRUE(clickFromBottomRight(QStringLiteral("Import CSV"), {63, 29}));
+        importFromTheMenu(csv);
+        if (::testing::Test::HasFatalFailure())
+            return;
         ASSERT_TRUE(app.says("Your changes could not be saved")) << app.log.constData();
     });
     EXPECT_EQ(sessionsAtTheAlert, 0);
+    EXPECT_EQ(storedSessionCount(session.storePath()), 0);
+}
+
+// The backup that a merging import writes first fails on a full disk: the quit comes at that
+// alert and closes it. The import goes on to its save, which fails too, and that second alert
+// comes after the quit began: it must not wait for a click either.
+TEST_F(QuitDuringJobAlertTest, TheImportsFailedSaveAfterTheQuitClosedItsFailedBackup)
+{
+    const QString csv = QDir(session.dataHome()).filePath(QStringLiteral("sessions.csv"));
+    ASSERT_TRUE(writeFile(csv,
+                          "unix_begin;unix_end;folder;task\n"
+                          "1709640000;1709643000;\"\";\"Imported\"\n"));
+    expectTheQuitClosesTheAlert([&](AppSession::Program &app) {
+        // The launch's own backup written, the backup folder moves onto the full disk.
+        ASSERT_TRUE(app.says("backup written")) << app.log.constData();
+        const QString backups = session.dataHome() + QStringLiteral("/com.tikora.macos/Backups");
+        ASSERT_TRUE(QDir().rename(backups, backups + QStringLiteral(" (launch)")));
+        ASSERT_TRUE(QFile::link(disk.path(), backups));
+        refuseNewSessions(session.storePath());
+        importFromTheMenu(csv);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        ASSERT_TRUE(app.says("The backup could not be written")) << app.log.constData();
+    });
+    ASSERT_NE(program, nullptr);
+    const QByteArray &log = program->log;
+    const qsizetype quit = log.indexOf("the quit waits for the job that runs");
+    ASSERT_GE(quit, 0) << log.constData();
+    EXPECT_GT(log.indexOf("Your changes could not be saved"), quit) << log.constData();
+    EXPECT_GT(log.indexOf("Not asked, the program is ending: Import failed"), quit)
+            << log.constData();
     EXPECT_EQ(storedSessionCount(session.storePath()), 0);
 }
 
@@ -152,24 +199,20 @@ TEST_F(QuitDuringJobAlertTest, TheRestoresUnreadableFile)
     });
 }
 
-// The sessions of the week exported to a full disk.
-TEST_F(QuitDuringJobAlertTest, TheExportsFullDisk)
+// The sessions of the week exported to a full disk. An export changes no data and takes no
+// guard: the quit does not wait for it, and the alert ends with the program's event loops.
+TEST_F(QuitDuringJobAlertTest, TheExportsFullDiskIsNotWaitedFor)
 {
     const QString target = fullFolder() + QStringLiteral("/Sessions.csv");
-    expectTheQuitClosesTheAlert([&](AppSession::Program &app) {
+    const auto exportToTheFullDisk = [&](AppSession::Program &app) {
         const QString idle = tray.label();
         ASSERT_TRUE(tray.clickMenuItem(QStringLiteral("Start Timer")));
         ASSERT_TRUE(waitFor([&] { return tray.label() != idle; }, 30000)) << app.log.constData();
-        ASSERT_TRUE(tray.clickMenuItem(QStringLiteral("Reports…")));
-        ASSERT_TRUE(app.says("reports window shown")) << app.log.constData();
-        waitFor([] { return false; }, 1000);
-        // Export, in the toolbar beside the Archived switch.
-        const QRect window = tray.windowGeometry(TrayHost::titled(QStringLiteral("Reports")));
-        ASSERT_TRUE(window.isValid()) << tray.shownWindows();
-        ASSERT_TRUE(tray.click(window.topLeft() + QPoint(665, 63)));
+        ASSERT_TRUE(clickReportsExport(tray, app)) << tray.shownWindows() << app.log.constData();
         ASSERT_TRUE(tray.windowShows(QStringLiteral("Export"))) << tray.shownWindows();
         ASSERT_TRUE(tray.chooseInFileDialog(QStringLiteral("Export"), target))
                 << tray.shownWindows();
-    });
+    };
+    expectTheQuitClosesTheAlert(exportToTheFullDisk, false);
     EXPECT_FALSE(QFile::exists(target));
 }

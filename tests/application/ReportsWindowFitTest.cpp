@@ -4,6 +4,7 @@
 // offscreen window of the unit tests has neither the window manager's size limits nor the fonts
 // of a real screen.
 #include "AppSession.h"
+#include "ReportsLayout.h"
 #include "TrayHost.h"
 #include "platform/desktop/FakeStatusNotifierWatcher.h"
 
@@ -18,51 +19,12 @@
 #include <QRect>
 
 #include <csignal>
-#include <map>
 
 using namespace tikora::test;
 
 namespace {
 
 const QString fitApplicationName = QStringLiteral("com.tikora.macos");
-
-struct ShownControl
-{
-    QRect area;
-    int textWidth = 0;
-};
-
-struct ShownLayout
-{
-    QSize window;
-    QSize minimum;
-    std::map<QString, ShownControl> controls;
-};
-
-// The last layout the program reported in `log`.
-std::optional<ShownLayout> lastLayout(const QByteArray &log)
-{
-    const QByteArray marker = "reports layout: ";
-    const qsizetype at = log.lastIndexOf(marker);
-    if (at < 0)
-        return std::nullopt;
-    const qsizetype end = log.indexOf('\n', at);
-    const QString line = QString::fromUtf8(
-            log.mid(at + marker.size(), end < 0 ? -1 : end - at - marker.size()));
-    ShownLayout layout;
-    for (const QString &fact : line.split(QStringLiteral("; "))) {
-        const QStringList parts = fact.split(QLatin1Char(' '));
-        if (parts.size() == 5 && parts[0] == u"window") {
-            layout.window = {parts[1].toInt(), parts[2].toInt()};
-            layout.minimum = {parts[3].toInt(), parts[4].toInt()};
-        } else if (parts.size() == 7 && parts[0] == u"control") {
-            layout.controls[parts[1]] = {
-                    QRect(parts[2].toInt(), parts[3].toInt(), parts[4].toInt(), parts[5].toInt()),
-                    parts[6].toInt()};
-        }
-    }
-    return layout;
-}
 
 class ReportsWindowFitTest : public ::testing::Test
 {
@@ -133,7 +95,7 @@ TEST_F(ReportsWindowFitTest, EveryTitleAndControlFitsAtTheSmallestSize)
             atMinimum = waitFor(
                     [&] {
                         app->says("", 10); // reads what the program said meanwhile
-                        layout = lastLayout(app->log);
+                        layout = lastReportsLayout(app->log);
                         return layout && layout->window == layout->minimum;
                     },
                     6000);

@@ -21,6 +21,7 @@
 #include "platform/desktop/LoginItem.h"
 #include "platform/desktop/StatusNotifierTypes.h"
 #include "platform/store/Context.h"
+#include "support/UnwrittenPipe.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
@@ -29,7 +30,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
+#include <chrono>
 #include <csignal>
 #include <functional>
 #include <map>
@@ -349,6 +352,45 @@ TEST_F(TikoraProcessTest, ALaunchCountsOnlyBackupsForTheScheduleAndThePruning)
     EXPECT_TRUE(backups.exists(QStringLiteral("good.tikbak")));
     EXPECT_TRUE(backups.exists(QStringLiteral("ahead.tikbak")));
     EXPECT_EQ(backups.entryList({QStringLiteral("*.tikbak")}, QDir::Files).size(), 33);
+}
+
+// What lies in the backup folder under a backup's name never holds up the program: a symbolic
+// link to a named pipe that nobody writes to (opened as a file, it would keep the launch's listing
+// of the folder waiting for a writer for good: the tray no longer answering, SIGTERM no longer
+// heard) and one to a device. The launch lists the folder and writes its backup, the tray's menu
+// works, and SIGTERM ends the program with status 0; neither link counted as a backup.
+TEST_F(TikoraProcessTest, WhatLiesUnderABackupsNameHoldsUpNeitherTheLaunchNorItsEnd)
+{
+    const QDir backups(session.dataHome() + QStringLiteral("/com.tikora.macos/Backups"));
+    ASSERT_TRUE(backups.mkpath(QStringLiteral(".")));
+    QTemporaryDir elsewhere;
+    // Never let go within the test: a program waiting on the pipe waits as it would for good.
+    UnwrittenPipe pipe(elsewhere.filePath(QStringLiteral("pipe")), std::chrono::minutes(10));
+    ASSERT_TRUE(pipe.failure().isEmpty()) << pipe.failure().toStdString();
+    const QStringList links{QStringLiteral("2026-12-15-10-00-00.tikbak"),
+                            QStringLiteral("2026-12-15-11-00-00.tikbak")};
+    ASSERT_TRUE(QFile::link(pipe.path(), backups.filePath(links[0])));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), backups.filePath(links[1])));
+
+    ASSERT_TRUE(startWatcher());
+    auto app = session.startTikora();
+    ASSERT_NE(app, nullptr);
+    ASSERT_TRUE(itemRegistered()) << app->log.constData();
+    EXPECT_TRUE(app->says("backup written")) << app->log.constData();
+    EXPECT_TRUE(clickMenuItem(QStringLiteral("Show Timer Window")));
+    EXPECT_TRUE(app->says("timer window shown", 10000)) << app->log.constData();
+
+    ::kill(pid_t(app->process->processId()), SIGTERM);
+    ASSERT_TRUE(app->ends()) << app->log.constData();
+    EXPECT_EQ(app->process->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app->process->exitCode(), 0) << app->log.constData();
+    EXPECT_FALSE(pipe.waitedOn());
+    // The links stay, beside the one backup the launch wrote: a backup of the day already there
+    // would have stood for it.
+    const QStringList files = backups.entryList({QStringLiteral("*.tikbak")}, QDir::Files);
+    EXPECT_EQ(files.size(), 3) << files.join(u' ').toStdString();
+    for (const QString &name : links)
+        EXPECT_TRUE(files.contains(name)) << name.toStdString();
 }
 
 // A store large enough that its first backup takes a while: the tray item answers while that
@@ -797,9 +839,9 @@ TEST_F(TikoraProcessTest, TheTrayItemAnswersWhileAFailedSaveIsShown)
 }
 
 // A pause whose save fails (the store refuses it, as a full disk would) keeps its end in memory;
-// once the disk has room again, it is saved by itself at the rescue mark's pace, with the alert
-// still up and nothing else done: a SIGKILL then leaves the session ended at its pause, not at
-// its last sign of life.
+// once the disk has room again, it is saved by itself at the rescue mark's pace while the alert
+// is up, with nothing else done, and the alert closes: a SIGKILL then leaves the session ended
+// at its pause, not at its last sign of life.
 TEST_F(TikoraProcessTest, APauseAFailedSaveLeftIsSavedByItselfOnceTheDiskHasRoom)
 {
     {
@@ -821,6 +863,7 @@ TEST_F(TikoraProcessTest, APauseAFailedSaveLeftIsSavedByItselfOnceTheDiskHasRoom
     const double pausedAt = platform::Date::now().secondsSince1970();
     callItem(QStringLiteral("SecondaryActivate"), {0, 0});
     ASSERT_TRUE(app->says("Your changes could not be saved")) << app->log.constData();
+    ASSERT_TRUE(waitFor([&] { return session.alertShown(); }, 30000));
     {
         SQLite::Database db(QFile::encodeName(session.storePath()).toStdString(),
                             SQLite::OPEN_READWRITE);
@@ -828,7 +871,10 @@ TEST_F(TikoraProcessTest, APauseAFailedSaveLeftIsSavedByItselfOnceTheDiskHasRoom
     }
     ASSERT_TRUE(app->says("Saved what an earlier save could not write", 45000))
             << app->log.constData();
-    EXPECT_TRUE(session.alertShown()) << "the retry waited for the alert";
+    // The alert no longer holds: it closes by itself.
+    EXPECT_TRUE(waitFor([&] { return !session.alertShown(); }, 15000))
+            << "the alert still says the pause is not saved\n"
+            << app->log.constData();
 
     ::kill(pid_t(app->process->processId()), SIGKILL);
     ASSERT_TRUE(app->ends());
@@ -836,6 +882,46 @@ TEST_F(TikoraProcessTest, APauseAFailedSaveLeftIsSavedByItselfOnceTheDiskHasRoom
     ASSERT_EQ(sessions.size(), 1u);
     ASSERT_TRUE(sessions[0].end.has_value()) << "the pause never reached the file";
     EXPECT_NEAR(*sessions[0].end, pausedAt, 2.0);
+}
+
+// A quit whose last save fails (a full disk) says that the changes are not saved yet, not that
+// they are lost: while its alert is up the retry goes on. Once the disk has room the retry writes
+// them, the alert closes by itself and the program ends, the session ended at the quit.
+TEST_F(TikoraProcessTest, AQuitOnAFullDiskEndsByItselfOnceItsChangesAreSaved)
+{
+    ASSERT_TRUE(startWatcher());
+    auto app = session.startTikora();
+    ASSERT_NE(app, nullptr);
+    ASSERT_TRUE(itemRegistered()) << app->log.constData();
+    ASSERT_TRUE(startTracking()) << app->log.constData();
+    {
+        SQLite::Database db(QFile::encodeName(session.storePath()).toStdString(),
+                            SQLite::OPEN_READWRITE);
+        db.exec("CREATE TRIGGER refuse BEFORE UPDATE ON Session "
+                "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;");
+    }
+    const double quitAt = platform::Date::now().secondsSince1970();
+    ::kill(pid_t(app->process->processId()), SIGTERM);
+    ASSERT_TRUE(app->says("your last changes are not saved yet")) << app->log.constData();
+    ASSERT_TRUE(waitFor([&] { return session.alertShown(); }, 30000));
+    EXPECT_FALSE(app->log.contains("are lost")) << app->log.constData();
+
+    // The disk has room again; nobody clicks.
+    {
+        SQLite::Database db(QFile::encodeName(session.storePath()).toStdString(),
+                            SQLite::OPEN_READWRITE);
+        db.exec("DROP TRIGGER refuse;");
+    }
+    ASSERT_TRUE(app->ends(45000)) << "still waiting for a click\n" << app->log.constData();
+    EXPECT_EQ(app->process->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app->process->exitCode(), 0) << app->log.constData();
+    EXPECT_TRUE(app->log.contains("Saved what an earlier save could not write"))
+            << app->log.constData();
+    EXPECT_FALSE(app->log.contains("again: ending now")) << app->log.constData();
+    const std::vector<StoredSession> sessions = storedSessions(session.storePath());
+    ASSERT_EQ(sessions.size(), 1u);
+    ASSERT_TRUE(sessions[0].end.has_value()) << "the pause at the quit never reached the file";
+    EXPECT_NEAR(*sessions[0].end, quitAt, 5.0);
 }
 
 // The quit path's alert (its last save failed) waits for the user; a second SIGTERM or SIGINT
@@ -856,8 +942,7 @@ TEST_F(TikoraProcessTest, ASecondSignalEndsTheQuitPathsAlertAfterSavingWhatItCan
                     "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;");
         }
         ::kill(pid_t(app->process->processId()), signalNumber);
-        ASSERT_TRUE(app->says("could not save your last changes before quitting"))
-                << app->log.constData();
+        ASSERT_TRUE(app->says("your last changes are not saved yet")) << app->log.constData();
         ASSERT_TRUE(waitFor([&] { return session.alertShown(); }, 30000));
         EXPECT_TRUE(app->isRunning()) << "the alert waits for the user";
 

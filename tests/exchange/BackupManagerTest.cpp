@@ -8,6 +8,7 @@
 #include "platform/KeyedArchiver.h"
 #include "support/FullDisk.h"
 #include "support/PermissionsEnforced.h"
+#include "support/UnwrittenPipe.h"
 
 #include <gtest/gtest.h>
 
@@ -19,15 +20,16 @@
 
 #include <atomic>
 #include <cerrno>
-#include <csignal>
+#include <chrono>
 #include <cstring>
 #include <functional>
-#include <future>
+#include <memory>
+#include <optional>
 #include <thread>
 
 #include <fcntl.h>
-#include <pthread.h>
-#include <sys/stat.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 namespace {
@@ -678,132 +680,285 @@ TEST_F(BackupManagerTest, CreateBackupShowsItsProgressAndWaitsForNoOtherExchange
     BackupManager::setFilePanels(previous);
 }
 
-// A backup file that is a pipe: every opening of it for reading gets `bytes`, but only once
-// release() was called, so a restore's worker waits on it while the main thread goes on.
-class PipedBackup
+// Create Backup… asks for its file before it takes the guard, as a restore does: nothing runs
+// while its panel is up, so a quit closes the panel and ends rather than waiting for the user.
+// What began meanwhile, or the program ending, keeps it from writing once the panel answers.
+TEST_F(BackupManagerTest, CreateBackupTakesTheGuardOnlyOnceItsFileIsChosen)
+{
+    makeTask("T");
+    save();
+    QTemporaryDir elsewhere;
+    const QString file = elsewhere.filePath(QStringLiteral("mine.tikbak"));
+    using Activity = ExchangeGuard::Activity;
+    std::optional<ExchangeGuard> restoring;
+    struct Case
+    {
+        const char *meanwhile;
+        std::function<void()> happen;
+        bool written;
+        QStringList told;
+    };
+    const Case cases[] = {
+            {"nothing", {}, true, {}},
+            {"a restore began",
+             [&] { restoring = ExchangeGuard::begin(Activity::restore); },
+             false,
+             {ExchangeGuard::runningText(Activity::restore)}},
+            {"the program is ending", [] { ExchangeGuard::setEnding(true); }, false, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.meanwhile);
+        QFile::remove(file);
+        alerts.clear();
+        std::optional<std::optional<Activity>> runningWhileAsked;
+        const BackupManager::FilePanels previous = BackupManager::setFilePanels(
+                {[&](QObject *, const QString &) -> std::optional<QString> {
+                     runningWhileAsked = ExchangeGuard::running();
+                     if (c.happen)
+                         c.happen();
+                     return file;
+                 },
+                 {},
+                 {}});
+        backups().exportBackup();
+        backups().waitForBackups();
+        BackupManager::setFilePanels(previous);
+        restoring.reset();
+        ExchangeGuard::setEnding(false);
+        ASSERT_TRUE(runningWhileAsked) << "no panel";
+        EXPECT_EQ(*runningWhileAsked, std::nullopt);
+        EXPECT_EQ(QFile::exists(file), c.written);
+        EXPECT_EQ(alerts, c.told);
+        EXPECT_FALSE(ExchangeGuard::running());
+    }
+}
+
+// Closes of a file after reading, by anyone (this process's other threads too), as the kernel
+// tells them.
+class ReadsOfAFile
 {
 public:
-    explicit PipedBackup(QByteArray bytes) : m_bytes(std::move(bytes))
+    explicit ReadsOfAFile(const QString &path) : m_fd(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK))
     {
-        EXPECT_LT(m_bytes.size(), 60000); // within a pipe's buffer: a write never waits for a read
-        m_path = m_folder.filePath(QStringLiteral("restored.tikbak"));
-        EXPECT_EQ(::mkfifo(QFile::encodeName(m_path).constData(), 0600), 0);
-        m_writer = std::thread([this] { write(); });
+        EXPECT_GE(m_fd, 0) << std::strerror(errno);
+        EXPECT_GE(::inotify_add_watch(m_fd, QFile::encodeName(path).constData(), IN_CLOSE_NOWRITE),
+                  0)
+                << std::strerror(errno);
     }
-    ~PipedBackup()
-    {
-        release();
-        // Lets the writer go: it waits for a reader of the pipe.
-        m_open = false;
-        const int reader = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_NONBLOCK);
-        m_writer.join();
-        ::close(reader);
-    }
-    PipedBackup(const PipedBackup &) = delete;
-    PipedBackup &operator=(const PipedBackup &) = delete;
+    ~ReadsOfAFile() { ::close(m_fd); }
+    ReadsOfAFile(const ReadsOfAFile &) = delete;
+    ReadsOfAFile &operator=(const ReadsOfAFile &) = delete;
 
-    const QString &path() const { return m_path; }
-    void release()
+    // Whether a reader closes the file within `patience` (or had closed it since the last call).
+    bool waitForOne(std::chrono::milliseconds patience)
     {
-        if (!m_released.exchange(true))
-            m_answered.set_value();
+        pollfd ready{m_fd, POLLIN, 0};
+        if (::poll(&ready, 1, int(patience.count())) != 1)
+            return false;
+        alignas(inotify_event) char events[4096];
+        while (::read(m_fd, events, sizeof events) > 0) { }
+        return true;
     }
 
 private:
-    void write()
-    {
-        // A reader may close its end before the write (the last opening, or a step that reads
-        // only what it needs): the write then fails with EPIPE instead of killing the program.
-        // Whether the restore got the whole backup shows in the tree it restored.
-        sigset_t pipeSignal;
-        sigemptyset(&pipeSignal);
-        sigaddset(&pipeSignal, SIGPIPE);
-        pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
-        m_answered.get_future().wait();
-        while (m_open) {
-            const int fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY);
-            if (fd < 0)
-                return;
-            if (m_open && ::write(fd, m_bytes.constData(), std::size_t(m_bytes.size())) < 0) {
-                EXPECT_EQ(errno, EPIPE) << std::strerror(errno);
-            }
-            ::close(fd);
-        }
-    }
-
-    QByteArray m_bytes;
-    QTemporaryDir m_folder;
-    QString m_path;
-    std::promise<void> m_answered;
-    std::atomic<bool> m_released = false;
-    std::atomic<bool> m_open = true;
-    std::thread m_writer;
+    int m_fd;
 };
 
-// A restore reads its file on a worker while the main thread goes on handling events: here the
-// file is a pipe whose bytes come only once an event queued when the progress window showed has
-// been handled. The restore gives back the tree the backup was made of.
-TEST_F(BackupManagerTest, ARestoreReadsOnAWorkerWhileEventsAreAnsweredAndGivesBackTheSameTree)
+// The tree of makeSampleTree() in a backup file, and then the store holding another tree.
+class RestoreTest : public BackupManagerTest
 {
-    makeSampleTree();
-    const QVariant before = treeRecords();
-    const QByteArray bytes = BackupManager::backupData();
-    for (Node *node : DataProvider::shared()->childNodes(nullptr))
-        context().deleteObject(node);
-    makeTask("Later");
-    save();
-    ASSERT_NE(treeRecords(), before);
+protected:
+    void SetUp() override
+    {
+        BackupManagerTest::SetUp();
+        makeSampleTree();
+        before = treeRecords();
+        ASSERT_FALSE(backups().createBackup(file));
+        backupNames.clear();
+        for (Node *node : DataProvider::shared()->childNodes(nullptr))
+            context().deleteObject(node);
+        makeTask("Later");
+        save();
+        ASSERT_NE(treeRecords(), before);
+    }
 
-    PipedBackup pipe(bytes);
+    void TearDown() override
+    {
+        BackupProgressWindow::onShown() = {};
+        BackupManagerTest::TearDown();
+    }
+
+    QTemporaryDir elsewhere;
+    const QString file = elsewhere.filePath(QStringLiteral("restored.tikbak"));
+    QVariant before;
+};
+
+// A restore reads its file on a worker while the main thread goes on handling events: an event
+// queued as the progress window shows holds the main thread until the file has been read and
+// closed, which only another thread can do meanwhile. The restore then gives back the tree the
+// backup was made of.
+TEST_F(RestoreTest, ARestoreReadsOnAWorkerWhileEventsAreAnsweredAndGivesBackTheSameTree)
+{
+    ReadsOfAFile reads(file);
+    bool readMeanwhile = false;
     QStringList shown;
     BackupProgressWindow::onShown() = [&](BackupProgressWindow &window) {
         shown << window.text();
         EXPECT_EQ(window.windowModality(), Qt::ApplicationModal);
-        QMetaObject::invokeMethod(&window, [&pipe] { pipe.release(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+                &window, [&] { readMeanwhile = reads.waitForOne(std::chrono::seconds(30)); },
+                Qt::QueuedConnection);
     };
-    const bool restored = backups().restoreBackupFile(pipe.path());
-    BackupProgressWindow::onShown() = {};
+    const bool restored = backups().restoreBackupFile(file);
 
+    EXPECT_TRUE(readMeanwhile) << "the file was not read while the main thread was held";
     EXPECT_TRUE(restored);
     EXPECT_EQ(shown, QStringList{QStringLiteral("Restoring the backup…")});
     EXPECT_TRUE(errors.empty());
     EXPECT_EQ(treeRecords(), before) << debugText(treeRecords()) << "\n" << debugText(before);
 }
 
-// The restore's window has Cancel while nothing has changed yet: pressed while the file is being
-// read, it stops the restore, with the data as it was, nothing told as an error and no backup
-// written.
-TEST_F(BackupManagerTest, ACancelledRestoreLeavesTheDataAsItWas)
+// The restore's window has Cancel while nothing has changed yet: pressed as the file is checked,
+// it stops the restore, with the data as it was, nothing told as an error and no backup written.
+TEST_F(RestoreTest, ACancelledRestoreLeavesTheDataAsItWas)
 {
-    makeSampleTree();
-    const QByteArray bytes = BackupManager::backupData();
-    for (Node *node : DataProvider::shared()->childNodes(nullptr))
-        context().deleteObject(node);
-    makeTask("Later");
-    save();
     const QVariant current = treeRecords();
-
-    PipedBackup pipe(bytes);
     BackupProgressWindow::onShown() = [&](BackupProgressWindow &window) {
         auto *cancel = window.findChild<QAbstractButton *>(QStringLiteral("ImportProgressCancel"));
         ASSERT_TRUE(cancel);
         EXPECT_TRUE(cancel->isEnabled());
-        // The file's bytes come only once Cancel was pressed: the worker is still reading.
-        QMetaObject::invokeMethod(
-                &window,
-                [cancel, &pipe] {
-                    cancel->click();
-                    pipe.release();
-                },
-                Qt::QueuedConnection);
+        // Handled in the event loop that waits for the worker checking the file.
+        QMetaObject::invokeMethod(cancel, &QAbstractButton::click, Qt::QueuedConnection);
     };
-    const bool restored = backups().restoreBackupFile(pipe.path());
-    BackupProgressWindow::onShown() = {};
+    const bool restored = backups().restoreBackupFile(file);
 
     EXPECT_FALSE(restored);
     EXPECT_TRUE(errors.empty());
     EXPECT_EQ(treeRecords(), current);
     EXPECT_TRUE(backups().backupFiles().isEmpty());
+    EXPECT_TRUE(backupNames.isEmpty());
+}
+
+// Rewrites a file in place for as long as it lives, as a synced folder may: the whole of
+// `bytes`, then only their first bytes, and again, each for a moment.
+class RewrittenInPlace
+{
+public:
+    RewrittenInPlace(const QString &path, QByteArray bytes)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600)),
+          m_bytes(std::move(bytes))
+    {
+        EXPECT_GE(m_fd, 0) << std::strerror(errno);
+        write();
+        m_writer = std::thread([this] {
+            while (!m_stop) {
+                std::this_thread::sleep_for(std::chrono::microseconds(40));
+                EXPECT_EQ(::ftruncate(m_fd, 16), 0);
+                std::this_thread::sleep_for(std::chrono::microseconds(40));
+                write();
+            }
+        });
+    }
+    ~RewrittenInPlace()
+    {
+        m_stop = true;
+        m_writer.join();
+        ::close(m_fd);
+    }
+    RewrittenInPlace(const RewrittenInPlace &) = delete;
+    RewrittenInPlace &operator=(const RewrittenInPlace &) = delete;
+
+private:
+    void write()
+    {
+        EXPECT_EQ(::pwrite(m_fd, m_bytes.constData(), std::size_t(m_bytes.size()), 0),
+                  ssize_t(m_bytes.size()));
+    }
+
+    int m_fd;
+    QByteArray m_bytes;
+    std::atomic<bool> m_stop = false;
+    std::thread m_writer;
+};
+
+// Whatever lies in a backup folder under a backup's name, listing the folder neither waits for it
+// nor dies of it, in the default folder at the hourly check as in a folder chosen in Preferences:
+// a symbolic link to a named pipe or to a device is no backup (and is never opened: the pipe has
+// no writer), and a backup rewritten in place while it is read, cut short between its size and
+// its reading, counts as a backup or as damaged. The good backup beside them is listed.
+TEST_F(BackupManagerTest, TheListingNeitherWaitsForNorDiesOfWhatLiesUnderABackupsName)
+{
+    QTemporaryDir elsewhere;
+    QTemporaryDir chosen;
+    tikora::test::UnwrittenPipe pipe(elsewhere.filePath(QStringLiteral("pipe")));
+    ASSERT_TRUE(pipe.failure().isEmpty()) << pipe.failure().toStdString();
+    const QByteArray backup = platform::KeyedArchiver::archivedData(QVariantList{QVariantMap{
+            {QStringLiteral("type"), QStringLiteral("task")},
+            // Long enough that the archive's end lies a page past its start.
+            {QStringLiteral("name"), QString(6000, u'n')},
+    }});
+    const auto link = [](const QString &target) {
+        return [target](const QString &path) -> std::shared_ptr<void> {
+            EXPECT_TRUE(QFile::link(target, path));
+            return nullptr;
+        };
+    };
+    struct Case
+    {
+        const char *what;
+        std::function<std::shared_ptr<void>(const QString &path)> plant; // lives while listed
+        int listings;
+        std::optional<bool> listed; // nothing: either
+    };
+    const Case cases[] = {
+            {"a symbolic link to a named pipe", link(pipe.path()), 1, false},
+            {"a symbolic link to a device", link(QStringLiteral("/dev/zero")), 1, false},
+            {"a backup rewritten in place while it is listed",
+             [&](const QString &path) { return std::make_shared<RewrittenInPlace>(path, backup); },
+             300, std::nullopt},
+    };
+    const struct
+    {
+        const char *where;
+        QString folder;
+        std::function<QStringList()> list;
+    } listings[] = {
+            {"the default folder at the hourly check", backupFolder(),
+             [&] {
+                 backups().resetCustomBackupDirectory(); // and lists afresh
+                 backups().backupIfNeeded();
+                 backups().waitForBackups();
+                 return backups().backupFiles();
+             }},
+            {"a folder chosen in Preferences", chosen.path(),
+             [&] {
+                 EXPECT_FALSE(backups().setCustomBackupDirectory(chosen.path()));
+                 return backups().backupFiles();
+             }},
+    };
+    for (const auto &listing : listings) {
+        SCOPED_TRACE(listing.where);
+        QDir(listing.folder).mkpath(QStringLiteral("."));
+        const QString good = plantBackup(listing.folder, QStringLiteral("good.tikbak"), 3600);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.what);
+            const QString path = QDir(listing.folder).filePath(QStringLiteral("other.tikbak"));
+            {
+                const std::shared_ptr<void> planted = c.plant(path);
+                for (int i = 0; i < c.listings; ++i) {
+                    const QStringList listed = listing.list();
+                    EXPECT_TRUE(listed.contains(good));
+                    if (c.listed) {
+                        EXPECT_EQ(listed.contains(path), *c.listed);
+                    }
+                }
+            }
+            QFile::remove(path);
+        }
+    }
+    backups().resetCustomBackupDirectory();
+    EXPECT_FALSE(pipe.waitedOn()) << "the listing waited for a writer of the named pipe";
+    EXPECT_TRUE(errors.empty());
 }
 
 } // namespace

@@ -1,9 +1,10 @@
 // Restoring a backup: what is refused, what a restore replaces, and how it is undone.
 #include "BackupFixture.h"
+#include "TestPlist.h"
 #include "platform/KeyedArchiveFormat.h"
 #include "platform/KeyedArchiver.h"
 #include "platform/store/FailingVfs.h"
-#include "TestPlist.h"
+#include "support/UnwrittenPipe.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +92,14 @@ TEST_F(BackupRestoreTest, WhatIsNoBackupIsRefusedAndChangesNothing)
     otherClass.replace("NSMutableDictionary", "NSMutableDictionarX");
     otherClass.replace("NSDictionary", "NSDictionarX");
 
+    tikora::test::UnwrittenPipe pipe(files.filePath(QStringLiteral("pipe.tikbak")));
+    ASSERT_TRUE(pipe.failure().isEmpty()) << pipe.failure().toStdString();
+    const auto link = [&](const QString &target, const char *name) {
+        const QString path = files.filePath(QString::fromLatin1(name));
+        EXPECT_TRUE(QFile::link(target, path));
+        return path;
+    };
+
     struct Case
     {
         const char *what;
@@ -99,7 +108,8 @@ TEST_F(BackupRestoreTest, WhatIsNoBackupIsRefusedAndChangesNothing)
     const Case cases[] = {
             {"a text file named .tikbak",
              writeFile(QStringLiteral("notes.tikbak"), "Just some notes, not a backup.\n")},
-            {"an archive naming another class", writeFile(QStringLiteral("class.tikbak"), otherClass)},
+            {"an archive naming another class",
+             writeFile(QStringLiteral("class.tikbak"), otherClass)},
             {"an archive nested too deep",
              writeFile(QStringLiteral("deep.tikbak"),
                        nestedArrays(platform::keyedarchive::maxDepth + 10, 1))},
@@ -109,12 +119,18 @@ TEST_F(BackupRestoreTest, WhatIsNoBackupIsRefusedAndChangesNothing)
              writeFile(QStringLiteral("strings.tikbak"),
                        platform::KeyedArchiver::archivedData(QVariantList{QStringLiteral("a")}))},
             {"a missing file", files.filePath(QStringLiteral("missing.tikbak"))},
-            {"a file larger than any backup (sparse: it costs no disk)", [&] {
+            {"a file larger than any backup (sparse: it costs no disk)",
+             [&] {
                  const QString path = writeFile(QStringLiteral("large.tikbak"), "bplist00");
                  QFile large(path);
                  EXPECT_TRUE(large.resize(BackupManager::maximumBackupFileSize + 1));
                  return path;
              }()},
+            // Opened as files, these would keep the restore waiting for a writer for good, or
+            // read without end.
+            {"a named pipe", pipe.path()},
+            {"a symbolic link to a named pipe", link(pipe.path(), "to-pipe.tikbak")},
+            {"a symbolic link to a device", link(QStringLiteral("/dev/zero"), "to-device.tikbak")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -128,6 +144,7 @@ TEST_F(BackupRestoreTest, WhatIsNoBackupIsRefusedAndChangesNothing)
         EXPECT_EQ(treeRecords(), before);
         EXPECT_TRUE(backups().backupFiles().isEmpty()); // nothing was even backed up
     }
+    EXPECT_FALSE(pipe.waitedOn()) << "a restore waited for a writer of the named pipe";
 }
 
 // An archive of one task with one session, whose begin is then overwritten in place with `begin`

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 #include <thread>
 
 namespace {
@@ -388,3 +390,95 @@ TEST_F(FailingSaveTest, AReplaceThatASaveMadeMeanwhileWroteSucceeds)
 }
 
 } // namespace
+// While the failure of a job's save is shown, the alert's event loop runs timers and the tray,
+// and the disk may have room again there. The retry of the failed save leaves the job's rows
+// alone until the job has decided: it rolls back and says it failed. A save the user makes there
+// writes them: the job says it succeeded. Either way the report and the store agree through a
+// relaunch (a failed merge run again would add its sessions twice), and the timer is never put
+// back on a session that the replace took away.
+TEST_F(FailingSaveTest, WhatIsDoneWhileAJobsFailureIsShownLeavesItsReportTrue)
+{
+    enum class Job { replace, merge, restore };
+    enum class Meanwhile { retry, save };
+    QTemporaryDir files;
+    // The backup holds what the imports bring: the same task with two sessions.
+    Task *imported = makeTask("Imported", makeFolder("From the backup"));
+    for (int i = 0; i < 2; ++i) {
+        auto *session = context().insert<Session>();
+        session->setBegin(platform::Date(1709000000.0 + i * 7200));
+        session->setEnd(platform::Date(1709000000.0 + i * 7200 + 1800));
+        session->setTask(imported);
+    }
+    const QString backup = files.filePath(QStringLiteral("imported.tikbak"));
+    {
+        QFile file(backup);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(BackupManager::backupData());
+    }
+    const auto importedSessions = [] {
+        std::size_t count = 0;
+        for (Session *session : DataProvider::shared()->allSessions())
+            count += session->task() && session->task()->name() == QStringLiteral("Imported");
+        return count;
+    };
+
+    for (const Job job : {Job::replace, Job::merge, Job::restore}) {
+        for (const Meanwhile meanwhile : {Meanwhile::retry, Meanwhile::save}) {
+            SCOPED_TRACE(testing::Message() << "job " << int(job) << ", meanwhile "
+                                            << (meanwhile == Meanwhile::retry ? "retry" : "save"));
+            timer().clear();
+            timer().setIdle();
+            DataProvider::shared()->removeAllNodes();
+            save();
+            manager->retryFailedSavesEvery(15.0);
+            Task *kept = makeTask("Kept");
+            save();
+            timer().startSession(kept, now(), false);
+
+            bool alertWasUp = false;
+            const platform::ErrorPresenter previous
+                    = platform::setErrorPresenter([&](const platform::ErrorReport &error) {
+                          errors.push_back(error);
+                          if (alertWasUp || error.code != CoreDataManager::saveFailed)
+                              return;
+                          alertWasUp = true;
+                          storetest::FailingVfs::failWrites = false;
+                          if (meanwhile == Meanwhile::retry) {
+                              clock.advance(15.0);
+                          } else {
+                              makeTask("Meanwhile");
+                              save();
+                          }
+                      });
+            storetest::FailingVfs::failWrites = true;
+            bool reportedWritten = false;
+            switch (job) {
+            case Job::replace:
+            case Job::merge:
+                reportedWritten = !NodesImporter().importNodes(
+                        list(folderVO("From the backup", list(taskVO("Imported", 2)))),
+                        job == Job::replace, false);
+                break;
+            case Job::restore:
+                reportedWritten = backups().restoreBackupFile(backup);
+                break;
+            }
+            storetest::FailingVfs::failWrites = false;
+            platform::setErrorPresenter(previous);
+            ASSERT_TRUE(alertWasUp);
+
+            EXPECT_EQ(reportedWritten, meanwhile == Meanwhile::save);
+            EXPECT_EQ(importedSessions(), reportedWritten ? 2u : 0u);
+            if (Session *current = timer().currentSession()) {
+                EXPECT_FALSE(current->isDeleted()) << "the timer is on a replaced session";
+            }
+            if (Task *current = timer().currentTask()) {
+                EXPECT_FALSE(current->isDeleted()) << "the timer is on a replaced task";
+            }
+            clock.advance(15.0); // the retry writes what is left
+            EXPECT_FALSE(context().hasChanges());
+            relaunch();
+            EXPECT_EQ(importedSessions(), reportedWritten ? 2u : 0u);
+        }
+    }
+}

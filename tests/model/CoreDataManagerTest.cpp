@@ -241,6 +241,127 @@ TEST_F(CoreDataManagerSave, ARetryStopsWhenNothingIsLeftToSave)
     EXPECT_FALSE(manager->retryPending());
 }
 
+// A failed save's changes made under a checkpoint (a job's rows, an edit form's push) may still
+// be taken back: the retry writes nothing while it is open, however often it comes. Once the
+// holder has decided, the next retry writes what is left: a rollback leaves only what came from
+// elsewhere (a pause), a kept checkpoint all of it. At the program's end nothing is taken back
+// any more, and the retry writes under an open checkpoint too.
+TEST_F(CoreDataManagerSave, ARetryLeavesWhatACheckpointCanStillTakeBack)
+{
+    enum class Decision { rollBack, keep, programEnds };
+    const QString path = folder.path() + QStringLiteral("/wendro.storedata");
+    for (const Decision decision : {Decision::rollBack, Decision::keep, Decision::programEnds}) {
+        SCOPED_TRACE(int(decision));
+        openStore();
+        PresentedErrors presented;
+        manager->retryFailedSavesEvery(15.0);
+        execOn(path,
+               "CREATE TRIGGER refuse BEFORE INSERT ON Node "
+               "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;");
+        std::optional<platform::store::Context::Checkpoint> checkpoint(std::in_place, context());
+        const QString job = makeTask("The job's")->uriRepresentation();
+        checkpoint->seal(); // what others change from here on is theirs
+        manager->saveChanges();
+        ASSERT_TRUE(manager->retryPending());
+        const QString pause = makeTask("A pause's")->uriRepresentation();
+
+        execOn(path, "DROP TRIGGER refuse;");
+        clock.advance(45.0);
+        EXPECT_TRUE(context().hasChanges()) << "written while it could be taken back";
+        EXPECT_TRUE(manager->retryPending());
+
+        switch (decision) {
+        case Decision::rollBack:
+            checkpoint->rollback();
+            break;
+        case Decision::keep:
+            checkpoint.reset();
+            break;
+        case Decision::programEnds:
+            manager->setEnding();
+            break;
+        }
+        clock.advance(15.0);
+        EXPECT_FALSE(context().hasChanges());
+        EXPECT_FALSE(manager->retryPending());
+        checkpoint.reset();
+        openStore();
+        EXPECT_EQ(context().objectForURI(job) != nullptr, decision != Decision::rollBack);
+        EXPECT_NE(context().objectForURI(pause), nullptr);
+        for (Task *task : context().fetch(Task::fetchRequest()))
+            context().deleteObject(task);
+        manager->saveChanges();
+    }
+}
+
+// What is shown of a failed save closes once a later save, the retry's or any other, has
+// written its changes: it no longer holds (a quit waiting in its alert then ends). A save that
+// follows no failure withdraws nothing.
+TEST_F(CoreDataManagerSave, AFailureStillShownIsWithdrawnOnceALaterSaveWritesIt)
+{
+    const QString path = folder.path() + QStringLiteral("/wendro.storedata");
+    std::vector<std::pair<QString, int>> withdrawn;
+    const platform::ErrorWithdrawer previous = platform::setErrorWithdrawer(
+            [&](const QString &domain, int code) { withdrawn.emplace_back(domain, code); });
+    PresentedErrors presented;
+    manager->retryFailedSavesEvery(15.0);
+    makeTask("Saved");
+    manager->saveChanges();
+    EXPECT_TRUE(withdrawn.empty());
+
+    for (const bool byTheRetry : {true, false}) {
+        SCOPED_TRACE(byTheRetry ? "the retry" : "another save");
+        withdrawn.clear();
+        presented.errors.clear();
+        execOn(path,
+               "CREATE TRIGGER refuse BEFORE INSERT ON Node "
+               "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;");
+        makeTask("Pending");
+        manager->saveChanges();
+        ASSERT_EQ(presented.errors.size(), 1u);
+        clock.advance(15.0); // still full
+        EXPECT_TRUE(withdrawn.empty());
+
+        execOn(path, "DROP TRIGGER refuse;");
+        if (byTheRetry)
+            clock.advance(15.0);
+        else
+            manager->saveChanges();
+        EXPECT_FALSE(context().hasChanges());
+        EXPECT_EQ(withdrawn,
+                  (std::vector<std::pair<QString, int>>{
+                          {CoreDataManager::errorDomain, CoreDataManager::saveFailed}}));
+    }
+    platform::setErrorWithdrawer(previous);
+}
+
+// An edit form's draft is a child context of the main context: a form still open when the
+// manager goes lets go of it first (a child outliving its parent ends the program), and the
+// form hears nothing else. A quit cancels the open forms; one that closed is asked nothing.
+TEST_F(CoreDataManagerSave, OpenEditFormsAreCancelledOnAskingAndLetGoBeforeTheStoreGoes)
+{
+    auto draft = std::make_unique<platform::store::Context>(context());
+    QStringList heard;
+    platform::ObservationToken open
+            = manager->addEditForm([&] { heard << QStringLiteral("open cancelled"); },
+                                   [&] {
+                                       heard << QStringLiteral("open released");
+                                       draft.reset();
+                                   });
+    platform::ObservationToken closed
+            = manager->addEditForm([&] { heard << QStringLiteral("closed cancelled"); },
+                                   [&] { heard << QStringLiteral("closed released"); });
+    closed.reset();
+    manager->cancelEditForms();
+    EXPECT_EQ(heard, QStringList{QStringLiteral("open cancelled")});
+
+    DataProvider::setShared(nullptr);
+    manager.reset();
+    EXPECT_EQ(heard,
+              (QStringList{QStringLiteral("open cancelled"), QStringLiteral("open released")}));
+    EXPECT_EQ(draft, nullptr);
+}
+
 TEST_F(CoreDataManagerSave, AStoreOfTheFirstVersionOpensWithItsDataAndTheNewFields)
 {
     Folder *folder1 = makeFolder("Clients");

@@ -8,6 +8,7 @@
 #include "platform/KeyedArchiveRoot.h"
 #include "platform/KeyedArchiver.h"
 #include "platform/KeyedUnarchiver.h"
+#include "platform/RegularFile.h"
 
 #include <gtest/gtest.h>
 
@@ -237,6 +238,37 @@ QByteArray nestedXml(int levels)
             + QByteArray("</array>").repeated(levels) + "</plist>";
 }
 
+// A string whose count follows its marker as an 8-byte integer, with one byte of room before the
+// offset table: read anyway, that count would come from the table, and the string's characters
+// from past the end of the bytes. The top dictionary holds it under "$archiver"; offsets are 8
+// bytes wide, so that the count the table gives (the string's own offset) is short enough to be
+// read as a name.
+QByteArray longCountAgainstTheTable()
+{
+    QByteArray bytes("bplist00");
+    bytes.append(QByteArray(90, '\0')); // bytes no object uses
+    const auto top = quint64(bytes.size());
+    bytes.append("\xd1\x02\x00", 3); // {object 2: object 0}, references of one byte
+    const auto key = quint64(bytes.size());
+    bytes.append("\x59$archiver");
+    const auto string = quint64(bytes.size());
+    bytes.append("\x5f\x13", 2);
+    const auto table = quint64(bytes.size());
+    uchar field[8];
+    for (const quint64 offset : {string, top, key}) {
+        qToBigEndian(offset, field);
+        bytes.append(reinterpret_cast<const char *>(field), 8);
+    }
+    bytes.append(QByteArray(6, '\0'));
+    bytes.append(char(8)); // offsets
+    bytes.append(char(1)); // references
+    for (const quint64 value : {quint64(3), quint64(1), table}) {
+        qToBigEndian(value, field);
+        bytes.append(reinterpret_cast<const char *>(field), 8);
+    }
+    return bytes;
+}
+
 std::vector<std::tuple<const char *, QByteArray, const char *>> byteCases()
 {
     const QByteArray valid = validArchive();
@@ -305,6 +337,16 @@ std::vector<std::tuple<const char *, QByteArray, const char *>> byteCases()
                  return p.array({p.add(RawBinaryPlist::marker(0x5, quint64(1) << 40) + "abc")});
              }),
              "malformed"},
+            {"long count wider than the room before the offset table", longCountAgainstTheTable(),
+             "malformed at object 0"},
+            {"8-byte integer with three bytes before the offset table",
+             rawPlist([](RawBinaryPlist &p) {
+                 const int top = p.array({1});
+                 p.add(QByteArray("\x13"
+                                  "abc"));
+                 return top;
+             }),
+             "malformed at object 1"},
             {"dictionary key holding NUL", rawPlist([](RawBinaryPlist &p) {
                  const int key = p.add(RawBinaryPlist::marker(0x6, 2) + QByteArray("\0a\0\0", 4));
                  return p.dictionary({{key, p.boolean(true)}});
@@ -518,17 +560,44 @@ TEST(KeyedUnarchiver, SurvivesRandomDamage)
     EXPECT_EQ(silentFailures, 0);
 }
 
+namespace {
+
+// Hands over each piece the check asks for in a buffer of the piece's exact size, freeing the one
+// before: the sanitizers see a read past a piece, and a piece still used once the next was asked
+// for, as a file's pieces may then be gone.
+class ExactPieces final : public platform::BinaryPlistView::Source
+{
+public:
+    explicit ExactPieces(const QByteArray &bytes) : m_bytes(bytes) { }
+    quint64 size() const override { return quint64(m_bytes.size()); }
+    const uchar *bytes(quint64 offset, quint64 length) override
+    {
+        m_piece.reset();
+        if (offset > size() || length > size() - offset)
+            return nullptr;
+        m_piece.reset(new uchar[std::size_t(length)]);
+        std::memcpy(m_piece.get(), m_bytes.constData() + offset, std::size_t(length));
+        return m_piece.get();
+    }
+
+private:
+    QByteArray m_bytes;
+    std::unique_ptr<uchar[]> m_piece;
+};
+
+std::optional<platform::KeyedArchiveRoot> rootOf(const QByteArray &bytes)
+{
+    ExactPieces pieces(bytes);
+    return platform::keyedArchiveRoot(pieces);
+}
+
+} // namespace
+
 // The backup check reads only the objects on the way to the root's class, each checked before
-// it is read, from bytes nothing has checked: hostile and damaged bytes (held in a buffer of
-// their exact size, so that the sanitizers see a read past the end) give an answer, never a
+// it is read, from bytes nothing has checked: hostile and damaged bytes give an answer, never a
 // crash. Where the whole read finds a list, the check finds the list's class at the root.
 TEST(KeyedArchiveRoot, ReadsHostileAndDamagedBytesSafelyAndAgreesWithTheWholeRead)
 {
-    const auto rootOf = [](const QByteArray &bytes) {
-        const std::unique_ptr<char[]> exact(new char[std::size_t(bytes.size())]);
-        std::memcpy(exact.get(), bytes.constData(), std::size_t(bytes.size()));
-        return platform::keyedArchiveRoot(QByteArrayView(exact.get(), bytes.size()));
-    };
     for (const auto &[name, bytes, message] : byteCases()) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(rootOf(bytes).has_value());
@@ -561,6 +630,73 @@ TEST(KeyedArchiveRoot, ReadsHostileAndDamagedBytesSafelyAndAgreesWithTheWholeRea
         }
     }
     EXPECT_GT(listsRead, 0); // some damage leaves a readable list: the agreement was put to work
+}
+
+// The check follows only dictionaries of a few entries and reads only short strings, whatever a
+// file claims: a root object of 65 entries, or a class name of 257 characters, gives no root,
+// where 64 and 256 still do.
+TEST(KeyedArchiveRoot, FollowsOnlySmallDictionariesAndShortNames)
+{
+    const auto rootWith = [](int entries, int nameLength) {
+        P::Dictionary fields{{text("NS.objects"), uids({})}};
+        for (int i = 2; i < entries; ++i) // $class is the last
+            fields.emplace_back(QStringLiteral("k%1").arg(i), P::integer(i));
+        const QByteArray name = "NSArray" + QByteArray(nameLength - 7, 'x');
+        return archive({object(2, fields), classDescription(name.constData())}).toBinary();
+    };
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        qsizetype classNameLength; // 0: no root
+    } cases[] = {
+            {"root of 64 entries", rootWith(64, 7), 7},
+            {"root of 65 entries", rootWith(65, 7), 0},
+            {"class name of 256 characters", rootWith(2, 256), 256},
+            {"class name of 257 characters", rootWith(2, 257), 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<platform::KeyedArchiveRoot> root = rootOf(c.bytes);
+        ASSERT_EQ(root.has_value(), c.classNameLength != 0);
+        if (root) {
+            EXPECT_EQ(root->className.size(), c.classNameLength);
+            EXPECT_TRUE(root->className.startsWith(QStringLiteral("NSArray")));
+        }
+    }
+}
+
+// From a file, the check reads its pieces with ordinary reads rather than through a mapping: a
+// file cut short after it was opened (a backup rewritten in place meanwhile) reads as no archive,
+// where touching a mapping past the file's new end ends the program with a bus error.
+TEST(KeyedArchiveRoot, ReadsAFileCutShortAfterItWasOpenedAsNoArchive)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("backup.tikbak"));
+    const QByteArray valid
+            = KeyedArchiver::archivedData(QVariantList{tikora::test::sampleBackupTree(200)});
+    ASSERT_GT(valid.size(), 3 * 4096); // pieces in several pages
+    const auto rewrite = [&] {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(valid);
+    };
+    {
+        rewrite();
+        const platform::RegularFile file(path);
+        ASSERT_TRUE(file.isOpen());
+        const std::optional<platform::KeyedArchiveRoot> root = platform::keyedArchiveRoot(file);
+        ASSERT_TRUE(root.has_value());
+        EXPECT_EQ(root->className, QStringLiteral("NSMutableArray"));
+    }
+    for (const qint64 kept : {valid.size() - 1, valid.size() - 4096, qint64(4096), qint64(0)}) {
+        SCOPED_TRACE(kept);
+        rewrite();
+        const platform::RegularFile file(path);
+        ASSERT_TRUE(file.isOpen());
+        ASSERT_TRUE(QFile::resize(path, kept));
+        EXPECT_FALSE(platform::keyedArchiveRoot(file).has_value());
+    }
 }
 
 // A trailer may claim as many objects as its offset table has room for: one byte each. Checking

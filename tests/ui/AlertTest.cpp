@@ -1,4 +1,5 @@
 #include "ui/Alert.h"
+#include "ui/ErrorAlert.h"
 
 #include <gtest/gtest.h>
 
@@ -120,4 +121,48 @@ TEST(Alert, ShowsItsTextsPlainAndCutToASensibleLength)
     Alert shortOne;
     shortOne.messageText = QStringLiteral("Jira said: 1 < 2");
     EXPECT_EQ(shortOne.makeMessageBox()->text(), shortOne.messageText) << "short texts stay whole";
+}
+
+// While the program waits for a job to end, nothing waits for the user: the alert that shows is
+// closed with the answer of Escape, and those that come afterwards, modal, as a sheet or an error,
+// are answered at once without showing.
+TEST(Alert, WhileDismissingAllNothingWaitsForTheUser)
+{
+    struct DismissingOff
+    {
+        ~DismissingOff() { Alert::setDismissingAll(false); }
+    } off;
+    // A box that stays up would wait for a click: closed here after a while, and counted.
+    int waited = 0;
+    QTimer watchdog;
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            ++waited;
+            box->reject();
+        }
+    });
+    Alert question;
+    question.messageText = QStringLiteral("Are you sure you want to restore this backup?");
+    question.addButton(QStringLiteral("Cancel"));
+    question.addButton(QStringLiteral("Restore"));
+    QTimer::singleShot(0, [&] {
+        EXPECT_TRUE(qobject_cast<QMessageBox *>(QApplication::activeModalWidget()));
+        Alert::setDismissingAll(true);
+        watchdog.start(200);
+    });
+    EXPECT_EQ(question.runModal(), Alert::firstButtonReturn) << "the one that shows: Cancel";
+
+    Alert later;
+    later.messageText = QStringLiteral("Import failed");
+    later.addButton(QStringLiteral("OK"));
+    later.addButton(QStringLiteral("Discard changes"));
+    EXPECT_EQ(later.runModal(), Alert::firstButtonReturn + 1);
+    QWidget window;
+    window.show();
+    std::optional<int> answered;
+    later.beginSheetModal(&window, [&](int response) { answered = response; });
+    EXPECT_EQ(answered, Alert::firstButtonReturn + 1) << "answered before it returns";
+    ErrorAlert::present({QStringLiteral("Test"), 1, QStringLiteral("The disk is full."), {}});
+    QTest::qWait(300);
+    EXPECT_EQ(waited, 0);
 }

@@ -21,6 +21,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Observation.h"
 #include "platform/Paths.h"
+#include "platform/RegularFile.h"
 #include "platform/TimeZone.h"
 #include "platform/store/Context.h"
 
@@ -36,6 +37,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -576,9 +578,9 @@ void BackupManager::cancelBackup()
 
 void BackupManager::exportBackup(QObject *parent)
 {
-    auto guard = std::make_shared<ExchangeGuard>(
-            ExchangeGuard::begin(ExchangeGuard::Activity::backup, parent));
-    if (!*guard)
+    // The panel comes before the guard: nothing is written while it is up, so a quit closes it
+    // and goes rather than waiting for the user's answer.
+    if (ExchangeGuard::tellIfRunning(parent))
         return;
     const QString proposed = tr("Tikora Backup %1.%2")
                                      .arg(formatted(platform::Clock::current().now(),
@@ -586,6 +588,11 @@ void BackupManager::exportBackup(QObject *parent)
                                           fileExtension);
     const std::optional<QString> path = filePanels().save(parent, proposed);
     if (!path)
+        return;
+    // Something may have begun while it was up (or the program is ending).
+    auto guard = std::make_shared<ExchangeGuard>(
+            ExchangeGuard::begin(ExchangeGuard::Activity::backup, parent));
+    if (!*guard)
         return;
     const QString file = ExchangePresenter::withExtension(*path, fileExtension);
     // The windows stay alive while it is written; Cancel leaves no file.
@@ -628,12 +635,12 @@ std::optional<platform::Date> BackupManager::creationDate(const QString &file)
 bool BackupManager::looksLikeBackup(const QString &path)
 {
     // A keyed archive whose root is a list of records, as every backup's is: neither stray
-    // bytes under the extension nor another property list pass. The file is mapped and only the
-    // few objects on the way to the root's class are read, never the whole file, since listing
-    // the backups reads every file of the folder.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
+    // bytes under the extension nor another property list pass. Only the few objects on the way
+    // to the root's class are read, never the whole file, since listing the backups reads every
+    // file of the folder. Only a regular file is opened: a pipe or a device under the name could
+    // keep the listing waiting for good; and it is read, not mapped, so that a file rewritten in
+    // place meanwhile reads as damaged rather than ending the program.
+    const platform::RegularFile file(path);
     const std::optional<platform::KeyedArchiveRoot> root = platform::keyedArchiveRoot(file);
     const auto isOneOf
             = [](const QString &name, QLatin1StringView plain, QLatin1StringView mutableForm) {
@@ -951,9 +958,14 @@ bool readBackupFile(const QString &path, platform::ErrorReport &error,
                     const std::atomic<bool> &cancel)
 {
     try {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            error = invalidFileError(file.errorString());
+        // Only a regular file: a pipe or a device could keep the worker waiting for good (and
+        // Cancel with it), or hand over bytes without end.
+        const platform::RegularFile file(path);
+        if (!file.isOpen()) {
+            error = invalidFileError(file.systemError() != 0
+                                             ? file.errorString()
+                                             : tr("It is not a regular file, but a named pipe, "
+                                                  "a device or a folder."));
             return false;
         }
         if (file.size() > BackupManager::maximumBackupFileSize) {
@@ -964,9 +976,13 @@ bool readBackupFile(const QString &path, platform::ErrorReport &error,
                             .arg(BackupManager::maximumBackupFileSize));
             return false;
         }
-        const QByteArray data = file.readAll();
-        file.close();
-        return readBackupRecords(data, error, progress, take, &cancel);
+        // Up to the size it had when opened: a file that shrinks meanwhile reads as damaged.
+        const std::optional<QByteArray> data = file.readAll();
+        if (!data) {
+            error = invalidFileError(QString::fromLocal8Bit(std::strerror(errno)));
+            return false;
+        }
+        return readBackupRecords(*data, error, progress, take, &cancel);
     } catch (const std::bad_alloc &) {
         error = invalidFileError(tr("There is not enough memory to read the file."));
         return false;
@@ -1026,6 +1042,9 @@ std::size_t objectBytes(const std::vector<std::unique_ptr<NodeVO>> &nodes)
 bool BackupManager::restoreBackupFile(const QString &path, QObject *parent)
 {
     using Nodes = std::vector<std::unique_ptr<NodeVO>>;
+    // The path may be an entry of the list of backups, which the backup written in between
+    // replaces: the workers read their own copy.
+    const QString file = path;
     // Three steps on workers while the main thread goes on handling events, one after the other
     // so that no two of them take memory at the same time: the file is checked (read and
     // dropped record by record), then the data it replaces is written out (only now: a refused
@@ -1071,7 +1090,7 @@ bool BackupManager::restoreBackupFile(const QString &path, QObject *parent)
         readProgress = 0.0;
         bool read = false;
         std::thread reader([&] {
-            read = readBackupFile(path, readError, &readProgress, take, cancelled);
+            read = readBackupFile(file, readError, &readProgress, take, cancelled);
             // The memory of the objects to be made, made ready here rather than in the last step
             // (which, should the system refuse it now, asks for it again itself).
             if (read && nodes && !cancelled) {

@@ -129,7 +129,7 @@ public:
     void cancelBackup();
     // Asks where to save a backup ("Tikora Backup <date>.tikbak"), then writes it there behind a
     // progress window with Cancel. Refused with a message while an import, restore or backup
-    // runs.
+    // runs, before the panel and once it answers: only the writing holds the others off.
     void exportBackup(QObject *parent = nullptr);
     // Deletes a backup file; a failure is recorded as an unexpected error and shown.
     bool removeBackup(const QString &file);

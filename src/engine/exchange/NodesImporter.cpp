@@ -148,7 +148,11 @@ NodesImporter::importNodes(const std::vector<std::unique_ptr<NodeVO>> &nodes, bo
     }
     // The index holds objects of this import; a rollback may take them.
     m_siblings.clear();
-    if (saveError) {
+    // The failure is shown before the save returns, in an event loop of its own; a save made
+    // there (the disk had room again) wrote the rows after all and closed the checkpoint: then
+    // the import is written, and says so. Else it is taken back (the store's retry of the failed
+    // save leaves it alone until then).
+    if (saveError && checkpoint.isOpen()) {
         checkpoint.rollback();
         if (restoreTimer)
             restoreTimer();

@@ -283,16 +283,11 @@ void JiraClient::submitWorklogInGroup(double seconds, const QString &issueId,
                     + QLatin1String("/worklog"),
             "POST", QJsonDocument(body).toJson(QJsonDocument::Compact), authorization->toLatin1(),
             [this, issueId, started, seconds, group, completion, fail](const NetworkReply &reply) {
-                if (JiraReplies::isUnconfirmedWorklog(reply)) {
-                    // Jira said yes and then the reply broke: ask before it is sent twice.
+                const auto confirm = [&] {
                     confirmWorklog(issueId, started, seconds, reply, group, completion, fail);
-                    return;
-                }
-                if (auto failed = JiraReplies::failure(reply)) {
-                    fail(*failed);
-                    return;
-                }
-                deliver(completion, Result::succeeded());
+                };
+                JiraReplies::settleWorklog(reply, confirm, fail,
+                                           [&] { deliver(completion, Result::succeeded()); });
             },
             group, fail);
 }

@@ -448,16 +448,11 @@ void JiraCloudClient::submitWorklogOnce(double seconds, const QString &issueId,
                     });
                     return;
                 }
-                if (JiraReplies::isUnconfirmedWorklog(reply)) {
-                    // Jira said yes and then the reply broke: ask before it is sent twice.
+                const auto confirm = [&] {
                     confirmWorklog(issueId, started, seconds, reply, group, completion, fail);
-                    return;
-                }
-                if (auto failed = JiraReplies::failure(reply)) {
-                    fail(*failed);
-                    return;
-                }
-                deliver(completion, Result::succeeded());
+                };
+                JiraReplies::settleWorklog(reply, confirm, fail,
+                                           [&] { deliver(completion, Result::succeeded()); });
             },
             group, fail);
 }

@@ -156,6 +156,18 @@ bool isUnconfirmedWorklog(const NetworkReply &reply)
     return reply.transportError || !reply.body || !isJsonObject(*reply.body);
 }
 
+void settleWorklog(const NetworkReply &reply, const std::function<void()> &confirm,
+                   const std::function<void(const JiraResult &)> &fail,
+                   const std::function<void()> &recorded)
+{
+    if (isUnconfirmedWorklog(reply))
+        confirm();
+    else if (std::optional<JiraResult> failed = failure(reply))
+        fail(*failed);
+    else
+        recorded();
+}
+
 JiraResult signInAgain(int status)
 {
     JiraResult result = JiraResult::failed(

@@ -54,4 +54,11 @@ WorklogCheck worklogCheck(const QString &issueId, const QString &started, double
 // 2xx status line whose body broke off or cannot be read.
 bool isUnconfirmedWorklog(const NetworkReply &reply);
 
+// Where a work log's reply (POST .../worklog) leads once the client has dealt with its own
+// sign-in: a yes whose reply broke off to `confirm` (asking Jira before the work log could be
+// sent twice), a failure to `fail`, anything else to `recorded`.
+void settleWorklog(const NetworkReply &reply, const std::function<void()> &confirm,
+                   const std::function<void(const JiraResult &)> &fail,
+                   const std::function<void()> &recorded);
+
 } // namespace JiraReplies

@@ -212,24 +212,16 @@ void StatusNotifierItem::registerWithWatcher()
     // takes the caller's connection and keeps no such watch. Other hosts get the name, which every
     // host knows.
     call << (isGnomeShellWatcher() ? QString::fromUtf16(itemPath) : m_serviceName);
-    ++m_pendingCalls;
-    const quint64 generation = m_generation;
-    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, generation](QDBusPendingCallWatcher *finished) {
-                finished->deleteLater();
-                if (generation != m_generation)
-                    return;
-                --m_pendingCalls;
-                if (finished->isError()) {
-                    qCWarning(lcStatusItem)
-                            << "the tray watcher refused the item:" << finished->error().message();
-                    setHostState(false, false);
-                    return;
-                }
-                m_registered = true;
-                queryHost();
-            });
+    callWatcher(call, [this](const QDBusPendingCall &finished) {
+        if (finished.isError()) {
+            qCWarning(lcStatusItem)
+                    << "the tray watcher refused the item:" << finished.error().message();
+            setHostState(false, false);
+            return;
+        }
+        m_registered = true;
+        queryHost();
+    });
 }
 
 void StatusNotifierItem::queryHost()
@@ -238,19 +230,27 @@ void StatusNotifierItem::queryHost()
             watcherName(), QString::fromUtf16(watcherPath),
             QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     call << watcherInterface << QStringLiteral("IsStatusNotifierHostRegistered");
+    callWatcher(call, [this](const QDBusPendingCall &finished) {
+        const QDBusPendingReply<QDBusVariant> reply = finished;
+        // A watcher that cannot say is taken to have a host: it was put there by one.
+        const bool host = reply.isError() || reply.value().variant().toBool();
+        setHostState(m_registered, host);
+    });
+}
+
+void StatusNotifierItem::callWatcher(const QDBusMessage &call,
+                                     std::function<void(const QDBusPendingCall &)> answered)
+{
     ++m_pendingCalls;
     const quint64 generation = m_generation;
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, generation](QDBusPendingCallWatcher *finished) {
+            [this, generation, answered = std::move(answered)](QDBusPendingCallWatcher *finished) {
                 finished->deleteLater();
                 if (generation != m_generation)
                     return;
                 --m_pendingCalls;
-                const QDBusPendingReply<QDBusVariant> reply = *finished;
-                // A watcher that cannot say is taken to have a host: it was put there by one.
-                const bool host = reply.isError() || reply.value().variant().toBool();
-                setHostState(m_registered, host);
+                answered(*finished);
             });
 }
 

@@ -3,11 +3,14 @@
 #include "platform/desktop/StatusNotifierTypes.h"
 
 #include <QDBusConnection>
+#include <QDBusPendingCall>
 #include <QImage>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
 #include <QString>
+
+#include <functional>
 
 class QDBusMessage;
 class QMenu;
@@ -104,6 +107,10 @@ private:
     // Whether `id`, as a watcher names items, is this item.
     bool isOwnItemId(const QString &id) const;
     void queryHost();
+    // Sends a call to the watcher, counted as pending until its answer, which goes to `answered`
+    // unless the watcher has changed since (a later generation).
+    void callWatcher(const QDBusMessage &call,
+                     std::function<void(const QDBusPendingCall &)> answered);
     bool isGnomeShellWatcher() const;
     bool computeHostDrawsLabel() const;
     void setHostState(bool registered, bool hostRegistered);

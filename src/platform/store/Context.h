@@ -178,6 +178,8 @@ public:
         // first changed after it.
         std::uint32_t m_sealMark = 0;
     };
+    // Whether a checkpoint of this context is open: someone may still take changes back.
+    bool hasOpenCheckpoints() const { return !m_checkpoints.empty(); }
 
     // While one is alive, the context's sorted indexes are left as they are and rebuilt once
     // from the objects when the last one ends: for a change of most objects at once (a restore

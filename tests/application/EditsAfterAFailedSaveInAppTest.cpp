@@ -1,0 +1,219 @@
+// An edit whose save the store refused (a full disk) stays in its open editor, pushed into the
+// main context, until the user saves again or throws it away. Meanwhile the disk has room again
+// and the retry of the failed save comes: it must not write what a Cancel may still drop. The
+// editors as the application opens them, in the application delegate launched in this process;
+// the store is read again after a relaunch.
+#include "InAppFixture.h"
+
+#include "app/AppDelegate.h"
+#include "engine/timer/WDTimer.h"
+#include "model/CoreDataManager.h"
+#include "model/Session.h"
+#include "model/Task.h"
+#include "platform/Clock.h"
+#include "reports/ReportsWindowController.h"
+#include "reports/RepresentationType.h"
+#include "sessions/SessionEditViewController.h"
+#include "sessions/SessionListModel.h"
+#include "sessions/SessionListViewController.h"
+#include "sessions/SessionNotesEditViewController.h"
+#include "tasks/TaskEditViewController.h"
+#include "timerwindow/AllTaskListViewController.h"
+#include "timerwindow/TimerViewController.h"
+#include "timerwindow/TimerWindowController.h"
+#include "ui/Popover.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace tikora::test;
+using platform::Date;
+
+namespace {
+
+enum class NotesEditor { notesPopover, taskEditor, sessionEditor };
+
+const char *notesEditorName(NotesEditor editor)
+{
+    switch (editor) {
+    case NotesEditor::notesPopover:
+        return "the notes popover";
+    case NotesEditor::taskEditor:
+        return "the task editor";
+    case NotesEditor::sessionEditor:
+        return "the session editor";
+    }
+    return "";
+}
+
+class EditsAfterAFailedSave : public InAppFixture
+{
+protected:
+    QString storePath() const { return folder.filePath(u"wendro.storedata"_s); }
+
+    // Saves fail while the store refuses to change a task or a session, as on a full disk.
+    void refuseChanges(bool refuse)
+    {
+        SQLite::Database db(QFile::encodeName(storePath()).toStdString(), SQLite::OPEN_READWRITE);
+        if (refuse) {
+            db.exec("CREATE TRIGGER refuseSession BEFORE UPDATE ON Session "
+                    "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;"
+                    "CREATE TRIGGER refuseNode BEFORE UPDATE ON Node "
+                    "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;");
+        } else {
+            db.exec("DROP TRIGGER refuseSession; DROP TRIGGER refuseNode;");
+        }
+    }
+
+    // The editor's popover, opened where the application offers it, and its notes field.
+    std::pair<QPointer<Popover>, QPlainTextEdit *> open(NotesEditor editor, Task *task)
+    {
+        TimerWindowController *timerWindow = delegate->popupController();
+        switch (editor) {
+        case NotesEditor::notesPopover: {
+            timerWindow->showWindow();
+            timerWindow->_timerViewController->_infoButton->click();
+            auto *popover
+                    = qobject_cast<Popover *>(timerWindow->_timerViewController->lastOpenedPopover);
+            auto *form = popover ? qobject_cast<SessionNotesEditViewController *>(
+                                 popover->contentViewController())
+                                 : nullptr;
+            return {popover, form ? form->notesField() : nullptr};
+        }
+        case NotesEditor::taskEditor: {
+            timerWindow->showWindow();
+            AllTaskListViewController *all = timerWindow->_allTaskListViewController;
+            all->selectNode(task);
+            all->edit();
+            Popover *popover = all->lastOpenedPopover();
+            auto *form = popover
+                    ? qobject_cast<TaskEditViewController *>(popover->contentViewController())
+                    : nullptr;
+            return {popover, form ? form->notesField() : nullptr};
+        }
+        case NotesEditor::sessionEditor: {
+            for (QAction *action : delegate->mainMenu()->actions())
+                if (action->text() == u"Reports…")
+                    action->trigger();
+            ReportsWindowController *reports = delegate->reportsWindowController();
+            if (!reports)
+                return {};
+            reports->showRepresentation(RepresentationType::list);
+            auto *list
+                    = qobject_cast<SessionListViewController *>(reports->currentRepresentation());
+            if (!list || !QTest::qWaitFor([list] { return !list->isLoading(); }, 5000))
+                return {};
+            for (int row = 0; row < list->model()->rowCount(); ++row) {
+                const QModelIndex index = list->model()->index(row, 0);
+                if (list->model()->partAt(index))
+                    list->editSession(index);
+            }
+            Popover *popover = list->lastOpenedPopover();
+            auto *form = popover
+                    ? qobject_cast<SessionEditViewController *>(popover->contentViewController())
+                    : nullptr;
+            return {popover, form ? form->notesField() : nullptr};
+        }
+        }
+        return {};
+    }
+
+    // The notes of the task or of its one session, as stored.
+    QString storedNotes(NotesEditor editor)
+    {
+        const auto tasks = context().fetch(Task::fetchRequest());
+        if (tasks.size() != 1)
+            return u"(tasks: %1)"_s.arg(tasks.size());
+        if (editor == NotesEditor::taskEditor)
+            return tasks.front()->notes();
+        const auto sessions = context().fetch(Session::fetchRequest());
+        if (sessions.size() != 1)
+            return u"(sessions: %1)"_s.arg(sessions.size());
+        return sessions.front()->notes();
+    }
+
+    // Quits without the quit path (a closed popover waits for its deferred deletion) and
+    // launches again on the same store.
+    void relaunch()
+    {
+        endWithoutQuit();
+        launch();
+    }
+
+    void endWithoutQuit()
+    {
+        std::vector<QPointer<Popover>> popovers;
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (auto *popover = qobject_cast<Popover *>(window))
+                popovers.emplace_back(popover);
+        for (const QPointer<Popover> &popover : popovers)
+            delete popover.data();
+        delegate.reset();
+    }
+
+    // Tuesday 5 March 2024, 13:00 UTC.
+    platform::ManualClock clock{Date(1709643600.0)};
+};
+
+} // namespace
+
+// The editors whose Cancel takes back an edit after a refused save: the notes popover of the
+// timer panel, the task editor of the timer window's list and the session editor of the reports
+// window's list. After the retry's time, Escape leaves the store as it was; Save (a close that
+// keeps the edit) writes it.
+TEST_F(EditsAfterAFailedSave, TheRetryLeavesThemToTheEditorsCancelOrSave)
+{
+    for (const NotesEditor editor :
+         {NotesEditor::notesPopover, NotesEditor::taskEditor, NotesEditor::sessionEditor}) {
+        for (const bool cancel : {true, false}) {
+            SCOPED_TRACE(std::string(notesEditorName(editor)) + (cancel ? ", Escape" : ", Save"));
+            for (const QString &suffix : {QString(), u"-wal"_s, u"-shm"_s})
+                QFile::remove(storePath() + suffix);
+            launch();
+            auto *task = context().insert<Task>();
+            task->setName(u"Client work"_s);
+            delegate->coreDataManager()->saveChanges();
+            WDTimer::shared().startSession(task, Date::now(), false);
+            clock.advance(600);
+            WDTimer::shared().pauseSession(Date::now(), false);
+            ASSERT_FALSE(context().hasChanges());
+
+            auto [popover, notes] = open(editor, task);
+            ASSERT_TRUE(popover && notes);
+            ASSERT_TRUE(popover->isVisible());
+            refuseChanges(true);
+            notes->setFocus();
+            QTest::keyClicks(notes, u"EDIT ABANDONED"_s);
+            presented.clear();
+            EXPECT_FALSE(popover->performClose()) << "saved on a full disk";
+            ASSERT_EQ(presented.size(), 1u);
+            ASSERT_TRUE(popover->isVisible());
+
+            // The disk has room again; the retry's time passes with the editor open.
+            refuseChanges(false);
+            clock.advance(45);
+
+            if (cancel) {
+                QTest::keyClick(popover, Qt::Key_Escape);
+            } else {
+                EXPECT_TRUE(popover->performClose());
+            }
+            EXPECT_FALSE(popover && popover->isVisible());
+            clock.advance(15);
+            EXPECT_FALSE(context().hasChanges());
+
+            relaunch();
+            EXPECT_EQ(storedNotes(editor).toStdString(), cancel ? "" : "EDIT ABANDONED");
+            endWithoutQuit();
+        }
+    }
+}
