@@ -331,6 +331,24 @@ void TaskListOutlineView::clearDropIndicator()
 void TaskListOutlineView::paintEvent(QPaintEvent *event)
 {
     QTreeView::paintEvent(event);
+    // What the list paints is in sight: a row painted without its row view (however the pass
+    // that should have made it was missed) asks for one, so the list never shows rows as empty
+    // space until the next scroll. A pass that makes the rows leaves none to ask for.
+    if (!m_rowViewsTimer.isActive() && model() && m_hooks.makeRow) {
+        const QRect painted = event->rect();
+        // The rows from the one at the top of the painted part to the one at its bottom (none
+        // there: the last row).
+        const QModelIndex last = indexAt(QPoint(0, painted.bottom()));
+        for (QModelIndex index = indexAt(QPoint(0, painted.top())); index.isValid();
+             index = indexBelow(index)) {
+            if (!indexWidget(index)) {
+                scheduleRowViews();
+                break;
+            }
+            if (index == last)
+                break;
+        }
+    }
     if (m_dropIndicator.isNull())
         return;
     QPainter painter(viewport());

@@ -928,3 +928,41 @@ TEST_F(TaskLists, RecentShowsTheSevenLatestStartedTasksAlphabetically)
               (QStringList{u"Alpha"_s, u"Bravo"_s, u"Charlie"_s, u"Delta"_s, u"Echo"_s,
                            u"Foxtrot"_s, u"Juliet"_s}));
 }
+
+// A row that the list paints without its row view gets one at once, however its view went
+// missing: the list asks for a pass when it paints such a row. A grown window once showed a few
+// rows, then empty space with a stray disclosure triangle until the list was scrolled.
+TEST_F(TaskLists, ARowPaintedWithoutItsViewGetsOne)
+{
+    Folder *folder = makeFolder("Clients");
+    std::vector<Task *> tasks;
+    for (const char *name : {"Design", "Review", "Invoices"})
+        tasks.push_back(task(name, 6, folder));
+    save();
+    auto &all = open<AllTaskListViewController>();
+    TaskListOutlineView &outline = *all.outlineView();
+    outline.expand(all.indexOf(folder));
+    tikora::test::expectSettledRows(outline, [&all](const QModelIndex &index) {
+        Node *node = all.nodeAt(index);
+        return node && node->isFolder() ? BaseTaskListViewController::folderRowHeight
+                                        : BaseTaskListViewController::taskRowHeight;
+    });
+
+    // The views of a folder row and of a task row in sight go, with no pass asked for.
+    for (Node *node : std::initializer_list<Node *>{folder, tasks[1]})
+        outline.setIndexWidget(all.indexOf(node), nullptr);
+    ASSERT_FALSE(outline.rowViewsPending());
+    outline.viewport()->repaint();
+    EXPECT_TRUE(outline.rowViewsPending());
+    for (int turn = 0; turn < 20; ++turn)
+        QApplication::processEvents();
+    for (Node *node : std::initializer_list<Node *>{folder, tasks[1]}) {
+        const TaskOutlineRowView *row = outline.rowViewAt(all.indexOf(node));
+        ASSERT_NE(row, nullptr) << qPrintable(node->name());
+        EXPECT_TRUE(row->isVisible());
+        EXPECT_EQ(row->geometry().top(), outline.visualRect(all.indexOf(node)).top());
+    }
+    // Painted again with every row in place, the list asks for nothing.
+    outline.viewport()->repaint();
+    EXPECT_FALSE(outline.rowViewsPending());
+}
