@@ -776,26 +776,40 @@ TEST_F(TikoraProcessTest, ASessionKilledRightAfterItsStartComesBackFromTheStore)
 }
 
 // The display goes away under a running session (the X server dies, the session ends): the
-// session is ended and saved before the program ends, as at a quit.
+// session is ended and saved before the program ends, as at a quit; also once the timer window
+// has shown, whose labels follow the session's end as it is paused on the way out.
 TEST_F(TikoraProcessTest, TheDisplayGoingAwayEndsAndSavesTheRunningSession)
 {
-    ASSERT_TRUE(startWatcher());
-    auto app = session.startTikora();
-    ASSERT_NE(app, nullptr);
-    ASSERT_TRUE(itemRegistered()) << app->log.constData();
-    ASSERT_TRUE(startTracking()) << app->log.constData();
-    waitFor([] { return false; }, 2000);
+    for (const bool timerWindowShown : {false, true}) {
+        SCOPED_TRACE(timerWindowShown ? "the timer window shown" : "no window shown");
+        AppSession display;
+        ASSERT_TRUE(display.failure().isEmpty()) << display.failure().toStdString();
+        platform::UserDefaults(applicationName, display.defaultsFile())
+                .setValue(DesktopEntryOffer::suppressKey, true);
+        host = display.bus().connect(QStringLiteral("host"));
+        ASSERT_TRUE(startWatcher());
+        auto app = display.startTikora();
+        ASSERT_NE(app, nullptr);
+        ASSERT_TRUE(itemRegistered()) << app->log.constData();
+        ASSERT_TRUE(startTracking()) << app->log.constData();
+        if (timerWindowShown) {
+            callItem(QStringLiteral("Activate"), {0, 0});
+            ASSERT_TRUE(app->says("timer window shown")) << app->log.constData();
+        }
+        waitFor([] { return false; }, 2000);
 
-    ASSERT_TRUE(session.killDisplay());
-    ASSERT_TRUE(app->ends()) << app->log.constData();
-    EXPECT_EQ(app->process->exitStatus(), QProcess::NormalExit) << app->log.constData();
-    EXPECT_EQ(app->process->exitCode(), 1) << app->log.constData();
-    EXPECT_TRUE(app->log.contains("paused the running session as the display went away"))
-            << app->log.constData();
-    const std::vector<StoredSession> sessions = storedSessions(session.storePath());
-    ASSERT_EQ(sessions.size(), 1u);
-    ASSERT_TRUE(sessions[0].end.has_value()) << "the session was left running";
-    EXPECT_GE(*sessions[0].end - sessions[0].begin, 2.0);
+        ASSERT_TRUE(display.killDisplay());
+        ASSERT_TRUE(app->ends()) << app->log.constData();
+        EXPECT_EQ(app->process->exitStatus(), QProcess::NormalExit) << app->log.constData();
+        EXPECT_EQ(app->process->exitCode(), 1) << app->log.constData();
+        EXPECT_TRUE(app->log.contains("paused the running session as the display went away"))
+                << app->log.constData();
+        const std::vector<StoredSession> sessions = storedSessions(display.storePath());
+        ASSERT_EQ(sessions.size(), 1u);
+        ASSERT_TRUE(sessions[0].end.has_value()) << "the session was left running";
+        EXPECT_GE(*sessions[0].end - sessions[0].begin, 2.0);
+        watcher.reset();
+    }
 }
 
 // A save that fails (here the store refuses new sessions, as a full disk would) shows its alert;
