@@ -1181,6 +1181,12 @@ void AppDelegate::saveAsTheDisplayGoes()
     std::fprintf(stderr, "Tikora: the display went away; saving before the program ends\n");
     std::fflush(stderr);
     platform::setErrorPresenter(&ErrorAlert::log);
+    if (m_coreDataManager) {
+        // As at a quit: an open editor's edits (one a refused save pushed into the main context
+        // among them) go back as its Escape would, and are not written by the save below.
+        m_coreDataManager->cancelEditForms();
+        m_coreDataManager->setEnding();
+    }
     // Nothing may show or wait now: the notices of a pause stay unsaid.
     DroppedSessionCatcher::resetShared();
     PausedAutotrackingSessionCatcher::resetShared();
