@@ -1028,6 +1028,9 @@ void AppDelegate::runQuitSequence()
             [&failures](const platform::ErrorReport &error) { failures.append(error); });
     applicationShouldTerminate();
     applicationWillTerminate();
+    // The session is paused: none starts again before the program has ended (while a backup is
+    // waited for, or the alert of a failed save is up).
+    m_quitTrackingHold.emplace();
     // A backup being written is finished: a quit leaves a whole file or none.
     if (sharedInstanceSlot<BackupManager>())
         BackupManager::shared().waitForBackups();

@@ -900,7 +900,9 @@ TEST_F(TikoraProcessTest, APauseAFailedSaveLeftIsSavedByItselfOnceTheDiskHasRoom
 
 // A quit whose last save fails (a full disk) says that the changes are not saved yet, not that
 // they are lost: while its alert is up the retry goes on. Once the disk has room the retry writes
-// them, the alert closes by itself and the program ends, the session ended at the quit.
+// them, the alert closes by itself and the program ends, the session ended at the quit. The panel
+// still answers meanwhile, but its middle click starts no session that the end would leave
+// running.
 TEST_F(TikoraProcessTest, AQuitOnAFullDiskEndsByItselfOnceItsChangesAreSaved)
 {
     ASSERT_TRUE(startWatcher());
@@ -919,8 +921,11 @@ TEST_F(TikoraProcessTest, AQuitOnAFullDiskEndsByItselfOnceItsChangesAreSaved)
     ASSERT_TRUE(app->says("your last changes are not saved yet")) << app->log.constData();
     ASSERT_TRUE(waitFor([&] { return session.alertShown(); }, 30000));
     EXPECT_FALSE(app->log.contains("are lost")) << app->log.constData();
+    const QDBusMessage start = callItem(QStringLiteral("SecondaryActivate"), {0, 0});
+    EXPECT_EQ(start.type(), QDBusMessage::ReplyMessage) << start.errorMessage().toStdString();
+    waitFor([] { return false; }, 1000);
 
-    // The disk has room again; nobody clicks.
+    // The disk has room again; nobody clicks the alert.
     {
         SQLite::Database db(QFile::encodeName(session.storePath()).toStdString(),
                             SQLite::OPEN_READWRITE);
