@@ -1,6 +1,7 @@
 // The application as a user starts it: the real Tikora on a private session bus, an X server of
 // its own and a fresh profile, watched from outside through the bus, its log and its files.
 #include "AppSession.h"
+#include "TrayHost.h"
 #include "platform/desktop/DBusCalls.h"
 #include "platform/desktop/FakeStatusNotifierWatcher.h"
 
@@ -140,20 +141,11 @@ protected:
         return qdbus_cast<platform::DBusMenuLayoutItem>(reply.arguments().at(1));
     }
 
-    // Clicks the menu item whose label is `label` (without its mnemonic), as a panel does.
+    // Clicks the menu item whose label is `label` (without its mnemonic), in any submenu, as a
+    // panel does.
     bool clickMenuItem(const QString &text)
     {
-        const QString menuPath
-                = itemProperty(QStringLiteral("Menu")).value<QDBusObjectPath>().path();
-        for (const platform::DBusMenuLayoutItem &item : menuLayout().children) {
-            if (item.properties.value(QStringLiteral("label")).toString().remove(u'_') != text)
-                continue;
-            const QDBusMessage reply = callPeer(
-                    host, itemService, menuPath, menuInterface, QStringLiteral("Event"),
-                    {item.id, QStringLiteral("clicked"), QVariant::fromValue(QDBusVariant(0)), 0u});
-            return reply.type() == QDBusMessage::ReplyMessage;
-        }
-        return false;
+        return TrayHost::clickMenuItem(host, itemService, text);
     }
 
     // Starts a session as a middle click on the item does, and waits until the label runs.
@@ -902,7 +894,7 @@ TEST_F(TikoraProcessTest, APauseAFailedSaveLeftIsSavedByItselfOnceTheDiskHasRoom
 // they are lost: while its alert is up the retry goes on. Once the disk has room the retry writes
 // them, the alert closes by itself and the program ends, the session ended at the quit. The panel
 // still answers meanwhile, but its middle click starts no session that the end would leave
-// running.
+// running, and the menu's jobs put up no file panel that the end would wait for.
 TEST_F(TikoraProcessTest, AQuitOnAFullDiskEndsByItselfOnceItsChangesAreSaved)
 {
     ASSERT_TRUE(startWatcher());
@@ -923,6 +915,8 @@ TEST_F(TikoraProcessTest, AQuitOnAFullDiskEndsByItselfOnceItsChangesAreSaved)
     EXPECT_FALSE(app->log.contains("are lost")) << app->log.constData();
     const QDBusMessage start = callItem(QStringLiteral("SecondaryActivate"), {0, 0});
     EXPECT_EQ(start.type(), QDBusMessage::ReplyMessage) << start.errorMessage().toStdString();
+    for (const char *job : {"Create Backup…", "Restore Backup…", "Import CSV…"})
+        EXPECT_TRUE(clickMenuItem(QString::fromUtf8(job))) << job;
     waitFor([] { return false; }, 1000);
 
     // The disk has room again; nobody clicks the alert.
