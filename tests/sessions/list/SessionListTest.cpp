@@ -16,11 +16,11 @@
 #include "platform/ErrorPresentation.h"
 #include "platform/NotificationCenter.h"
 #include "reports/ReportsWindowController.h"
+#include "support/PoolThreads.h"
 #include "ui/Alert.h"
 #include "ui/Palette.h"
 #include "ui/Popover.h"
 #include "ui/PopoverCloseReason.h"
-#include "support/PoolThreads.h"
 
 #include <QAction>
 #include <QApplication>
