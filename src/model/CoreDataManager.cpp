@@ -264,9 +264,9 @@ void CoreDataManager::retryFailedSave()
     Context &context = mainManagedObjectContext();
     if (context.hasOpenCheckpoints() && !m_ending && context.hasChanges()) {
         // Someone may still take changes back: a job whose save failed decides whether it
-        // rolls back (its alert may be up meanwhile), an edit form's Cancel drops what it
-        // pushed. A save now would write them for good: the retry waits (it comes again at its
-        // pace) until they are decided.
+        // rolls back (its alert may be up meanwhile), an edit form's refused save takes back
+        // what it pushed once its failure is shown. A save now would write them for good: the
+        // retry waits (it comes again at its pace) until they are decided.
         return;
     }
     const bool left = context.hasChanges();

@@ -131,28 +131,34 @@ bool ManagedObjectEditViewController::save()
     // program's end may come: then nothing is pushed.
     if (m_abandoned)
         return false;
-    if (!m_beforePush || !m_beforePush->isOpen())
-        m_beforePush = std::make_unique<Context::Checkpoint>(*m_moc->parent());
-    if (std::optional<platform::store::Error> error = m_moc->save()) {
-        return failSave(
-                {CoreDataManager::errorDomain, CoreDataManager::saveFailed, error->message, {}},
-                true);
-    }
+    // The checkpoint takes back the push alone, should the save fail: it is sealed at once,
+    // so that what others change meanwhile (a pause from the tray while the failure is shown)
+    // stays.
+    m_beforePush = std::make_unique<Context::Checkpoint>(*m_moc->parent());
+    m_moc->pushKeepingChanges();
+    m_beforePush->seal();
     if (CoreDataManager *manager = DataProvider::shared()->coreDataManager()) {
-        // The manager shows the failure itself; the edits stay in the main context, pending,
-        // and in this form, for the next try.
+        // The manager shows the failure itself.
         std::optional<ErrorReport> failure;
         manager->saveChanges([&failure](const ErrorReport &report) { failure = report; });
         // The failure is shown in an event loop of its own. The program's end may have taken
         // the edits back meanwhile; or a save made there (the disk had room again) may have
         // written them, which closed the checkpoint: then this save succeeded after all.
-        if (m_abandoned)
+        if (m_abandoned || !m_beforePush)
             return false;
-        if (failure && m_beforePush->isOpen())
+        if (failure && m_beforePush->isOpen()) {
+            // Not written: the main context gives the edits back now, and they wait in the
+            // draft (still pending there) for the next Save. The main context keeps nothing
+            // the user can still take back, so the store's retry of the failed save is free to
+            // write what others changed (a timer's start or pause) while the form stays open.
+            m_beforePush->rollback();
+            m_beforePush.reset();
             return failSave(*failure, false);
+        }
     }
     // On disk: nothing left to take back.
     m_beforePush.reset();
+    m_moc->acceptPushedChanges();
     if (m_delegate)
         m_delegate->editViewControllerDidSave(this);
     return true;
@@ -191,6 +197,7 @@ void ManagedObjectEditViewController::cancel()
 {
     if (!m_moc)
         return; // its draft is gone with the store
+    // Only while its own save is under way does the main context hold the form's edits.
     if (m_beforePush) {
         m_beforePush->rollback();
         m_beforePush.reset();

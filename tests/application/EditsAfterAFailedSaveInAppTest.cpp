@@ -1,6 +1,7 @@
-// An edit whose save the store refused (a full disk) stays in its open editor, pushed into the
-// main context, until the user saves again or throws it away. Meanwhile the disk has room again
-// and the retry of the failed save comes: it must not write what a Cancel may still drop. The
+// An edit whose save the store refused (a full disk) stays in its open editor until the user
+// saves again or throws it away. Meanwhile the disk has room again and the retry of the failed
+// save comes: it must not write what a Cancel may still drop, and a Cancel must not take back
+// what others changed meanwhile (the timer paused from elsewhere). The
 // editors as the application opens them, in the application delegate launched in this process;
 // the store is read again after a relaunch.
 #include "InAppFixture.h"
@@ -216,5 +217,65 @@ TEST_F(EditsAfterAFailedSave, TheRetryLeavesThemToTheEditorsCancelOrSave)
             EXPECT_EQ(storedNotes(editor).toStdString(), cancel ? "" : "EDIT ABANDONED");
             endWithoutQuit();
         }
+    }
+}
+
+// The timer is paused from elsewhere (the tray) while the notes popover's refused save shows its
+// failure, or later while the popover stays open with the edit. Escape takes back the edit
+// alone: the pause stays, in memory and, once the disk has room, in the store.
+TEST_F(EditsAfterAFailedSave, ACancelKeepsWhatOthersChangedMeanwhile)
+{
+    for (const bool whileShown : {true, false}) {
+        SCOPED_TRACE(whileShown ? "paused while the failure is shown"
+                                : "paused with the popover open");
+        for (const QString &suffix : {QString(), u"-wal"_s, u"-shm"_s})
+            QFile::remove(storePath() + suffix);
+        launch();
+        auto *task = context().insert<Task>();
+        task->setName(u"Client work"_s);
+        delegate->coreDataManager()->saveChanges();
+        WDTimer::shared().startSession(task, Date::now(), false);
+        ASSERT_FALSE(context().hasChanges());
+
+        auto [popover, notes] = open(NotesEditor::notesPopover, task);
+        ASSERT_TRUE(popover && notes);
+        refuseChanges(true);
+        notes->setFocus();
+        QTest::keyClicks(notes, u"EDIT ABANDONED"_s);
+        clock.advance(300);
+        const auto pause = [this] { WDTimer::shared().pauseSession(Date::now(), false); };
+        platform::ErrorPresenter previous
+                = platform::setErrorPresenter([&](const platform::ErrorReport &error) {
+                      presented.push_back(error);
+                      if (whileShown)
+                          pause();
+                  });
+        presented.clear();
+        EXPECT_FALSE(popover->performClose()) << "saved on a full disk";
+        platform::setErrorPresenter(previous);
+        ASSERT_EQ(presented.size(), 1u);
+        ASSERT_TRUE(popover->isVisible());
+        if (!whileShown)
+            pause();
+        ASSERT_FALSE(WDTimer::shared().isRunning());
+
+        QTest::keyClick(popover, Qt::Key_Escape);
+        EXPECT_FALSE(popover && popover->isVisible());
+        EXPECT_FALSE(WDTimer::shared().isRunning()) << "the pause was taken back";
+        const auto sessions = context().fetch(Session::fetchRequest());
+        ASSERT_EQ(sessions.size(), 1u);
+        EXPECT_TRUE(sessions.front()->end()) << "the pause was taken back";
+        EXPECT_EQ(sessions.front()->notes().toStdString(), "");
+
+        refuseChanges(false);
+        clock.advance(15);
+        EXPECT_FALSE(context().hasChanges()) << "the retry did not save the pause";
+
+        relaunch();
+        const auto stored = context().fetch(Session::fetchRequest());
+        ASSERT_EQ(stored.size(), 1u);
+        EXPECT_TRUE(stored.front()->end()) << "the pause is not in the store";
+        EXPECT_EQ(stored.front()->notes().toStdString(), "");
+        endWithoutQuit();
     }
 }

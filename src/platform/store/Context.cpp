@@ -614,29 +614,28 @@ Context::onDidBatchDelete(std::function<void(const std::vector<ManagedObject *> 
 
 std::optional<Error> Context::save()
 {
-    if (!m_parent) {
-        // A save being written on a worker goes first, and its observers hear of it first.
-        settleBackgroundWrite();
-        deliverSettledSave();
+    if (m_parent) {
+        pushKeepingChanges();
+        acceptPushedChanges();
+        return std::nullopt;
     }
+    // A save being written on a worker goes first, and its observers hear of it first.
+    settleBackgroundWrite();
+    deliverSettledSave();
     if (!hasChanges()) {
         for (ManagedObject *o : m_updated)
             o->m_flags &= ~ManagedObject::InUpdatedList;
         m_updated.clear();
         return std::nullopt;
     }
-    if (m_parent) {
-        pushToParent();
-    } else {
-        std::vector<ManagedObject *> updated;
-        for (ManagedObject *o : m_updated)
-            if (o->isUpdated())
-                updated.push_back(o);
-        if (std::optional<Error> error = m_store->write(m_inserted, updated, m_deleted))
-            return error; // every change stays pending
-        closeCheckpoints(); // the store holds what they could take back
-        noteAllPendingWritten();
-    }
+    std::vector<ManagedObject *> updated;
+    for (ManagedObject *o : m_updated)
+        if (o->isUpdated())
+            updated.push_back(o);
+    if (std::optional<Error> error = m_store->write(m_inserted, updated, m_deleted))
+        return error; // every change stays pending
+    closeCheckpoints(); // the store holds what they could take back
+    noteAllPendingWritten();
     const SaveNotice notice = finishSave(std::exchange(m_inserted, {}),
                                          std::exchange(m_updated, {}),
                                          std::exchange(m_deleted, {}));
@@ -833,6 +832,8 @@ void Context::pushToParent()
     Context &parent = *m_parent;
     // Inserted objects first, so that relationships below find them.
     for (ManagedObject *o : m_inserted) {
+        // Pushed before and taken back by the parent's rollback: it comes in anew.
+        parent.dropRolledBackInsert(*o->m_entity, o->m_primaryKey);
         ManagedObject *p = parent.create(*o->m_entity, o->m_primaryKey);
         p->m_flags |= ManagedObject::Inserted;
         for (const PropertyDescription &property : o->m_entity->properties())
@@ -878,6 +879,45 @@ void Context::pushToParent()
     }
     for (ManagedObject *o : m_deleted)
         parent.deleteObject(parent.counterpart(o));
+}
+
+void Context::pushKeepingChanges()
+{
+    if (!m_parent)
+        qFatal("store: only a child context pushes its changes");
+    if (hasChanges())
+        pushToParent();
+}
+
+void Context::acceptPushedChanges()
+{
+    if (!m_parent)
+        qFatal("store: only a child context pushes its changes");
+    if (!hasChanges()) {
+        for (ManagedObject *o : m_updated)
+            o->m_flags &= ~ManagedObject::InUpdatedList;
+        m_updated.clear();
+        return;
+    }
+    const SaveNotice notice = finishSave(std::exchange(m_inserted, {}),
+                                         std::exchange(m_updated, {}),
+                                         std::exchange(m_deleted, {}));
+    m_didSave.deliver(notice);
+}
+
+void Context::dropRolledBackInsert(const EntityDescription &entity, std::int64_t primaryKey)
+{
+    ManagedObject *old = lookup(entity.tableIndex(), primaryKey);
+    if (!old || !old->isDeleted() || (old->m_flags & ManagedObject::PendingDelete))
+        return;
+    Table &table = m_tables[std::size_t(entity.tableIndex())];
+    if (m_parent)
+        table.byKey.erase(primaryKey);
+    std::erase(table.objects, old);
+    if (table.tombstones > 0)
+        table.tombstones--;
+    // Alive until the end, as a compacted tombstone: whoever still holds it reads it deleted.
+    m_graveyard.push_back(old);
 }
 
 void Context::reset()

@@ -129,6 +129,14 @@ public:
     // of it, whenever the program ends.
     std::optional<Error>
     saveAnsweringEvents(QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents);
+    // Child context only: pushes the changes into the parent as save() does, but keeps them
+    // pending here too, so that they can be pushed again should the parent take them back (a
+    // checkpoint's rollback once the parent's save failed). acceptPushedChanges() ends them once
+    // the parent has them for good; nobody hears of a save before then.
+    void pushKeepingChanges();
+    // Child context only: the changes pushed (and any made since) are no longer pending; the
+    // did-save observers hear of them as after save().
+    void acceptPushedChanges();
     // Child context only: forgets every object and change; the parent is untouched.
     void reset();
 
@@ -262,6 +270,9 @@ private:
     void rememberDeletionForCheckpoints(ManagedObject *object);
     void rememberInsertForCheckpoints(ManagedObject *object);
     void rememberAfterSeal(Checkpoint &checkpoint, ManagedObject *object);
+    // Takes the deleted object that an insert taken back by a rollback left under
+    // `primaryKey` out of the table, so that the same insert pushed again takes its place.
+    void dropRolledBackInsert(const EntityDescription &entity, std::int64_t primaryKey);
     std::uint32_t nextCheckpointSerial();
     ManagedObject *checkpointCopy(Arena &arena, const ManagedObject *object, std::uint64_t changed,
                                   std::uint32_t flags);

@@ -156,3 +156,73 @@ TEST_F(ChildContextTest, AChildSavedTwiceAndANestedChildPushStepByStep)
     ASSERT_FALSE(child.save());
     EXPECT_EQ(inMain->colorId(), 7);
 }
+
+// A push that keeps the child's changes pending: the parent takes it back (its save failed and a
+// checkpoint rolls back), while a change another made after the push stays; the same changes,
+// inserts and deletions included, are pushed again and saved, and the child's observers hear of
+// a save only then.
+TEST_F(ChildContextTest, APushTakenBackByTheParentIsPushedAgainFromTheChild)
+{
+    Context &main = context();
+    std::vector<SaveNotice> childNotices;
+    auto child_ = std::make_unique<Context>(main);
+    Context &child = *child_;
+    auto subscription = child.onDidSave([&](const SaveNotice &n) { childNotices.push_back(n); });
+
+    Task *draft = child.objectInContext(report);
+    draft->setName(QStringLiteral("Annual report"));
+    draft->setParent(child.objectInContext(home));
+    Task *added = task(child, QStringLiteral("Slides"), child.objectInContext(work));
+    Session *addedSession = session(child, added, 5000);
+    child.deleteObject(child.objectInContext(first));
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        auto beforePush = std::make_unique<Context::Checkpoint>(main);
+        child.pushKeepingChanges();
+        beforePush->seal();
+        EXPECT_EQ(report->name(), u"Annual report"_qs);
+        EXPECT_TRUE(first->isDeleted());
+        ASSERT_NE(main.existingObject(added->objectID()), nullptr);
+        EXPECT_TRUE(child.hasChanges());
+        EXPECT_TRUE(childNotices.empty());
+        // Someone else's change after the push.
+        work->setName(QStringLiteral("Work %1").arg(attempt));
+
+        beforePush->rollback();
+        EXPECT_EQ(report->name(), u"Report"_qs);
+        EXPECT_EQ(report->parent(), work);
+        EXPECT_FALSE(first->isDeleted());
+        EXPECT_EQ(main.existingObject(added->objectID()), nullptr);
+        EXPECT_EQ(main.existingObject(addedSession->objectID()), nullptr);
+        EXPECT_EQ(work->name(), QStringLiteral("Work %1").arg(attempt));
+        EXPECT_TRUE(child.hasChanges());
+    }
+
+    child.pushKeepingChanges();
+    auto *slides = static_cast<Task *>(main.existingObject(added->objectID()));
+    ASSERT_NE(slides, nullptr);
+    EXPECT_EQ(slides->parent(), work);
+    ASSERT_EQ(slides->sessions().size(), 1u);
+    EXPECT_EQ(main.count(FetchRequest<Task>{}), 2u);
+    ASSERT_FALSE(main.save());
+    child.acceptPushedChanges();
+    EXPECT_FALSE(child.hasChanges());
+    ASSERT_EQ(childNotices.size(), 1u);
+    EXPECT_EQ(childNotices[0].inserted.size(), 2u);
+    EXPECT_EQ(childNotices[0].deleted.size(), 1u);
+
+    subscription.reset();
+    child_.reset();
+    close();
+    Context &reopened = open().mainContext();
+    auto tasks = all<Task>(reopened);
+    ASSERT_EQ(tasks.size(), 2u);
+    EXPECT_EQ(tasks[0]->name(), u"Annual report"_qs);
+    EXPECT_EQ(tasks[0]->parent()->name(), u"Home"_qs);
+    EXPECT_TRUE(tasks[0]->sessions().empty());
+    EXPECT_EQ(tasks[1]->name(), u"Slides"_qs);
+    EXPECT_EQ(tasks[1]->parent()->name(), u"Work 1"_qs);
+    EXPECT_EQ(tasks[1]->sessions().size(), 1u);
+    EXPECT_EQ(all<Session>(reopened).size(), 1u);
+}
