@@ -832,8 +832,8 @@ void Context::pushToParent()
     Context &parent = *m_parent;
     // Inserted objects first, so that relationships below find them.
     for (ManagedObject *o : m_inserted) {
-        // Pushed before and taken back by the parent's rollback: it comes in anew.
-        parent.dropRolledBackInsert(*o->m_entity, o->m_primaryKey);
+        // One pushed before and taken back by a rollback of the parent left a deleted object
+        // under its key; the new one is registered ahead of it, so that lookups find it.
         ManagedObject *p = parent.create(*o->m_entity, o->m_primaryKey);
         p->m_flags |= ManagedObject::Inserted;
         for (const PropertyDescription &property : o->m_entity->properties())
@@ -903,21 +903,6 @@ void Context::acceptPushedChanges()
                                          std::exchange(m_updated, {}),
                                          std::exchange(m_deleted, {}));
     m_didSave.deliver(notice);
-}
-
-void Context::dropRolledBackInsert(const EntityDescription &entity, std::int64_t primaryKey)
-{
-    ManagedObject *old = lookup(entity.tableIndex(), primaryKey);
-    if (!old || !old->isDeleted() || (old->m_flags & ManagedObject::PendingDelete))
-        return;
-    Table &table = m_tables[std::size_t(entity.tableIndex())];
-    if (m_parent)
-        table.byKey.erase(primaryKey);
-    std::erase(table.objects, old);
-    if (table.tombstones > 0)
-        table.tombstones--;
-    // Alive until the end, as a compacted tombstone: whoever still holds it reads it deleted.
-    m_graveyard.push_back(old);
 }
 
 void Context::reset()

@@ -270,9 +270,6 @@ private:
     void rememberDeletionForCheckpoints(ManagedObject *object);
     void rememberInsertForCheckpoints(ManagedObject *object);
     void rememberAfterSeal(Checkpoint &checkpoint, ManagedObject *object);
-    // Takes the deleted object that an insert taken back by a rollback left under
-    // `primaryKey` out of the table, so that the same insert pushed again takes its place.
-    void dropRolledBackInsert(const EntityDescription &entity, std::int64_t primaryKey);
     std::uint32_t nextCheckpointSerial();
     ManagedObject *checkpointCopy(Arena &arena, const ManagedObject *object, std::uint64_t changed,
                                   std::uint32_t flags);
