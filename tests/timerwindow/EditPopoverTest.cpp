@@ -247,6 +247,9 @@ TEST_F(EditPopover, AFailedSaveKeepsThePopoverOpenWithItsEdits)
     ASSERT_TRUE(form.saveError());
     EXPECT_EQ(static_cast<Task *>(form.managedObject())->name(), u"Design sync"_s)
             << "the edit is still in the form";
+    // And in the form alone: nothing else's save (the store's retry) writes it meanwhile.
+    EXPECT_EQ(t->name(), u"Design review"_s);
+    EXPECT_FALSE(context().hasChanges());
 
     // The disk works again: the next close saves.
     storetest::FailingVfs::failWrites = false;
@@ -254,12 +257,29 @@ TEST_F(EditPopover, AFailedSaveKeepsThePopoverOpenWithItsEdits)
     EXPECT_EQ(outcomes.heard, (QStringList{u"failed"_s, u"saved"_s}));
     popover.reset();
     EXPECT_EQ(storedName(t), u"Design sync"_s);
+
+    // A new task likewise: the main context has it only from the save that writes it, once.
+    NameForm &added = open(nullptr);
+    added.name = u"Slides"_s;
+    storetest::FailingVfs::failWrites = true;
+    EXPECT_FALSE(popover->performClose());
+    EXPECT_EQ(storedTasks(), 1u);
+    EXPECT_FALSE(context().hasChanges());
+    storetest::FailingVfs::failWrites = false;
+    EXPECT_TRUE(popover->performClose());
+    EXPECT_FALSE(context().hasChanges());
+    popover.reset();
+    openStore();
+    QStringList names;
+    for (const Task *stored : context().fetch(Task::fetchRequest()))
+        names << stored->name();
+    names.sort();
+    EXPECT_EQ(names, (QStringList{u"Design sync"_s, u"Slides"_s}));
 }
 
 TEST_F(EditPopover, EscapeAfterAFailedSaveTakesTheEditsBack)
 {
-    // After a refused write the edits sit in the main context, pending; thrown away, they must
-    // not be written by the next save.
+    // Edits thrown away after a refused write are not written by the next save.
     Task *t = task("Design review");
     context().save();
     const QString uri = t->objectID().uriRepresentation();
