@@ -1185,7 +1185,7 @@ void AppDelegate::saveAsTheDisplayGoes()
     std::fflush(stderr);
     platform::setErrorPresenter(&ErrorAlert::log);
     if (m_coreDataManager) {
-        // As at a quit: an open editor's edits (one a refused save pushed into the main context
+        // As at a quit: an open editor's edits (one whose refused save is still being shown
         // among them) go back as its Escape would, and are not written by the save below.
         m_coreDataManager->cancelEditForms();
         m_coreDataManager->setEnding();

@@ -71,9 +71,9 @@ public:
     // `seconds` until a save succeeds (or nothing is left to save), so that a change nobody
     // saves again (a pause made while the disk was full) reaches the file once there is room.
     // While a checkpoint of the main context is open (a job deciding whether it rolls back, an
-    // edit form whose Cancel may still take back what it pushed) the retry writes nothing and
-    // comes again at its pace. Nothing is retried before this is called; the application calls
-    // it at launch.
+    // edit form whose save failed showing its failure, after which it takes its push back) the
+    // retry writes nothing and comes again at its pace. Nothing is retried before this is
+    // called; the application calls it at launch.
     void retryFailedSavesEvery(double seconds) { m_retryInterval = seconds; }
     // Whether a retry of a failed save is waiting for its time.
     bool retryPending() const { return m_retryTimer.isActive(); }

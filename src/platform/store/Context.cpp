@@ -633,7 +633,7 @@ std::optional<Error> Context::save()
         if (o->isUpdated())
             updated.push_back(o);
     if (std::optional<Error> error = m_store->write(m_inserted, updated, m_deleted))
-        return error; // every change stays pending
+        return error;   // every change stays pending
     closeCheckpoints(); // the store holds what they could take back
     noteAllPendingWritten();
     const SaveNotice notice = finishSave(std::exchange(m_inserted, {}),
