@@ -2,6 +2,8 @@
 
 #include "model/CoreDataManager.h"
 #include "model/DataProvider.h"
+#include "model/Folder.h"
+#include "model/Task.h"
 #include "platform/store/Context.h"
 #include "platform/store/EntityDescription.h"
 #include "platform/store/ManagedObject.h"
@@ -16,6 +18,7 @@
 
 using platform::ErrorReport;
 using platform::store::Context;
+using platform::store::ManagedObject;
 
 std::optional<ManagedObjectEditViewController::EditMode>
 ManagedObjectEditViewController::editModeFromRaw(int raw)
@@ -136,6 +139,7 @@ bool ManagedObjectEditViewController::save()
     // stays.
     m_beforePush = std::make_unique<Context::Checkpoint>(*m_moc->parent());
     m_moc->pushKeepingChanges();
+    recountPushedTotals();
     m_beforePush->seal();
     if (CoreDataManager *manager = DataProvider::shared()->coreDataManager()) {
         // The manager shows the failure itself.
@@ -162,6 +166,39 @@ bool ManagedObjectEditViewController::save()
     if (m_delegate)
         m_delegate->editViewControllerDidSave(this);
     return true;
+}
+
+void ManagedObjectEditViewController::recountPushedTotals()
+{
+    // The draft worked its totals out from the sessions it saw when the values were applied,
+    // which may be at an earlier Save the store refused: a session ended since then (a pause
+    // from the tray while the form stayed open) is missing from them. The main context counts
+    // them again from its own sessions, as part of the push, so that a refusal takes the
+    // recount back with it.
+    DataProvider *shared = DataProvider::shared();
+    Context &main = *m_moc->parent();
+    std::vector<Task *> tasks;
+    std::vector<Folder *> folders;
+    for (ManagedObject *object : m_moc->changedObjects()) {
+        if (object->isDeleted())
+            continue;
+        const std::vector<std::string> keys = object->changedKeys();
+        if (std::find(keys.begin(), keys.end(), "confirmedDuration") == keys.end())
+            continue;
+        ManagedObject *here = main.counterpart(object);
+        if (!here)
+            continue;
+        if (here->isKindOf(Task::entity()))
+            tasks.push_back(static_cast<Task *>(here));
+        else if (here->isKindOf(Folder::entity()))
+            folders.push_back(static_cast<Folder *>(here));
+    }
+    // A task's recount goes on up through its folders; a folder's, taken after, adds its
+    // children as they are then.
+    for (Task *task : tasks)
+        shared->updateTaskConfirmedDuration(task);
+    for (Folder *folder : folders)
+        shared->updateFolderConfirmedDuration(folder);
 }
 
 void ManagedObjectEditViewController::abandon()

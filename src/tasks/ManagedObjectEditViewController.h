@@ -96,6 +96,9 @@ protected:
 
 private:
     bool failSave(const platform::ErrorReport &error, bool present);
+    // After a push into the main context: the tasks' and folders' totals the draft changed are
+    // counted again there, from the sessions the main context holds.
+    void recountPushedTotals();
     // The program ends: the form gives its edits back and closes, as Escape does. One in the
     // middle of its own save (a question it asked, or the failure it shows, is still up) takes
     // back at once what it pushed into the main context, and that save then writes nothing.

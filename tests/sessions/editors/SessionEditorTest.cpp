@@ -1,6 +1,7 @@
 #include "SessionEditorFixture.h"
 
 #include "engine/sessions/SessionEditValues.h"
+#include "model/DataProvider.h"
 #include "model/DateUtil.h"
 #include "model/Folder.h"
 #include "platform/NotificationCenter.h"
@@ -449,4 +450,42 @@ TEST_F(SessionEditor, ARefusedSaveIsShownAndChangesNothing)
     QTest::keyClick(popover, Qt::Key_Escape);
     EXPECT_EQ(session->notes(), u"Sketches"_s) << "the edit is taken back";
     inStore(session, [](Session *stored) { EXPECT_EQ(stored->notes(), u"Sketches"_s); });
+}
+
+// A move the store refused is made again by the next Save. The totals it changes are those of
+// the tasks' sessions at that Save: a session of the old task that ended in between (the timer
+// paused from the tray while the popover stayed open) counts in the old task's total.
+TEST_F(SessionEditor, ARefusedMoveTakesTheTotalsOfItsLaterSave)
+{
+    Folder *client = makeFolder("Client");
+    Task *design = task("Design", 6, client);
+    Task *review = task("Review");
+    Session *moved = makeSession(design, at(5, 9), at(5, 10));
+    Session *kept = makeSession(design, at(5, 11), at(5, 12));
+    reopenOnFailingDisk(client, design, review, moved, kept);
+    DataProvider &provider = *DataProvider::shared();
+    provider.updateConfirmedDuration(moved);
+    provider.updateConfirmedDuration(kept);
+    provider.saveWithQueuedTotals();
+    ASSERT_EQ(design->confirmedDuration(), 7200.0);
+
+    SessionEditViewController &form = edit(moved);
+    choose(form, review);
+    storetest::FailingVfs::failWrites = true;
+    EXPECT_FALSE(popover->performClose());
+    storetest::FailingVfs::failWrites = false;
+
+    // Meanwhile the timer ends half an hour on Design, and that is written.
+    Session *later = makeSession(design, at(5, 13), at(5, 13, 30));
+    provider.updateConfirmedDuration(later);
+    provider.saveWithQueuedTotals();
+    ASSERT_FALSE(context().hasChanges());
+    ASSERT_EQ(design->confirmedDuration(), 9000.0);
+
+    EXPECT_TRUE(popover->performClose());
+    EXPECT_EQ(moved->task(), review);
+    EXPECT_EQ(review->confirmedDuration(), 3600.0);
+    EXPECT_EQ(design->confirmedDuration(), 5400.0) << "the later session counts";
+    EXPECT_EQ(client->confirmedDuration(), 5400.0);
+    EXPECT_FALSE(context().hasChanges());
 }
