@@ -3,6 +3,7 @@
 #include "model/CoreDataManager.h"
 #include "model/DataProvider.h"
 #include "model/Folder.h"
+#include "model/Session.h"
 #include "model/Task.h"
 #include "platform/store/Context.h"
 #include "platform/store/EntityDescription.h"
@@ -170,28 +171,42 @@ bool ManagedObjectEditViewController::save()
 
 void ManagedObjectEditViewController::recountPushedTotals()
 {
-    // The draft worked its totals out from the sessions it saw when the values were applied,
-    // which may be at an earlier Save the store refused: a session ended since then (a pause
-    // from the tray while the form stayed open) is missing from them. The main context counts
-    // them again from its own sessions, as part of the push, so that a refusal takes the
-    // recount back with it.
+    // The draft worked its counted times out from what it saw when the values were applied,
+    // which may be at an earlier Save the store refused: a pause from the tray since then (the
+    // form stayed open) ended a session the draft still sees running, or added one to a task
+    // the draft's total misses. The main context counts them again from what it holds, as part
+    // of the push, so that a refusal takes the recount back with it.
     DataProvider *shared = DataProvider::shared();
     Context &main = *m_moc->parent();
     std::vector<Task *> tasks;
     std::vector<Folder *> folders;
+    const auto addTask = [&tasks](Task *task) {
+        if (task && std::find(tasks.begin(), tasks.end(), task) == tasks.end())
+            tasks.push_back(task);
+    };
     for (ManagedObject *object : m_moc->changedObjects()) {
         if (object->isDeleted())
             continue;
         const std::vector<std::string> keys = object->changedKeys();
-        if (std::find(keys.begin(), keys.end(), "confirmedDuration") == keys.end())
-            continue;
+        const auto changed = [&keys](const char *key) {
+            return std::find(keys.begin(), keys.end(), key) != keys.end();
+        };
         ManagedObject *here = main.counterpart(object);
         if (!here)
             continue;
-        if (here->isKindOf(Task::entity()))
-            tasks.push_back(static_cast<Task *>(here));
-        else if (here->isKindOf(Folder::entity()))
+        if (here->isKindOf(Session::entity())) {
+            if (!changed("begin") && !changed("end") && !changed("confirmedDuration"))
+                continue;
+            auto *session = static_cast<Session *>(here);
+            shared->updateConfirmedDuration(session);
+            addTask(session->task());
+        } else if (!changed("confirmedDuration")) {
+            continue;
+        } else if (here->isKindOf(Task::entity())) {
+            addTask(static_cast<Task *>(here));
+        } else if (here->isKindOf(Folder::entity())) {
             folders.push_back(static_cast<Folder *>(here));
+        }
     }
     // A task's recount goes on up through its folders; a folder's, taken after, adds its
     // children as they are then.

@@ -96,8 +96,9 @@ protected:
 
 private:
     bool failSave(const platform::ErrorReport &error, bool present);
-    // After a push into the main context: the tasks' and folders' totals the draft changed are
-    // counted again there, from the sessions the main context holds.
+    // After a push into the main context: the counted time of the sessions whose times the
+    // draft changed, and the totals of the tasks and folders it changed, are counted again
+    // there, from what the main context holds.
     void recountPushedTotals();
     // The program ends: the form gives its edits back and closes, as Escape does. One in the
     // middle of its own save (a question it asked, or the failure it shows, is still up) takes

@@ -489,3 +489,34 @@ TEST_F(SessionEditor, ARefusedMoveTakesTheTotalsOfItsLaterSave)
     EXPECT_EQ(client->confirmedDuration(), 5400.0);
     EXPECT_FALSE(context().hasChanges());
 }
+
+// The running session's begin moved, refused, then the timer pauses it before the next Save: the
+// session's counted time is that of its new begin to the pause, and its task's total follows.
+TEST_F(SessionEditor, ARefusedBeginOfTheRunningSessionCountsToItsPause)
+{
+    Task *design = task("Design");
+    Session *running = start(design);
+    reopenOnFailingDisk(design, running);
+    setCurrentSession(running);
+
+    SessionEditViewController &form = edit(running);
+    dial(form.beginDatePicker(), at(5, 13, 30));
+    storetest::FailingVfs::failWrites = true;
+    EXPECT_FALSE(popover->performClose());
+    storetest::FailingVfs::failWrites = false;
+
+    // The pause from the tray, written at once.
+    pause(design, running);
+    setCurrentSession(nullptr);
+    DataProvider &provider = *DataProvider::shared();
+    provider.updateConfirmedDuration(running);
+    provider.saveWithQueuedTotals();
+    ASSERT_FALSE(context().hasChanges());
+
+    EXPECT_TRUE(popover->performClose());
+    EXPECT_EQ(running->begin(), at(5, 13, 30));
+    EXPECT_EQ(running->end(), at(5, 14));
+    EXPECT_EQ(running->confirmedDuration(), 1800.0);
+    EXPECT_EQ(design->confirmedDuration(), 1800.0);
+    EXPECT_FALSE(context().hasChanges());
+}
