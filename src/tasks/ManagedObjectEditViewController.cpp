@@ -208,6 +208,17 @@ void ManagedObjectEditViewController::recountPushedTotals()
             folders.push_back(static_cast<Folder *>(here));
         }
     }
+    // What the draft queued for a recount (the folders a task left and came to) is counted in
+    // the main context too: the draft's own recount, after its push, reaches no further.
+    if (m_dataProvider) {
+        for (Node *queued : m_dataProvider->_nodesWantUpdateConfirmedDuration) {
+            ManagedObject *here = queued->isDeleted() ? nullptr : main.counterpart(queued);
+            if (here && here->isKindOf(Task::entity()))
+                addTask(static_cast<Task *>(here));
+            else if (here && here->isKindOf(Folder::entity()))
+                folders.push_back(static_cast<Folder *>(here));
+        }
+    }
     // A task's recount goes on up through its folders; a folder's, taken after, adds its
     // children as they are then.
     for (Task *task : tasks)

@@ -1,6 +1,7 @@
 #include "RowFixture.h"
 
 #include "model/CurrencySetting.h"
+#include "model/DataProvider.h"
 #include "model/HourlyRateChangeOption.h"
 #include "tasks/FolderEditViewController.h"
 #include "tasks/HourlyRateChangeOptionsViewController.h"
@@ -427,4 +428,27 @@ TEST(HourlyRateChangeOptions, TheChoiceAndTheDate)
     EXPECT_FALSE(options.datePicker()->isEnabled());
     options.optionChanged(&options);
     EXPECT_EQ(options.selectedOption(), HourlyRateChangeOption::applyToAll()) << "another sender";
+}
+
+// A task moved to another folder takes its time along: the folder it leaves no longer counts it,
+// the one it comes to does, once saved.
+TEST_F(NodeEditor, AMovedTaskTakesItsTimeFromOneFolderToTheOther)
+{
+    Folder *from = makeFolder("From");
+    Folder *to = makeFolder("To");
+    Task *t = task("Design", 6, from);
+    Session *session = makeSession(t, at(5, 9), at(5, 10));
+    DataProvider &provider = *DataProvider::shared();
+    provider.updateConfirmedDuration(session);
+    provider.saveWithQueuedTotals();
+    ASSERT_EQ(from->confirmedDuration(), 3600.0);
+    ASSERT_EQ(to->confirmedDuration(), 0.0);
+
+    auto &editor = edit<TaskEditViewController>(t);
+    chooseFolder(editor, editor.folderPopup()->findText(u"To"_s));
+    ASSERT_TRUE(popover->performClose());
+    EXPECT_EQ(t->parent(), to);
+    EXPECT_EQ(from->confirmedDuration(), 0.0);
+    EXPECT_EQ(to->confirmedDuration(), 3600.0);
+    EXPECT_FALSE(context().hasChanges());
 }
