@@ -167,34 +167,68 @@ protected:
 
     // The processor time and the context switches of the ten seconds after what was just opened
     // has settled.
-    void expectRests(AppSession::Program &app, const char *what)
+    struct Measure
     {
-        pause(2000);
+        double used = -1.0;  // seconds of processor time
+        qint64 switches = 0; // of all threads
+        QStringList threads; // "id name: switches" of those that woke
+        bool rests() const
+        {
+            return used < restingShareOfACore * measuredMs / 1000.0 && switches <= restingSwitches;
+        }
+    };
+
+    // The processor time and context switches of the next ten seconds.
+    static Measure measure(AppSession::Program &app)
+    {
+        Measure m;
         const double before = app.cpuSeconds();
         const QMap<QString, qint64> switchesBefore = app.contextSwitches();
         pause(measuredMs);
-        const double used = app.cpuSeconds() - before;
+        const double after = app.cpuSeconds();
         const QMap<QString, qint64> switchesAfter = app.contextSwitches();
-        ASSERT_GE(before, 0.0) << "the process is gone";
-        ASSERT_FALSE(switchesAfter.isEmpty()) << "the process is gone";
+        if (before < 0.0 || after < 0.0 || switchesAfter.isEmpty())
+            return m; // the process is gone
+        m.used = after - before;
         // A thread that began meanwhile woke only in these seconds.
-        qint64 switches = 0;
-        QStringList threads;
         for (auto thread = switchesAfter.cbegin(); thread != switchesAfter.cend(); ++thread) {
             const qint64 woke = thread.value() - switchesBefore.value(thread.key());
-            switches += woke;
+            m.switches += woke;
             if (woke > 0)
-                threads << QStringLiteral("%1: %2").arg(thread.key()).arg(woke);
+                m.threads << QStringLiteral("%1: %2").arg(thread.key()).arg(woke);
         }
-        EXPECT_LT(used, restingShareOfACore * measuredMs / 1000.0)
-                << what << ": " << used << " s of processor time in " << measuredMs / 1000 << " s";
-        EXPECT_LE(switches, restingSwitches)
-                << what << ": " << switches << " context switches in " << measuredMs / 1000
-                << " s (" << threads.join(QStringLiteral(", ")).toStdString() << ")";
-        std::fprintf(stderr,
-                     "resting, %s: %.2f s of processor time, %lld context switches in %d s (%s)\n",
-                     what, used, static_cast<long long>(switches), measuredMs / 1000,
-                     qPrintable(threads.join(QStringLiteral(", "))));
+        return m;
+    }
+
+    // The ten seconds after what was just opened has settled. Work that comes round again and
+    // again is there in every ten seconds: where the first exceed a bound, the next ten seconds
+    // decide, so that a burst of another program's load on the machine (which raises the
+    // involuntary switches) does not fail the test while a steady repaint still does.
+    void expectRests(AppSession::Program &app, const char *what)
+    {
+        pause(2000);
+        Measure m = measure(app);
+        ASSERT_GE(m.used, 0.0) << "the process is gone";
+        const auto report = [what](const Measure &taken) {
+            std::fprintf(stderr,
+                         "resting, %s: %.2f s of processor time, %lld context switches in %d s "
+                         "(%s)\n",
+                         what, taken.used, static_cast<long long>(taken.switches),
+                         measuredMs / 1000, qPrintable(taken.threads.join(QStringLiteral(", "))));
+        };
+        report(m);
+        if (!m.rests()) {
+            m = measure(app);
+            ASSERT_GE(m.used, 0.0) << "the process is gone";
+            report(m);
+        }
+        EXPECT_LT(m.used, restingShareOfACore * measuredMs / 1000.0)
+                << what << ": " << m.used << " s of processor time in " << measuredMs / 1000
+                << " s, twice in a row";
+        EXPECT_LE(m.switches, restingSwitches)
+                << what << ": " << m.switches << " context switches in " << measuredMs / 1000
+                << " s, twice in a row (" << m.threads.join(QStringLiteral(", ")).toStdString()
+                << ")";
     }
 
     AppSession session;
