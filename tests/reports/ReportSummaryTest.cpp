@@ -185,7 +185,7 @@ TEST_F(RunningSummaryTest, TicksShowWhatANewSummaryShows)
             {"inside a floating day", ReportScope::period(std::nullopt, Type::daily), at(5, 13),
              at(5, 14), at(5, 14, 0, 5), 5, 0},
             {"a floating day past midnight", ReportScope::period(std::nullopt, Type::daily),
-             // Its day's 1:20:00 and 10:59:57 of it, then 2 s of the new day.
+             // Design's 1:20:00 finished that day and 10:59:57 running, then 2 s of the new day.
              at(5, 13), at(5, 23, 59, 57), at(6, 0, 0, 2), 2.0 - (4800 + 39597), 1},
             {"begun the week before", week, at(2, 22), at(5, 14), at(5, 14, 0, 5), 5, 0},
             {"running out of its day", ReportScope::period(at(5, 12), Type::daily), at(5, 13),
