@@ -1028,6 +1028,9 @@ void AppDelegate::runQuitSequence()
             [&failures](const platform::ErrorReport &error) { failures.append(error); });
     applicationShouldTerminate();
     applicationWillTerminate();
+    // The session is paused: none starts again before the program has ended (while a backup is
+    // waited for, or the alert of a failed save is up).
+    m_quitTrackingHold.emplace();
     // A backup being written is finished: a quit leaves a whole file or none.
     if (sharedInstanceSlot<BackupManager>())
         BackupManager::shared().waitForBackups();
@@ -1181,6 +1184,12 @@ void AppDelegate::saveAsTheDisplayGoes()
     std::fprintf(stderr, "Tikora: the display went away; saving before the program ends\n");
     std::fflush(stderr);
     platform::setErrorPresenter(&ErrorAlert::log);
+    if (m_coreDataManager) {
+        // As at a quit: an open editor's edits (one a refused save pushed into the main context
+        // among them) go back as its Escape would, and are not written by the save below.
+        m_coreDataManager->cancelEditForms();
+        m_coreDataManager->setEnding();
+    }
     // Nothing may show or wait now: the notices of a pause stay unsaid.
     DroppedSessionCatcher::resetShared();
     PausedAutotrackingSessionCatcher::resetShared();

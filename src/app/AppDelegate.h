@@ -3,6 +3,7 @@
 #include "autotracking/ATRulesWindowControllerDelegate.h"
 #include "engine/desktop/DockIconManagerDelegate.h"
 #include "engine/desktop/SoftwareUpdater.h"
+#include "engine/timer/WDTimer.h"
 #include "platform/Clock.h"
 #include "platform/ObservationToken.h"
 
@@ -14,6 +15,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class ATActivationWindowController;
@@ -66,9 +68,10 @@ bool isDarkMode();
 //
 // Quit: every open edit form gives its edits back as Escape does; the main context is saved; a
 // running auto-tracked session is paused (and announced when "Prefs.notifyOnQuit" is on); the
-// preferences are no longer followed; a session that still runs is paused. A save that fails on
-// the way is shown before the program ends; the store's retry goes on meanwhile, and once it has
-// written everything the alert is withdrawn and the program ends.
+// preferences are no longer followed; a session that still runs is paused, and none starts again
+// until the program has ended. A save that fails on the way is shown before the program ends;
+// the store's retry goes on meanwhile, and once it has written everything the alert is withdrawn
+// and the program ends.
 class AppDelegate : public QObject,
                     public DockIconManagerDelegate,
                     public ATRulesWindowControllerDelegate
@@ -285,4 +288,7 @@ private:
     bool m_terminating = false;
     bool m_quitSequenceDone = false;
     bool m_endingNow = false;
+    // From the quit's pause on, nothing starts a session (the tray, the shortcut, auto-tracking)
+    // while its last save or its alert is still to come: the program would end with it running.
+    std::optional<WDTimer::TrackingHold> m_quitTrackingHold;
 };

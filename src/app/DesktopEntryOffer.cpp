@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QImage>
 #include <QLoggingCategory>
@@ -116,12 +117,28 @@ void DesktopEntryOffer::ask()
                     .arg(QDir::toNativeSeparators(m_executable)));
     question->setTextFormat(Qt::PlainText);
     question->addButton(tr("Add to Menu"), QMessageBox::AcceptRole);
-    question->addButton(tr("Not Now"), QMessageBox::RejectRole);
+    question->setEscapeButton(question->addButton(tr("Not Now"), QMessageBox::RejectRole));
     question->setAttribute(Qt::WA_DeleteOnClose);
+    question->installEventFilter(this);
     connect(question, &QMessageBox::finished, this, &DesktopEntryOffer::answered);
     m_question = question;
     question->open();
     qCInfo(lcDesktopEntryOffer) << "asked to add a desktop entry";
+}
+
+bool DesktopEntryOffer::eventFilter(QObject *watched, QEvent *event)
+{
+    // The window's close button is Not Now. Left to the box, the close would finish it before
+    // it names the button that stands for the close, and would read as no answer.
+    if (event->type() != QEvent::Close)
+        return QObject::eventFilter(watched, event);
+    // Installed on the question alone.
+    auto *question = qobject_cast<QMessageBox *>(watched);
+    if (!question || !question->escapeButton())
+        return QObject::eventFilter(watched, event);
+    event->ignore();
+    question->escapeButton()->click();
+    return true;
 }
 
 void DesktopEntryOffer::answered(int)

@@ -42,6 +42,9 @@ public:
 
     QMessageBox *question() const { return m_question; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void ask();
     void answered(int button);

@@ -22,6 +22,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -112,6 +113,21 @@ void drawArchiveIcon(QPainter *painter, const QRect &rect, const QColor &color)
     painter->drawLine(QPointF(r.center().x() - 2.0, r.top() + 5.5),
                       QPointF(r.center().x() + 2.0, r.top() + 5.5));
     painter->restore();
+}
+
+// Fills a row with a translucent colour in bands of at most 64 rows of device pixels. Qt blends
+// such a fill row by row and shares the rows out among its painting threads from 96 of them on,
+// which a row of the list reaches at 2x: the running session's row, painted every second, would
+// wake them all each time.
+void fillTranslucentRow(QPainter *painter, const QRect &rect, const QColor &color)
+{
+    const double scale = std::max({1.0, std::abs(painter->deviceTransform().m22()),
+                                   painter->device()->devicePixelRatio()});
+    const int band = std::max(1, int(64.0 / scale));
+    for (int top = rect.top(); top <= rect.bottom(); top += band)
+        painter->fillRect(
+                QRect(rect.left(), top, rect.width(), std::min(band, rect.bottom() + 1 - top)),
+                color);
 }
 
 } // namespace
@@ -521,9 +537,9 @@ void SessionOutlineView::drawRow(QPainter *painter, const QStyleOptionViewItem &
     if (session && session->isRunning() && session->task()) {
         const ColorSet &set = ColorSetManager::shared().colorSet(session->task()->colorId());
         const double alpha = set.dimmedColorAlpha * 0.5 * (selected ? 2.0 : 1.0);
-        painter->fillRect(row, Palette::withAlpha(session->task()->color(), alpha));
+        fillTranslucentRow(painter, row, Palette::withAlpha(session->task()->color(), alpha));
     } else if (selected) {
-        painter->fillRect(row.adjusted(0, 0, 0, -1), veil());
+        fillTranslucentRow(painter, row.adjusted(0, 0, 0, -1), veil());
     }
 
     cell.state &= ~SessionListItemDelegate::addNotesShown;

@@ -4,10 +4,12 @@
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 
+#include <QColor>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 WDDurationView::WDDurationView(QWidget *parent)
@@ -176,9 +178,14 @@ void WDDurationView::paintEvent(QPaintEvent *)
         const Label label = shown(index);
         if (label.hidden || label.alpha <= 0.0 || label.text.isEmpty())
             return;
-        painter.setOpacity(std::clamp(label.alpha, 0.0, 1.0));
+        // The label's opacity goes into the pen's colour, not the painter's: text under a
+        // painter's opacity is blended span by span, which Qt shares out among its painting
+        // threads once the glyphs are large (at 2x), waking all of them at every tick of a
+        // running duration; a translucent pen is blended from the glyphs' coverage at once.
+        QColor pen = label.textColor;
+        pen.setAlphaF(pen.alphaF() * std::clamp(label.alpha, 0.0, 1.0));
         painter.setFont(label.font);
-        painter.setPen(label.textColor);
+        painter.setPen(pen);
         painter.drawText(frame, Qt::AlignRight | Qt::AlignVCenter, label.text);
     };
     draw(duration, durationLabelFrame());

@@ -1,6 +1,6 @@
 // The launched Tikora's offer to add itself to the applications menu, in a fresh profile: asked
-// at the first launch, answered Not Now with Escape from the X server, and not asked again when
-// Tikora starts anew.
+// at the first launch, answered Not Now with Escape from the X server or with the window
+// manager's close button, and not asked again when Tikora starts anew.
 #include "AppSession.h"
 #include "TrayHost.h"
 
@@ -10,38 +10,62 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QProcess>
 
 using namespace tikora::test;
 
 TEST(DesktopEntryOfferInAppTest, NotNowIsKeptAcrossARelaunch)
 {
-    AppSession session;
-    ASSERT_TRUE(session.failure().isEmpty()) << session.failure().toStdString();
-    TrayHost tray(session);
-    {
-        // The tray host keeps the offer away from the other tests; here it is what is tested.
-        platform::UserDefaults defaults(QStringLiteral("com.tikora.macos"), session.defaultsFile());
-        defaults.removeObject(DesktopEntryOffer::suppressKey);
-    }
-    const QString entry
-            = session.dataHome() + QStringLiteral("/applications/com.tikora.macos.desktop");
-
-    for (int launch = 0; launch < 2; ++launch) {
-        SCOPED_TRACE(launch == 0 ? "the first launch" : "the relaunch");
-        auto app = tray.launch();
-        ASSERT_NE(app, nullptr);
-        if (launch == 0) {
-            // The question comes while the launch goes on; Escape is Not Now's key.
-            ASSERT_TRUE(waitFor([&] { return tray.alertShown(); }, 30000)) << tray.shownWindows();
-            ASSERT_TRUE(tray.answerQuestion({QStringLiteral("Escape")})) << tray.shownWindows();
-        } else {
-            // The offer comes before the launch is done: asked, it would show by now.
-            EXPECT_FALSE(waitFor([&] { return tray.alertShown(); }, 5000)) << tray.shownWindows();
-            EXPECT_FALSE(app->log.contains("asked to add a desktop entry")) << app->log.constData();
+    for (const bool closedByTheWindowManager : {false, true}) {
+        SCOPED_TRACE(closedByTheWindowManager ? "the window closed" : "Escape");
+        AppSession session;
+        ASSERT_TRUE(session.failure().isEmpty()) << session.failure().toStdString();
+        TrayHost tray(session);
+        {
+            // The tray host keeps the offer away from the other tests; here it is what is
+            // tested.
+            platform::UserDefaults defaults(QStringLiteral("com.tikora.macos"),
+                                            session.defaultsFile());
+            defaults.removeObject(DesktopEntryOffer::suppressKey);
         }
-        EXPECT_FALSE(QFile::exists(entry));
-        ASSERT_TRUE(tray.clickMenuItem(QStringLiteral("Quit Tikora")));
-        ASSERT_TRUE(app->ends()) << app->log.constData();
-        EXPECT_EQ(app->process->exitCode(), 0) << app->log.constData();
+        const QString entry
+                = session.dataHome() + QStringLiteral("/applications/com.tikora.macos.desktop");
+
+        for (int launch = 0; launch < 2; ++launch) {
+            SCOPED_TRACE(launch == 0 ? "the first launch" : "the relaunch");
+            auto app = tray.launch();
+            ASSERT_NE(app, nullptr);
+            if (launch == 0) {
+                // The question comes while the launch goes on.
+                ASSERT_TRUE(waitFor([&] { return tray.alertShown(); }, 30000))
+                        << tray.shownWindows();
+                if (closedByTheWindowManager) {
+                    const QList<QByteArray> asking = tray.shownIds(TrayHost::untitled());
+                    ASSERT_FALSE(asking.isEmpty());
+                    QProcess::execute(QStringLiteral("env"),
+                                      {QStringLiteral("DISPLAY=") + session.display(),
+                                       QStringLiteral("wmctrl"), QStringLiteral("-i"),
+                                       QStringLiteral("-c"), QString::fromLatin1(asking.last())});
+                    ASSERT_TRUE(waitFor([&] { return !tray.alertShown(); }, 20000))
+                            << tray.shownWindows();
+                } else {
+                    // Escape is Not Now's key.
+                    ASSERT_TRUE(tray.answerQuestion({QStringLiteral("Escape")}))
+                            << tray.shownWindows();
+                }
+                EXPECT_TRUE(app->says("the desktop entry offer was answered: Not Now"))
+                        << app->log.constData();
+            } else {
+                // The offer comes before the launch is done: asked, it would show by now.
+                EXPECT_FALSE(waitFor([&] { return tray.alertShown(); }, 5000))
+                        << tray.shownWindows();
+                EXPECT_FALSE(app->log.contains("asked to add a desktop entry"))
+                        << app->log.constData();
+            }
+            EXPECT_FALSE(QFile::exists(entry));
+            ASSERT_TRUE(tray.clickMenuItem(QStringLiteral("Quit Tikora")));
+            ASSERT_TRUE(app->ends()) << app->log.constData();
+            EXPECT_EQ(app->process->exitCode(), 0) << app->log.constData();
+        }
     }
 }

@@ -21,6 +21,7 @@
 #include "timerwindow/AllTaskListViewController.h"
 #include "timerwindow/TimerViewController.h"
 #include "timerwindow/TimerWindowController.h"
+#include "ui/LumoFlatButton.h"
 #include "ui/Popover.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>

@@ -1,6 +1,7 @@
 // The application as a user starts it: the real Tikora on a private session bus, an X server of
 // its own and a fresh profile, watched from outside through the bus, its log and its files.
 #include "AppSession.h"
+#include "TrayHost.h"
 #include "platform/desktop/DBusCalls.h"
 #include "platform/desktop/FakeStatusNotifierWatcher.h"
 
@@ -140,20 +141,11 @@ protected:
         return qdbus_cast<platform::DBusMenuLayoutItem>(reply.arguments().at(1));
     }
 
-    // Clicks the menu item whose label is `label` (without its mnemonic), as a panel does.
+    // Clicks the menu item whose label is `label` (without its mnemonic), in any submenu, as a
+    // panel does.
     bool clickMenuItem(const QString &text)
     {
-        const QString menuPath
-                = itemProperty(QStringLiteral("Menu")).value<QDBusObjectPath>().path();
-        for (const platform::DBusMenuLayoutItem &item : menuLayout().children) {
-            if (item.properties.value(QStringLiteral("label")).toString().remove(u'_') != text)
-                continue;
-            const QDBusMessage reply = callPeer(
-                    host, itemService, menuPath, menuInterface, QStringLiteral("Event"),
-                    {item.id, QStringLiteral("clicked"), QVariant::fromValue(QDBusVariant(0)), 0u});
-            return reply.type() == QDBusMessage::ReplyMessage;
-        }
-        return false;
+        return TrayHost::clickMenuItem(host, itemService, text);
     }
 
     // Starts a session as a middle click on the item does, and waits until the label runs.
@@ -776,26 +768,40 @@ TEST_F(TikoraProcessTest, ASessionKilledRightAfterItsStartComesBackFromTheStore)
 }
 
 // The display goes away under a running session (the X server dies, the session ends): the
-// session is ended and saved before the program ends, as at a quit.
+// session is ended and saved before the program ends, as at a quit; also once the timer window
+// has shown, whose labels follow the session's end as it is paused on the way out.
 TEST_F(TikoraProcessTest, TheDisplayGoingAwayEndsAndSavesTheRunningSession)
 {
-    ASSERT_TRUE(startWatcher());
-    auto app = session.startTikora();
-    ASSERT_NE(app, nullptr);
-    ASSERT_TRUE(itemRegistered()) << app->log.constData();
-    ASSERT_TRUE(startTracking()) << app->log.constData();
-    waitFor([] { return false; }, 2000);
+    for (const bool timerWindowShown : {false, true}) {
+        SCOPED_TRACE(timerWindowShown ? "the timer window shown" : "no window shown");
+        AppSession display;
+        ASSERT_TRUE(display.failure().isEmpty()) << display.failure().toStdString();
+        platform::UserDefaults(applicationName, display.defaultsFile())
+                .setValue(DesktopEntryOffer::suppressKey, true);
+        host = display.bus().connect(QStringLiteral("host"));
+        ASSERT_TRUE(startWatcher());
+        auto app = display.startTikora();
+        ASSERT_NE(app, nullptr);
+        ASSERT_TRUE(itemRegistered()) << app->log.constData();
+        ASSERT_TRUE(startTracking()) << app->log.constData();
+        if (timerWindowShown) {
+            callItem(QStringLiteral("Activate"), {0, 0});
+            ASSERT_TRUE(app->says("timer window shown")) << app->log.constData();
+        }
+        waitFor([] { return false; }, 2000);
 
-    ASSERT_TRUE(session.killDisplay());
-    ASSERT_TRUE(app->ends()) << app->log.constData();
-    EXPECT_EQ(app->process->exitStatus(), QProcess::NormalExit) << app->log.constData();
-    EXPECT_EQ(app->process->exitCode(), 1) << app->log.constData();
-    EXPECT_TRUE(app->log.contains("paused the running session as the display went away"))
-            << app->log.constData();
-    const std::vector<StoredSession> sessions = storedSessions(session.storePath());
-    ASSERT_EQ(sessions.size(), 1u);
-    ASSERT_TRUE(sessions[0].end.has_value()) << "the session was left running";
-    EXPECT_GE(*sessions[0].end - sessions[0].begin, 2.0);
+        ASSERT_TRUE(display.killDisplay());
+        ASSERT_TRUE(app->ends()) << app->log.constData();
+        EXPECT_EQ(app->process->exitStatus(), QProcess::NormalExit) << app->log.constData();
+        EXPECT_EQ(app->process->exitCode(), 1) << app->log.constData();
+        EXPECT_TRUE(app->log.contains("paused the running session as the display went away"))
+                << app->log.constData();
+        const std::vector<StoredSession> sessions = storedSessions(display.storePath());
+        ASSERT_EQ(sessions.size(), 1u);
+        ASSERT_TRUE(sessions[0].end.has_value()) << "the session was left running";
+        EXPECT_GE(*sessions[0].end - sessions[0].begin, 2.0);
+        watcher.reset();
+    }
 }
 
 // A save that fails (here the store refuses new sessions, as a full disk would) shows its alert;
@@ -886,7 +892,9 @@ TEST_F(TikoraProcessTest, APauseAFailedSaveLeftIsSavedByItselfOnceTheDiskHasRoom
 
 // A quit whose last save fails (a full disk) says that the changes are not saved yet, not that
 // they are lost: while its alert is up the retry goes on. Once the disk has room the retry writes
-// them, the alert closes by itself and the program ends, the session ended at the quit.
+// them, the alert closes by itself and the program ends, the session ended at the quit. The panel
+// still answers meanwhile, but its middle click starts no session that the end would leave
+// running, and the menu's jobs put up no file panel that the end would wait for.
 TEST_F(TikoraProcessTest, AQuitOnAFullDiskEndsByItselfOnceItsChangesAreSaved)
 {
     ASSERT_TRUE(startWatcher());
@@ -905,8 +913,13 @@ TEST_F(TikoraProcessTest, AQuitOnAFullDiskEndsByItselfOnceItsChangesAreSaved)
     ASSERT_TRUE(app->says("your last changes are not saved yet")) << app->log.constData();
     ASSERT_TRUE(waitFor([&] { return session.alertShown(); }, 30000));
     EXPECT_FALSE(app->log.contains("are lost")) << app->log.constData();
+    const QDBusMessage start = callItem(QStringLiteral("SecondaryActivate"), {0, 0});
+    EXPECT_EQ(start.type(), QDBusMessage::ReplyMessage) << start.errorMessage().toStdString();
+    for (const char *job : {"Create Backup…", "Restore Backup…", "Import CSV…"})
+        EXPECT_TRUE(clickMenuItem(QString::fromUtf8(job))) << job;
+    waitFor([] { return false; }, 1000);
 
-    // The disk has room again; nobody clicks.
+    // The disk has room again; nobody clicks the alert.
     {
         SQLite::Database db(QFile::encodeName(session.storePath()).toStdString(),
                             SQLite::OPEN_READWRITE);

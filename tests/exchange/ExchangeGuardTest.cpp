@@ -47,6 +47,23 @@ TEST_F(ExchangeGuardTest, RefusesEveryOtherActivityWhileOneRunsAndNamesIt)
     }
 }
 
+// Once the program is ending nothing begins, and a command that would first ask for a file stops
+// before its panel, saying nothing: the end would wait for the user's answer.
+TEST_F(ExchangeGuardTest, NothingBeginsOrAsksOnceTheProgramIsEnding)
+{
+    using A = ExchangeGuard::Activity;
+    EXPECT_FALSE(ExchangeGuard::tellIfRunning());
+    ExchangeGuard::setEnding(true);
+    EXPECT_TRUE(ExchangeGuard::tellIfRunning());
+    for (const A activity : {A::csvImport, A::restore, A::backup}) {
+        EXPECT_FALSE(ExchangeGuard::begin(activity));
+        EXPECT_FALSE(ExchangeGuard::tryBegin(activity));
+    }
+    ExchangeGuard::setEnding(false);
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
+    EXPECT_FALSE(ExchangeGuard::tellIfRunning());
+}
+
 TEST_F(ExchangeGuardTest, WaitingWorkRunsInOrderOnceTheActivityEndsAndWaitsAgainForANewOne)
 {
     QStringList ran;

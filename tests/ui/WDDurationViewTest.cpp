@@ -4,8 +4,11 @@
 #include "ui/Palette.h"
 
 #include "platform/Clock.h"
+#include "support/PoolThreads.h"
 
 #include <gtest/gtest.h>
+
+#include <QImage>
 
 #include <cmath>
 
@@ -138,4 +141,28 @@ TEST(WDDurationView, TheAnimationGroupRunsAThirdOfASecondEasingInAndOut)
     clock.advance(0.31);
     EXPECT_DOUBLE_EQ(view._durationLabelRight().constant(), 0.0);
     EXPECT_DOUBLE_EQ(view._secondsLabel().alpha, 0.0);
+}
+
+// A running row's view at twice the scale, painted as at each tick of its seconds: its dimmed
+// texts wake none of Qt's painting threads (text under a painter's opacity is blended span by
+// span, which large glyphs share out among them).
+TEST(WDDurationView, ATickAtTwiceTheScaleWakesNoPaintingThread)
+{
+    WDDurationView view;
+    view.setFontSize(13.0);
+    view.awakeFromNib();
+    view.resize(80, 20);
+    view.setDuration(3909);
+    view.showSeconds(false, 0.6, 19.5, 0.4);
+    QImage image(view.size() * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2.0);
+
+    const qint64 before = tikora::test::poolThreadSwitches();
+    for (int tick = 0; tick < 20; ++tick) {
+        view.setDuration(3909 + tick);
+        image.fill(Qt::black);
+        view.render(&image);
+    }
+    EXPECT_EQ(tikora::test::poolThreadSwitches() - before, 0)
+            << "context switches of pool threads in 20 ticks";
 }

@@ -90,6 +90,10 @@ ExchangeGuard ExchangeGuard::tryBegin(Activity activity)
 
 bool ExchangeGuard::tellIfRunning(QObject *parent)
 {
+    // Nothing begins any more: a file panel put up now (from the tray's menu while the quit's
+    // alert waits) would only keep the program from ending until the user answered it.
+    if (exchangeGuardState().refusing)
+        return true;
     const std::optional<Activity> other = exchangeGuardState().running;
     if (!other)
         return false;

@@ -55,7 +55,9 @@ public:
     // The activity that runs now, if any.
     static std::optional<Activity> running();
     // Whether one runs; when it does, the user is told as begin() tells (for commands that ask
-    // the user something first, such as a file panel, before they take the guard).
+    // the user something first, such as a file panel, before they take the guard). Also true,
+    // without a word, once the program is ending: the command asks nothing that the end would
+    // wait for.
     static bool tellIfRunning(QObject *parent = nullptr);
     // Runs `action` at once when nothing runs, else once the running activity ends (in the order
     // asked; an action that starts another activity makes the rest wait for that one in turn).

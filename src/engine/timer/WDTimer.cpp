@@ -339,7 +339,8 @@ std::optional<float> WDTimer::inheritedHourlyRate(const Node *node)
 Session *WDTimer::startSession(Task *task, Date at, bool byAutotracking)
 {
     if (trackingHeld()) {
-        qCInfo(lcTimer) << "no start while the data is being replaced";
+        qCInfo(lcTimer) << "no start while tracking is held (the data is being replaced, or the "
+                           "program ends)";
         return nullptr;
     }
     DefaultsWriteBatch batch(m_settingsWriteTimer);

@@ -83,8 +83,9 @@ public:
     // (and so toggle()) do nothing, whoever calls them (auto-tracking, the tray, the shortcut,
     // D-Bus, sleep). Taken by work that replaces the whole tree and keeps handling events while
     // its rows are written: a session started meanwhile would land on a task being deleted, or
-    // on a new default task beside the replacing tree. When the last one ends, "TrackingReleased"
-    // is posted. The timer's own setters stay open to that work. Main thread only.
+    // on a new default task beside the replacing tree. The quit takes one once it has paused the
+    // session, until the program ends. When the last one ends, "TrackingReleased" is posted.
+    // The timer's own setters stay open to that work. Main thread only.
     class TrackingHold
     {
     public:

@@ -1,7 +1,9 @@
 #include "platform/desktop/DisplayLoss.h"
 
 #include <QGuiApplication>
+#include <QString>
 #include <QThread>
+#include <QtGlobal>
 
 #include <xcb/xcb.h>
 
@@ -25,7 +27,9 @@ bool qtDisplayBroken()
     return connection && xcb_connection_has_error(connection) != 0;
 }
 
-extern "C" void runDisplayLossHandler()
+// Runs the handler and ends the program, where Qt ends it for a broken display; nothing
+// elsewhere.
+void runHandlerAndEnd()
 {
     if (!handlerSlot || !*handlerSlot)
         return;
@@ -42,12 +46,33 @@ extern "C" void runDisplayLossHandler()
     std::_Exit(1);
 }
 
+QtMessageHandler previousMessageHandler = nullptr;
+
+// Qt says why it ends the program just before its exit(1): the handler runs there, while every
+// object of the program still lives. By the time exit() runs the exit handlers, it has destroyed
+// the static objects made after the handler was set (caches of formatters, made on first use),
+// which the handler's pause and save still reach through the windows that follow the session.
+void displayLossMessageHandler(QtMsgType type, const QMessageLogContext &context,
+                               const QString &message)
+{
+    previousMessageHandler(type, context, message);
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("The X11 connection broke")))
+        runHandlerAndEnd();
+}
+
+extern "C" void runDisplayLossHandler()
+{
+    // Where Qt ended the program without saying so first.
+    runHandlerAndEnd();
+}
+
 } // namespace
 
 void DisplayLoss::setHandler(std::function<void()> handler)
 {
     if (!handlerSlot) {
         handlerSlot = new std::function<void()>(); // lives as long as the process
+        previousMessageHandler = qInstallMessageHandler(&displayLossMessageHandler);
         std::atexit(&runDisplayLossHandler);
     }
     *handlerSlot = std::move(handler);

@@ -94,7 +94,8 @@ TEST_F(DesktopEntryOfferTest, APathWithALineBreakIsRefused)
     EXPECT_FALSE(QFile::exists(DesktopEntryOffer::entryPath()));
 }
 
-// Asked once: any answer is kept, Not Now as much as Add to Menu, and no later offer asks again.
+// Asked once: any answer is kept, Not Now (its button, Escape or the window's close button) as
+// much as Add to Menu, and no later offer asks again.
 // Only an entry that could not be written (the program gone meanwhile) leaves the question open
 // for the next launch.
 TEST_F(DesktopEntryOfferTest, AnyAnswerIsKeptAndTheOfferIsNotMadeAgain)
@@ -108,7 +109,8 @@ TEST_F(DesktopEntryOfferTest, AnyAnswerIsKeptAndTheOfferIsNotMadeAgain)
     };
     for (const Case c :
          {Case{"Add to Menu", false, true, true}, Case{"Not Now", false, false, true},
-          Case{"Escape", false, false, true}, Case{"Add to Menu", true, false, false}}) {
+          Case{"Escape", false, false, true}, Case{"the window closed", false, false, true},
+          Case{"Add to Menu", true, false, false}}) {
         SCOPED_TRACE(testing::Message() << c.answer << (c.programGone ? ", program gone" : ""));
         const QString path = program(QStringLiteral("Tikora"));
         QStringList shown;
@@ -123,6 +125,9 @@ TEST_F(DesktopEntryOfferTest, AnyAnswerIsKeptAndTheOfferIsNotMadeAgain)
                 QFile::remove(path);
             if (QString::fromUtf8(c.answer) == u"Escape")
                 QTest::keyClick(question, Qt::Key_Escape);
+            // As the window manager's close button does.
+            if (QString::fromUtf8(c.answer) == u"the window closed")
+                question->close();
             for (QAbstractButton *button : question->buttons()) {
                 if (button->text() == QString::fromUtf8(c.answer))
                     button->click();

@@ -16,6 +16,7 @@
 #include "platform/ErrorPresentation.h"
 #include "platform/NotificationCenter.h"
 #include "reports/ReportsWindowController.h"
+#include "support/PoolThreads.h"
 #include "ui/Alert.h"
 #include "ui/Palette.h"
 #include "ui/Popover.h"
@@ -26,9 +27,8 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 
-#include <QDir>
-#include <QFile>
 #include <QHeaderView>
+#include <QImage>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -41,27 +41,6 @@ using tikora::test::ReportsFixture;
 using Type = ReportScopeType;
 
 namespace {
-
-// How often each of this process's pool threads ("Thread (pooled)": Qt's painting threads among
-// them) has been switched to and from so far (voluntary and involuntary, from /proc), by id.
-QMap<QString, qint64> pooledThreadSwitches()
-{
-    QMap<QString, qint64> switches;
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString &thread : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile status(tasks.filePath(thread + QStringLiteral("/status")));
-        if (!status.open(QIODevice::ReadOnly))
-            continue;
-        const QList<QByteArray> lines = status.readAll().split('\n');
-        if (lines.isEmpty() || lines.first() != "Name:\tThread (pooled)")
-            continue;
-        for (const QByteArray &line : lines)
-            if (line.startsWith("voluntary_ctxt_switches:")
-                || line.startsWith("nonvoluntary_ctxt_switches:"))
-                switches[thread] += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
-    }
-    return switches;
-}
 
 // The fixture's week (en_US: Sunday 3 to Saturday 9 March 2024, now Tuesday 5 March 14:00).
 class SessionListTest : public ReportsFixture
@@ -342,9 +321,9 @@ TEST_F(SessionListTest, ATickPaintsOnlyTheRunningRowsAndTheirDays)
     }
 }
 
-// A repaint of a row, the running one's once a second, wakes no other thread: its dashed bottom
-// line, drawn with a dashed pen, would be cut into hundreds of spans that Qt shares out among its
-// painting threads.
+// A repaint of a row, the running one's once a second, wakes no other thread, at 1x or 2x: its
+// dashed bottom line, drawn with a dashed pen, would be cut into hundreds of spans that Qt shares
+// out among its painting threads, and so would a translucent fill as tall as a row at 2x.
 TEST_F(SessionListTest, RepaintingARowWakesNoPaintingThread)
 {
     Session *running = makeSession(task, at(5, 13), std::nullopt);
@@ -357,14 +336,24 @@ TEST_F(SessionListTest, RepaintingARowWakesNoPaintingThread)
     const QRect row = list->_sessionsListView()->visualRect(rowsOf(running).value(0));
     ASSERT_TRUE(row.isValid());
 
-    const QMap<QString, qint64> before = pooledThreadSwitches();
+    const QRect line(0, row.top(), viewport->width(), row.height());
+    qint64 before = tikora::test::poolThreadSwitches();
     for (int pass = 0; pass < 20; ++pass)
-        viewport->repaint(QRect(0, row.top(), viewport->width(), row.height()));
-    qint64 woke = 0;
-    const QMap<QString, qint64> after = pooledThreadSwitches();
-    for (auto thread = after.cbegin(); thread != after.cend(); ++thread)
-        woke += thread.value() - before.value(thread.key());
-    EXPECT_EQ(woke, 0) << "context switches of pool threads in 20 repaints of a row";
+        viewport->repaint(line);
+    EXPECT_EQ(tikora::test::poolThreadSwitches() - before, 0)
+            << "context switches of pool threads in 20 repaints of a row";
+
+    // The same row on a screen at twice the scale, whose fills are twice as tall: the running
+    // session's tint among them.
+    QImage screen(line.size() * 2, QImage::Format_ARGB32_Premultiplied);
+    screen.setDevicePixelRatio(2.0);
+    before = tikora::test::poolThreadSwitches();
+    for (int pass = 0; pass < 20; ++pass) {
+        screen.fill(Qt::black);
+        viewport->render(&screen, QPoint(), QRegion(line));
+    }
+    EXPECT_EQ(tikora::test::poolThreadSwitches() - before, 0)
+            << "context switches of pool threads in 20 repaints of a row at 2x";
 }
 
 TEST_F(SessionListTest, ARunningSessionThatBeganBeforeThePeriodShowsOnItsDaysInside)
