@@ -297,3 +297,36 @@ TEST_F(RunningSummaryTest, ATickAsksForANewSummaryWhenMoreThanTheClockMoved)
     clock.advance(1.0);
     EXPECT_FALSE(summary.advance());
 }
+
+// A summary built while the store held changes no save announced reads those changes. When they
+// are taken back instead (an edit form's Cancel, a refused deletion), no save announces that
+// either: the summary must not go on advancing what it read.
+TEST_F(RunningSummaryTest, ASummaryOfChangesTakenBackIsNotAdvanced)
+{
+    clock.setNow(at(5, 14));
+    struct Case
+    {
+        const char *what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+            {"a finished session deleted", [&] { context().deleteObject(buildSession); }},
+            {"a finished session made longer", [&] { buildSession->setEnd(at(5, 11, 30)); }},
+            {"a session added", [&] { finished(admin, at(5, 8), at(5, 9), 40.0f); }},
+            {"the running session begun earlier", [&] { running->setBegin(at(5, 10)); }},
+    };
+    const ReportScopePtr week = ReportScope::period(at(5, 12), Type::weekly);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<platform::store::Context::Checkpoint> checkpoint(std::in_place, context());
+        c.change();
+        // The window's tick while the change is pending: a new summary, with the change.
+        ASSERT_TRUE(context().hasChanges());
+        ReportSummary summary(week);
+        checkpoint->rollback();
+        ASSERT_FALSE(context().hasChanges());
+        clock.advance(1.0);
+        if (summary.advance())
+            expectSameAsNew(summary);
+    }
+}

@@ -25,6 +25,12 @@ ReportSummary::ReportSummary(ReportScopePtr scope)
                                                      m_scope->includingArchived(),
                                                      m_scope->billableState());
 
+    // Changes no save has announced yet may still be taken back (a checkpoint's rollback), and
+    // no notice tells of that: what the walk reads of them holds only until the next tick.
+    if (const DataProvider *provider = DataProvider::shared())
+        m_builtOverChanges
+                = provider->context().hasChanges() || provider->context().hasOpenCheckpoints();
+
     const Date now = Date::now();
     m_running = ReportHelper::runningSession();
     m_runningTask = m_running ? m_running->task() : nullptr;
@@ -142,7 +148,8 @@ std::optional<ReportSummary::Advance> ReportSummary::advance()
 {
     DataProvider *provider = DataProvider::shared();
     // The running session first: once it is no longer the timer's, it may be gone.
-    if (m_otherSessionRuns || !provider || ReportHelper::runningSession() != m_running
+    if (m_otherSessionRuns || m_builtOverChanges || !provider
+        || ReportHelper::runningSession() != m_running
         || (m_running && m_running->task() != m_runningTask) || provider->context().hasChanges()
         || m_scope->from() != m_from || m_scope->to() != m_to)
         return std::nullopt;

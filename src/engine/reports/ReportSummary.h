@@ -54,7 +54,8 @@ public:
     // the scope, and a new one has to be built: the period's bounds have moved (a floating scope
     // after midnight), the timer runs another session than at the build (or none, or one on
     // another task), a session other than the running one has no end (its share grows too), or
-    // the store holds changes that no save has announced yet.
+    // the store holds changes that no save has announced yet, or held them at the build (they
+    // may have been taken back since, unannounced).
     std::optional<Advance> advance();
 
     QString description() const;
@@ -100,4 +101,6 @@ private:
     std::vector<FolderBase> m_runningFolders;
     // Another session without an end met the period: every figure follows the clock.
     bool m_otherSessionRuns = false;
+    // Built while the store held unsaved changes or could still take changes back.
+    bool m_builtOverChanges = false;
 };
