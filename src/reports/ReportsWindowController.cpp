@@ -623,6 +623,12 @@ void ReportsWindowController::observeWhileShown()
                     discardRepresentations();
                     showRepresentation(m_currentRepresentationType);
                 }));
+    // Another currency chosen in the preferences: every amount shown is written anew (a tick
+    // writes only the running rows' amounts).
+    for (const QString &key :
+         {QStringLiteral("Prefs.currentCurrency"), QStringLiteral("Prefs.selectedLocaleCode")})
+        m_shownObservers.push_back(
+                UserDefaults::standard().observe(key, [this] { reloadReport(); }));
 }
 
 void ReportsWindowController::reloadReport()

@@ -455,6 +455,9 @@ protected:
     }
 
     Session *running = nullptr;
+    // The currency chosen in the preferences.
+    static inline const QString currencySymbolKey = QStringLiteral("Prefs.currentCurrency");
+    static inline const QString currencyCodeKey = QStringLiteral("Prefs.selectedLocaleCode");
 };
 
 } // namespace
@@ -524,6 +527,12 @@ TEST_F(TaskFilterTickTest, TicksShowWhatTheWindowShowsWhenOpenedAnew)
                  running->setEnd(clock.now());
                  running->setIsRunning(false);
              }},
+            // In the preferences, with the window open: every amount is written anew.
+            {"another currency chosen, amounts", week, at(5, 14), true, false,
+             [] {
+                 UserDefaults::standard().setValue(currencySymbolKey, QStringLiteral("€"));
+                 UserDefaults::standard().setValue(currencyCodeKey, QStringLiteral("EUR"));
+             }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -541,6 +550,8 @@ TEST_F(TaskFilterTickTest, TicksShowWhatTheWindowShowsWhenOpenedAnew)
             EXPECT_EQ(shownBy(*window), shownAnew(c.amounts)) << "after " << second << " s";
         }
         window.reset();
+        UserDefaults::standard().removeObject(currencySymbolKey);
+        UserDefaults::standard().removeObject(currencyCodeKey);
         // Back to Design running since 13:00, saved.
         design->setArchived(false);
         running->setTask(design);
