@@ -1,6 +1,10 @@
 #include "ReportsFixture.h"
 
 #include "engine/reports/ReportSummary.h"
+#include "platform/ErrorPresentation.h"
+#include "platform/store/FailingVfs.h"
+
+#include <QCoreApplication>
 
 #include <functional>
 #include <optional>
@@ -329,4 +333,58 @@ TEST_F(RunningSummaryTest, ASummaryOfChangesTakenBackIsNotAdvanced)
         if (summary.advance())
             expectSameAsNew(summary);
     }
+}
+
+namespace {
+
+// The same store on a disk that refuses writes on demand, its failures shown to no one.
+class RefusedWriteSummaryTest : public RunningSummaryTest
+{
+protected:
+    void SetUp() override
+    {
+        storetest::FailingVfs::setDefault(true);
+        RunningSummaryTest::SetUp();
+        m_presenter = platform::setErrorPresenter([](const platform::ErrorReport &) {});
+    }
+
+    void TearDown() override
+    {
+        storetest::FailingVfs::failWrites = false;
+        platform::setErrorPresenter(m_presenter);
+        RunningSummaryTest::TearDown();
+        storetest::FailingVfs::setDefault(false);
+    }
+
+private:
+    platform::ErrorPresenter m_presenter;
+};
+
+} // namespace
+
+// A save that answers events while a worker writes it (an import) holds no unsaved change
+// meanwhile; when the write fails, the import is taken back, unannounced. A summary built while
+// the worker wrote must not go on advancing what it read.
+TEST_F(RefusedWriteSummaryTest, ASummaryBuiltWhileARefusedWriteRanIsNotAdvanced)
+{
+    clock.setNow(at(5, 14));
+    const ReportScopePtr week = ReportScope::period(at(5, 12), Type::weekly);
+    platform::store::Context::Checkpoint checkpoint(context());
+    finished(admin, at(5, 8), at(5, 9), 40.0f);
+    checkpoint.seal();
+    // The window's tick while the rows are being written.
+    std::optional<ReportSummary> summary;
+    QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [&] { summary.emplace(week); }, Qt::QueuedConnection);
+    storetest::FailingVfs::failWrites = true;
+    bool failed = false;
+    manager->saveChangesAnsweringEvents([&](const platform::ErrorReport &) { failed = true; });
+    storetest::FailingVfs::failWrites = false;
+    ASSERT_TRUE(failed);
+    ASSERT_TRUE(summary);
+    checkpoint.rollback();
+    ASSERT_FALSE(context().hasChanges());
+    clock.advance(1.0);
+    if (summary->advance())
+        expectSameAsNew(*summary);
 }
