@@ -1,6 +1,7 @@
 // The application as a user starts it: the real Tikora on a private session bus, an X server of
 // its own and a fresh profile, watched from outside through the bus, its log and its files.
 #include "AppSession.h"
+#include "StoreRefusal.h"
 #include "TrayHost.h"
 #include "platform/desktop/DBusCalls.h"
 #include "platform/desktop/FakeStatusNotifierWatcher.h"
@@ -813,12 +814,7 @@ TEST_F(TikoraProcessTest, TheTrayItemAnswersWhileAFailedSaveIsShown)
     ASSERT_NE(app, nullptr);
     ASSERT_TRUE(itemRegistered()) << app->log.constData();
     ASSERT_TRUE(app->says("launched")) << app->log.constData();
-    {
-        SQLite::Database db(QFile::encodeName(session.storePath()).toStdString(),
-                            SQLite::OPEN_READWRITE);
-        db.exec("CREATE TRIGGER refuse BEFORE INSERT ON Session "
-                "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;");
-    }
+    refuseAsAFullDisk(session.storePath(), {QStringLiteral("Session")}, Refused::inserts);
 
     // A call that the item left unanswered would end in the call's time-out, an error reply.
     const QDBusMessage reply = callItem(QStringLiteral("SecondaryActivate"), {0, 0});
@@ -833,11 +829,7 @@ TEST_F(TikoraProcessTest, TheTrayItemAnswersWhileAFailedSaveIsShown)
                 << method << ": " << again.errorMessage().toStdString();
     }
     EXPECT_TRUE(session.alertShown());
-    {
-        SQLite::Database db(QFile::encodeName(session.storePath()).toStdString(),
-                            SQLite::OPEN_READWRITE);
-        db.exec("DROP TRIGGER refuse;");
-    }
+    liftRefusal(session.storePath(), {QStringLiteral("Session")}, Refused::inserts);
     ASSERT_TRUE(session.dismissAlert()) << app->log.constData();
     ::kill(pid_t(app->process->processId()), SIGTERM);
     ASSERT_TRUE(app->ends()) << app->log.constData();
@@ -860,21 +852,12 @@ TEST_F(TikoraProcessTest, APauseAFailedSaveLeftIsSavedByItselfOnceTheDiskHasRoom
     ASSERT_TRUE(itemRegistered()) << app->log.constData();
     ASSERT_TRUE(startTracking()) << app->log.constData();
     waitFor([] { return false; }, 3000);
-    {
-        SQLite::Database db(QFile::encodeName(session.storePath()).toStdString(),
-                            SQLite::OPEN_READWRITE);
-        db.exec("CREATE TRIGGER refuse BEFORE UPDATE ON Session "
-                "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;");
-    }
+    refuseAsAFullDisk(session.storePath(), {QStringLiteral("Session")});
     const double pausedAt = platform::Date::now().secondsSince1970();
     callItem(QStringLiteral("SecondaryActivate"), {0, 0});
     ASSERT_TRUE(app->says("Your changes could not be saved")) << app->log.constData();
     ASSERT_TRUE(waitFor([&] { return session.alertShown(); }, 30000));
-    {
-        SQLite::Database db(QFile::encodeName(session.storePath()).toStdString(),
-                            SQLite::OPEN_READWRITE);
-        db.exec("DROP TRIGGER refuse;");
-    }
+    liftRefusal(session.storePath(), {QStringLiteral("Session")});
     ASSERT_TRUE(app->says("Saved what an earlier save could not write", 45000))
             << app->log.constData();
     // The alert no longer holds: it closes by itself.
@@ -902,12 +885,7 @@ TEST_F(TikoraProcessTest, AQuitOnAFullDiskEndsByItselfOnceItsChangesAreSaved)
     ASSERT_NE(app, nullptr);
     ASSERT_TRUE(itemRegistered()) << app->log.constData();
     ASSERT_TRUE(startTracking()) << app->log.constData();
-    {
-        SQLite::Database db(QFile::encodeName(session.storePath()).toStdString(),
-                            SQLite::OPEN_READWRITE);
-        db.exec("CREATE TRIGGER refuse BEFORE UPDATE ON Session "
-                "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;");
-    }
+    refuseAsAFullDisk(session.storePath(), {QStringLiteral("Session")});
     const double quitAt = platform::Date::now().secondsSince1970();
     ::kill(pid_t(app->process->processId()), SIGTERM);
     ASSERT_TRUE(app->says("your last changes are not saved yet")) << app->log.constData();
@@ -920,11 +898,7 @@ TEST_F(TikoraProcessTest, AQuitOnAFullDiskEndsByItselfOnceItsChangesAreSaved)
     waitFor([] { return false; }, 1000);
 
     // The disk has room again; nobody clicks the alert.
-    {
-        SQLite::Database db(QFile::encodeName(session.storePath()).toStdString(),
-                            SQLite::OPEN_READWRITE);
-        db.exec("DROP TRIGGER refuse;");
-    }
+    liftRefusal(session.storePath(), {QStringLiteral("Session")});
     ASSERT_TRUE(app->ends(45000)) << "still waiting for a click\n" << app->log.constData();
     EXPECT_EQ(app->process->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app->process->exitCode(), 0) << app->log.constData();
@@ -948,23 +922,14 @@ TEST_F(TikoraProcessTest, ASecondSignalEndsTheQuitPathsAlertAfterSavingWhatItCan
         ASSERT_NE(app, nullptr);
         ASSERT_TRUE(itemRegistered()) << app->log.constData();
         ASSERT_TRUE(startTracking()) << app->log.constData();
-        {
-            SQLite::Database db(QFile::encodeName(session.storePath()).toStdString(),
-                                SQLite::OPEN_READWRITE);
-            db.exec("CREATE TRIGGER refuse BEFORE UPDATE ON Session "
-                    "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;");
-        }
+        refuseAsAFullDisk(session.storePath(), {QStringLiteral("Session")});
         ::kill(pid_t(app->process->processId()), signalNumber);
         ASSERT_TRUE(app->says("your last changes are not saved yet")) << app->log.constData();
         ASSERT_TRUE(waitFor([&] { return session.alertShown(); }, 30000));
         EXPECT_TRUE(app->isRunning()) << "the alert waits for the user";
 
         // The disk has room again; the user is away.
-        {
-            SQLite::Database db(QFile::encodeName(session.storePath()).toStdString(),
-                                SQLite::OPEN_READWRITE);
-            db.exec("DROP TRIGGER refuse;");
-        }
+        liftRefusal(session.storePath(), {QStringLiteral("Session")});
         ::kill(pid_t(app->process->processId()), signalNumber);
         ASSERT_TRUE(app->ends(30000)) << app->log.constData();
         EXPECT_EQ(app->process->exitStatus(), QProcess::NormalExit);
