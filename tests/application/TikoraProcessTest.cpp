@@ -158,6 +158,22 @@ protected:
         return waitFor([&] { return label() != before; }, 30000);
     }
 
+    // Tikora launched with a panel's watcher, its item registered and a session started from it;
+    // null (the failure reported) when any of them does not come.
+    std::unique_ptr<AppSession::Program> launchTracking()
+    {
+        if (!startWatcher()) {
+            ADD_FAILURE() << "no status notifier watcher";
+            return nullptr;
+        }
+        auto app = session.startTikora();
+        if (!app || !itemRegistered() || !startTracking()) {
+            ADD_FAILURE() << "no running session\n" << (app ? app->log.constData() : "");
+            return nullptr;
+        }
+        return app;
+    }
+
     AppSession session;
     QDBusConnection host = session.bus().connect(QStringLiteral("host"));
     std::unique_ptr<FakeStatusNotifierWatcher> watcher;
@@ -523,11 +539,8 @@ TEST_F(TikoraProcessTest, TerminationSignalsPauseAndSaveTheRunningSession)
 {
     for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(signalNumber);
-        ASSERT_TRUE(startWatcher());
-        auto app = session.startTikora();
+        auto app = launchTracking();
         ASSERT_NE(app, nullptr);
-        ASSERT_TRUE(itemRegistered()) << app->log.constData();
-        ASSERT_TRUE(startTracking()) << app->log.constData();
 
         ::kill(pid_t(app->process->processId()), signalNumber);
         ASSERT_TRUE(app->ends()) << app->log.constData();
@@ -685,11 +698,8 @@ TEST_F(TikoraProcessTest, TheLauncherStartsTikoraWhichTellsItToQuit)
 // start the session is back, paused, ended at its last sign of life (at most 15 s before the kill).
 TEST_F(TikoraProcessTest, AKilledSessionComesBackPausedWhateverBecameOfTheSettings)
 {
-    ASSERT_TRUE(startWatcher());
-    auto app = session.startTikora();
+    auto app = launchTracking();
     ASSERT_NE(app, nullptr);
-    ASSERT_TRUE(itemRegistered()) << app->log.constData();
-    ASSERT_TRUE(startTracking()) << app->log.constData();
     // Past the first refresh of the mark, 15 s in.
     waitFor([] { return false; }, 20000);
     ::kill(pid_t(app->process->processId()), SIGKILL);
@@ -738,11 +748,8 @@ TEST_F(TikoraProcessTest, ASessionKilledRightAfterItsStartComesBackFromTheStore)
         defaults.setValue(QStringLiteral("Prefs.dropSessionThreshold"), 7); // never dropped
         defaults.synchronize();
     }
-    ASSERT_TRUE(startWatcher());
-    auto app = session.startTikora();
+    auto app = launchTracking();
     ASSERT_NE(app, nullptr);
-    ASSERT_TRUE(itemRegistered()) << app->log.constData();
-    ASSERT_TRUE(startTracking()) << app->log.constData();
     ASSERT_TRUE(app->says("the start commits without waiting for the disk"))
             << app->log.constData();
     ::kill(pid_t(app->process->processId()), SIGKILL);
@@ -846,11 +853,8 @@ TEST_F(TikoraProcessTest, APauseAFailedSaveLeftIsSavedByItselfOnceTheDiskHasRoom
         platform::UserDefaults defaults(applicationName, session.defaultsFile());
         defaults.setValue(QStringLiteral("Prefs.dropSessionThreshold"), 7); // never dropped
     }
-    ASSERT_TRUE(startWatcher());
-    auto app = session.startTikora();
+    auto app = launchTracking();
     ASSERT_NE(app, nullptr);
-    ASSERT_TRUE(itemRegistered()) << app->log.constData();
-    ASSERT_TRUE(startTracking()) << app->log.constData();
     waitFor([] { return false; }, 3000);
     refuseAsAFullDisk(session.storePath(), {QStringLiteral("Session")});
     const double pausedAt = platform::Date::now().secondsSince1970();
@@ -880,11 +884,8 @@ TEST_F(TikoraProcessTest, APauseAFailedSaveLeftIsSavedByItselfOnceTheDiskHasRoom
 // running, and the menu's jobs put up no file panel that the end would wait for.
 TEST_F(TikoraProcessTest, AQuitOnAFullDiskEndsByItselfOnceItsChangesAreSaved)
 {
-    ASSERT_TRUE(startWatcher());
-    auto app = session.startTikora();
+    auto app = launchTracking();
     ASSERT_NE(app, nullptr);
-    ASSERT_TRUE(itemRegistered()) << app->log.constData();
-    ASSERT_TRUE(startTracking()) << app->log.constData();
     refuseAsAFullDisk(session.storePath(), {QStringLiteral("Session")});
     const double quitAt = platform::Date::now().secondsSince1970();
     ::kill(pid_t(app->process->processId()), SIGTERM);
@@ -917,11 +918,8 @@ TEST_F(TikoraProcessTest, ASecondSignalEndsTheQuitPathsAlertAfterSavingWhatItCan
 {
     for (const int signalNumber : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signalNumber);
-        ASSERT_TRUE(startWatcher());
-        auto app = session.startTikora();
+        auto app = launchTracking();
         ASSERT_NE(app, nullptr);
-        ASSERT_TRUE(itemRegistered()) << app->log.constData();
-        ASSERT_TRUE(startTracking()) << app->log.constData();
         refuseAsAFullDisk(session.storePath(), {QStringLiteral("Session")});
         ::kill(pid_t(app->process->processId()), signalNumber);
         ASSERT_TRUE(app->says("your last changes are not saved yet")) << app->log.constData();
