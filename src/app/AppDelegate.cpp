@@ -1165,25 +1165,20 @@ void AppDelegate::endNow()
     m_endingNow = true;
     // From here on nothing is shown: an error only goes to the log.
     platform::setErrorPresenter(&ErrorAlert::log);
-    if (m_coreDataManager && m_coreDataManager->mainManagedObjectContext().hasChanges()) {
-        // The disk may have room again since the alert came up.
-        m_coreDataManager->saveChanges();
-        if (!m_coreDataManager->mainManagedObjectContext().hasChanges())
-            qCInfo(lcApp) << "saved what was unsaved";
+    if (!m_quitSequenceDone) {
+        // The quit still waited for a job: what the quit would have done is done now.
+        m_quitSequenceDone = true;
+        saveBeforeTheEnd("paused the running session at the second signal");
+    } else if (m_coreDataManager && m_coreDataManager->mainManagedObjectContext().hasChanges()) {
+        // The quit's save failed; the disk may have room again since its alert came up.
+        saveBeforeTheEnd(nullptr);
     }
     // Every event loop ends, the alert's included; one opened after this returns at once.
     QCoreApplication::exit(0);
 }
 
-void AppDelegate::saveAsTheDisplayGoes()
+void AppDelegate::saveBeforeTheEnd(const char *pausedText)
 {
-    if (!m_launched || m_quitSequenceDone)
-        return;
-    m_quitSequenceDone = true;
-    m_endingNow = true;
-    std::fprintf(stderr, "Tikora: the display went away; saving before the program ends\n");
-    std::fflush(stderr);
-    platform::setErrorPresenter(&ErrorAlert::log);
     if (m_coreDataManager) {
         // As at a quit: an open editor's edits (one whose refused save is still being shown
         // among them) go back as its Escape would, and are not written by the save below.
@@ -1196,10 +1191,35 @@ void AppDelegate::saveAsTheDisplayGoes()
     WDTimer &timer = WDTimer::shared();
     if (timer.isRunning()) {
         timer.pauseSession(platform::Date::now(), false);
-        qCInfo(lcApp) << "paused the running session as the display went away";
+        if (pausedText)
+            qCInfo(lcApp) << pausedText;
     }
-    if (m_coreDataManager && m_coreDataManager->mainManagedObjectContext().hasChanges())
+    if (!m_coreDataManager)
+        return;
+    platform::store::Context &context = m_coreDataManager->mainManagedObjectContext();
+    if (context.hasOpenCheckpoints()) {
+        // A job has not yet decided whether to keep what it changed: a save now could write
+        // half of it. The next launch ends the session at its last mark instead.
+        qCWarning(lcApp) << "a job was still deciding: nothing more is saved before the end";
+        return;
+    }
+    if (context.hasChanges()) {
         m_coreDataManager->saveChanges();
+        if (!context.hasChanges())
+            qCInfo(lcApp) << "saved what was unsaved";
+    }
+}
+
+void AppDelegate::saveAsTheDisplayGoes()
+{
+    if (!m_launched || m_quitSequenceDone)
+        return;
+    m_quitSequenceDone = true;
+    m_endingNow = true;
+    std::fprintf(stderr, "Tikora: the display went away; saving before the program ends\n");
+    std::fflush(stderr);
+    platform::setErrorPresenter(&ErrorAlert::log);
+    saveBeforeTheEnd("paused the running session as the display went away");
     // The program ends without its destructors: the settings' writer must not hold the last
     // change.
     platform::UserDefaults::standard().synchronize();

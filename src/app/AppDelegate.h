@@ -238,6 +238,10 @@ private:
     void installAutoTrackingMonitor();
     void startAutoTrackingMonitor();
     void endNow();
+    // What every end keeps, the quickest ones included: the open editors give their edits back,
+    // the running session is paused (logging `pausedText`) and what is unsaved is saved, unless
+    // a job is still deciding whether to keep its changes.
+    void saveBeforeTheEnd(const char *pausedText);
     [[noreturn]] static void fail(const QString &message);
 
     Options m_options;

@@ -3,6 +3,8 @@
 #include "model/CurrencySetting.h"
 #include "platform/CurrencyFormatter.h"
 
+#include <memory>
+
 using platform::CurrencyFormatter;
 using platform::Locale;
 
@@ -39,14 +41,28 @@ QString currencyString(float amount)
     const CurrencySetting setting = CurrencySetting::current();
     const Locale locale = Locale::current(Locale::Category::Monetary);
 
-    CurrencyFormatter::Options options;
-    options.currencySymbol = setting.symbol;
-    options.currencyCode = setting.code;
-    // "." as the decimal separator would make 1234.5 read "1.234.50" where "." groups
-    // thousands; there the locale's own separator stays.
-    if (CurrencyFormatter::monetaryGroupingSeparator(locale) != QStringLiteral("."))
-        options.decimalSeparator = QStringLiteral(".");
-    return CurrencyFormatter(locale, options).format(static_cast<double>(amount));
+    // Making the formatter costs many times what writing an amount with it does, and amounts
+    // are written every second (the reports window's totals) and for every row drawn: the last
+    // one made serves while the locale and the currency stay the same.
+    struct Made
+    {
+        Locale locale;
+        CurrencySetting setting;
+        std::unique_ptr<CurrencyFormatter> formatter;
+    };
+    thread_local Made made;
+    if (!made.formatter || !(made.locale == locale) || made.setting.symbol != setting.symbol
+        || made.setting.code != setting.code) {
+        CurrencyFormatter::Options options;
+        options.currencySymbol = setting.symbol;
+        options.currencyCode = setting.code;
+        // "." as the decimal separator would make 1234.5 read "1.234.50" where "." groups
+        // thousands; there the locale's own separator stays.
+        if (CurrencyFormatter::monetaryGroupingSeparator(locale) != QStringLiteral("."))
+            options.decimalSeparator = QStringLiteral(".");
+        made = {locale, setting, std::make_unique<CurrencyFormatter>(locale, options)};
+    }
+    return made.formatter->format(static_cast<double>(amount));
 }
 
 } // namespace Float

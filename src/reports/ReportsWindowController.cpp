@@ -14,7 +14,6 @@
 
 #include "engine/timer/WDTimer.h"
 #include "model/Currency.h"
-#include "model/CurrentSessionSource.h"
 #include "model/DateHelper.h"
 #include "model/Folder.h"
 #include "model/ManagedObjectContextChanges.h"
@@ -66,6 +65,9 @@ Q_LOGGING_CATEGORY(lcReports, "tikora.reports")
 // The geometry of the window's controls after each change of its size or content, for a look
 // from outside at what the window really draws (off unless asked for).
 Q_LOGGING_CATEGORY(lcReportsLayout, "tikora.reports.layout", QtWarningMsg)
+// The period's totals and the running task's and folders' rows after each change of them, as
+// the window shows them (off unless asked for).
+Q_LOGGING_CATEGORY(lcReportsFigures, "tikora.reports.figures", QtWarningMsg)
 
 namespace {
 
@@ -611,11 +613,9 @@ void ReportsWindowController::observeWhileShown()
                                                       reloadTaskFilter();
                                                       updateSummaryLabels();
                                                   }));
-    m_shownObservers.push_back(center.addObserver(WDTimer::NotificationName::durationChanged,
-                                                  nullptr, [this](const platform::Notification &) {
-                                                      updateSummaryLabels();
-                                                      refreshTaskFilterDurations();
-                                                  }));
+    m_shownObservers.push_back(
+            center.addObserver(WDTimer::NotificationName::durationChanged, nullptr,
+                               [this](const platform::Notification &) { timerTicked(); }));
     for (const QString &name : {BaseTaskListViewController::archivedNotification,
                                 BaseTaskListViewController::unarchivedNotification})
         m_shownObservers.push_back(
@@ -623,6 +623,12 @@ void ReportsWindowController::observeWhileShown()
                     discardRepresentations();
                     showRepresentation(m_currentRepresentationType);
                 }));
+    // Another currency chosen in the preferences: every amount shown is written anew (a tick
+    // writes only the running rows' amounts).
+    for (const QString &key :
+         {QStringLiteral("Prefs.currentCurrency"), QStringLiteral("Prefs.selectedLocaleCode")})
+        m_shownObservers.push_back(
+                UserDefaults::standard().observe(key, [this] { reloadReport(); }));
 }
 
 void ReportsWindowController::reloadReport()
@@ -653,6 +659,25 @@ void ReportsWindowController::refreshTaskFilterDurations()
     m_summary.emplace(scope());
     if (_taskFilterListViewController)
         _taskFilterListViewController->updateSummary(scope(), *m_summary);
+}
+
+void ReportsWindowController::timerTicked()
+{
+    // Neither the finished sessions nor the tree change from one tick to the next: only the
+    // running session's share moves on, in the totals and in its task's and folders' rows.
+    std::optional<ReportSummary::Advance> advance;
+    if (m_summary && m_summary->scope() == scope())
+        advance = m_summary->advance();
+    if (!advance) {
+        // The summary no longer stands for the period (a floating one moved on at midnight,
+        // the timer runs another session, the store holds unsaved changes): walked again.
+        refreshTaskFilterDurations();
+        updateSummaryLabels();
+        return;
+    }
+    if (_taskFilterListViewController)
+        _taskFilterListViewController->updateRunningTotals(*m_summary, *advance);
+    updateSummaryLabels();
 }
 
 void ReportsWindowController::taskFilterChanged(Node *node, bool activated, bool exclusively)
@@ -692,23 +717,25 @@ void ReportsWindowController::updateSummaryLabels()
 {
     if (!m_summary)
         reloadTaskFilter();
-    const ReportScopePtr &current = scope();
-    ReportHelper::Totals totals = m_summary->totals();
-    // The running session: its part inside the period, when the filters let it through.
-    Session *running = CurrentSessionSource::currentSession();
-    if (running && running->isRunning() && running->task()
-        && current->includesTask(running->task())
-        && (current->includingArchived() || !running->task()->archived())
-        && (current->billableState() == 0
-            || current->billableState() == running->billableState())) {
-        const std::array<Session *, 1> one{running};
-        const ReportHelper::Totals share = ReportHelper::durationAndAmount(
-                one, current->from(), current->to(), current->billableState());
-        totals.duration += share.duration;
-        totals.amount += share.amount;
-    }
+    const ReportHelper::Totals totals = m_summary->totalsWithRunningSession();
     _summaryTotalRateLabel->setText(Float::currencyString(float(totals.amount)));
     _summaryTotalValueLabel->setText(TimeInterval::durationString(totals.duration));
+    logFigures();
+}
+
+void ReportsWindowController::logFigures() const
+{
+    if (!lcReportsFigures().isDebugEnabled() || !_summaryTotalValueLabel)
+        return;
+    QStringList figures{
+            QStringLiteral("total %1 %2")
+                    .arg(_summaryTotalValueLabel->text(), _summaryTotalRateLabel->text())};
+    if (_taskFilterListViewController) {
+        for (Node *node : _taskFilterListViewController->currentRunningNodes())
+            if (const NodeFilterCellView *cell = _taskFilterListViewController->shownCellFor(node))
+                figures << QStringLiteral("row %1 %2").arg(cell->duration(), node->name());
+    }
+    qCDebug(lcReportsFigures).noquote() << "reports figures:" << figures.join(QLatin1String("; "));
 }
 
 QString ReportsWindowController::timeRangeText() const

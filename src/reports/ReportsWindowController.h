@@ -151,7 +151,11 @@ private:
     void reloadReport();
     void reloadTaskFilter();
     void refreshTaskFilterDurations();
+    // The timer's tick while the window is shown.
+    void timerTicked();
     void updateSummaryLabels();
+    // The totals and the running rows as shown, under "tikora.reports.figures" (debug).
+    void logFigures() const;
     void updateTimeRangeLabel();
     void updateTodayButton();
     void updateRepresentationSegments();

@@ -182,6 +182,47 @@ void TaskFilterListViewController::updateSummary(ReportScopePtr scope, const Rep
     reloadOutline();
 }
 
+void TaskFilterListViewController::updateRunningTotals(const ReportSummary &summary,
+                                                       const ReportSummary::Advance &advance)
+{
+    if (!m_taskFilterDurations || !m_taskFilterRates) {
+        updateSummary(summary.scope(), summary);
+        return;
+    }
+    const auto copy = [](std::unordered_map<Node *, double> &to,
+                         const ReportHelper::NodeTable &from, Node *node) {
+        if (const auto found = from.find(node); found != from.end())
+            to[node] = found->second;
+        else
+            to.erase(node);
+    };
+    for (Node *node : advance.nodes) {
+        copy(*m_taskFilterDurations, summary.nodesReport(), node);
+        copy(*m_taskFilterRates, summary.nodesReportRate(), node);
+    }
+    // Only tracked tasks listed: a node that gained its first total gains its row.
+    if (advance.entriesChanged && UserDefaults::standard().boolForKey(showOnlyTrackedKey)) {
+        reloadOutline();
+        return;
+    }
+    std::vector<Node *> rows = advance.nodes;
+    // The timer tells of a start or a pause after the save that had every row drawn: a row that
+    // is no longer, or now, running changes its look at this tick.
+    const auto absent = [](const std::vector<Node *> &nodes, Node *node) {
+        return std::find(nodes.begin(), nodes.end(), node) == nodes.end();
+    };
+    for (Node *node : m_currentRunningNodes)
+        if (absent(m_runningNodesShown, node) && absent(rows, node))
+            rows.push_back(node);
+    for (Node *node : m_runningNodesShown)
+        if (absent(m_currentRunningNodes, node) && absent(rows, node))
+            rows.push_back(node);
+    m_runningNodesShown = m_currentRunningNodes;
+    for (Node *node : rows)
+        if (NodeFilterCellView *cell = shownCellFor(node))
+            showTotal(*cell, node);
+}
+
 void TaskFilterListViewController::discardFetchedResultController()
 {
     m_fetchedResultController.reset();
@@ -254,6 +295,7 @@ void TaskFilterListViewController::reloadOutline()
                 m_outlineView->expand(index);
         m_outlineView->ensureRowViews();
     }
+    m_runningNodesShown = m_currentRunningNodes;
     m_placeholder->setVisible(!m_fetchedResultController
                               || m_fetchedResultController->sections().empty());
 }
@@ -384,36 +426,53 @@ int TaskFilterListViewController::rowHeight(const QModelIndex &index) const
     return m_tree->nodeAt(index) ? nodeRowHeight : 0;
 }
 
-void TaskFilterListViewController::configure(NodeFilterCellView &cell, Node *node)
+TaskFilterListViewController::ShownTotal TaskFilterListViewController::shownTotal(Node *node) const
 {
-    cell.setCheckboxState(checkboxStateForNode(node));
-    double duration = 0.0;
-    bool enabled = false;
+    ShownTotal shown;
     if (m_taskFilterDurations) {
         const auto found = m_taskFilterDurations->find(node);
         if (found != m_taskFilterDurations->end()) {
-            duration = found->second;
-            enabled = true;
+            shown.seconds = found->second;
+            shown.active = true;
         } else {
             // The running task and its folders are active before they have a total.
-            enabled = std::find(m_currentRunningNodes.begin(), m_currentRunningNodes.end(), node)
+            shown.active
+                    = std::find(m_currentRunningNodes.begin(), m_currentRunningNodes.end(), node)
                     != m_currentRunningNodes.end();
         }
     }
-    QString text;
     if (m_toggleRevenue) {
         double amount = 0.0;
         if (m_taskFilterRates)
             if (const auto found = m_taskFilterRates->find(node); found != m_taskFilterRates->end())
                 amount = found->second;
-        text = Float::currencyString(float(amount));
+        shown.text = Float::currencyString(float(amount));
     } else {
-        text = TimeInterval::durationString(duration);
+        shown.text = TimeInterval::durationString(shown.seconds);
     }
-    cell.setDuration(text);
-    cell.setDurationValue(duration);
-    cell.setActive(enabled);
+    return shown;
+}
+
+void TaskFilterListViewController::configure(NodeFilterCellView &cell, Node *node)
+{
+    cell.setCheckboxState(checkboxStateForNode(node));
+    const ShownTotal shown = shownTotal(node);
+    cell.setDuration(shown.text);
+    cell.setDurationValue(shown.seconds);
+    cell.setActive(shown.active);
     cell.updateAppearance();
+}
+
+void TaskFilterListViewController::showTotal(NodeFilterCellView &cell, Node *node)
+{
+    const ShownTotal shown = shownTotal(node);
+    if (cell.duration() != shown.text)
+        cell.setDuration(shown.text);
+    cell.setDurationValue(shown.seconds);
+    if (cell.isActive() != shown.active) {
+        cell.setActive(shown.active);
+        cell.updateAppearance();
+    }
 }
 
 void TaskFilterListViewController::refreshVisibleCells()
@@ -433,6 +492,13 @@ void TaskFilterListViewController::refreshVisibleCells()
 NodeFilterCellView *TaskFilterListViewController::cellFor(Node *node)
 {
     return qobject_cast<NodeFilterCellView *>(cellViewFor(node));
+}
+
+NodeFilterCellView *TaskFilterListViewController::shownCellFor(const Node *node) const
+{
+    const QModelIndex index = m_tree->indexOf(node);
+    TaskOutlineRowView *row = index.isValid() ? m_outlineView->rowViewAt(index) : nullptr;
+    return row ? qobject_cast<NodeFilterCellView *>(row->cellView()) : nullptr;
 }
 
 QWidget *TaskFilterListViewController::cellViewFor(Node *node)

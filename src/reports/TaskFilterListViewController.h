@@ -69,8 +69,13 @@ public:
     // A new scope and its summary: the checkbox states are computed anew and the roots fetched
     // when there is no fetch yet.
     void setScope(ReportScopePtr scope, const ReportSummary &summary);
-    // New totals for the same rows (the timer's tick).
+    // New totals for the same rows, every row drawn again.
     void updateSummary(ReportScopePtr scope, const ReportSummary &summary);
+    // The timer's tick: the totals of the nodes that `advance` names (the running task and its
+    // folders) from `summary`. Only their rows, and the rows whose running mark changed since
+    // they were drawn, are drawn again, and in them only what changed; the rows are laid out
+    // anew only where a node gained its first total while only tracked tasks are listed.
+    void updateRunningTotals(const ReportSummary &summary, const ReportSummary::Advance &advance);
     // Forgets the fetch of the root nodes: the next setScope fetches them anew (after a change
     // of the store or of the archived filter).
     void discardFetchedResultController();
@@ -105,6 +110,8 @@ public:
     QLabel *noTasksPlaceholder() const { return m_placeholder; }
     // The row of `node` (made on demand when it is listed); nullptr when it is not listed.
     NodeFilterCellView *cellFor(Node *node);
+    // The row of `node` when it has one now; nothing is opened, scrolled or made for it.
+    NodeFilterCellView *shownCellFor(const Node *node) const;
     // The nodes listed, section by section and in outline order (expanded or not).
     std::vector<Node *> listedNodes() const;
     std::vector<QString> sectionTitles() const;
@@ -126,7 +133,17 @@ private:
     std::vector<Node *> childrenOf(Node *node) const;
     TaskOutlineRowView *makeRow(const QModelIndex &index);
     int rowHeight(const QModelIndex &index) const;
+    // What a node's row shows of its total.
+    struct ShownTotal
+    {
+        QString text;
+        double seconds = 0.0;
+        bool active = false;
+    };
+    ShownTotal shownTotal(Node *node) const;
     void configure(NodeFilterCellView &cell, Node *node);
+    // Sets what differs from `cell`'s total: an unchanged row is not drawn again.
+    void showTotal(NodeFilterCellView &cell, Node *node);
     void refreshVisibleCells();
     void showContextMenu(const QPoint &pos);
     void closeLastOpenedPopover();
@@ -147,6 +164,8 @@ private:
     bool m_toggleRevenue = false;
     QPointer<Popover> m_lastOpenedPopover;
     std::vector<Node *> m_currentRunningNodes;
+    // The running nodes as the rows showed them when they were last all drawn.
+    std::vector<Node *> m_runningNodesShown;
     Node *m_clickedNode = nullptr;
     bool m_firstFetch = true;
     std::vector<platform::ObservationToken> m_visibleObservers;

@@ -25,6 +25,7 @@
 #include "engine/desktop/SoftwareUpdater.h"
 #include "engine/exchange/BaseExporter.h"
 #include "engine/exchange/CSVImporter.h"
+#include "engine/exchange/ExchangeGuard.h"
 #include "engine/timer/WDTimer.h"
 #include "exchange/CSVImportViewController.h"
 #include "exchange/ImportProgressWindow.h"
@@ -82,6 +83,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -238,6 +240,46 @@ TEST_F(AppDelegateTest, QuitEndsWhileAQuestionIsOpenOverAnEditor)
     QApplication::exec();
     EXPECT_TRUE(asked) << "no question was open";
     EXPECT_FALSE(timer().isRunning());
+}
+
+// A second signal while the quit waits for a job ends the program at once, but as any end does:
+// the open editor gives its edit back as Escape would, and the running session is paused and
+// written, not left running in the file for the next launch to mend.
+TEST_F(AppDelegateTest, ASecondSignalWhileTheQuitWaitsForAJobEndsAsAQuitDoes)
+{
+    TIKORA_RUN_ON_X_SERVER({.windowManager = true});
+    launch();
+    Task *task = makeTask("Design review");
+    timer().startSession(task, clock.now(), false);
+    clock.advance(600);
+    TimerWindowController &controller = *delegate->popupController();
+    controller.showWindow();
+    AllTaskListViewController &all = *controller._allTaskListViewController;
+    ASSERT_TRUE(waitFor([&] { return all.outlineView()->rowViewAt(all.indexOf(task)); }));
+    all.editNode(all.indexOf(task));
+    QPointer<Popover> popover = all.lastOpenedPopover();
+    ASSERT_TRUE(popover);
+    auto *editor = qobject_cast<TaskEditViewController *>(popover->contentViewController());
+    ASSERT_NE(editor, nullptr);
+    editor->nameField()->setText(QStringLiteral("Renamed, never saved"));
+
+    ExchangeGuard job = ExchangeGuard::begin(ExchangeGuard::Activity::backup);
+    ASSERT_TRUE(job);
+    delegate->terminateOnSignal(SIGTERM);
+    EXPECT_TRUE(timer().isRunning()) << "the quit waits for the job first";
+    delegate->terminateOnSignal(SIGTERM);
+
+    EXPECT_FALSE(timer().isRunning());
+    EXPECT_TRUE(!popover || !popover->isVisible()) << "the editor is still open";
+    SQLite::Database db(QFile::encodeName(storePath()).toStdString(), SQLite::OPEN_READONLY);
+    EXPECT_EQ(db.execAndGet("SELECT count(*) FROM Session WHERE \"end\" IS NULL").getInt(), 0)
+            << "the session was left running in the file";
+    EXPECT_EQ(db.execAndGet("SELECT count(*) FROM Node WHERE name = 'Renamed, never saved'")
+                      .getInt(),
+              0);
+    job.release();
+    QCoreApplication::processEvents();
+    ExchangeGuard::setEnding(false);
 }
 
 // A save that fails on the way out is shown once, with the retry that goes on meanwhile, before

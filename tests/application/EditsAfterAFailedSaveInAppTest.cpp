@@ -5,6 +5,7 @@
 // editors as the application opens them, in the application delegate launched in this process;
 // the store is read again after a relaunch.
 #include "InAppFixture.h"
+#include "StoreRefusal.h"
 
 #include "app/AppDelegate.h"
 #include "engine/timer/WDTimer.h"
@@ -65,15 +66,11 @@ protected:
     // Saves fail while the store refuses to change a task or a session, as on a full disk.
     void refuseChanges(bool refuse)
     {
-        SQLite::Database db(QFile::encodeName(storePath()).toStdString(), SQLite::OPEN_READWRITE);
-        if (refuse) {
-            db.exec("CREATE TRIGGER refuseSession BEFORE UPDATE ON Session "
-                    "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;"
-                    "CREATE TRIGGER refuseNode BEFORE UPDATE ON Node "
-                    "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;");
-        } else {
-            db.exec("DROP TRIGGER refuseSession; DROP TRIGGER refuseNode;");
-        }
+        const QStringList tables{u"Session"_s, u"Node"_s};
+        if (refuse)
+            refuseAsAFullDisk(storePath(), tables);
+        else
+            liftRefusal(storePath(), tables);
     }
 
     // The editor's popover, opened where the application offers it, and its notes field.

@@ -6,6 +6,7 @@
 // An export, which the quit does not wait for, ends with the program.
 #include "AppSession.h"
 #include "ReportsLayout.h"
+#include "StoreRefusal.h"
 #include "TrayHost.h"
 #include "support/FullDisk.h"
 
@@ -27,14 +28,6 @@ int storedSessionCount(const QString &path)
 {
     SQLite::Database db(QFile::encodeName(path).toStdString(), SQLite::OPEN_READONLY);
     return db.execAndGet("SELECT count(*) FROM Session").getInt();
-}
-
-void refuseNewSessions(const QString &path)
-{
-    // As a full disk refuses the rows.
-    SQLite::Database db(QFile::encodeName(path).toStdString(), SQLite::OPEN_READWRITE);
-    db.exec("CREATE TRIGGER refuse BEFORE INSERT ON Session "
-            "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;");
 }
 
 bool writeFile(const QString &path, const QByteArray &contents)
@@ -122,10 +115,11 @@ protected:
 TEST_F(QuitDuringJobAlertTest, TheImportsFailedSave)
 {
     const QString csv = QDir(session.dataHome()).filePath(QStringLiteral("sessions.csv"));
-    ASSERT_TRUE(writeFile(csv, "unix_begin;unix_end;folder;task\n"
-                               "1709640000;1709643000;\"\";\"Imported\"\n"));
+    ASSERT_TRUE(writeFile(csv,
+                          "unix_begin;unix_end;folder;task\n"
+                          "1709640000;1709643000;\"\";\"Imported\"\n"));
     expectTheQuitClosesTheAlert([&](AppSession::Program &app) {
-        refuseNewSessions(session.storePath());
+        refuseAsAFullDisk(session.storePath(), {QStringLiteral("Session")}, Refused::inserts);
         importFromTheMenu(csv);
         if (::testing::Test::HasFatalFailure())
             return;
@@ -150,7 +144,7 @@ TEST_F(QuitDuringJobAlertTest, TheImportsFailedSaveAfterTheQuitClosedItsFailedBa
         const QString backups = session.dataHome() + QStringLiteral("/com.tikora.macos/Backups");
         ASSERT_TRUE(QDir().rename(backups, backups + QStringLiteral(" (launch)")));
         ASSERT_TRUE(QFile::link(disk.path(), backups));
-        refuseNewSessions(session.storePath());
+        refuseAsAFullDisk(session.storePath(), {QStringLiteral("Session")}, Refused::inserts);
         importFromTheMenu(csv);
         if (::testing::Test::HasFatalFailure())
             return;

@@ -1,6 +1,7 @@
 // The application as a user starts it: the real Tikora on a private session bus, an X server of
 // its own and a fresh profile, watched from outside through the bus, its log and its files.
 #include "AppSession.h"
+#include "StoreRefusal.h"
 #include "TrayHost.h"
 #include "platform/desktop/DBusCalls.h"
 #include "platform/desktop/FakeStatusNotifierWatcher.h"
@@ -155,6 +156,22 @@ protected:
         const QString before = label();
         callItem(QStringLiteral("SecondaryActivate"), {0, 0});
         return waitFor([&] { return label() != before; }, 30000);
+    }
+
+    // Tikora launched with a panel's watcher, its item registered and a session started from it;
+    // null (the failure reported) when any of them does not come.
+    std::unique_ptr<AppSession::Program> launchTracking()
+    {
+        if (!startWatcher()) {
+            ADD_FAILURE() << "no status notifier watcher";
+            return nullptr;
+        }
+        auto app = session.startTikora();
+        if (!app || !itemRegistered() || !startTracking()) {
+            ADD_FAILURE() << "no running session\n" << (app ? app->log.constData() : "");
+            return nullptr;
+        }
+        return app;
     }
 
     AppSession session;
@@ -522,11 +539,8 @@ TEST_F(TikoraProcessTest, TerminationSignalsPauseAndSaveTheRunningSession)
 {
     for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(signalNumber);
-        ASSERT_TRUE(startWatcher());
-        auto app = session.startTikora();
+        auto app = launchTracking();
         ASSERT_NE(app, nullptr);
-        ASSERT_TRUE(itemRegistered()) << app->log.constData();
-        ASSERT_TRUE(startTracking()) << app->log.constData();
 
         ::kill(pid_t(app->process->processId()), signalNumber);
         ASSERT_TRUE(app->ends()) << app->log.constData();
@@ -684,11 +698,8 @@ TEST_F(TikoraProcessTest, TheLauncherStartsTikoraWhichTellsItToQuit)
 // start the session is back, paused, ended at its last sign of life (at most 15 s before the kill).
 TEST_F(TikoraProcessTest, AKilledSessionComesBackPausedWhateverBecameOfTheSettings)
 {
-    ASSERT_TRUE(startWatcher());
-    auto app = session.startTikora();
+    auto app = launchTracking();
     ASSERT_NE(app, nullptr);
-    ASSERT_TRUE(itemRegistered()) << app->log.constData();
-    ASSERT_TRUE(startTracking()) << app->log.constData();
     // Past the first refresh of the mark, 15 s in.
     waitFor([] { return false; }, 20000);
     ::kill(pid_t(app->process->processId()), SIGKILL);
@@ -737,11 +748,8 @@ TEST_F(TikoraProcessTest, ASessionKilledRightAfterItsStartComesBackFromTheStore)
         defaults.setValue(QStringLiteral("Prefs.dropSessionThreshold"), 7); // never dropped
         defaults.synchronize();
     }
-    ASSERT_TRUE(startWatcher());
-    auto app = session.startTikora();
+    auto app = launchTracking();
     ASSERT_NE(app, nullptr);
-    ASSERT_TRUE(itemRegistered()) << app->log.constData();
-    ASSERT_TRUE(startTracking()) << app->log.constData();
     ASSERT_TRUE(app->says("the start commits without waiting for the disk"))
             << app->log.constData();
     ::kill(pid_t(app->process->processId()), SIGKILL);
@@ -813,12 +821,7 @@ TEST_F(TikoraProcessTest, TheTrayItemAnswersWhileAFailedSaveIsShown)
     ASSERT_NE(app, nullptr);
     ASSERT_TRUE(itemRegistered()) << app->log.constData();
     ASSERT_TRUE(app->says("launched")) << app->log.constData();
-    {
-        SQLite::Database db(QFile::encodeName(session.storePath()).toStdString(),
-                            SQLite::OPEN_READWRITE);
-        db.exec("CREATE TRIGGER refuse BEFORE INSERT ON Session "
-                "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;");
-    }
+    refuseAsAFullDisk(session.storePath(), {QStringLiteral("Session")}, Refused::inserts);
 
     // A call that the item left unanswered would end in the call's time-out, an error reply.
     const QDBusMessage reply = callItem(QStringLiteral("SecondaryActivate"), {0, 0});
@@ -833,11 +836,7 @@ TEST_F(TikoraProcessTest, TheTrayItemAnswersWhileAFailedSaveIsShown)
                 << method << ": " << again.errorMessage().toStdString();
     }
     EXPECT_TRUE(session.alertShown());
-    {
-        SQLite::Database db(QFile::encodeName(session.storePath()).toStdString(),
-                            SQLite::OPEN_READWRITE);
-        db.exec("DROP TRIGGER refuse;");
-    }
+    liftRefusal(session.storePath(), {QStringLiteral("Session")}, Refused::inserts);
     ASSERT_TRUE(session.dismissAlert()) << app->log.constData();
     ::kill(pid_t(app->process->processId()), SIGTERM);
     ASSERT_TRUE(app->ends()) << app->log.constData();
@@ -854,27 +853,15 @@ TEST_F(TikoraProcessTest, APauseAFailedSaveLeftIsSavedByItselfOnceTheDiskHasRoom
         platform::UserDefaults defaults(applicationName, session.defaultsFile());
         defaults.setValue(QStringLiteral("Prefs.dropSessionThreshold"), 7); // never dropped
     }
-    ASSERT_TRUE(startWatcher());
-    auto app = session.startTikora();
+    auto app = launchTracking();
     ASSERT_NE(app, nullptr);
-    ASSERT_TRUE(itemRegistered()) << app->log.constData();
-    ASSERT_TRUE(startTracking()) << app->log.constData();
     waitFor([] { return false; }, 3000);
-    {
-        SQLite::Database db(QFile::encodeName(session.storePath()).toStdString(),
-                            SQLite::OPEN_READWRITE);
-        db.exec("CREATE TRIGGER refuse BEFORE UPDATE ON Session "
-                "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;");
-    }
+    refuseAsAFullDisk(session.storePath(), {QStringLiteral("Session")});
     const double pausedAt = platform::Date::now().secondsSince1970();
     callItem(QStringLiteral("SecondaryActivate"), {0, 0});
     ASSERT_TRUE(app->says("Your changes could not be saved")) << app->log.constData();
     ASSERT_TRUE(waitFor([&] { return session.alertShown(); }, 30000));
-    {
-        SQLite::Database db(QFile::encodeName(session.storePath()).toStdString(),
-                            SQLite::OPEN_READWRITE);
-        db.exec("DROP TRIGGER refuse;");
-    }
+    liftRefusal(session.storePath(), {QStringLiteral("Session")});
     ASSERT_TRUE(app->says("Saved what an earlier save could not write", 45000))
             << app->log.constData();
     // The alert no longer holds: it closes by itself.
@@ -897,17 +884,9 @@ TEST_F(TikoraProcessTest, APauseAFailedSaveLeftIsSavedByItselfOnceTheDiskHasRoom
 // running, and the menu's jobs put up no file panel that the end would wait for.
 TEST_F(TikoraProcessTest, AQuitOnAFullDiskEndsByItselfOnceItsChangesAreSaved)
 {
-    ASSERT_TRUE(startWatcher());
-    auto app = session.startTikora();
+    auto app = launchTracking();
     ASSERT_NE(app, nullptr);
-    ASSERT_TRUE(itemRegistered()) << app->log.constData();
-    ASSERT_TRUE(startTracking()) << app->log.constData();
-    {
-        SQLite::Database db(QFile::encodeName(session.storePath()).toStdString(),
-                            SQLite::OPEN_READWRITE);
-        db.exec("CREATE TRIGGER refuse BEFORE UPDATE ON Session "
-                "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;");
-    }
+    refuseAsAFullDisk(session.storePath(), {QStringLiteral("Session")});
     const double quitAt = platform::Date::now().secondsSince1970();
     ::kill(pid_t(app->process->processId()), SIGTERM);
     ASSERT_TRUE(app->says("your last changes are not saved yet")) << app->log.constData();
@@ -920,11 +899,7 @@ TEST_F(TikoraProcessTest, AQuitOnAFullDiskEndsByItselfOnceItsChangesAreSaved)
     waitFor([] { return false; }, 1000);
 
     // The disk has room again; nobody clicks the alert.
-    {
-        SQLite::Database db(QFile::encodeName(session.storePath()).toStdString(),
-                            SQLite::OPEN_READWRITE);
-        db.exec("DROP TRIGGER refuse;");
-    }
+    liftRefusal(session.storePath(), {QStringLiteral("Session")});
     ASSERT_TRUE(app->ends(45000)) << "still waiting for a click\n" << app->log.constData();
     EXPECT_EQ(app->process->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app->process->exitCode(), 0) << app->log.constData();
@@ -943,28 +918,16 @@ TEST_F(TikoraProcessTest, ASecondSignalEndsTheQuitPathsAlertAfterSavingWhatItCan
 {
     for (const int signalNumber : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signalNumber);
-        ASSERT_TRUE(startWatcher());
-        auto app = session.startTikora();
+        auto app = launchTracking();
         ASSERT_NE(app, nullptr);
-        ASSERT_TRUE(itemRegistered()) << app->log.constData();
-        ASSERT_TRUE(startTracking()) << app->log.constData();
-        {
-            SQLite::Database db(QFile::encodeName(session.storePath()).toStdString(),
-                                SQLite::OPEN_READWRITE);
-            db.exec("CREATE TRIGGER refuse BEFORE UPDATE ON Session "
-                    "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;");
-        }
+        refuseAsAFullDisk(session.storePath(), {QStringLiteral("Session")});
         ::kill(pid_t(app->process->processId()), signalNumber);
         ASSERT_TRUE(app->says("your last changes are not saved yet")) << app->log.constData();
         ASSERT_TRUE(waitFor([&] { return session.alertShown(); }, 30000));
         EXPECT_TRUE(app->isRunning()) << "the alert waits for the user";
 
         // The disk has room again; the user is away.
-        {
-            SQLite::Database db(QFile::encodeName(session.storePath()).toStdString(),
-                                SQLite::OPEN_READWRITE);
-            db.exec("DROP TRIGGER refuse;");
-        }
+        liftRefusal(session.storePath(), {QStringLiteral("Session")});
         ::kill(pid_t(app->process->processId()), signalNumber);
         ASSERT_TRUE(app->ends(30000)) << app->log.constData();
         EXPECT_EQ(app->process->exitStatus(), QProcess::NormalExit);

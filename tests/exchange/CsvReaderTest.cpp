@@ -1,10 +1,14 @@
 // Reading delimited text: quoting, line ends, encodings, and what hostile bytes give.
 #include "engine/exchange/CsvReader.h"
 #include "engine/exchange/CsvWriter.h"
+#include "support/UnwrittenPipe.h"
 
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <random>
 
@@ -176,6 +180,46 @@ TEST(CsvReaderTest, SizesBeyondTheLimitsAreRefusedNamingTheLine)
         EXPECT_TRUE(result.rows.empty());
     }
     CsvReader::setLimits(previous);
+}
+
+// The file the user chose is read only when it is a regular file: a named pipe (itself or behind a
+// link) would hold the program until a writer came, and a folder has no rows.
+TEST(CsvReaderTest, WhatIsNoRegularFileIsRefusedWithoutWaitingForIt)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QDir dir(folder.path());
+    tikora::test::UnwrittenPipe pipe(dir.filePath(QStringLiteral("pipe.csv")));
+    ASSERT_TRUE(pipe.failure().isEmpty()) << pipe.failure().toStdString();
+    ASSERT_TRUE(QFile::link(pipe.path(), dir.filePath(QStringLiteral("link.csv"))));
+    ASSERT_TRUE(dir.mkdir(QStringLiteral("folder.csv")));
+    QFile plain(dir.filePath(QStringLiteral("plain.csv")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.write("a;b\n1;2\n");
+    plain.close();
+    ASSERT_TRUE(QFile::link(plain.fileName(), dir.filePath(QStringLiteral("plain-link.csv"))));
+
+    struct Case
+    {
+        const char *name;
+        bool read;
+    } const cases[] = {
+            {"pipe.csv", false}, {"link.csv", false}, {"folder.csv", false},
+            {"none.csv", false}, {"plain.csv", true}, {"plain-link.csv", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const CsvReader::Result result
+                = CsvReader::readFile(dir.filePath(QString::fromLatin1(c.name)), QLatin1Char(';'));
+        if (c.read) {
+            EXPECT_FALSE(result.error);
+            EXPECT_EQ(describe(result.rows), QStringLiteral("[a|b] [1|2]"));
+        } else {
+            ASSERT_TRUE(result.error);
+            EXPECT_EQ(result.error->kind, CsvReader::Error::Kind::cannotOpen);
+        }
+    }
+    EXPECT_FALSE(pipe.waitedOn()) << "the reading waited for the pipe's writer";
 }
 
 TEST(CsvReaderTest, LinesCountEveryLineEndAndRecordsOverSeveralLinesAreNamed)

@@ -4,11 +4,13 @@
 
 #include "engine/reports/TaskFilterTreeController.h"
 #include "engine/sessions/SessionEditValues.h"
+#include "engine/timer/WDTimer.h"
 #include "model/Currency.h"
 #include "model/Folder.h"
 #include "model/Session.h"
 #include "model/Task.h"
 #include "model/TimeInterval.h"
+#include "platform/NotificationCenter.h"
 #include "reports/NodeFilterCellView.h"
 #include "reports/ReportsWindowController.h"
 #include "reports/TaskFilterListViewController.h"
@@ -24,6 +26,10 @@
 #include <QMenu>
 #include <QPointer>
 #include <QTest>
+
+#include <functional>
+#include <map>
+#include <sstream>
 
 using platform::Date;
 using platform::UserDefaults;
@@ -383,4 +389,228 @@ TEST_F(TaskFilterListTest, EditActsOnTheFirstSelectedRowWhenClickedInsideTheSele
         EXPECT_EQ(editor->managedObjectId(), c.edited->objectID());
         popover->performClose(1);
     }
+}
+
+namespace {
+
+// The same tree with a session running on Design since 13:00, saved, and the timer's ticks.
+class TaskFilterTickTest : public TaskFilterListTest
+{
+protected:
+    void SetUp() override
+    {
+        TaskFilterListTest::SetUp();
+        running = makeSession(design, at(5, 13), std::nullopt);
+        running->setHourlyRate(30.0f);
+        running->setBillableState(Session::billable);
+        running->setIsRunning(true);
+        setCurrentSession(running);
+        manager->saveChanges();
+    }
+
+    void TearDown() override
+    {
+        running->setIsRunning(false);
+        TaskFilterListTest::TearDown();
+    }
+
+    // A second of the clock and the timer's tick, as the timer posts it.
+    void tick()
+    {
+        clock.advance(1.0);
+        platform::NotificationCenter::defaultCenter().post(
+                WDTimer::NotificationName::durationChanged);
+    }
+
+    // What a window shows of its figures: the period's totals, then each listed node's row
+    // (every folder open) with its text, seconds, look and box.
+    static std::string shownBy(ReportsWindowController &shown)
+    {
+        TaskFilterListViewController &list = *shown.taskFilterList();
+        list.expandAll();
+        std::ostringstream text;
+        text << shown.summaryTotalValueLabel()->text().toStdString() << ' '
+             << shown.summaryTotalRateLabel()->text().toStdString() << '\n';
+        for (Node *node : list.listedNodes()) {
+            const NodeFilterCellView *cell = list.cellFor(node);
+            text << node->name().toStdString() << ": "
+                 << (cell ? cell->duration().toStdString() : "no row") << ' '
+                 << (cell ? cell->durationValue() : -1.0)
+                 << (cell && cell->isActive() ? "" : " inactive") << " box "
+                 << (cell ? cell->checkboxState() : 9) << '\n';
+        }
+        return text.str();
+    }
+
+    // What a window opened now on the same scope shows.
+    std::string shownAnew(bool amounts)
+    {
+        ReportsWindowController fresh;
+        fresh.showWindow();
+        fresh.window()->resize(1020, 900);
+        fresh.applyScope(window->scope());
+        if (amounts)
+            fresh.taskFilterList()->toggleRevenue();
+        return shownBy(fresh);
+    }
+
+    Session *running = nullptr;
+    // The currency chosen in the preferences.
+    static inline const QString currencySymbolKey = QStringLiteral("Prefs.currentCurrency");
+    static inline const QString currencyCodeKey = QStringLiteral("Prefs.selectedLocaleCode");
+};
+
+} // namespace
+
+// Every second the window's totals and its rows show what the window shows when opened anew:
+// over periods the running session is inside of, runs out of or reaches only while it runs, with
+// filters that let it through or not, and after a pause, a move to another task or an archiving,
+// saved or not yet.
+TEST_F(TaskFilterTickTest, TicksShowWhatTheWindowShowsWhenOpenedAnew)
+{
+    const ReportScopePtr week = ReportScope::period(std::nullopt, ReportScopeType::weekly);
+    struct Case
+    {
+        const char *what;
+        ReportScopePtr scope;
+        Date first; // the clock when the window opens
+        bool amounts = false;
+        bool onlyTracked = false;
+        // What happens before the third tick, if anything.
+        std::function<void()> change = {};
+    };
+    const auto save = [this] { manager->saveChanges(); };
+    const Case cases[] = {
+            {"this week", week, at(5, 14)},
+            {"this week, amounts", week, at(5, 14), true},
+            {"this week past midnight", week, at(5, 23, 59, 58)},
+            {"a picked day it runs out of", ReportScope::period(at(5, 12), ReportScopeType::daily),
+             at(5, 23, 59, 58)},
+            {"a range it reaches while running, only tracked tasks",
+             ReportScope::range(at(5, 14, 0, 2), at(6, 12)), at(5, 14), false, true},
+            {"a range it runs out of, amounts", ReportScope::range(at(4, 0), at(5, 14, 0, 2)),
+             at(5, 14), true},
+            {"its task excluded", week->deactivatingTasks({design}), at(5, 14)},
+            {"only another task", week->withIncludingTasks({build}), at(5, 14)},
+            {"billed only: not its state", week->withBillableState(Session::billed), at(5, 14)},
+            {"not billed: its state", week->withBillableState(Session::billable), at(5, 14), true},
+            {"paused", week, at(5, 14), false, false,
+             [&] {
+                 running->setEnd(clock.now());
+                 running->setIsRunning(false);
+                 save();
+             }},
+            {"moved to another task", week, at(5, 14), true, false,
+             [&] {
+                 running->setTask(admin);
+                 save();
+             }},
+            // The timer tells of the move after the save that redrew the rows: the rows of
+            // the task it left and of the one it took change their look at the next tick.
+            {"moved to a task without time that week, the timer telling last", week->previous(),
+             at(5, 14), false, false,
+             [&] {
+                 running->setTask(copy);
+                 save();
+                 platform::NotificationCenter::defaultCenter().post(
+                         WDTimer::NotificationName::stateChanged);
+             }},
+            {"its task archived", week, at(5, 14), false, false,
+             [&] {
+                 design->setArchived(true);
+                 save();
+             }},
+            {"its task archived, not saved yet", week, at(5, 14), false, false,
+             [&] { design->setArchived(true); }},
+            {"paused, not saved yet", week, at(5, 14), false, false,
+             [&] {
+                 running->setEnd(clock.now());
+                 running->setIsRunning(false);
+             }},
+            // In the preferences, with the window open: every amount is written anew.
+            {"another currency chosen, amounts", week, at(5, 14), true, false,
+             [] {
+                 UserDefaults::standard().setValue(currencySymbolKey, QStringLiteral("€"));
+                 UserDefaults::standard().setValue(currencyCodeKey, QStringLiteral("EUR"));
+             }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        clock.setNow(c.first);
+        UserDefaults::standard().setValue(TaskFilterListViewController::showOnlyTrackedKey,
+                                          c.onlyTracked);
+        open();
+        window->applyScope(c.scope);
+        if (c.amounts)
+            window->taskFilterList()->toggleRevenue();
+        for (int second = 1; second <= 5; ++second) {
+            if (second == 3 && c.change)
+                c.change();
+            tick();
+            EXPECT_EQ(shownBy(*window), shownAnew(c.amounts)) << "after " << second << " s";
+        }
+        window.reset();
+        UserDefaults::standard().removeObject(currencySymbolKey);
+        UserDefaults::standard().removeObject(currencyCodeKey);
+        // Back to Design running since 13:00, saved.
+        design->setArchived(false);
+        running->setTask(design);
+        running->setEnd(std::nullopt);
+        running->setIsRunning(true);
+        save();
+    }
+}
+
+// A tick draws again only the rows whose figures it moves (the running task and its folders),
+// and in them only the figures.
+TEST_F(TaskFilterTickTest, ATickRedrawsOnlyTheRunningRowsFigures)
+{
+    clock.setNow(at(5, 14));
+    TaskFilterListViewController &list = open();
+    list.expandAll();
+    std::map<Node *, NodeFilterCellView *> cells;
+    for (Node *node : list.listedNodes())
+        cells[node] = list.cellFor(node);
+    // Nothing left to draw from the opening.
+    QApplication::processEvents();
+    QApplication::processEvents();
+
+    // Which widgets paint, by the row they are in.
+    struct PaintCounter : QObject
+    {
+        std::map<Node *, NodeFilterCellView *> cells;
+        std::map<QWidget *, int> painted;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                if (auto *widget = qobject_cast<QWidget *>(watched))
+                    ++painted[widget];
+            return false;
+        }
+        // The rows with a widget painted; with `boxesAndNames`, one of those.
+        std::vector<std::string> rowsPainted(bool boxesAndNames) const
+        {
+            std::vector<std::string> rows;
+            for (const auto &[node, cell] : cells)
+                for (const auto &[widget, count] : painted)
+                    if (boxesAndNames ? widget == cell->checkbox() || widget == cell->nameLabel()
+                                      : widget == cell || cell->isAncestorOf(widget)) {
+                        rows.push_back(node->name().toStdString());
+                        break;
+                    }
+            std::sort(rows.begin(), rows.end());
+            return rows;
+        }
+    } counter;
+    counter.cells = cells;
+    qApp->installEventFilter(&counter);
+    tick();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    qApp->removeEventFilter(&counter);
+
+    EXPECT_EQ(counter.rowsPainted(false), (std::vector<std::string>{"Client", "Design", "Web"}));
+    EXPECT_EQ(counter.rowsPainted(true), std::vector<std::string>{})
+            << "the running rows' boxes and names stay";
+    EXPECT_EQ(list.cellFor(design)->duration(), QStringLiteral("02:30:01"));
 }

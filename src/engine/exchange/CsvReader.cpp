@@ -1,6 +1,7 @@
 #include "engine/exchange/CsvReader.h"
 
-#include <QFile>
+#include "platform/RegularFile.h"
+
 #include <QLocale>
 
 #include <algorithm>
@@ -258,8 +259,10 @@ QString CsvReader::tooLargeText(qint64 size)
 CsvReader::Result CsvReader::readFile(const QString &path, QChar delimiter,
                                       const Progress &progress)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Only a regular file, opened without waiting: a named pipe chosen in the file dialog (or
+    // behind a link) would otherwise hold the program until some writer came.
+    const platform::RegularFile file(path);
+    if (!file.isOpen()) {
         Result result;
         result.error = Error{Error::Kind::cannotOpen, 0, tr("Can't open the CSV file")};
         return result;
@@ -270,11 +273,11 @@ CsvReader::Result CsvReader::readFile(const QString &path, QChar delimiter,
         result.error = Error{Error::Kind::tooLarge, 0, tooLargeText(file.size())};
         return result;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
+    const std::optional<QByteArray> bytes = file.readAll();
+    if (!bytes) {
         Result result;
         result.error = Error{Error::Kind::cannotOpen, 0, tr("Can't open the CSV file")};
         return result;
     }
-    return read(bytes, delimiter, progress);
+    return read(*bytes, delimiter, progress);
 }

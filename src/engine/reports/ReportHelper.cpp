@@ -5,7 +5,6 @@
 #include "model/CurrentSessionSource.h"
 #include "model/DataProvider.h"
 #include "model/DateHelper.h"
-#include "model/Folder.h"
 #include "model/Session.h"
 #include "model/SessionTaskFilter.h"
 #include "model/Task.h"
@@ -81,6 +80,16 @@ double ReportHelper::todayTotalDuration()
     return total;
 }
 
+Session *ReportHelper::runningSession()
+{
+    DataProvider *provider = DataProvider::shared();
+    Session *running = CurrentSessionSource::currentSession();
+    if (!provider || !running || !running->isRunning() || running->end() || !running->begin()
+        || running->isDeleted() || running->context() != &provider->context())
+        return nullptr;
+    return running;
+}
+
 std::vector<Session *> ReportHelper::sessionsMeeting(Date from, Date to,
                                                      std::span<const Task *const> includedTasks,
                                                      std::span<const Task *const> excludedTasks,
@@ -103,12 +112,9 @@ std::vector<Session *> ReportHelper::sessionsMeeting(Date from, Date to,
 
     // The index knows a running session only by its begin: one that began before the range
     // reaches into it until now.
-    Session *running = CurrentSessionSource::currentSession();
-    if (running && running->isRunning() && !running->end() && running->begin()
-        && *running->begin() < from && Date::now() >= from && !running->isDeleted()
-        && running->context() == &provider->context() && filter.accepts(*running)) {
+    Session *running = runningSession();
+    if (running && *running->begin() < from && Date::now() >= from && filter.accepts(*running))
         sessions.insert(sessions.begin(), running);
-    }
     return sessions;
 }
 
@@ -120,63 +126,6 @@ std::unordered_set<Task *> ReportHelper::tasksWithSessions(Date from, Date to,
         if (Task *task = session->task())
             tasks.insert(task);
     return tasks;
-}
-
-ReportHelper::NodeTables ReportHelper::nodesReports(const ReportScope &scope)
-{
-    const Date from = scope.from(), to = scope.to();
-    const std::int16_t billableState = scope.billableState();
-    const Date now = Date::now();
-
-    // One walk over the period's sessions in the chosen billing state: every task found gets
-    // an entry, also the ones the task and archived filters leave out (they keep 0).
-    struct TaskTotal
-    {
-        double seconds = 0.0;
-        float amount = 0.0f;
-    };
-    std::unordered_map<Task *, TaskTotal> totals;
-    for (const Session *session : sessionsMeeting(from, to, {}, {}, true, billableState)) {
-        Task *task = session->task();
-        if (!task)
-            continue;
-        TaskTotal &total = totals[task];
-        if (!scope.includesTask(task) || (task->archived() && !scope.includingArchived()))
-            continue;
-        const std::optional<double> seconds = SessionTotals::secondsInRange(
-                session->begin().value_or(now), session->end().value_or(now), from, to);
-        if (!seconds)
-            continue;
-        total.seconds += *seconds;
-        if (const std::optional<float> rate = session->hourlyRate())
-            total.amount += SessionTotals::amountFor(*seconds, *rate);
-    }
-
-    NodeTables tables;
-    tables.durations.reserve(totals.size() * 2);
-    tables.amounts.reserve(totals.size() * 2);
-    for (const auto &[task, total] : totals) {
-        tables.durations[task] = total.seconds;
-        tables.amounts[task] = double(total.amount);
-    }
-    // A folder holds the sum of the tasks below it that had sessions in the period.
-    for (const auto &[task, total] : totals) {
-        for (Folder *folder : task->ancestors()) {
-            tables.durations[folder] += total.seconds;
-            tables.amounts[folder] += double(total.amount);
-        }
-    }
-    return tables;
-}
-
-ReportHelper::NodeTable ReportHelper::nodesReport(const ReportScope &scope)
-{
-    return nodesReports(scope).durations;
-}
-
-ReportHelper::NodeTable ReportHelper::nodesReportRate(const ReportScope &scope)
-{
-    return nodesReports(scope).amounts;
 }
 
 SessionSet ReportHelper::sessionSet(Date from, Date to, std::span<const Task *const> includedTasks,

@@ -17,7 +17,8 @@ class Session;
 class Task;
 
 // Report figures from stored sessions: clipped durations and amounts, the totals of a range,
-// today's tracked time, the per-node totals of a scope and the day or month buckets of the chart.
+// today's tracked time, the sessions that meet a period and the day or month buckets of the
+// chart (the per-node totals of a scope are ReportSummary's).
 // The rules for which sessions count, how a session that crosses a bound is cut and how money is
 // computed are the model's (SessionTotals), so that they are the same everywhere.
 //
@@ -53,6 +54,11 @@ public:
     // each call.
     static double todayTotalDuration();
 
+    // The timer's session while it runs, as the reports count it apart from the finished ones:
+    // begun, without an end, not deleted, of the shared provider's context; none otherwise. The
+    // store's index of sessions by begin knows it only by its begin.
+    static Session *runningSession();
+
     // The sessions that meet [from, to] (its last second included), by begin, that pass the
     // filters: only of `includedTasks` when given, else not of `excludedTasks`; without archived
     // tasks (and task-less sessions) unless asked; only in `billableState` unless 0. A running
@@ -66,19 +72,6 @@ public:
     // The tasks with a session in [from, to] (running ones too) in `billableState` (0 = any).
     static std::unordered_set<Task *> tasksWithSessions(platform::Date from, platform::Date to,
                                                         std::int16_t billableState);
-
-    // The scope's seconds, and its money, of every task found by tasksWithSessions (0 for a
-    // task that the scope's task or archived filter leaves out) and of every folder above such
-    // a task: a folder holds the sum of the tasks below it.
-    static NodeTable nodesReport(const ReportScope &scope);
-    static NodeTable nodesReportRate(const ReportScope &scope);
-    struct NodeTables
-    {
-        NodeTable durations;
-        NodeTable amounts;
-    };
-    // Both tables from one walk over the period's sessions.
-    static NodeTables nodesReports(const ReportScope &scope);
 
     // One bucket: the task groups of [from, to], sorted by the tasks' place in the tree; groups
     // of 60 s or less left out when asked (the bucket's totals keep them).

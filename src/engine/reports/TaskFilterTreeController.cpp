@@ -90,6 +90,16 @@ void TaskFilterTreeController::rebuild(const std::vector<Section> &sections,
         m_root->children.push_back(std::move(head));
     }
     m_shape = shapeOf(sections, children);
+    // Each node by its first row in the outline's order.
+    m_items.clear();
+    std::function<void(const Item &)> index = [&](const Item &item) {
+        for (const auto &child : item.children) {
+            if (child->node)
+                m_items.emplace(child->node, child.get());
+            index(*child);
+        }
+    };
+    index(*m_root);
     endResetModel();
 }
 
@@ -113,19 +123,10 @@ bool TaskFilterTreeController::isSection(const QModelIndex &index) const
 
 QModelIndex TaskFilterTreeController::indexOf(const Node *node) const
 {
-    if (!node)
+    const auto found = node ? m_items.find(node) : m_items.end();
+    if (found == m_items.end())
         return {};
-    std::function<const Item *(const Item &)> find = [&](const Item &item) -> const Item * {
-        for (const auto &child : item.children) {
-            if (child->node == node)
-                return child.get();
-            if (const Item *found = find(*child))
-                return found;
-        }
-        return nullptr;
-    };
-    const Item *found = find(*m_root);
-    return found ? createIndex(found->row, 0, const_cast<Item *>(found)) : QModelIndex();
+    return createIndex(found->second->row, 0, const_cast<Item *>(found->second));
 }
 
 QModelIndex TaskFilterTreeController::index(int row, int column, const QModelIndex &parent) const

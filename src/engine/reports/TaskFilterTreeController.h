@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class Node;
@@ -36,6 +37,8 @@ public:
     // The section's name ("false", "true") for a section row; a null string otherwise.
     QString sectionAt(const QModelIndex &index) const;
     bool isSection(const QModelIndex &index) const;
+    // The node's row (its first one in the outline's order); without a walk of the tree, for the
+    // rows the timer's tick redraws.
     QModelIndex indexOf(const Node *node) const;
     QModelIndex sectionIndex(int section) const { return index(section, 0); }
 
@@ -54,4 +57,5 @@ private:
 
     std::unique_ptr<Item> m_root;
     std::vector<const void *> m_shape;
+    std::unordered_map<const Node *, const Item *> m_items;
 };
