@@ -520,3 +520,49 @@ TEST_F(SessionEditor, ARefusedBeginOfTheRunningSessionCountsToItsPause)
     EXPECT_EQ(design->confirmedDuration(), 1800.0);
     EXPECT_FALSE(context().hasChanges());
 }
+
+// A new session refused twice (the second time without a new alert), with a pause written in
+// between, is stored once when the disk has room; refused once more and then cancelled, nothing
+// of it is left for a later save to write.
+TEST_F(SessionEditor, ANewSessionRefusedTwiceIsStoredOnceOrNotAtAll)
+{
+    Task *design = task("Design");
+    Session *running = start(design);
+    reopenOnFailingDisk(design, running);
+    setCurrentSession(running);
+    DataProvider &provider = *DataProvider::shared();
+    const std::size_t before = storedSessions();
+
+    SessionEditViewController &form = create(design, at(4, 9), at(4, 10));
+    storetest::FailingVfs::failWrites = true;
+    form.createButton()->click();
+    form.createButton()->click();
+    EXPECT_EQ(outcomes.heard, (QStringList{u"failed"_s, u"failed"_s}));
+    EXPECT_EQ(storedSessions(), before);
+    storetest::FailingVfs::failWrites = false;
+    pause(design, running);
+    provider.updateConfirmedDuration(running);
+    provider.saveWithQueuedTotals();
+    ASSERT_FALSE(context().hasChanges());
+    form.createButton()->click();
+    EXPECT_EQ(outcomes.heard.last(), u"saved"_s);
+    EXPECT_FALSE(context().hasChanges());
+    EXPECT_EQ(storedSessions(), before + 1);
+    EXPECT_EQ(design->confirmedDuration(), running->confirmedDuration() + 3600.0);
+    delete popover.data();
+
+    SessionEditViewController &cancelled = create(design, at(3, 9), at(3, 10));
+    storetest::FailingVfs::failWrites = true;
+    cancelled.createButton()->click();
+    storetest::FailingVfs::failWrites = false;
+    QTest::keyClick(popover, Qt::Key_Escape);
+    EXPECT_FALSE(context().hasChanges());
+    EXPECT_EQ(storedSessions(), before + 1);
+
+    const double total = design->confirmedDuration();
+    const QString uri = design->objectID().uriRepresentation();
+    delete popover.data();
+    openStore();
+    EXPECT_EQ(storedSessions(), before + 1);
+    EXPECT_EQ(static_cast<Task *>(context().objectForURI(uri))->confirmedDuration(), total);
+}
