@@ -65,12 +65,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QDBusObjectPath>
-#include <QDBusVariant>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -117,6 +117,24 @@ protected:
         session->setEnd(Date(1709643600.0 - 600));
         session->setTask(task);
         delegate->coreDataManager()->saveChanges();
+    }
+
+    // "Design review", running for ten minutes, its edit popover opened from the timer window's
+    // All list.
+    void openEditorOfARunningTask(QPointer<Popover> &popover, TaskEditViewController *&editor)
+    {
+        Task *task = makeTask("Design review");
+        timer().startSession(task, clock.now(), false);
+        clock.advance(600);
+        TimerWindowController &controller = *delegate->popupController();
+        controller.showWindow();
+        AllTaskListViewController &all = *controller._allTaskListViewController;
+        ASSERT_TRUE(waitFor([&] { return all.outlineView()->rowViewAt(all.indexOf(task)); }));
+        all.editNode(all.indexOf(task));
+        popover = all.lastOpenedPopover();
+        ASSERT_TRUE(popover);
+        editor = qobject_cast<TaskEditViewController *>(popover->contentViewController());
+        ASSERT_NE(editor, nullptr);
     }
 
     // The arguments of every Notify call the notification server received.
@@ -196,18 +214,11 @@ TEST_F(AppDelegateTest, QuitEndsWhileAQuestionIsOpenOverAnEditor)
 {
     TIKORA_RUN_ON_X_SERVER({.windowManager = true});
     launch();
-    Task *task = makeTask("Design review");
-    timer().startSession(task, clock.now(), false);
-    clock.advance(600);
-    TimerWindowController &controller = *delegate->popupController();
-    controller.showWindow();
-    AllTaskListViewController &all = *controller._allTaskListViewController;
-    ASSERT_TRUE(waitFor([&] { return all.outlineView()->rowViewAt(all.indexOf(task)); }));
-    all.editNode(all.indexOf(task));
-    QPointer<Popover> popover = all.lastOpenedPopover();
-    ASSERT_TRUE(popover);
-    auto *editor = qobject_cast<TaskEditViewController *>(popover->contentViewController());
-    ASSERT_NE(editor, nullptr);
+    QPointer<Popover> popover;
+    TaskEditViewController *editor = nullptr;
+    openEditorOfARunningTask(popover, editor);
+    if (HasFatalFailure())
+        return;
     editor->billingRadio(NodeEditViewContoller::billableTag)->click();
     editor->rateField()->setText(QStringLiteral("50.00"));
 
@@ -249,18 +260,11 @@ TEST_F(AppDelegateTest, ASecondSignalWhileTheQuitWaitsForAJobEndsAsAQuitDoes)
 {
     TIKORA_RUN_ON_X_SERVER({.windowManager = true});
     launch();
-    Task *task = makeTask("Design review");
-    timer().startSession(task, clock.now(), false);
-    clock.advance(600);
-    TimerWindowController &controller = *delegate->popupController();
-    controller.showWindow();
-    AllTaskListViewController &all = *controller._allTaskListViewController;
-    ASSERT_TRUE(waitFor([&] { return all.outlineView()->rowViewAt(all.indexOf(task)); }));
-    all.editNode(all.indexOf(task));
-    QPointer<Popover> popover = all.lastOpenedPopover();
-    ASSERT_TRUE(popover);
-    auto *editor = qobject_cast<TaskEditViewController *>(popover->contentViewController());
-    ASSERT_NE(editor, nullptr);
+    QPointer<Popover> popover;
+    TaskEditViewController *editor = nullptr;
+    openEditorOfARunningTask(popover, editor);
+    if (HasFatalFailure())
+        return;
     editor->nameField()->setText(QStringLiteral("Renamed, never saved"));
 
     ExchangeGuard job = ExchangeGuard::begin(ExchangeGuard::Activity::backup);
@@ -274,9 +278,9 @@ TEST_F(AppDelegateTest, ASecondSignalWhileTheQuitWaitsForAJobEndsAsAQuitDoes)
     SQLite::Database db(QFile::encodeName(storePath()).toStdString(), SQLite::OPEN_READONLY);
     EXPECT_EQ(db.execAndGet("SELECT count(*) FROM Session WHERE \"end\" IS NULL").getInt(), 0)
             << "the session was left running in the file";
-    EXPECT_EQ(db.execAndGet("SELECT count(*) FROM Node WHERE name = 'Renamed, never saved'")
-                      .getInt(),
-              0);
+    EXPECT_EQ(
+            db.execAndGet("SELECT count(*) FROM Node WHERE name = 'Renamed, never saved'").getInt(),
+            0);
     job.release();
     QCoreApplication::processEvents();
     ExchangeGuard::setEnding(false);
@@ -681,10 +685,12 @@ TEST_F(AppDelegateTest, TheReportsListFollowsTheTimerAndDeletesTheRunningSession
     ASSERT_NE(running, session);
 
     int paused = 0;
-    const platform::ObservationToken pauses = platform::NotificationCenter::defaultCenter().addObserver(
-            WDTimer::NotificationName::paused, nullptr,
-            [&](const platform::Notification &) { ++paused; });
-    const Alert::Runner previous = Alert::setRunner([](Alert &) { return Alert::firstButtonReturn; });
+    const platform::ObservationToken pauses
+            = platform::NotificationCenter::defaultCenter().addObserver(
+                    WDTimer::NotificationName::paused, nullptr,
+                    [&](const platform::Notification &) { ++paused; });
+    const Alert::Runner previous
+            = Alert::setRunner([](Alert &) { return Alert::firstButtonReturn; });
     for (int r = 0; r < list->model()->rowCount(); ++r) {
         const SessionDayPart *part = list->model()->partAt(list->model()->index(r, 0));
         if (part && part->session == running)
@@ -781,8 +787,7 @@ TEST_F(AppDelegateTest, TheAutoTrackingPaneIsThePreferencesThirdTab)
     clock.advance(0.3); // the window's resize to the pane
     ASSERT_TRUE(waitFor([&] { return tabs->visiblePane() == pane && pane->isVisible(); }));
     EXPECT_EQ(pane->state(), ATStatus::off);
-    EXPECT_FALSE(pane->_exampleImageView->pixmap().isNull())
-            << "the example pictures are built in";
+    EXPECT_FALSE(pane->_exampleImageView->pixmap().isNull()) << "the example pictures are built in";
 
     pane->_activateButton->click();
     ASSERT_TRUE(waitFor([] { return visibleWindow(QStringLiteral("ATActivationWindow")); }));
@@ -973,10 +978,10 @@ TEST_F(AppDelegateTest, TrayCommandsMidImportWaitForIt)
     launch();
     ASSERT_TRUE(waitFor([&] { return !watcher.registrations().isEmpty(); }));
     const QString item = watcher.registrations().constFirst().service;
-    const QString menuPath = peerProperty(peer, item, itemPath, itemInterface,
-                                          QStringLiteral("Menu"))
-                                     .value<QDBusObjectPath>()
-                                     .path();
+    const QString menuPath
+            = peerProperty(peer, item, itemPath, itemInterface, QStringLiteral("Menu"))
+                      .value<QDBusObjectPath>()
+                      .path();
     const QDBusMessage layout = callPeer(peer, item, menuPath, menuInterface,
                                          QStringLiteral("GetLayout"), {0, -1, QStringList{}});
     ASSERT_GE(layout.arguments().size(), 2);
@@ -988,8 +993,8 @@ TEST_F(AppDelegateTest, TrayCommandsMidImportWaitForIt)
     const auto click = [&](int id) {
         peer.asyncCall(QDBusMessage::createMethodCall(item, menuPath, menuInterface,
                                                       QStringLiteral("Event"))
-                       << id << QStringLiteral("clicked")
-                       << QVariant::fromValue(QDBusVariant(0)) << 0u);
+                       << id << QStringLiteral("clicked") << QVariant::fromValue(QDBusVariant(0))
+                       << 0u);
     };
 
     timer().startSession(makeTask("Running"), clock.now(), false);
@@ -1033,8 +1038,9 @@ TEST_F(AppDelegateTest, TrayCommandsMidImportWaitForIt)
     ImportProgressWindow::onShown() = nullptr;
     EXPECT_TRUE(stillRunningMidImport);
     EXPECT_EQ(panels, 1);
-    EXPECT_EQ(alerts, (QStringList{QStringLiteral("A CSV import is running"),
-                                   QStringLiteral("Import succeeded!")}));
+    EXPECT_EQ(alerts,
+              (QStringList{QStringLiteral("A CSV import is running"),
+                           QStringLiteral("Import succeeded!")}));
     EXPECT_EQ(DataProvider::shared()->allSessions().size(),
               size_t(CSVImporter::progressRowCount) + 1);
     // Then the quit: the timer paused and everything saved.
