@@ -2,6 +2,7 @@
 
 #include "engine/PrefsManager.h"
 #include "engine/autotracking/AutoTrackingSwitch.h"
+#include "model/CurrencySetting.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Observation.h"
 #include "platform/UserDefaults.h"
@@ -45,8 +46,6 @@ bool accessibilityEnabled()
     return platform::AccessibilityAccess::accessibilityBusEnabled(QDBusConnection::sessionBus());
 }
 
-const QString currentCurrencyKey = QStringLiteral("Prefs.currentCurrency");
-const QString selectedLocaleCodeKey = QStringLiteral("Prefs.selectedLocaleCode");
 const QString defaultSymbol = QStringLiteral("$");
 const QString defaultCode = QStringLiteral("USD");
 
@@ -232,10 +231,10 @@ void TrackingPrefsViewController::fillCurrencyPopUp()
         m_currencyPopUpButton->addItem(currencyTitle(currency));
 
     const platform::UserDefaults &defaults = platform::UserDefaults::standard();
-    const QString symbol = defaults.contains(currentCurrencyKey)
-            ? defaults.stringForKey(currentCurrencyKey).value_or(defaultSymbol)
+    const QString symbol = defaults.contains(CurrencySetting::symbolKey)
+            ? defaults.stringForKey(CurrencySetting::symbolKey).value_or(defaultSymbol)
             : defaultSymbol;
-    const QString code = defaults.stringForKey(selectedLocaleCodeKey).value_or(defaultCode);
+    const QString code = defaults.stringForKey(CurrencySetting::codeKey).value_or(defaultCode);
 
     // Several currencies can share a symbol: the stored code decides between them.
     int position = -1;
@@ -271,6 +270,6 @@ void TrackingPrefsViewController::selectCurrencyItem(QObject *sender)
     if (position < 0 || position >= m_items.size())
         return;
     const Currency &currency = m_items[position];
-    PrefsManager::shared().setValue(currency.currencySymbol.value_or(defaultSymbol), currentCurrencyKey);
-    PrefsManager::shared().setValue(currency.currencyCode.value_or(defaultCode), selectedLocaleCodeKey);
+    PrefsManager::shared().setValue(currency.currencySymbol.value_or(defaultSymbol), CurrencySetting::symbolKey);
+    PrefsManager::shared().setValue(currency.currencyCode.value_or(defaultCode), CurrencySetting::codeKey);
 }

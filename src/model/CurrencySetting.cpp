@@ -23,10 +23,8 @@ CurrencySetting CurrencySetting::current()
 CurrencySetting CurrencySetting::fromUserDefaults()
 {
     const platform::UserDefaults &defaults = platform::UserDefaults::standard();
-    return {defaults.stringForKey(QStringLiteral("Prefs.currentCurrency"))
-                    .value_or(QStringLiteral("$")),
-            defaults.stringForKey(QStringLiteral("Prefs.selectedLocaleCode"))
-                    .value_or(QStringLiteral("USD"))};
+    return {defaults.stringForKey(symbolKey).value_or(QStringLiteral("$")),
+            defaults.stringForKey(codeKey).value_or(QStringLiteral("USD"))};
 }
 
 CurrencySetting::Reader CurrencySetting::install(Reader reader)

@@ -10,6 +10,10 @@
 // its first-run defaults are in place, and a test installs whatever it needs in a line.
 struct CurrencySetting
 {
+    // Where the user defaults keep the two.
+    static inline const QString symbolKey = QStringLiteral("Prefs.currentCurrency");
+    static inline const QString codeKey = QStringLiteral("Prefs.selectedLocaleCode");
+
     QString symbol;
     QString code;
 

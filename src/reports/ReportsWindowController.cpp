@@ -14,6 +14,7 @@
 
 #include "engine/timer/WDTimer.h"
 #include "model/Currency.h"
+#include "model/CurrencySetting.h"
 #include "model/DateHelper.h"
 #include "model/Folder.h"
 #include "model/ManagedObjectContextChanges.h"
@@ -625,8 +626,7 @@ void ReportsWindowController::observeWhileShown()
                 }));
     // Another currency chosen in the preferences: every amount shown is written anew (a tick
     // writes only the running rows' amounts).
-    for (const QString &key :
-         {QStringLiteral("Prefs.currentCurrency"), QStringLiteral("Prefs.selectedLocaleCode")})
+    for (const QString &key : {CurrencySetting::symbolKey, CurrencySetting::codeKey})
         m_shownObservers.push_back(
                 UserDefaults::standard().observe(key, [this] { reloadReport(); }));
 }
