@@ -180,9 +180,9 @@ void ManagedObjectEditViewController::recountPushedTotals()
     Context &main = *m_moc->parent();
     std::vector<Task *> tasks;
     std::vector<Folder *> folders;
-    const auto addTask = [&tasks](Task *task) {
-        if (task && std::find(tasks.begin(), tasks.end(), task) == tasks.end())
-            tasks.push_back(task);
+    const auto addOnce = []<typename T>(std::vector<T *> &nodes, T *node) {
+        if (node && std::find(nodes.begin(), nodes.end(), node) == nodes.end())
+            nodes.push_back(node);
     };
     for (ManagedObject *object : m_moc->changedObjects()) {
         if (object->isDeleted())
@@ -199,13 +199,13 @@ void ManagedObjectEditViewController::recountPushedTotals()
                 continue;
             auto *session = static_cast<Session *>(here);
             shared->updateConfirmedDuration(session);
-            addTask(session->task());
+            addOnce(tasks, session->task());
         } else if (!changed("confirmedDuration")) {
             continue;
         } else if (here->isKindOf(Task::entity())) {
-            addTask(static_cast<Task *>(here));
+            addOnce(tasks, static_cast<Task *>(here));
         } else if (here->isKindOf(Folder::entity())) {
-            folders.push_back(static_cast<Folder *>(here));
+            addOnce(folders, static_cast<Folder *>(here));
         }
     }
     // What the draft queued for a recount (the folders a task left and came to) is counted in
@@ -214,9 +214,9 @@ void ManagedObjectEditViewController::recountPushedTotals()
         for (Node *queued : m_dataProvider->_nodesWantUpdateConfirmedDuration) {
             ManagedObject *here = queued->isDeleted() ? nullptr : main.counterpart(queued);
             if (here && here->isKindOf(Task::entity()))
-                addTask(static_cast<Task *>(here));
+                addOnce(tasks, static_cast<Task *>(here));
             else if (here && here->isKindOf(Folder::entity()))
-                folders.push_back(static_cast<Folder *>(here));
+                addOnce(folders, static_cast<Folder *>(here));
         }
     }
     // A task's recount goes on up through its folders; a folder's, taken after, adds its
