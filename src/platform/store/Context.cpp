@@ -622,12 +622,8 @@ std::optional<Error> Context::save()
     // A save being written on a worker goes first, and its observers hear of it first.
     settleBackgroundWrite();
     deliverSettledSave();
-    if (!hasChanges()) {
-        for (ManagedObject *o : m_updated)
-            o->m_flags &= ~ManagedObject::InUpdatedList;
-        m_updated.clear();
+    if (forgetUpdatesIfUnchanged())
         return std::nullopt;
-    }
     std::vector<ManagedObject *> updated;
     for (ManagedObject *o : m_updated)
         if (o->isUpdated())
@@ -881,6 +877,17 @@ void Context::pushToParent()
         parent.deleteObject(parent.counterpart(o));
 }
 
+bool Context::forgetUpdatesIfUnchanged()
+{
+    if (hasChanges())
+        return false;
+    // Objects set back to their saved values: nothing to write or announce.
+    for (ManagedObject *o : m_updated)
+        o->m_flags &= ~ManagedObject::InUpdatedList;
+    m_updated.clear();
+    return true;
+}
+
 void Context::pushKeepingChanges()
 {
     if (!m_parent)
@@ -893,12 +900,8 @@ void Context::acceptPushedChanges()
 {
     if (!m_parent)
         qFatal("store: only a child context pushes its changes");
-    if (!hasChanges()) {
-        for (ManagedObject *o : m_updated)
-            o->m_flags &= ~ManagedObject::InUpdatedList;
-        m_updated.clear();
+    if (forgetUpdatesIfUnchanged())
         return;
-    }
     const SaveNotice notice = finishSave(std::exchange(m_inserted, {}),
                                          std::exchange(m_updated, {}),
                                          std::exchange(m_deleted, {}));

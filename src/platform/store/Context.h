@@ -267,6 +267,9 @@ private:
             rememberInsertForCheckpoints(object);
     }
     void rememberForCheckpoints(ManagedObject *object);
+    // With no change pending, empties the list of updated objects (all set back to their saved
+    // values) and answers true; else answers false.
+    bool forgetUpdatesIfUnchanged();
     void rememberDeletionForCheckpoints(ManagedObject *object);
     void rememberInsertForCheckpoints(ManagedObject *object);
     void rememberAfterSeal(Checkpoint &checkpoint, ManagedObject *object);
