@@ -17,7 +17,20 @@ if(TIKORA_SANITIZE)
         -fsanitize=address,undefined,float-cast-overflow
         -fno-sanitize-recover=undefined,float-cast-overflow -fno-omit-frame-pointer)
     target_link_options(tikora_options INTERFACE -fsanitize=address,undefined,float-cast-overflow)
+    # The sanitizers' data holds a pointer for every check, and a position-independent executable
+    # carries a dynamic relocation for each: a quarter of every test program. The code stays
+    # -fPIC, as Qt asks, so only the executable's own addresses are fixed at link time.
+    target_link_options(tikora_options INTERFACE
+        $<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
 endif()
+
+# A debug build's objects and programs are mostly debug information, and the sanitizer build
+# writes more than the disk of a small machine holds: compress it in objects and programs (gdb
+# and the sanitizers' symbolizer read it as it is). -pipe keeps the compiler's assembly of a
+# unity batch, tens of megabytes each, out of the temporary folder.
+target_compile_options(tikora_options INTERFACE -pipe $<$<CONFIG:Debug,RelWithDebInfo>:-gz>)
+target_link_options(tikora_options INTERFACE
+    $<$<CONFIG:Debug,RelWithDebInfo>:-Wl,--compress-debug-sections=zlib>)
 
 # Unity builds: each target's sources compiled in batches of a few files, so the Qt and
 # GoogleTest headers are parsed once per batch instead of once per file. This is what keeps a
@@ -73,3 +86,10 @@ function(tikora_autogen_follows_sources)
     endwhile()
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL tikora_autogen_follows_sources)
+
+# Static libraries as thin archives: they name their objects instead of holding a second copy
+# of them, which in the sanitizer build is half a gigabyte. The linker reads them alike.
+foreach(lang C CXX)
+    set(CMAKE_${lang}_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
+    set(CMAKE_${lang}_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
+endforeach()
