@@ -1,6 +1,5 @@
 #include "engine/reports/ReportSummary.h"
 
-#include "model/CurrentSessionSource.h"
 #include "model/DataProvider.h"
 #include "model/Folder.h"
 #include "model/Session.h"
@@ -83,8 +82,7 @@ ReportSummary::ReportSummary(ReportScopePtr scope)
 
 void ReportSummary::count(TaskTotal &total, const Session &session, Date now) const
 {
-    const Task *task = session.task();
-    if (!m_scope->includesTask(task) || (task->archived() && !m_scope->includingArchived()))
+    if (!countsTask(session.task()))
         return;
     const std::optional<double> seconds = SessionTotals::secondsInRange(
             session.begin().value_or(now), session.end().value_or(now), m_from, m_to);
@@ -95,12 +93,22 @@ void ReportSummary::count(TaskTotal &total, const Session &session, Date now) co
         total.amount += SessionTotals::amountFor(*seconds, *rate);
 }
 
+bool ReportSummary::countsTask(const Task *task) const
+{
+    return m_scope->includesTask(task) && (m_scope->includingArchived() || !task->archived());
+}
+
+bool ReportSummary::inBillingState(const Session &session) const
+{
+    const std::int16_t billableState = m_scope->billableState();
+    return billableState == 0 || session.billableState() == billableState;
+}
+
 bool ReportSummary::runningMeetsPeriod(Date now) const
 {
     // As ReportHelper::sessionsMeeting finds it: by its begin inside the period, or, begun
     // before it, once now has reached the period; and only in the billing state asked for.
-    const std::int16_t billableState = m_scope->billableState();
-    if (billableState != 0 && m_running->billableState() != billableState)
+    if (!inBillingState(*m_running))
         return false;
     const Date begin = *m_running->begin();
     return begin < m_to.addingTimeInterval(1.0) && (begin >= m_from || now >= m_from);
@@ -168,11 +176,8 @@ ReportHelper::Totals ReportSummary::totalsWithRunningSession() const
 {
     ReportHelper::Totals totals = m_totals;
     // The running session: its part inside the period, when the filters let it through.
-    Session *running = CurrentSessionSource::currentSession();
-    if (running && running->isRunning() && running->task() && m_scope->includesTask(running->task())
-        && (m_scope->includingArchived() || !running->task()->archived())
-        && (m_scope->billableState() == 0
-            || m_scope->billableState() == running->billableState())) {
+    Session *running = ReportHelper::runningSession();
+    if (running && running->task() && countsTask(running->task()) && inBillingState(*running)) {
         const std::array<Session *, 1> one{running};
         const ReportHelper::Totals share = ReportHelper::durationAndAmount(
                 one, m_scope->from(), m_scope->to(), m_scope->billableState());

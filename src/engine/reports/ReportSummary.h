@@ -77,6 +77,10 @@ private:
         double amount = 0.0;
     };
 
+    // Whether the task and archived filters let `task` through.
+    bool countsTask(const Task *task) const;
+    // Whether `session` is in the billing state asked for (any, when it is 0).
+    bool inBillingState(const Session &session) const;
     // Adds `session`'s part of the period to its task's total, when the task and archived
     // filters let its task through.
     void count(TaskTotal &total, const Session &session, platform::Date now) const;
