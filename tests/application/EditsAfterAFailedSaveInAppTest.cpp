@@ -148,6 +148,19 @@ protected:
         launch();
     }
 
+    // Launches on a new store holding one task, "Client work", whose session the timer runs.
+    Task *launchWithATaskRunning()
+    {
+        for (const QString &suffix : {QString(), u"-wal"_s, u"-shm"_s})
+            QFile::remove(storePath() + suffix);
+        launch();
+        auto *task = context().insert<Task>();
+        task->setName(u"Client work"_s);
+        delegate->coreDataManager()->saveChanges();
+        WDTimer::shared().startSession(task, Date::now(), false);
+        return task;
+    }
+
     void endWithoutQuit()
     {
         std::vector<QPointer<Popover>> popovers;
@@ -175,13 +188,7 @@ TEST_F(EditsAfterAFailedSave, TheRetryLeavesThemToTheEditorsCancelOrSave)
          {NotesEditor::notesPopover, NotesEditor::taskEditor, NotesEditor::sessionEditor}) {
         for (const bool cancel : {true, false}) {
             SCOPED_TRACE(std::string(notesEditorName(editor)) + (cancel ? ", Escape" : ", Save"));
-            for (const QString &suffix : {QString(), u"-wal"_s, u"-shm"_s})
-                QFile::remove(storePath() + suffix);
-            launch();
-            auto *task = context().insert<Task>();
-            task->setName(u"Client work"_s);
-            delegate->coreDataManager()->saveChanges();
-            WDTimer::shared().startSession(task, Date::now(), false);
+            Task *task = launchWithATaskRunning();
             clock.advance(600);
             WDTimer::shared().pauseSession(Date::now(), false);
             ASSERT_FALSE(context().hasChanges());
@@ -225,13 +232,7 @@ TEST_F(EditsAfterAFailedSave, ACancelKeepsWhatOthersChangedMeanwhile)
     for (const bool whileShown : {true, false}) {
         SCOPED_TRACE(whileShown ? "paused while the failure is shown"
                                 : "paused with the popover open");
-        for (const QString &suffix : {QString(), u"-wal"_s, u"-shm"_s})
-            QFile::remove(storePath() + suffix);
-        launch();
-        auto *task = context().insert<Task>();
-        task->setName(u"Client work"_s);
-        delegate->coreDataManager()->saveChanges();
-        WDTimer::shared().startSession(task, Date::now(), false);
+        Task *task = launchWithATaskRunning();
         ASSERT_FALSE(context().hasChanges());
 
         auto [popover, notes] = open(NotesEditor::notesPopover, task);

@@ -1,7 +1,6 @@
 #include "RowFixture.h"
 
 #include "model/CurrencySetting.h"
-#include "model/DataProvider.h"
 #include "model/HourlyRateChangeOption.h"
 #include "tasks/FolderEditViewController.h"
 #include "tasks/HourlyRateChangeOptionsViewController.h"
@@ -438,9 +437,7 @@ TEST_F(NodeEditor, AMovedTaskTakesItsTimeFromOneFolderToTheOther)
     Folder *to = makeFolder("To");
     Task *t = task("Design", 6, from);
     Session *session = makeSession(t, at(5, 9), at(5, 10));
-    DataProvider &provider = *DataProvider::shared();
-    provider.updateConfirmedDuration(session);
-    provider.saveWithQueuedTotals();
+    countAndSave({session});
     ASSERT_EQ(from->confirmedDuration(), 3600.0);
     ASSERT_EQ(to->confirmedDuration(), 0.0);
 

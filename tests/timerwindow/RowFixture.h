@@ -3,11 +3,14 @@
 #include "model/ModelFixture.h"
 
 #include "engine/ColorSetManager.h"
+#include "model/DataProvider.h"
 #include "model/Rule.h"
 #include "model/RuleSet.h"
 
 #include <QApplication>
 #include <QWidget>
+
+#include <initializer_list>
 
 namespace tikora::test {
 
@@ -49,6 +52,16 @@ protected:
         session->setIsRunning(false);
         for (Node *node = t; node; node = node->parent())
             node->setHasRunningSession(false);
+    }
+
+    // What the timer writes once sessions' times change: their counted time and the totals of
+    // their tasks and folders, saved at once.
+    static void countAndSave(std::initializer_list<Session *> sessions)
+    {
+        DataProvider &provider = *DataProvider::shared();
+        for (Session *session : sessions)
+            provider.updateConfirmedDuration(session);
+        provider.saveWithQueuedTotals();
     }
 
     void addRule(Task *t)

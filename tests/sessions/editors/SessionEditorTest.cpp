@@ -1,7 +1,6 @@
 #include "SessionEditorFixture.h"
 
 #include "engine/sessions/SessionEditValues.h"
-#include "model/DataProvider.h"
 #include "model/DateUtil.h"
 #include "model/Folder.h"
 #include "platform/NotificationCenter.h"
@@ -463,10 +462,7 @@ TEST_F(SessionEditor, ARefusedMoveTakesTheTotalsOfItsLaterSave)
     Session *moved = makeSession(design, at(5, 9), at(5, 10));
     Session *kept = makeSession(design, at(5, 11), at(5, 12));
     reopenOnFailingDisk(client, design, review, moved, kept);
-    DataProvider &provider = *DataProvider::shared();
-    provider.updateConfirmedDuration(moved);
-    provider.updateConfirmedDuration(kept);
-    provider.saveWithQueuedTotals();
+    countAndSave({moved, kept});
     ASSERT_EQ(design->confirmedDuration(), 7200.0);
 
     SessionEditViewController &form = edit(moved);
@@ -477,8 +473,7 @@ TEST_F(SessionEditor, ARefusedMoveTakesTheTotalsOfItsLaterSave)
 
     // Meanwhile the timer ends half an hour on Design, and that is written.
     Session *later = makeSession(design, at(5, 13), at(5, 13, 30));
-    provider.updateConfirmedDuration(later);
-    provider.saveWithQueuedTotals();
+    countAndSave({later});
     ASSERT_FALSE(context().hasChanges());
     ASSERT_EQ(design->confirmedDuration(), 9000.0);
 
@@ -508,9 +503,7 @@ TEST_F(SessionEditor, ARefusedBeginOfTheRunningSessionCountsToItsPause)
     // The pause from the tray, written at once.
     pause(design, running);
     setCurrentSession(nullptr);
-    DataProvider &provider = *DataProvider::shared();
-    provider.updateConfirmedDuration(running);
-    provider.saveWithQueuedTotals();
+    countAndSave({running});
     ASSERT_FALSE(context().hasChanges());
 
     EXPECT_TRUE(popover->performClose());
@@ -530,7 +523,6 @@ TEST_F(SessionEditor, ANewSessionRefusedTwiceIsStoredOnceOrNotAtAll)
     Session *running = start(design);
     reopenOnFailingDisk(design, running);
     setCurrentSession(running);
-    DataProvider &provider = *DataProvider::shared();
     const std::size_t before = storedSessions();
 
     SessionEditViewController &form = create(design, at(4, 9), at(4, 10));
@@ -541,8 +533,7 @@ TEST_F(SessionEditor, ANewSessionRefusedTwiceIsStoredOnceOrNotAtAll)
     EXPECT_EQ(storedSessions(), before);
     storetest::FailingVfs::failWrites = false;
     pause(design, running);
-    provider.updateConfirmedDuration(running);
-    provider.saveWithQueuedTotals();
+    countAndSave({running});
     ASSERT_FALSE(context().hasChanges());
     form.createButton()->click();
     EXPECT_EQ(outcomes.heard.last(), u"saved"_s);
