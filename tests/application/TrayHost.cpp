@@ -136,8 +136,9 @@ bool TrayHost::windowShows(const QStringList &which, int timeoutMs)
     return waitFor([&] { return windowShown(which); }, timeoutMs);
 }
 
-bool TrayHost::alertShown()
+QList<QByteArray> TrayHost::alertIds()
 {
+    QList<QByteArray> alerts;
     for (const QByteArray &id : shownIds(untitled())) {
         const QByteArray name = xdotool({QStringLiteral("getwindowname"), QString::fromLatin1(id)})
                                         .value_or(QByteArray())
@@ -150,9 +151,9 @@ bool TrayHost::alertShown()
                     {QStringLiteral("-id"), QString::fromLatin1(id),
                      QStringLiteral("_NET_WM_WINDOW_TYPE")});
         if (xprop.waitForFinished(60000) && xprop.readAllStandardOutput().contains("_DIALOG"))
-            return true;
+            alerts << id;
     }
-    return false;
+    return alerts;
 }
 
 QRect TrayHost::windowGeometry(const QStringList &which)
@@ -245,8 +246,10 @@ bool TrayHost::chooseInFileDialog(const QString &dialog, const QString &file)
 
 bool TrayHost::answerQuestion(const QStringList &keys)
 {
-    const QList<QByteArray> asking = shownIds(untitled());
-    if (asking.isEmpty())
+    // The question, and not another untitled window of the program that may still show as it
+    // comes (a file dialog's completion list): it may come a while after what asked for it.
+    QList<QByteArray> asking;
+    if (!waitFor([&] { return !(asking = alertIds()).isEmpty(); }, 20000))
         return false;
     const QByteArray id = asking.constLast();
     // Gone once none of the windows that showed is there (what follows, such as a progress

@@ -59,7 +59,8 @@ public:
     }
     // Whether an alert or question of Tikora's shows: a dialog window titled "Tikora" (the name
     // on its frame; a box with no title of its own carries the application's).
-    bool alertShown();
+    bool alertShown() { return !alertIds().isEmpty(); }
+    QList<QByteArray> alertIds();
     // Where the first such window is on the screen once the window manager has placed it; empty
     // when none shows.
     QRect windowGeometry(const QStringList &which);
