@@ -163,8 +163,20 @@ bool AppSession::updateActivationEnvironment()
 
 bool AppSession::startDisplay()
 {
-    m_display = m_bus.startXServer(QStringLiteral("1280x800x24"));
-    return !m_display.isEmpty();
+    // Now and then, about once in a hundred sessions under load, a new server runs and nobody
+    // can reach it (openbox: "Failed to open the display"). That one is left holding its
+    // number, and another comes up on the next.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        m_display = m_bus.startXServer(QStringLiteral("1280x800x24"));
+        if (m_display.isEmpty())
+            return false;
+        if (runCommand(QStringLiteral("xprop"),
+                       {QStringLiteral("-root"), QStringLiteral("-len"), QStringLiteral("0")},
+                       environment())
+            == 0)
+            return true;
+    }
+    return false;
 }
 
 bool AppSession::startWindowManager(QString *why)
@@ -196,7 +208,9 @@ bool AppSession::startWindowManager(QString *why)
         *why += (openbox->state() == QProcess::Running
                          ? QStringLiteral("running on %1 without managing it; ").arg(m_display)
                          : QStringLiteral("it ended with %1; ").arg(openbox->exitCode()))
-                + QString::fromLocal8Bit(openbox->readAllStandardError().right(2000));
+                + QString::fromLocal8Bit(openbox->readAllStandardError().right(2000))
+                // openbox says why it ends on its standard output.
+                + QString::fromLocal8Bit(openbox->readAllStandardOutput().right(2000));
         if (openbox->state() == QProcess::Running)
             return false;
     }

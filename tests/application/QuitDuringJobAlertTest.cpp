@@ -18,6 +18,7 @@
 #include <QProcess>
 
 #include <csignal>
+#include <cstdio>
 #include <functional>
 
 using namespace tikora::test;
@@ -43,6 +44,13 @@ protected:
     {
         ASSERT_TRUE(session.failure().isEmpty()) << session.failure().toStdString();
         ASSERT_TRUE(disk.failure().isEmpty()) << disk.failure().toStdString();
+    }
+
+    void TearDown() override
+    {
+        // What the program said, for a step that found nothing on the screen.
+        if (HasFailure() && program)
+            std::fprintf(stderr, "the program's log:\n%s\n", program->log.constData());
     }
 
     // Runs a job up to the alert it ends in (`run`, which says when it failed), then ends the
