@@ -36,8 +36,6 @@ private:
     std::function<int(const QModelIndex &)> &m_height;
 };
 
-// Rows beyond the visible ones that are made ahead, so that a small scroll shows finished rows.
-constexpr int rowsAhead = 4;
 // The part of a row's height, at its top and bottom, where a drop goes between rows.
 constexpr int dropMargin = 6;
 
@@ -87,26 +85,48 @@ void TaskListOutlineView::ensureRowViews()
         m_rowViewsTimer.stop();
         return;
     }
+    // A pass reached again from inside one (a layout it runs changes the scroll bar, which
+    // scrolls) runs once more when the outer one is done, with what that changed.
+    if (m_inPass) {
+        m_passAgain = true;
+        return;
+    }
+    m_inPass = true;
+    for (int round = 0; round < 3; ++round) {
+        m_passAgain = false;
+        makeRowViews();
+        if (!m_passAgain)
+            break;
+    }
+    m_inPass = false;
+}
+
+void TaskListOutlineView::makeRowViews()
+{
     executeDelayedItemsLayout();
     // The layout just run may have asked for a pass: this one is it.
     m_rowViewsTimer.stop();
+    m_passAgain = false;
     const int height = viewport()->height();
-    // The rows wanted: those in sight and a few beyond the last one.
-    std::vector<QModelIndex> wanted;
+    // The rows wanted: those in sight and a few beyond the last one, where they go.
+    std::vector<std::pair<QModelIndex, QRect>> wanted;
     QModelIndex index = indexAt(QPoint(0, 0));
     if (!index.isValid())
         index = model()->index(0, 0, rootIndex());
     for (int ahead = 0; index.isValid(); index = indexBelow(index)) {
-        if (visualRect(index).top() >= height && ++ahead > rowsAhead)
+        const QRect rect = visualRect(index);
+        if (rect.top() >= height && ++ahead > rowsAhead)
             break;
-        wanted.push_back(index);
+        wanted.emplace_back(index, rect);
     }
     // Rows far out of sight go, so that a long scroll leaves only the rows near the view; a
     // wanted row always stays, however small the view, or the next pass would make it again.
     std::erase_if(m_rowViews, [&](const QPersistentModelIndex &kept) {
         if (!kept.isValid())
             return true;
-        if (std::find(wanted.begin(), wanted.end(), kept) != wanted.end())
+        if (std::find_if(wanted.begin(), wanted.end(),
+                         [&](const auto &row) { return row.first == kept; })
+            != wanted.end())
             return false;
         const QRect rect = visualRect(kept);
         if (rect.isValid() && rect.bottom() >= -height && rect.top() < 2 * height)
@@ -115,34 +135,43 @@ void TaskListOutlineView::ensureRowViews()
         return true;
     });
     // Only a pass that makes a row changes the layout (the view lays its index widgets out
-    // again), and the pass after it finds every wanted row in place: the passes settle.
-    for (const QModelIndex &at : wanted) {
+    // again), and the pass after it finds every wanted row in place: the passes settle. Each new
+    // row goes to its place at once: the view places only the first one it is given before its
+    // next layout, and the window would be painted with the others at its top left meanwhile.
+    for (const auto &[at, rect] : wanted) {
         if (indexWidget(at))
             continue;
         if (TaskOutlineRowView *row = m_hooks.makeRow(at)) {
             row->setSelected(selectionModel() && selectionModel()->isSelected(at));
             setIndexWidget(at, row);
+            row->setGeometry(rect);
             m_rowViews.emplace_back(at);
         }
     }
 }
 
+// The passes of a change of size, scroll or layout run at once, before the list is painted
+// again: the window's first frame after the change then holds every row in sight. A pass left
+// for after the event came after that frame, and the rows it made reached the screen only in a
+// second frame right behind the first, which a compositing shell busy with the first (GNOME
+// Shell during a resize) could drop; the rows then stayed blank until something else painted
+// them.
 void TaskListOutlineView::scrollContentsBy(int dx, int dy)
 {
     QTreeView::scrollContentsBy(dx, dy);
-    scheduleRowViews();
+    ensureRowViews();
 }
 
 void TaskListOutlineView::resizeEvent(QResizeEvent *event)
 {
     QTreeView::resizeEvent(event);
-    scheduleRowViews();
+    ensureRowViews();
 }
 
 void TaskListOutlineView::updateGeometries()
 {
     QTreeView::updateGeometries();
-    scheduleRowViews();
+    ensureRowViews();
 }
 
 void TaskListOutlineView::rowsInserted(const QModelIndex &parent, int start, int end)

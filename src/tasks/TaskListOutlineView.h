@@ -19,6 +19,9 @@ class TaskListOutlineView : public QTreeView
 public:
     // The least room between the list's left edge and a disclosure triangle.
     static constexpr int disclosureEdgeInset = 8;
+    // Rows below the visible ones that are made ahead, so that a small scroll shows finished
+    // rows.
+    static constexpr int rowsAhead = 4;
 
     struct Hooks
     {
@@ -41,7 +44,8 @@ public:
     void setDragType(const QString &type) { m_dragType = type; }
 
     // Makes the rows in sight (and a few beyond) that do not exist yet, and lets rows far out of
-    // sight go. A change of rows, size or scroll asks for it after the event.
+    // sight go. A change of size, scroll or layout runs it at once, before the list is painted;
+    // new rows and an opened folder ask for it after the event.
     void ensureRowViews();
     // Whether a pass of ensureRowViews() is asked for and not run yet.
     bool rowViewsPending() const { return m_rowViewsTimer.isActive(); }
@@ -73,6 +77,8 @@ protected:
 
 private:
     void scheduleRowViews();
+    // One pass of ensureRowViews().
+    void makeRowViews();
     bool acceptsDrag(const QDropEvent *event) const;
     void clearDropIndicator();
 
@@ -81,6 +87,8 @@ private:
     std::vector<QPersistentModelIndex> m_rowViews;
     QString m_dragType;
     QTimer m_rowViewsTimer;
+    bool m_inPass = false;
+    bool m_passAgain = false;
     QPersistentModelIndex m_clickedIndex;
     QRect m_dropIndicator;
     bool m_dropOnRow = false;

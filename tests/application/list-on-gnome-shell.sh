@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs the session list's on-screen test (SessionListOnScreen in ApplicationTests) on one real
-# GNOME Shell (X11, under Xvfb), whose compositor draws the screen the test reads back.
+# Runs the lists' on-screen tests (SessionListOnScreen and TaskListGrowsOnScreen in
+# ApplicationTests) on one real GNOME Shell (X11, under Xvfb), whose compositor draws the screen
+# the test reads back.
 #   list-on-gnome-shell.sh APPLICATION_TESTS [SCALE]
 # At SCALE 2 the application draws at twice its size, on a screen large enough for its window.
 # With TIKORA_SCREEN_DUMPS set to a folder, a load that fails leaves there the window as it painted
@@ -9,7 +10,7 @@ set -euo pipefail
 tests=$1
 scale=${2:-1}
 case $scale in
-1) export SHELL_SCREEN=1024x600 ;;
+1) export SHELL_SCREEN=1920x1080 ;;
 2) export SHELL_SCREEN=2560x1440 ;;
 *) echo "scale 1 or 2, not $scale" >&2; exit 2 ;;
 esac
@@ -39,7 +40,8 @@ xdotool mousemove "$((${SHELL_SCREEN%x*} - 2))" "$((${SHELL_SCREEN#*x} - 2))"
 
 status=0
 QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$scale TIKORA_COMPOSITED_SCREEN=1 \
-    "$tests" --gtest_filter='SessionListOnScreen.*' 2>&1 | tee "$scratch/tests.log" || status=$?
+    "$tests" --gtest_filter='SessionListOnScreen.*:TaskListGrowsOnScreen.*' 2>&1 \
+    | tee "$scratch/tests.log" || status=$?
 ((status == 0)) || fail "the window's frames did not all reach the screen"
 # A filter that matches nothing, or a case that skips, passes in the program's eyes: the cases it
 # says it ran must be there and have passed.

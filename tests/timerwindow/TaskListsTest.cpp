@@ -129,6 +129,9 @@ TEST_F(TaskLists, TheDisclosureTriangleKeepsClearOfTheLeftEdge)
     }
 }
 
+// The list makes the rows in sight and the few next ones below them, ahead of a small scroll, and
+// no more: after it is shown, after each grow of its height (a grown window must not keep the
+// rows of its smaller size) and after a scroll to the bottom.
 TEST_F(TaskLists, MakesRowsOnlyNearTheVisiblePart)
 {
     std::vector<Task *> tasks;
@@ -139,11 +142,40 @@ TEST_F(TaskLists, MakesRowsOnlyNearTheVisiblePart)
     save();
     auto &all = open<AllTaskListViewController>();
     TaskListOutlineView *outline = all.outlineView();
-    EXPECT_NE(outline->rowViewAt(all.indexOf(tasks.front())), nullptr);
+    // The rows with a row view below the part in sight, and whether every row in sight has one.
+    const auto below = [&] {
+        for (int turn = 0; turn < 20 && outline->rowViewsPending(); ++turn)
+            QApplication::processEvents();
+        const int height = outline->viewport()->height();
+        int ahead = 0;
+        for (Task *task : tasks) {
+            const QModelIndex index = all.indexOf(task);
+            const QRect rect = outline->visualRect(index);
+            const TaskOutlineRowView *row = outline->rowViewAt(index);
+            if (rect.top() >= height) {
+                ahead += row ? 1 : 0;
+            } else if (rect.bottom() >= 0) {
+                EXPECT_TRUE(row && row->isVisible()) << qPrintable(task->name()) << " in sight";
+            }
+        }
+        return ahead;
+    };
+    EXPECT_EQ(below(), TaskListOutlineView::rowsAhead);
     EXPECT_EQ(outline->rowViewAt(all.indexOf(tasks.back())), nullptr);
 
+    // Grown from small to tall in steps: the rows made at each size are all in sight at the next.
+    for (const int height : {120, 300, 900, 1400}) {
+        SCOPED_TRACE(testing::Message() << "the window " << height << " high");
+        panel->resize(panel->width(), height);
+        all.resize(panel->size());
+        const int ahead = below();
+        if (height > 120) {
+            EXPECT_EQ(ahead, TaskListOutlineView::rowsAhead);
+        }
+    }
+
     outline->scrollToBottom();
-    outline->ensureRowViews();
+    EXPECT_EQ(below(), 0);
     EXPECT_NE(outline->rowViewAt(all.indexOf(tasks.back())), nullptr);
     EXPECT_EQ(outline->rowViewAt(all.indexOf(tasks.front())), nullptr);
 }
