@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -182,6 +183,43 @@ TEST_F(TimerPanel, TheTaskMenuCutsLongNamesAndIgnoresChoicesThatChangeNothing)
     panel->taskSelected(&stranger);
     EXPECT_EQ(timer().currentSession()->task(), report) << "not an item of the menu";
     (void)other;
+}
+
+// A name too long for the panel ends in "…", as the list's row writes it, instead of being cut
+// off in the middle of a letter; a name that fits is drawn whole. What the label paints is
+// compared with a plain label that holds the text the user should read.
+TEST_F(TimerPanel, ALongTaskNameEndsInAnEllipsisAtNarrowWidths)
+{
+    Task *longOne = makeTask("Quarterly planning and budget review for the whole department");
+    Task *shortOne = makeTask("Mail");
+    save();
+    showPanel();
+    const auto picture = [](QLabel *label, const QString &text) {
+        QLabel plain;
+        plain.setFont(label->font());
+        plain.setPalette(label->palette());
+        plain.setText(text);
+        plain.resize(label->size());
+        QImage image(label->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        (text.isNull() ? label : &plain)->render(&image, {}, {}, QWidget::DrawChildren);
+        return image;
+    };
+    for (const int width : {323, 400}) {
+        panel->resize(width, TimerViewController::panelHeight);
+        for (Task *task : {longOne, shortOne}) {
+            SCOPED_TRACE(testing::Message() << task->name().toStdString() << " at " << width);
+            timer().startSession(task, now(), false);
+            QLabel *label = panel->_taskNameLabel;
+            EXPECT_EQ(label->text(), task->name()) << "the label keeps the whole name";
+            const QString expected = label->fontMetrics().elidedText(
+                    task->name(), Qt::ElideRight, label->contentsRect().width());
+            EXPECT_EQ(expected.endsWith(u'…'), task == longOne);
+            EXPECT_TRUE(picture(label, {}) == picture(label, expected))
+                    << "the panel does not show " << expected.toStdString();
+            timer().pauseSession(now(), false);
+        }
+    }
 }
 
 TEST_F(TimerPanel, TheDurationShrinksForHundredsOfHours)
