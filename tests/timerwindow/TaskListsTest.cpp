@@ -22,8 +22,12 @@
 #include <QImage>
 #include <QMenu>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+
+#include <functional>
+#include <string>
 
 using namespace Qt::StringLiterals;
 using tikora::test::TaskListFixture;
@@ -178,6 +182,65 @@ TEST_F(TaskLists, MakesRowsOnlyNearTheVisiblePart)
     EXPECT_EQ(below(), 0);
     EXPECT_NE(outline->rowViewAt(all.indexOf(tasks.back())), nullptr);
     EXPECT_EQ(outline->rowViewAt(all.indexOf(tasks.front())), nullptr);
+}
+
+// The rows that come into sight, by a grow of the window, a scroll or a folder opened, have their
+// row views at their places as soon as the change is made, before the window is painted again:
+// the first frame after the change shows them. Rows made by a pass after the event came only in a
+// second frame, which GNOME Shell, still busy with the first during a resize, could drop, leaving
+// the rows blank on the screen.
+TEST_F(TaskLists, RowsComingIntoSightHaveTheirViewsBeforeTheNextPaint)
+{
+    Folder *folder = makeFolder("Clients");
+    for (const char *name : {"Design", "Review", "Invoices"})
+        task(name, 6, folder);
+    for (int i = 0; i < 40; ++i)
+        task(qPrintable(u"Task %1"_s.arg(i, 2, 10, QChar(u'0'))));
+    save();
+    auto &all = open<AllTaskListViewController>();
+    TaskListOutlineView &outline = *all.outlineView();
+    const auto settle = [&] {
+        for (int turn = 0; turn < 20 && outline.rowViewsPending(); ++turn)
+            QApplication::processEvents();
+    };
+    // Every row in sight now has its view, shown where the row is; the names of those without.
+    const auto missing = [&] {
+        std::string names;
+        for (QModelIndex index = outline.indexAt({0, 0}); index.isValid();
+             index = outline.indexBelow(index)) {
+            const QRect rect = outline.visualRect(index);
+            if (rect.top() >= outline.viewport()->height())
+                break;
+            const TaskOutlineRowView *row = outline.rowViewAt(index);
+            if (!row || !row->isVisible() || row->geometry() != rect)
+                names += ' ' + index.data().toString().toStdString();
+        }
+        return names;
+    };
+    const struct
+    {
+        const char *change;
+        std::function<void()> make;
+    } changes[] = {
+            {"grow", [&] { all.resize(all.width(), 900); }},
+            {"scroll", [&] { outline.verticalScrollBar()->setValue(400); }},
+            {"open a folder",
+             [&] {
+                 outline.verticalScrollBar()->setValue(0);
+                 settle();
+                 outline.expand(all.indexOf(folder));
+             }},
+    };
+    panel->resize(panel->width(), 900);
+    all.resize(all.width(), 120);
+    settle();
+    for (const auto &change : changes) {
+        SCOPED_TRACE(change.change);
+        change.make();
+        EXPECT_EQ(missing(), "") << "rows in sight without their views";
+        settle();
+        EXPECT_EQ(missing(), "");
+    }
 }
 
 // Each list makes the row views of what is in sight, shown or hidden (the timer window keeps two
