@@ -128,12 +128,11 @@ protected:
         shownIndexes(outline, {}, rows);
         QWidget *viewport = outline.viewport();
         const QRect inSight = viewport->rect();
-        // The list's background: the empty stretch under the last row.
-        const QRect last = outline.visualRect(rows.back());
-        if (last.bottom() + 8 >= inSight.bottom())
-            return {"(the list is not taller than its rows)"};
+        // The list's background: left of the first task's row, where a folder's triangle would
+        // be (a task has none).
+        const QRect firstTask = outline.visualRect(rows.at(1));
         const QRgb background
-                = pixel(viewport->mapTo(window, QPoint(inSight.width() / 2, last.bottom() + 6)));
+                = pixel(viewport->mapTo(window, QPoint(3, firstTask.center().y())));
         std::vector<std::string> blank;
         for (const QModelIndex &index : rows) {
             const QRect row = outline.visualRect(index).intersected(inSight);
