@@ -1,7 +1,8 @@
 // The timer window's Archive list grown by the window manager, again and again, from the window's
 // smallest size to the whole screen, as the X server resizes it: after every grow each row in
-// sight must be drawn on the screen, the bottom rows included. Once the list's row views could
-// end with their last pass run at the small size, leaving the rows below it blank until the next
+// sight must be drawn on the screen, the bottom rows included. The rows that came into sight were
+// once made after the window's first frame at the new size, and reached the screen only in a
+// second frame right behind it, which GNOME Shell could drop: they stayed blank until the next
 // resize. Runs on openbox (an X server of its own) and on GNOME Shell at 1x and 2x
 // (application/list-on-gnome-shell.sh, whose compositor draws the screen read back here).
 #include "InAppFixture.h"
@@ -113,10 +114,10 @@ protected:
         QWidget *window = outline.window();
         QScreen *screen = window->screen();
         const QPoint origin = window->mapToGlobal(QPoint(0, 0));
-        const QImage shot = screen->grabWindow(0, origin.x(), origin.y(), window->width(),
-                                               window->height())
-                                    .toImage()
-                                    .convertToFormat(QImage::Format_RGB32);
+        const QImage shot
+                = screen->grabWindow(0, origin.x(), origin.y(), window->width(), window->height())
+                          .toImage()
+                          .convertToFormat(QImage::Format_RGB32);
         if (shot.isNull())
             return {"(the screen cannot be read)"};
         const double scale = double(shot.width()) / window->width();
@@ -131,8 +132,7 @@ protected:
         // The list's background: left of the first task's row, where a folder's triangle would
         // be (a task has none).
         const QRect firstTask = outline.visualRect(rows.at(1));
-        const QRgb background
-                = pixel(viewport->mapTo(window, QPoint(3, firstTask.center().y())));
+        const QRgb background = pixel(viewport->mapTo(window, QPoint(3, firstTask.center().y())));
         std::vector<std::string> blank;
         for (const QModelIndex &index : rows) {
             const QRect row = outline.visualRect(index).intersected(inSight);
@@ -191,18 +191,20 @@ protected:
         const QRect room = window->screen()->availableGeometry();
         const double scale = window->devicePixelRatioF();
         const QString id = QString::number(window->winId());
-        const auto device = [&](int logical) { return QString::number(std::lround(logical * scale)); };
+        const auto device
+                = [&](int logical) { return QString::number(std::lround(logical * scale)); };
         const QSize smallest = window->minimumSize().expandedTo(QSize(323, 289));
         ASSERT_TRUE(xdotool({u"windowmove"_s, id, device(room.x()), device(room.y())}));
         for (int grow = 0; grow < grows; ++grow) {
             SCOPED_TRACE(testing::Message() << "grow " << grow);
-            ASSERT_TRUE(xdotool({u"windowsize"_s, id, device(smallest.width()),
-                                 device(smallest.height())}));
+            ASSERT_TRUE(xdotool(
+                    {u"windowsize"_s, id, device(smallest.width()), device(smallest.height())}));
             QTest::qWait(700);
-            ASSERT_TRUE(xdotool({u"windowsize"_s, id, device(room.width()),
-                                 device(room.height() - 32)}));
+            ASSERT_TRUE(xdotool(
+                    {u"windowsize"_s, id, device(room.width()), device(room.height() - 32)}));
             QTest::qWait(1500);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return window->height() > room.height() / 2; }, 10000))
+            ASSERT_TRUE(
+                    QTest::qWaitFor([&] { return window->height() > room.height() / 2; }, 10000))
                     << "the window did not grow: " << window->height();
             // A shell busy drawing may put the frame on the screen late; a row left blank stays
             // blank (it was once still so after five seconds and a hover).
@@ -214,7 +216,8 @@ protected:
             std::string names;
             for (const std::string &name : blank)
                 names += " \"" + name + '"';
-            ASSERT_TRUE(blank.empty()) << "rows in sight left blank:" << names << rowStates(outline);
+            ASSERT_TRUE(blank.empty())
+                    << "rows in sight left blank:" << names << rowStates(outline);
         }
     }
 };

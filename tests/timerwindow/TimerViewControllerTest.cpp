@@ -212,8 +212,8 @@ TEST_F(TimerPanel, ALongTaskNameEndsInAnEllipsisAtNarrowWidths)
             timer().startSession(task, now(), false);
             QLabel *label = panel->_taskNameLabel;
             EXPECT_EQ(label->text(), task->name()) << "the label keeps the whole name";
-            const QString expected = label->fontMetrics().elidedText(
-                    task->name(), Qt::ElideRight, label->contentsRect().width());
+            const QString expected = label->fontMetrics().elidedText(task->name(), Qt::ElideRight,
+                                                                     label->contentsRect().width());
             EXPECT_EQ(expected.endsWith(u'…'), task == longOne);
             EXPECT_TRUE(picture(label, {}) == picture(label, expected))
                     << "the panel does not show " << expected.toStdString();
