@@ -263,10 +263,10 @@ void CoreDataManager::retryFailedSave()
     // A failure that stays the same is not shown again.
     Context &context = mainManagedObjectContext();
     if (context.hasOpenCheckpoints() && !m_ending && context.hasChanges()) {
-        // Someone may still take changes back: a job whose save failed decides whether it
-        // rolls back (its alert may be up meanwhile), an edit form's refused save takes back
-        // what it pushed once its failure is shown. A save now would write them for good: the
-        // retry waits (it comes again at its pace) until they are decided.
+        // Someone may still take changes back: a save under way further down the call stack
+        // (its rows being written while events are handled) whose caller rolls back should it
+        // fail. A save now would write them for good: the retry waits (it comes again at its
+        // pace) until they are decided.
         return;
     }
     const bool left = context.hasChanges();
