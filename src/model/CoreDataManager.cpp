@@ -175,10 +175,14 @@ platform::ObservationToken CoreDataManager::addEditForm(std::function<void()> ca
 
 void CoreDataManager::cancelEditForms()
 {
+    // Newest first: a younger form's checkpoint in the main context was made after an older
+    // one's, and rolling the older one back closes every checkpoint made since, so the younger
+    // form could no longer take its own edits back and the last save would write them.
     // A form that closes may take others with it (its list closes the popovers it opened):
     // only those still registered are asked.
     const auto forms = m_editForms;
-    for (const auto &form : forms) {
+    for (auto it = forms.rbegin(); it != forms.rend(); ++it) {
+        const auto &form = *it;
         if (std::find(m_editForms.begin(), m_editForms.end(), form) != m_editForms.end())
             form->cancel();
     }

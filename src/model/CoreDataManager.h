@@ -90,7 +90,7 @@ public:
     // context may outlive it. Registered until the token goes.
     [[nodiscard]] platform::ObservationToken addEditForm(std::function<void()> cancel,
                                                          std::function<void()> release);
-    // Every open edit form cancels, as Escape does.
+    // Every open edit form cancels, as Escape does, the newest first.
     void cancelEditForms();
     // The program ends: nobody takes changes back any more (the edit forms are cancelled, the
     // jobs have ended), so the retry writes whatever is left, as the quit's own save did, even
