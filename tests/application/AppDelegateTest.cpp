@@ -292,6 +292,8 @@ TEST_F(AppDelegateTest, ASecondSignalWhileTheQuitWaitsForAJobEndsAsAQuitDoes)
 // end at its last mark, and holds nothing of the job.
 TEST_F(AppDelegateTest, ASecondSignalWhileAJobDecidesWritesNothingOfTheJob)
 {
+    // The end leaves this process's event loops ended: a process of its own.
+    TIKORA_RUN_ON_X_SERVER({});
     launch();
     Task *task = makeTask("Design");
     timer().startSession(task, clock.now(), false);
