@@ -1188,8 +1188,7 @@ void AppDelegate::saveBeforeTheEnd(const char *pausedText)
     // Nothing may show or wait now: the notices of a pause stay unsaid.
     DroppedSessionCatcher::resetShared();
     PausedAutotrackingSessionCatcher::resetShared();
-    if (m_coreDataManager
-        && m_coreDataManager->mainManagedObjectContext().hasOpenCheckpoints()) {
+    if (m_coreDataManager && m_coreDataManager->mainManagedObjectContext().hasOpenCheckpoints()) {
         // A job has not yet decided whether to keep what it changed (its save is still being
         // written). The pause saves, and its save would write the job's changes along with it:
         // nothing is paused or saved, and the next launch ends the session at its last mark.

@@ -73,8 +73,8 @@ public:
     // `seconds` until a save succeeds (or nothing is left to save), so that a change nobody
     // saves again (a pause made while the disk was full) reaches the file once there is room.
     // While a checkpoint of the main context is open (a save still under way, whose caller may
-    // yet take its changes back) the retry writes nothing and comes again at its pace. Nothing is retried before this is
-    // called; the application calls it at launch.
+    // yet take its changes back) the retry writes nothing and comes again at its pace. Nothing is
+    // retried before this is called; the application calls it at launch.
     void retryFailedSavesEvery(double seconds) { m_retryInterval = seconds; }
     // Whether a retry of a failed save is waiting for its time.
     bool retryPending() const { return m_retryTimer.isActive(); }

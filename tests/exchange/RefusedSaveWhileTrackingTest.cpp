@@ -48,7 +48,7 @@ struct StoredState
     int sessions = 0;
     int running = 0;
     int billedOrPaid = 0;
-    int imported = 0; // nodes named "Imported"
+    int imported = 0;      // nodes named "Imported"
     double ranLength = -1; // of the newest session, when it has an end
 };
 
@@ -63,8 +63,7 @@ StoredState readStore(const QString &path)
         return stored;
     }
     sqlite3_stmt *sessions = nullptr;
-    sqlite3_prepare_v2(db,
-                       "SELECT begin, \"end\", billableState FROM Session ORDER BY begin DESC",
+    sqlite3_prepare_v2(db, "SELECT begin, \"end\", billableState FROM Session ORDER BY begin DESC",
                        -1, &sessions, nullptr);
     while (sessions && sqlite3_step(sessions) == SQLITE_ROW) {
         const bool ended = sqlite3_column_type(sessions, 1) != SQLITE_NULL;
@@ -123,8 +122,7 @@ protected:
     {
         switch (flow) {
         case Flow::deletion: {
-            SessionListViewController list(
-                    ReportScope::period(now(), ReportScopeType::weekly));
+            SessionListViewController list(ReportScope::period(now(), ReportScopeType::weekly));
             list.deleteSessions({done});
             return done->isDeleted();
         }
