@@ -1188,6 +1188,13 @@ void AppDelegate::saveBeforeTheEnd(const char *pausedText)
     // Nothing may show or wait now: the notices of a pause stay unsaid.
     DroppedSessionCatcher::resetShared();
     PausedAutotrackingSessionCatcher::resetShared();
+    if (m_coreDataManager && m_coreDataManager->mainManagedObjectContext().hasOpenCheckpoints()) {
+        // A job has not yet decided whether to keep what it changed (its save is still being
+        // written). The pause saves, and its save would write the job's changes along with it:
+        // nothing is paused or saved, and the next launch ends the session at its last mark.
+        qCWarning(lcApp) << "a job was still deciding: nothing more is saved before the end";
+        return;
+    }
     WDTimer &timer = WDTimer::shared();
     if (timer.isRunning()) {
         timer.pauseSession(platform::Date::now(), false);
@@ -1197,12 +1204,6 @@ void AppDelegate::saveBeforeTheEnd(const char *pausedText)
     if (!m_coreDataManager)
         return;
     platform::store::Context &context = m_coreDataManager->mainManagedObjectContext();
-    if (context.hasOpenCheckpoints()) {
-        // A job has not yet decided whether to keep what it changed: a save now could write
-        // half of it. The next launch ends the session at its last mark instead.
-        qCWarning(lcApp) << "a job was still deciding: nothing more is saved before the end";
-        return;
-    }
     if (context.hasChanges()) {
         m_coreDataManager->saveChanges();
         if (!context.hasChanges())

@@ -175,10 +175,14 @@ platform::ObservationToken CoreDataManager::addEditForm(std::function<void()> ca
 
 void CoreDataManager::cancelEditForms()
 {
+    // Newest first: a younger form's checkpoint in the main context was made after an older
+    // one's, and rolling the older one back closes every checkpoint made since, so the younger
+    // form could no longer take its own edits back and the last save would write them.
     // A form that closes may take others with it (its list closes the popovers it opened):
     // only those still registered are asked.
     const auto forms = m_editForms;
-    for (const auto &form : forms) {
+    for (auto it = forms.rbegin(); it != forms.rend(); ++it) {
+        const auto &form = *it;
         if (std::find(m_editForms.begin(), m_editForms.end(), form) != m_editForms.end())
             form->cancel();
     }
@@ -263,10 +267,10 @@ void CoreDataManager::retryFailedSave()
     // A failure that stays the same is not shown again.
     Context &context = mainManagedObjectContext();
     if (context.hasOpenCheckpoints() && !m_ending && context.hasChanges()) {
-        // Someone may still take changes back: a job whose save failed decides whether it
-        // rolls back (its alert may be up meanwhile), an edit form's refused save takes back
-        // what it pushed once its failure is shown. A save now would write them for good: the
-        // retry waits (it comes again at its pace) until they are decided.
+        // Someone may still take changes back: a save under way further down the call stack
+        // (its rows being written while events are handled) whose caller rolls back should it
+        // fail. A save now would write them for good: the retry waits (it comes again at its
+        // pace) until they are decided.
         return;
     }
     const bool left = context.hasChanges();

@@ -58,7 +58,9 @@ public:
     // Saves the main context when it has changes. First every registered editor must commit its
     // pending edit (else nothing is saved: CoreDataManagerError 2). A failed save keeps the
     // changes in the context for the next save; it is logged, handed to the completion, and
-    // shown to the user once (not again for the same error until a save succeeds). Once a later
+    // then shown to the user once (not again for the same error until a save succeeds). The
+    // completion comes first so that a caller takes back its own changes there, before the alert
+    // waits for the user: nobody keeps a checkpoint open while a person decides. Once a later
     // save (a retry or any other) has written them, what is still shown of such failures
     // (CoreDataManagerError 3) is withdrawn: it no longer holds.
     using Completion = std::function<void(const platform::ErrorReport &)>;
@@ -70,10 +72,9 @@ public:
     // From a failed save on, what it left in the context is saved again by itself every
     // `seconds` until a save succeeds (or nothing is left to save), so that a change nobody
     // saves again (a pause made while the disk was full) reaches the file once there is room.
-    // While a checkpoint of the main context is open (a job deciding whether it rolls back, an
-    // edit form whose save failed showing its failure, after which it takes its push back) the
-    // retry writes nothing and comes again at its pace. Nothing is retried before this is
-    // called; the application calls it at launch.
+    // While a checkpoint of the main context is open (a save still under way, whose caller may
+    // yet take its changes back) the retry writes nothing and comes again at its pace. Nothing is
+    // retried before this is called; the application calls it at launch.
     void retryFailedSavesEvery(double seconds) { m_retryInterval = seconds; }
     // Whether a retry of a failed save is waiting for its time.
     bool retryPending() const { return m_retryTimer.isActive(); }
@@ -89,7 +90,7 @@ public:
     // context may outlive it. Registered until the token goes.
     [[nodiscard]] platform::ObservationToken addEditForm(std::function<void()> cancel,
                                                          std::function<void()> release);
-    // Every open edit form cancels, as Escape does.
+    // Every open edit form cancels, as Escape does, the newest first.
     void cancelEditForms();
     // The program ends: nobody takes changes back any more (the edit forms are cancelled, the
     // jobs have ended), so the retry writes whatever is left, as the quit's own save did, even

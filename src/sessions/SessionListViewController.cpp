@@ -400,6 +400,8 @@ void SessionListViewController::deleteSessions(const std::vector<Session *> &ses
     DataProvider *provider = DataProvider::shared();
     if (!provider || sessions.empty())
         return;
+    // The failure's alert runs an event loop, in which the list may go.
+    const QPointer<SessionListViewController> self(this);
     WDTimer &timer = WDTimer::shared();
     // A refused save takes the deletion back: the sessions and their tasks' marks are as they
     // were before the click. The timer is left alone until the deletion is on disk: letting go
@@ -415,19 +417,25 @@ void SessionListViewController::deleteSessions(const std::vector<Session *> &ses
             provider->_nodesWantUpdateConfirmedDuration.insert(task);
         provider->context().deleteObject(session);
     }
+    // The deletion is all this takes back: what others change from here on stays.
+    checkpoint.seal();
     CoreDataManager *manager = provider->coreDataManager();
     if (!manager) {
         if (releasesCurrent)
             timer.clear();
         return;
     }
+    // The failure is handed over before its alert waits for the user: the deletion goes back
+    // right then, so that the store's retry goes on writing what others change while the alert
+    // is up, and a pause made meanwhile is never taken back with it.
     bool failed = false;
-    manager->saveChanges([&failed](const platform::ErrorReport &) { failed = true; });
-    // A save made while the failure was shown (the disk had room again) may have written the
-    // deletion after all, which closed the checkpoint: then it is done.
-    if (failed && checkpoint.isOpen()) {
+    manager->saveChanges([&failed, &checkpoint](const platform::ErrorReport &) {
+        failed = true;
         checkpoint.rollback();
-        reloadSessions();
+    });
+    if (failed) {
+        if (self)
+            reloadSessions();
         return;
     }
     // The timer lets go of the session without ending it (the provider's processing of the

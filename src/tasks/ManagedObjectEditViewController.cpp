@@ -136,30 +136,31 @@ bool ManagedObjectEditViewController::save()
     if (m_abandoned)
         return false;
     // The checkpoint takes back the push alone, should the save fail: it is sealed at once,
-    // so that what others change meanwhile (a pause from the tray while the failure is shown)
-    // stays.
+    // so that what others change meanwhile stays.
     m_beforePush = std::make_unique<Context::Checkpoint>(*m_moc->parent());
     m_moc->pushKeepingChanges();
     recountPushedTotals();
     m_beforePush->seal();
     if (CoreDataManager *manager = DataProvider::shared()->coreDataManager()) {
-        // The manager shows the failure itself.
+        // The manager hands the failure over before it shows it, in an event loop of its own
+        // that waits for the user. The main context gives the edits back right then, so that
+        // nothing it holds can still be taken back while the alert is up: the store's retry of
+        // the failed save goes on writing what others change meanwhile (a pause from the tray),
+        // and never the form's edits, which wait in the draft (still pending there) for the
+        // next Save.
         std::optional<ErrorReport> failure;
-        manager->saveChanges([&failure](const ErrorReport &report) { failure = report; });
-        // The failure is shown in an event loop of its own. The program's end may have taken
-        // the edits back meanwhile; or a save made there (the disk had room again) may have
-        // written them, which closed the checkpoint: then this save succeeded after all.
-        if (m_abandoned || !m_beforePush)
+        manager->saveChanges([this, &failure](const ErrorReport &report) {
+            failure = report;
+            if (m_beforePush) {
+                m_beforePush->rollback();
+                m_beforePush.reset();
+            }
+        });
+        // The program's end may have come while the failure was shown.
+        if (m_abandoned)
             return false;
-        if (failure && m_beforePush->isOpen()) {
-            // Not written: the main context gives the edits back now, and they wait in the
-            // draft (still pending there) for the next Save. The main context keeps nothing
-            // the user can still take back, so the store's retry of the failed save is free to
-            // write what others changed (a timer's start or pause) while the form stays open.
-            m_beforePush->rollback();
-            m_beforePush.reset();
+        if (failure)
             return failSave(*failure, false);
-        }
     }
     // On disk: nothing left to take back.
     m_beforePush.reset();

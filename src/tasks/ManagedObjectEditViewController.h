@@ -29,12 +29,11 @@ class ManagedObject;
 // A save that cannot happen is never reported as done: with invalid values the form shows what
 // is wrong; when the store refuses the save the error is shown; either way save() answers false,
 // the delegate hears no save, and the form keeps its edits for another try. A refused save takes
-// its edits back out of the main context at once (only them: what others changed meanwhile
-// stays) and keeps them pending in the draft, which the next save pushes again: while the form
-// stays open the main context holds none of them, so the store's retry of the failed save writes
-// what others changed (a timer's start or pause) and never the form's edits, and a cancel only
-// throws the draft away. Should a save made while the failure was shown have written them after
-// all, the form's save succeeded.
+// its edits back out of the main context at once, before its failure is shown (only them: what
+// others changed meanwhile stays), and keeps them pending in the draft, which the next save
+// pushes again: while the form stays open, its alert up or not, the main context holds none of
+// them, so the store's retry of the failed save writes what others changed (a timer's start or
+// pause) and never the form's edits, and a cancel only throws the draft away.
 //
 // Every open form is registered with the application's CoreDataManager: a quit cancels it as
 // Escape does (abandon()) before its last save, and it lets go of its draft before the store
@@ -120,10 +119,9 @@ private:
     bool m_viewLoaded = false;
     std::optional<platform::ErrorReport> m_saveError;
     // Made right before the form pushes its edits into the main context and sealed after the
-    // push; open only while its save is under way (the failure shown meanwhile included). A
-    // refused save, or the program's end meanwhile, rolls the main context back to it, so that
-    // edits not saved (deletions included) are not written by the next save, the store's retry's
-    // included.
+    // push; open only while its save writes (never while its failure is shown). A refused save,
+    // or the program's end meanwhile, rolls the main context back to it, so that edits not saved
+    // (deletions included) are not written by the next save, the store's retry's included.
     std::unique_ptr<platform::store::Context::Checkpoint> m_beforePush;
     platform::ObservationToken m_editFormRegistration;
     bool m_saving = false;

@@ -62,10 +62,29 @@ void ModalAbovePopups::modalHidden(QWidget *modal)
     m_suspensions.erase(found);
     // Once the question's answer has been acted on: a popover that closes because of it (its
     // form saved) does not flash back first.
-    QTimer::singleShot(0, this, [popovers = std::move(popovers)] {
+    QTimer::singleShot(0, this, [this, popovers = std::move(popovers)] { bringBack(popovers); });
+}
+
+void ModalAbovePopups::bringBack(const std::vector<QPointer<Popover>> &popovers)
+{
+    // Acting on the answer may have brought up another modal window (the failure of the save
+    // the answer led to), which is up now in an event loop of its own. A popup shown over it
+    // would hold the keyboard and the pointer while the modal window blocks the popup: neither
+    // could be answered. The popovers wait for that window to go as well.
+    QWidget *modal = QApplication::activeModalWidget();
+    if (modal && modal->isVisible()) {
+        auto found = std::find_if(m_suspensions.begin(), m_suspensions.end(),
+                                  [modal](const Suspension &s) { return s.modal == modal; });
+        if (found == m_suspensions.end())
+            found = m_suspensions.insert(m_suspensions.end(), Suspension{modal, {}});
         for (const QPointer<Popover> &popover : popovers) {
             if (popover)
-                popover->showAgain();
+                found->popovers.push_back(popover);
         }
-    });
+        return;
+    }
+    for (const QPointer<Popover> &popover : popovers) {
+        if (popover)
+            popover->showAgain();
+    }
 }

@@ -13,7 +13,8 @@ class QWidget;
 // (an alert, a prompt, an error) could take none of them, and neither could the popup, which
 // the modal window blocks; the whole desktop would seem frozen. So when a modal window shows,
 // the open popups step aside (they hide), and each popover that is still open once the modal
-// window has gone comes back where it was.
+// window has gone comes back where it was (and once every modal window shown meanwhile has gone
+// too: a popup never comes back over one).
 class ModalAbovePopups : public QObject
 {
     Q_OBJECT
@@ -28,6 +29,8 @@ private:
     explicit ModalAbovePopups(QObject *parent);
     void modalShown(QWidget *modal);
     void modalHidden(QWidget *modal);
+    // Shows the popovers again, unless a modal window is up by then: then they wait for it.
+    void bringBack(const std::vector<QPointer<Popover>> &popovers);
 
     struct Suspension
     {

@@ -286,6 +286,46 @@ TEST_F(AppDelegateTest, ASecondSignalWhileTheQuitWaitsForAJobEndsAsAQuitDoes)
     ExchangeGuard::setEnding(false);
 }
 
+// A second signal while a job has not decided whether it keeps its changes (its rows are still
+// being written, under its checkpoint) writes nothing: a pause would save, and its save would
+// write the job's changes with it. The store keeps the session as it was, for the next launch to
+// end at its last mark, and holds nothing of the job.
+TEST_F(AppDelegateTest, ASecondSignalWhileAJobDecidesWritesNothingOfTheJob)
+{
+    // The end leaves this process's event loops ended: a process of its own.
+    TIKORA_RUN_ON_X_SERVER({});
+    launch();
+    Task *task = makeTask("Design");
+    timer().startSession(task, clock.now(), false);
+    clock.advance(600);
+    platform::store::Context &context = delegate->coreDataManager()->mainManagedObjectContext();
+    ASSERT_FALSE(context.hasChanges());
+
+    ExchangeGuard job = ExchangeGuard::begin(ExchangeGuard::Activity::csvImport);
+    ASSERT_TRUE(job);
+    std::optional<platform::store::Context::Checkpoint> undecided(std::in_place, context);
+    context.insert<Task>()->setName(QStringLiteral("Imported, undecided"));
+    undecided->seal();
+    delegate->terminateOnSignal(SIGTERM);
+    EXPECT_TRUE(timer().isRunning()) << "the quit waits for the job first";
+    delegate->terminateOnSignal(SIGTERM);
+
+    {
+        SQLite::Database db(QFile::encodeName(storePath()).toStdString(), SQLite::OPEN_READONLY);
+        EXPECT_EQ(db.execAndGet("SELECT count(*) FROM Node WHERE name = 'Imported, undecided'")
+                          .getInt(),
+                  0)
+                << "the job's undecided change was written";
+        EXPECT_EQ(db.execAndGet("SELECT count(*) FROM Session WHERE \"end\" IS NULL").getInt(), 1)
+                << "the session's end was written, with the job's change in the same save";
+    }
+    undecided->rollback();
+    undecided.reset();
+    job.release();
+    QCoreApplication::processEvents();
+    ExchangeGuard::setEnding(false);
+}
+
 // A save that fails on the way out is shown once, with the retry that goes on meanwhile, before
 // the program ends.
 TEST_F(AppDelegateTest, ASaveThatFailsAtQuitIsShownBeforeTheEnd)

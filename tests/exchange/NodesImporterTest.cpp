@@ -391,11 +391,11 @@ TEST_F(FailingSaveTest, AReplaceThatASaveMadeMeanwhileWroteSucceeds)
 
 } // namespace
 // While the failure of a job's save is shown, the alert's event loop runs timers and the tray,
-// and the disk may have room again there. The retry of the failed save leaves the job's rows
-// alone until the job has decided: it rolls back and says it failed. A save the user makes there
-// writes them: the job says it succeeded. Either way the report and the store agree through a
-// relaunch (a failed merge run again would add its sessions twice), and the timer is never put
-// back on a session that the replace took away.
+// and the disk may have room again there. The job was taken back before its failure was shown:
+// neither the retry of the failed save nor a save the user makes there writes its rows, and it
+// says it failed. The report and the store agree through a relaunch (a failed merge run again
+// would add its sessions twice), and the timer is never put back on a session that the replace
+// took away.
 TEST_F(FailingSaveTest, WhatIsDoneWhileAJobsFailureIsShownLeavesItsReportTrue)
 {
     enum class Job { replace, merge, restore };
@@ -467,8 +467,8 @@ TEST_F(FailingSaveTest, WhatIsDoneWhileAJobsFailureIsShownLeavesItsReportTrue)
             platform::setErrorPresenter(previous);
             ASSERT_TRUE(alertWasUp);
 
-            EXPECT_EQ(reportedWritten, meanwhile == Meanwhile::save);
-            EXPECT_EQ(importedSessions(), reportedWritten ? 2u : 0u);
+            EXPECT_FALSE(reportedWritten);
+            EXPECT_EQ(importedSessions(), 0u);
             if (Session *current = timer().currentSession()) {
                 EXPECT_FALSE(current->isDeleted()) << "the timer is on a replaced session";
             }

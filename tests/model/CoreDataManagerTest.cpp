@@ -362,6 +362,53 @@ TEST_F(CoreDataManagerSave, OpenEditFormsAreCancelledOnAskingAndLetGoBeforeTheSt
     EXPECT_EQ(draft, nullptr);
 }
 
+// Form A's save was refused and its failure is up; form B, opened after it, is saved there and
+// refused too. Each holds its push under a checkpoint in the main context, sealed at once as an
+// edit form does, B's younger than A's. A quit cancels both: each takes back its own edit, and
+// the quit's last save writes neither, only what others changed (a pause).
+TEST_F(CoreDataManagerSave, CancelledFormsEachTakeTheirEditBackBeforeTheLastSave)
+{
+    Task *task = makeTask("Design");
+    manager->saveChanges();
+    struct Form
+    {
+        std::optional<platform::store::Context::Checkpoint> beforePush;
+        platform::ObservationToken registration;
+    };
+    Form a, b;
+    for (Form *form : {&a, &b}) {
+        form->registration = manager->addEditForm(
+                [form] {
+                    if (form->beforePush)
+                        form->beforePush->rollback();
+                },
+                [] {});
+    }
+    a.beforePush.emplace(context());
+    task->setName(QStringLiteral("A's edit"));
+    a.beforePush->seal();
+    b.beforePush.emplace(context());
+    task->setNotes(QStringLiteral("B's edit"));
+    b.beforePush->seal();
+    const QString pause = makeTask("A pause's")->uriRepresentation();
+
+    manager->cancelEditForms();
+    manager->setEnding();
+    manager->saveChanges();
+    EXPECT_FALSE(context().hasChanges());
+    for (Form *form : {&a, &b}) {
+        form->beforePush.reset();
+        form->registration.reset();
+    }
+    const QString uri = task->uriRepresentation();
+    openStore();
+    auto *stored = static_cast<Task *>(context().objectForURI(uri));
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->name().toStdString(), "Design");
+    EXPECT_EQ(stored->notes().toStdString(), "") << "B's edit was written";
+    EXPECT_NE(context().objectForURI(pause), nullptr);
+}
+
 TEST_F(CoreDataManagerSave, AStoreOfTheFirstVersionOpensWithItsDataAndTheNewFields)
 {
     Folder *folder1 = makeFolder("Clients");

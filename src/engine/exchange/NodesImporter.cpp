@@ -143,21 +143,25 @@ NodesImporter::importNodes(const std::vector<std::unique_ptr<NodeVO>> &nodes, bo
     checkpoint.seal();
     std::optional<platform::ErrorReport> saveError;
     if (CoreDataManager *manager = provider->coreDataManager()) {
-        manager->saveChangesAnsweringEvents(
-                [&](const platform::ErrorReport &error) { saveError = error; });
+        // The failure is handed over before it is shown, in an event loop of its own that waits
+        // for the user: the import is taken back right then (the timer goes back to its session
+        // and may start and pause again), so that nothing of it can still be written while the
+        // alert is up, and the store's retry writes what others change meanwhile. A save made
+        // while the rows were written that wrote them after all (a timer's, waiting for them)
+        // makes the save a success.
+        manager->saveChangesAnsweringEvents([&](const platform::ErrorReport &error) {
+            saveError = error;
+            // The index holds objects of this import; the rollback may take them.
+            m_siblings.clear();
+            checkpoint.rollback();
+            if (restoreTimer)
+                restoreTimer();
+            trackingHold.reset();
+        });
     }
-    // The index holds objects of this import; a rollback may take them.
     m_siblings.clear();
-    // The failure is shown before the save returns, in an event loop of its own; a save made
-    // there (the disk had room again) wrote the rows after all and closed the checkpoint: then
-    // the import is written, and says so. Else it is taken back (the store's retry of the failed
-    // save leaves it alone until then).
-    if (saveError && checkpoint.isOpen()) {
-        checkpoint.rollback();
-        if (restoreTimer)
-            restoreTimer();
+    if (saveError)
         return saveError;
-    }
 
     provider->deleteBrokenSessions();
     provider->repairReversedSessions();

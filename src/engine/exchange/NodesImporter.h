@@ -50,8 +50,8 @@ public:
     // before (a replaced tree comes back, the objects the import made go), the stored data is
     // as it was, and the error comes back (the store's manager has shown it). Changes others
     // made while the rows were being written (a pause from the tray) stay, pending for the next
-    // save. A save made while the failure was shown that wrote the rows after all (the disk had
-    // room again) makes the import a success. A replace holds tracking meanwhile
+    // save. All of this happens before the failure is shown, so that nothing of the import is
+    // left to write while its alert waits for the user. A replace holds tracking meanwhile
     // (WDTimer::TrackingHold). A replace whose backup cannot be written stops before anything
     // changes, since nothing could bring the replaced data back; that error has been shown too.
     virtual std::optional<platform::ErrorReport>
