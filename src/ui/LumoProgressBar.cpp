@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <cstdlib>
 
 LumoProgressBar::LumoProgressBar(QWidget *parent) : QWidget(parent)
 {
@@ -35,18 +36,31 @@ double LumoProgressBar::targetWidth() const
     return std::isfinite(width) ? width : 0.0;
 }
 
+int LumoProgressBar::devicePixels(double width) const
+{
+    return int(std::lround(width * devicePixelRatioF()));
+}
+
+void LumoProgressBar::updateIfMoved()
+{
+    if (devicePixels(barRect().width()) != m_paintedPixels)
+        update();
+}
+
 void LumoProgressBar::updateProgress(bool animated)
 {
     const double from = barRect().width();
     m_barWidth = targetWidth();
-    if (!animated) {
+    // Within a pixel of where it stands, an animation would only wake the loop sixty times a
+    // second to draw the same pixels again.
+    if (!animated || std::abs(devicePixels(m_barWidth) - devicePixels(from)) <= 1) {
         m_animation.stop();
-        update();
+        updateIfMoved();
         return;
     }
     m_fromWidth = from;
     m_animation.start(animationDuration, MediaTimingFunction::defaultTiming(),
-                      [this] { update(); });
+                      [this] { updateIfMoved(); });
 }
 
 void LumoProgressBar::layoutLayers()
@@ -64,6 +78,13 @@ QRectF LumoProgressBar::barRect() const
     return QRectF(0.0, 0.0, width, height());
 }
 
+QRectF LumoProgressBar::paintedBarRect() const
+{
+    QRectF bar = barRect();
+    bar.setWidth(devicePixels(bar.width()) / devicePixelRatioF());
+    return bar;
+}
+
 void LumoProgressBar::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
@@ -74,5 +95,7 @@ void LumoProgressBar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), m_backgroundColor.value_or(QColor(Qt::transparent)));
-    painter.fillRect(barRect(), m_barColor.value_or(Palette::systemBlueColor()));
+    const QRectF bar = paintedBarRect();
+    m_paintedPixels = devicePixels(bar.width());
+    painter.fillRect(bar, m_barColor.value_or(Palette::systemBlueColor()));
 }

@@ -30,11 +30,15 @@ public:
     void setBarColor(std::optional<QColor> color);
 
     // Moves the bar to width × progress: over 0.3 s (paced by platform::Clock) when animated,
-    // at once otherwise.
+    // at once otherwise. It draws again only when the bar's edge moves to another device pixel:
+    // a countdown that asks every second for a move of a fraction of a pixel costs no repaint,
+    // and a move of one pixel, which has nothing between its ends to show, one.
     virtual void updateProgress(bool animated);
 
     // The bar as it is shown at this moment (mid-animation included).
     QRectF barRect() const;
+    // barRect() as painted: its right edge on the nearest device pixel.
+    QRectF paintedBarRect() const;
     bool isAnimating() const { return m_animation.isRunning(); }
 
 protected:
@@ -47,6 +51,10 @@ protected:
 
 private:
     double targetWidth() const;
+    // A width in whole device pixels of this view.
+    int devicePixels(double width) const;
+    // Asks for a repaint when the bar's edge now falls on another pixel than it was painted on.
+    void updateIfMoved();
 
     float m_progress = 0.0f;
     std::optional<QColor> m_backgroundColor;
@@ -54,4 +62,5 @@ private:
     double m_barWidth = 0.0; // where the bar rests (and where an animation ends)
     double m_fromWidth = 0.0;
     ClockAnimation m_animation;
+    int m_paintedPixels = -1; // the bar's width as last painted, in device pixels
 };

@@ -74,9 +74,9 @@ double AppSession::Program::cpuSeconds() const
             / double(::sysconf(_SC_CLK_TCK));
 }
 
-QMap<QString, qint64> AppSession::Program::contextSwitches() const
+QMap<QString, AppSession::Program::Switches> AppSession::Program::contextSwitches() const
 {
-    QMap<QString, qint64> switches;
+    QMap<QString, Switches> switches;
     if (!isRunning())
         return switches;
     const QDir tasks(QStringLiteral("/proc/%1/task").arg(process->processId()));
@@ -85,13 +85,15 @@ QMap<QString, qint64> AppSession::Program::contextSwitches() const
         if (!status.open(QIODevice::ReadOnly))
             continue; // ended meanwhile
         QString name;
-        qint64 count = 0;
+        Switches count;
         for (const QByteArray &line : status.readAll().split('\n')) {
+            const qint64 value = line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
             if (line.startsWith("Name:"))
                 name = QString::fromUtf8(line.mid(5).trimmed());
-            else if (line.startsWith("voluntary_ctxt_switches:")
-                     || line.startsWith("nonvoluntary_ctxt_switches:"))
-                count += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+            else if (line.startsWith("voluntary_ctxt_switches:"))
+                count.voluntary = value;
+            else if (line.startsWith("nonvoluntary_ctxt_switches:"))
+                count.involuntary = value;
         }
         switches.insert(thread + u' ' + name, count);
     }

@@ -59,10 +59,19 @@ public:
         // The processor time it has taken so far (user and system, from /proc), in seconds;
         // negative when it cannot be read.
         double cpuSeconds() const;
-        // The context switches (voluntary and involuntary, from /proc) of each of its threads so
-        // far, by "TID name": how often its threads went to sleep and woke, or were put aside.
-        // Empty when they cannot be read. A thread that has ended is no longer in it.
-        QMap<QString, qint64> contextSwitches() const;
+        // A thread's context switches so far (from /proc): how often it went to sleep to be
+        // woken again (voluntary), and how often the scheduler put it aside for another program
+        // (involuntary, which grows with the machine's load, not with what the thread does).
+        struct Switches
+        {
+            qint64 voluntary = 0;
+            qint64 involuntary = 0;
+            qint64 total() const { return voluntary + involuntary; }
+        };
+        // The context switches of each of its threads so far, by "TID name"; empty when they
+        // cannot be read. A thread that has ended is no longer in it. The main thread's TID is
+        // the process's ID.
+        QMap<QString, Switches> contextSwitches() const;
     };
 
     std::unique_ptr<Program> start(const QString &program, const QStringList &arguments = {},

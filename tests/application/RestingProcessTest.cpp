@@ -10,7 +10,14 @@
 #include "ReportsLayout.h"
 #include "TrayHost.h"
 
+#include "model/CoreDataManager.h"
+#include "model/DataProvider.h"
+#include "model/Rule.h"
+#include "model/RuleSet.h"
+#include "model/RuleTypes.h"
+#include "model/Task.h"
 #include "platform/UserDefaults.h"
+#include "platform/store/Context.h"
 #include "tasks/BaseTaskListViewController.h"
 #include "tasks/FolderCellView.h"
 #include "tasks/TaskCellView.h"
@@ -22,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QStandardPaths>
 
 #include <csignal>
 #include <vector>
@@ -35,14 +43,21 @@ namespace {
 // and a machine busy with other tests dearer still), far below a pass that schedules itself
 // without end, which takes the whole core.
 constexpr double restingShareOfACore = 0.10;
+// How often the main thread woke in the ten seconds: its voluntary context switches, each a
+// sleep in the event loop (or a wait for the X server) that something ended. The machine's load
+// does not raise them (it raises the involuntary ones), and what comes round again and again on
+// the main thread, a timer or a repaint, raises them with every pass. At rest, with the ticks of
+// a second, the main thread wakes 15 to 70 times in ten seconds under the sanitizers (the most
+// with auto-tracking's countdown beside the durations); a view redrawn 18 times a second (a
+// countdown bar animated at 60 Hz for a third of each second) woke it 450 times, so one redrawn
+// at 10 Hz comes to 250 and more: about twice the room on either side of the bound.
+constexpr qint64 restingMainThreadWakeUps = 125;
 // The context switches (voluntary and involuntary) of all the process's threads in the ten
-// seconds. At rest the tray's label and the shown durations tick once a second and little else
-// wakes a thread; under the sanitizers a tick costs 3 to 18 switches (the main thread wakes,
-// waits for the X server to take the repaint, and the X and bus threads wake for its answers):
-// 30 to 180 in ten seconds, the most with the reports window open, also beside other runs of
-// this test on a busy machine. A window repainted at 10 Hz adds 4 to 10 switches a pass (490 to
-// 1,400 in all, seen for each window), a timer at 10 Hz alone 100, a loop without end thousands.
-constexpr qint64 restingSwitches = 300;
+// seconds, a bound for what wakes the other threads again and again (the X and bus threads wake
+// for each repaint's and each label's answers). With the ticks of a second: 40 to 300, the most
+// with the reports window open and beside other runs on a busy machine; a window repainted at
+// 10 Hz 490 to 1,400, a loop without end thousands.
+constexpr qint64 restingSwitches = 600;
 constexpr int measuredMs = 10000;
 
 // Where things are in the timer window, from its top left: the lists start below the timer
@@ -169,12 +184,14 @@ protected:
     // has settled.
     struct Measure
     {
-        double used = -1.0;  // seconds of processor time
-        qint64 switches = 0; // of all threads
-        QStringList threads; // "id name: switches" of those that woke
+        double used = -1.0;      // seconds of processor time
+        qint64 switches = 0;     // of all threads
+        qint64 mainWakeUps = 0;  // the main thread's voluntary switches
+        QStringList threads;     // "id name: voluntary+involuntary" of those that woke
         bool rests() const
         {
-            return used < restingShareOfACore * measuredMs / 1000.0 && switches <= restingSwitches;
+            return used < restingShareOfACore * measuredMs / 1000.0
+                    && mainWakeUps <= restingMainThreadWakeUps && switches <= restingSwitches;
         }
     };
 
@@ -182,20 +199,26 @@ protected:
     static Measure measure(AppSession::Program &app)
     {
         Measure m;
+        const QString mainThread = QString::number(app.process->processId()) + u' ';
         const double before = app.cpuSeconds();
-        const QMap<QString, qint64> switchesBefore = app.contextSwitches();
+        const auto switchesBefore = app.contextSwitches();
         pause(measuredMs);
         const double after = app.cpuSeconds();
-        const QMap<QString, qint64> switchesAfter = app.contextSwitches();
+        const auto switchesAfter = app.contextSwitches();
         if (before < 0.0 || after < 0.0 || switchesAfter.isEmpty())
             return m; // the process is gone
         m.used = after - before;
         // A thread that began meanwhile woke only in these seconds.
         for (auto thread = switchesAfter.cbegin(); thread != switchesAfter.cend(); ++thread) {
-            const qint64 woke = thread.value() - switchesBefore.value(thread.key());
-            m.switches += woke;
-            if (woke > 0)
-                m.threads << QStringLiteral("%1: %2").arg(thread.key()).arg(woke);
+            const auto earlier = switchesBefore.value(thread.key());
+            const qint64 voluntary = thread.value().voluntary - earlier.voluntary;
+            const qint64 involuntary = thread.value().involuntary - earlier.involuntary;
+            m.switches += voluntary + involuntary;
+            if (thread.key().startsWith(mainThread))
+                m.mainWakeUps = voluntary;
+            if (voluntary + involuntary > 0)
+                m.threads << QStringLiteral("%1: %2+%3").arg(thread.key()).arg(voluntary).arg(
+                        involuntary);
         }
         return m;
     }
@@ -211,10 +234,11 @@ protected:
         ASSERT_GE(m.used, 0.0) << "the process is gone";
         const auto report = [what](const Measure &taken) {
             std::fprintf(stderr,
-                         "resting, %s: %.2f s of processor time, %lld context switches in %d s "
-                         "(%s)\n",
+                         "resting, %s: %.2f s of processor time, %lld context switches, the main "
+                         "thread woke %lld times in %d s (%s)\n",
                          what, taken.used, static_cast<long long>(taken.switches),
-                         measuredMs / 1000, qPrintable(taken.threads.join(QStringLiteral(", "))));
+                         static_cast<long long>(taken.mainWakeUps), measuredMs / 1000,
+                         qPrintable(taken.threads.join(QStringLiteral(", "))));
         };
         report(m);
         if (!m.rests()) {
@@ -225,6 +249,9 @@ protected:
         EXPECT_LT(m.used, restingShareOfACore * measuredMs / 1000.0)
                 << what << ": " << m.used << " s of processor time in " << measuredMs / 1000
                 << " s, twice in a row";
+        EXPECT_LE(m.mainWakeUps, restingMainThreadWakeUps)
+                << what << ": the main thread woke " << m.mainWakeUps << " times in "
+                << measuredMs / 1000 << " s, twice in a row";
         EXPECT_LE(m.switches, restingSwitches)
                 << what << ": " << m.switches << " context switches in " << measuredMs / 1000
                 << " s, twice in a row (" << m.threads.join(QStringLiteral(", ")).toStdString()
@@ -343,6 +370,89 @@ TEST_F(RestingProcessTest, EveryListAndWindowRestsAfterARelaunchWithTheTasksMade
     // The window is titled after its pane.
     ASSERT_TRUE(tray.windowShows(QStringLiteral("General"))) << tray.shownWindows();
     expectRests(*app, "the preferences");
+
+    ::kill(pid_t(app->process->processId()), SIGTERM);
+    ASSERT_TRUE(app->ends()) << app->log.constData();
+    EXPECT_EQ(app->process->exitCode(), 0) << app->log.constData();
+}
+
+// Auto-tracking's countdown to a start, five minutes long: its bar crosses a pixel of the timer
+// panel every second or so, which must cost no more than the second's tick. Then the question
+// of a rule set that asks before it starts, up in front of the user.
+TEST_F(RestingProcessTest, AnAutoTrackingCountdownAndItsQuestionRest)
+{
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xterm")).isEmpty())
+            << "needs xterm (scripts/deps --tests installs it)";
+    {
+        platform::UserDefaults defaults(QStringLiteral("com.tikora.macos"),
+                                        session.defaultsFile());
+        defaults.setValue(QStringLiteral("Prefs.defaultsInited"), true);
+        defaults.setValue(QStringLiteral("Prefs.autoTrackingEnabled"), true);
+        defaults.setValue(QStringLiteral("Prefs.userIdlingTimeout"), 0.0);
+        defaults.synchronize();
+    }
+    {
+        // Two tasks with a rule on a window's title each: one starts by itself after the
+        // longest delay, the other asks at once.
+        CoreDataManager manager(QStringLiteral("Wendro"), session.storeDirectory(),
+                                QStringLiteral("wendro.storedata"));
+        DataProvider provider(manager.mainManagedObjectContext(), &manager);
+        platform::store::Context &context = manager.mainManagedObjectContext();
+        const auto taskWithRule = [&](const QString &name, RuleStartType start, int delayIndex,
+                                      const QString &title) {
+            auto *task = context.insert<Task>();
+            task->setName(name);
+            auto *ruleSet = context.insert<RuleSet>();
+            ruleSet->setActive(true);
+            ruleSet->setStartTypeIndex(std::int16_t(start));
+            ruleSet->setStartDelayIndex(std::int16_t(delayIndex));
+            ruleSet->setPauseTypeIndex(std::int16_t(RulePauseType::pauseAutomatically));
+            ruleSet->setPauseDelayIndex(0);
+            ruleSet->setTask(task);
+            auto *rule = context.insert<Rule>();
+            rule->setActive(true);
+            rule->setTypeValue(std::int16_t(RuleType::windowTitle));
+            rule->setRelationValue(std::int16_t(RuleRelation::contains));
+            rule->setText(title);
+            rule->setSet(ruleSet);
+        };
+        ASSERT_EQ(ruleDelayTable.back(), 300.0);
+        taskWithRule(QStringLiteral("Counted down"), RuleStartType::startAutomatically,
+                     int(ruleDelayTable.size()) - 1, QStringLiteral("resting countdown"));
+        taskWithRule(QStringLiteral("Asked for"), RuleStartType::ask, 0,
+                     QStringLiteral("resting question"));
+        manager.saveChanges();
+        ASSERT_FALSE(context.hasChanges());
+    }
+    const auto startWindow = [&](const QString &title) {
+        return session.start(QStringLiteral("xterm"),
+                             {QStringLiteral("-T"), title, QStringLiteral("-e"),
+                              QStringLiteral("sleep"), QStringLiteral("100000")});
+    };
+
+    auto app = tray.launch();
+    ASSERT_NE(app, nullptr);
+    const auto countdownWindow = startWindow(QStringLiteral("resting countdown"));
+    ASSERT_NE(countdownWindow, nullptr);
+    ASSERT_TRUE(app->says("auto-tracking matches Counted down")) << app->log.constData();
+    // While it counts down, the tray's menu offers to abort it.
+    ASSERT_TRUE(waitFor([&] { return tray.menuItemShown(QStringLiteral("Abort Countdown")); },
+                        30000))
+            << app->log.constData();
+    ASSERT_TRUE(tray.clickMenuItem(QStringLiteral("Show Timer Window")));
+    ASSERT_TRUE(app->says("timer window shown")) << app->log.constData();
+    expectRests(*app, "a countdown to a start in the timer window");
+    EXPECT_TRUE(tray.menuItemShown(QStringLiteral("Abort Countdown"))) << "still counting down";
+
+    // The question comes up in front, its button showing the bolt of a countdown.
+    ASSERT_TRUE(pressInTimerWindow(QStringLiteral("Escape")));
+    ASSERT_TRUE(waitFor([&] { return !tray.windowShown(timerWindowTitle); }, 20000))
+            << tray.shownWindows();
+    const auto questionWindow = startWindow(QStringLiteral("resting question"));
+    ASSERT_NE(questionWindow, nullptr);
+    ASSERT_TRUE(app->says("auto-tracking matches Asked for")) << app->log.constData();
+    ASSERT_TRUE(tray.windowShows(TrayHost::untitled())) << tray.shownWindows();
+    expectRests(*app, "the question of a rule set that asks");
 
     ::kill(pid_t(app->process->processId()), SIGTERM);
     ASSERT_TRUE(app->ends()) << app->log.constData();

@@ -21,16 +21,23 @@ namespace tikora::test {
 namespace {
 
 // The id of the menu item labelled `text` (without its mnemonic), in any submenu.
-std::optional<int> trayMenuItemWithLabel(const platform::DBusMenuLayoutItem &item,
-                                         const QString &text)
+const platform::DBusMenuLayoutItem *trayMenuItemLabelled(const platform::DBusMenuLayoutItem &item,
+                                                         const QString &text)
 {
     for (const platform::DBusMenuLayoutItem &child : item.children) {
         if (child.properties.value(QStringLiteral("label")).toString().remove(u'_') == text)
-            return child.id;
-        if (const std::optional<int> found = trayMenuItemWithLabel(child, text))
+            return &child;
+        if (const platform::DBusMenuLayoutItem *found = trayMenuItemLabelled(child, text))
             return found;
     }
-    return std::nullopt;
+    return nullptr;
+}
+
+std::optional<int> trayMenuItemWithLabel(const platform::DBusMenuLayoutItem &item,
+                                         const QString &text)
+{
+    const platform::DBusMenuLayoutItem *found = trayMenuItemLabelled(item, text);
+    return found ? std::optional<int>(found->id) : std::nullopt;
 }
 
 } // namespace
@@ -75,6 +82,22 @@ QString TrayHost::label()
     return peerProperty(m_host, m_itemService, itemPath, itemInterface,
                         QStringLiteral("XAyatanaLabel"))
             .toString();
+}
+
+bool TrayHost::menuItemShown(const QString &text)
+{
+    const QString path
+            = peerProperty(m_host, m_itemService, itemPath, itemInterface, QStringLiteral("Menu"))
+                      .value<QDBusObjectPath>()
+                      .path();
+    const QDBusMessage layout = callPeer(m_host, m_itemService, path, menuInterface,
+                                         QStringLiteral("GetLayout"), {0, -1, QStringList{}});
+    if (layout.arguments().size() < 2)
+        return false;
+    const auto root = qdbus_cast<platform::DBusMenuLayoutItem>(layout.arguments().at(1));
+    const platform::DBusMenuLayoutItem *item = trayMenuItemLabelled(root, text);
+    // A hidden item says so; one that shows may leave the property out.
+    return item && item->properties.value(QStringLiteral("visible"), true).toBool();
 }
 
 bool TrayHost::clickMenuItem(QDBusConnection &host, const QString &service, const QString &text)

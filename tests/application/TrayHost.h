@@ -36,6 +36,8 @@ public:
     QString label();
     // Clicks the item's menu item labelled `text` (without its mnemonic), in any submenu.
     bool clickMenuItem(const QString &text) { return clickMenuItem(m_host, m_itemService, text); }
+    // Whether the item's menu shows an item labelled `text` (without its mnemonic) now.
+    bool menuItemShown(const QString &text);
     // The same for the item of `service` that a panel on `host` hosts.
     static bool clickMenuItem(QDBusConnection &host, const QString &service, const QString &text);
 

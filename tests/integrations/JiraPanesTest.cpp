@@ -627,10 +627,13 @@ TEST_F(JiraPanesTest, ServerFailuresNameTheirCauseAndRepliesAreBounded)
                                 "<h1>Bad Gateway</h1><p><a href=\"https://evil.example/\">"
                                 "Sign in here</a></p></body></html>"),
              "The server answered with HTTP status 502: Bad Gateway Sign in here"},
-            {"endless", StandInReply::endless(), "larger than"},
-            {"trickle", StandInReply::trickle(), "did not finish its reply within"},
             {"cut", StandInReply::cutAfterStatus(200, threeProjectsJson), "closed the connection"},
             {"not Jira's", StandInReply::json(200, "<html>hello</html>"), "could not be read"},
+            // Last: the stand-in serves on this thread, and on a loaded machine a request that
+            // follows one of its streams cut off by the client could still wait out the time
+            // limit, which would name the wrong cause.
+            {"endless", StandInReply::endless(), "larger than"},
+            {"trickle", StandInReply::trickle(), "did not finish its reply within"},
     };
     server.route("GET", "/rest/api/2/search", {StandInReply::json(200, R"({"issues":[]})")});
     makePane();

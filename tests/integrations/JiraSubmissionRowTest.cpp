@@ -55,7 +55,10 @@ protected:
 
     void finish()
     {
-        EXPECT_TRUE(waitFor([&] { return !JiraSubmissions::shared().isRunning(folder->issueId()); }));
+        // A submission's requests on a loaded machine take their time: this waits for them,
+        // it does not time them.
+        EXPECT_TRUE(waitFor(
+                [&] { return !JiraSubmissions::shared().isRunning(folder->issueId()); }, 60000));
         settle();
         QCoreApplication::processEvents();
     }

@@ -11,7 +11,12 @@
 #include <QCoreApplication>
 
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QStringList>
+#include <QTimer>
+
+#include <cstring>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -207,6 +212,114 @@ TEST_F(NetworkOperations, FinishIsIdempotentAndACancelledOperationNeverRuns)
     QCoreApplication::processEvents();
     EXPECT_EQ(handled, 0);
     EXPECT_TRUE(server.requests().empty());
+}
+
+// A reply as Qt's transfer hands it over when it took a closed connection for the end of the
+// body: finished without an error, the bytes that came before the close, and the length the
+// server announced in its headers.
+class EndedReply : public QNetworkReply
+{
+public:
+    struct Shape
+    {
+        int status = 200;
+        QByteArray body;
+        qint64 announced = -1; // none
+        QByteArray encoding;
+    };
+
+    EndedReply(const QNetworkRequest &request, const Shape &shape, QObject *parent)
+        : QNetworkReply(parent), m_body(shape.body)
+    {
+        setRequest(request);
+        setUrl(request.url());
+        setOperation(QNetworkAccessManager::CustomOperation);
+        setAttribute(QNetworkRequest::HttpStatusCodeAttribute, shape.status);
+        if (shape.announced >= 0)
+            setHeader(QNetworkRequest::ContentLengthHeader, shape.announced);
+        if (!shape.encoding.isEmpty())
+            setRawHeader("Content-Encoding", shape.encoding);
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        QTimer::singleShot(0, this, [this] {
+            emit metaDataChanged();
+            emit readyRead();
+            setFinished(true);
+            emit finished();
+        });
+    }
+
+    void abort() override { }
+    qint64 bytesAvailable() const override { return m_body.size() - m_read; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 count = std::min(maxSize, qint64(m_body.size()) - m_read);
+        std::memcpy(data, m_body.constData() + m_read, size_t(count));
+        m_read += count;
+        return count;
+    }
+
+private:
+    QByteArray m_body;
+    qint64 m_read = 0;
+};
+
+class EndedReplies : public QNetworkAccessManager
+{
+public:
+    EndedReply::Shape shape;
+
+protected:
+    QNetworkReply *createRequest(Operation, const QNetworkRequest &request, QIODevice *) override
+    {
+        return new EndedReply(request, shape, this);
+    }
+};
+
+// Whether Qt reports a connection closed in the middle of a body as an error or as the body's
+// end depends on when its thread sees the close: a body short of its announced length is cut
+// either way. Bodies that the announced length does not measure are taken as they come.
+TEST(NetworkOperationEnd, ABodyShortOfItsAnnouncedLengthIsACutTransferWhateverQtSaid)
+{
+    const QByteArray half = R"({"id":"10)";
+    const struct
+    {
+        const char *name;
+        QByteArray method;
+        EndedReply::Shape shape;
+        bool cut;
+    } cases[] = {
+            {"cut after the status line", "POST", {201, half, 22, {}}, true},
+            {"cut before any byte of the body", "GET", {200, {}, 22, {}}, true},
+            {"whole", "GET", {200, R"({"id":"10001","x":"y"})", 22, {}}, false},
+            {"no length announced", "GET", {200, half, -1, {}}, false},
+            {"decompressed: the length was the compressed one", "GET", {200, half, 400, "gzip"},
+             false},
+            {"no body by its status", "GET", {204, {}, 22, {}}, false},
+            {"no body by its method", "HEAD", {200, {}, 22, {}}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EndedReplies network;
+        network.shape = c.shape;
+        NetworkRequest request;
+        request.url = QUrl(u"http://127.0.0.1:9/rest/api/2/issue/10001/worklog"_s);
+        request.method = c.method;
+        std::optional<NetworkReply> reply;
+        OperationQueue queue;
+        queue.addOperation(std::make_shared<NetworkOperation>(
+                &network, request, [&](const NetworkReply &r) { reply = r; }));
+        ASSERT_TRUE(waitFor([&] { return reply.has_value(); }, 20000));
+        EXPECT_EQ(reply->statusCode, c.shape.status);
+        if (c.cut) {
+            EXPECT_EQ(reply->transportError.value_or(QString()).toStdString(),
+                      "The server closed the connection before its reply was complete.");
+        } else {
+            EXPECT_FALSE(reply->transportError) << reply->transportError->toStdString();
+            EXPECT_EQ(reply->body.value_or(QByteArray()), c.shape.body);
+        }
+    }
 }
 
 } // namespace

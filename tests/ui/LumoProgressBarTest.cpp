@@ -6,6 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEvent>
+
+#include <algorithm>
+#include <cmath>
+
 using namespace tikora::test;
 
 TEST(LumoProgressBar, ShowsProgressAtOnceOrOverAThirdOfASecond)
@@ -61,4 +67,82 @@ TEST(LumoProgressBar, ResizeKeepsTheShareWithoutAnimation)
     bar.setBarColor(std::nullopt);
     image = render(bar);
     EXPECT_TRUE(sameColor(image.pixelColor(100, 3), Palette::systemBlueColor()));
+}
+
+namespace {
+
+// Counts the paints of the widget it watches.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+// A countdown asks the bar every second for its new share, animated. Over a long countdown the
+// share moves a fraction of a pixel a second: each of those asks costs neither an animation (a
+// wake-up sixty times a second for a third of a second) nor a repaint of the same pixels; the
+// bar draws again as its edge reaches another pixel, and animates only a move of more than one.
+TEST(LumoProgressBar, DrawsAgainOnlyWhenItsEdgeMovesToAnotherPixel)
+{
+    const struct
+    {
+        const char *name;
+        int width;
+        float step;     // the share added each second
+        int minPaints;  // in the 30 seconds
+        int maxPaints;
+        bool animates;
+    } cases[] = {
+            // A five-minute countdown on a bar of 100 pixels: 10 pixels in 30 s.
+            {"a third of a pixel a second", 100, 1.0f / 300.0f, 9, 11, false},
+            {"a pixel a second", 300, 1.0f / 300.0f, 29, 31, false},
+            {"eight pixels a second", 400, 0.02f, 30, 600, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::ManualClock clock;
+        LumoProgressBar bar;
+        bar.resize(c.width, 4);
+        bar.show();
+        PaintCounter counter;
+        bar.installEventFilter(&counter);
+        const auto settle = [] {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        };
+        settle();
+        counter.paints = 0;
+        bool animated = false;
+        for (int second = 1; second <= 30; ++second) {
+            bar.setProgress(c.step * float(second));
+            bar.updateProgress(true);
+            animated = animated || bar.isAnimating();
+            settle();
+            // The next ask comes a second later, each frame of an animation drawn on its way.
+            for (int frame = 0; frame < 60; ++frame) {
+                clock.advance(1.0 / 60.0);
+                settle();
+            }
+        }
+        EXPECT_GE(counter.paints, c.minPaints);
+        EXPECT_LE(counter.paints, c.maxPaints);
+        EXPECT_EQ(animated, c.animates);
+        // Where the bar rests, its edge is on the pixel its share gives.
+        const QImage image = render(bar);
+        const int edge = int(std::lround(c.width * std::min(1.0f, c.step * 30.0f)));
+        EXPECT_TRUE(sameColor(image.pixelColor(edge - 1, 2), Palette::systemBlueColor()));
+        if (edge < c.width) {
+            EXPECT_TRUE(sameColor(image.pixelColor(edge, 2), Qt::black));
+        }
+    }
 }

@@ -48,6 +48,24 @@ bool isTransportError(QNetworkReply::NetworkError error)
             || error == QNetworkReply::UnknownNetworkError;
 }
 
+// Whether the body fell short of the length the server announced for it. Qt's transfer may end
+// such a reply as complete: when it sees the closed connection only after it has stopped waiting
+// for the rest, it takes the close for the end of the body. A decompressed body is not measured
+// by the announced length, nor does a reply that carries no body at all have one.
+bool bodyFellShort(const QNetworkReply &reply, const QByteArray &method, qsizetype received)
+{
+    const QVariant announced = reply.header(QNetworkRequest::ContentLengthHeader);
+    if (!announced.isValid())
+        return false;
+    const QByteArray encoding = reply.rawHeader("Content-Encoding").trimmed().toLower();
+    if (!encoding.isEmpty() && encoding != "identity")
+        return false;
+    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status < 200 || status == 204 || status == 304 || method == "HEAD")
+        return false;
+    return received < announced.toLongLong();
+}
+
 } // namespace
 
 NetworkLimits NetworkOperation::setLimits(NetworkLimits limits)
@@ -167,6 +185,7 @@ void NetworkOperation::replyFinished()
     if (m_refusal) {
         reply.transportError = m_refusal;
     } else {
+        const bool cutShort = bodyFellShort(*networkReply, m_request.method, m_body.size());
         if (!m_body.isEmpty())
             reply.body = std::move(m_body);
         // An HTTP error status is a reply, not a transport failure: the client judges it. A
@@ -174,6 +193,9 @@ void NetworkOperation::replyFinished()
         const auto error = networkReply->error();
         if (error != QNetworkReply::NoError && (reply.statusCode == 0 || isTransportError(error)))
             reply.transportError = transportErrorText(*networkReply);
+        else if (cutShort)
+            reply.transportError = trNetwork(
+                    "The server closed the connection before its reply was complete.");
     }
     m_body.clear();
     if (auto handler = std::move(m_handler)) {

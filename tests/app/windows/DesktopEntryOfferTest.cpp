@@ -3,6 +3,7 @@
 #include "platform/DesktopEntry.h"
 #include "platform/ErrorPresentation.h"
 #include "platform/UserDefaults.h"
+#include "ui/Alert.h"
 
 #include <gtest/gtest.h>
 
@@ -97,7 +98,8 @@ TEST_F(DesktopEntryOfferTest, APathWithALineBreakIsRefused)
 // Asked once: any answer is kept, Not Now (its button, Escape or the window's close button) as
 // much as Add to Menu, and no later offer asks again.
 // Only an entry that could not be written (the program gone meanwhile) leaves the question open
-// for the next launch.
+// for the next launch, and so does a question that a quit closed without an answer (a quit that
+// waits for a job closes every message box as Escape would, with no button clicked).
 TEST_F(DesktopEntryOfferTest, AnyAnswerIsKeptAndTheOfferIsNotMadeAgain)
 {
     struct Case
@@ -110,7 +112,7 @@ TEST_F(DesktopEntryOfferTest, AnyAnswerIsKeptAndTheOfferIsNotMadeAgain)
     for (const Case c :
          {Case{"Add to Menu", false, true, true}, Case{"Not Now", false, false, true},
           Case{"Escape", false, false, true}, Case{"the window closed", false, false, true},
-          Case{"Add to Menu", true, false, false}}) {
+          Case{"Add to Menu", true, false, false}, Case{"closed by a quit", false, false, false}}) {
         SCOPED_TRACE(testing::Message() << c.answer << (c.programGone ? ", program gone" : ""));
         const QString path = program(QStringLiteral("Tikora"));
         QStringList shown;
@@ -128,6 +130,10 @@ TEST_F(DesktopEntryOfferTest, AnyAnswerIsKeptAndTheOfferIsNotMadeAgain)
             // As the window manager's close button does.
             if (QString::fromUtf8(c.answer) == u"the window closed")
                 question->close();
+            if (QString::fromUtf8(c.answer) == u"closed by a quit") {
+                Alert::setDismissingAll(true);
+                Alert::setDismissingAll(false);
+            }
             for (QAbstractButton *button : question->buttons()) {
                 if (button->text() == QString::fromUtf8(c.answer))
                     button->click();
