@@ -280,15 +280,24 @@ TEST_F(QuitWhileAJobAsksTest, TheRestoreChecksItsFileBeforeItAsksAndAQuitStopsTh
         ASSERT_TRUE(chooseForRestore(large)) << tray.shownWindows() << app->log.constData();
         ASSERT_TRUE(tray.windowShows(QStringLiteral("Backup")))
                 << tray.shownWindows() << app->log.constData();
-        // A check done before the key comes has put the question up, whose Escape cancels too.
-        if (!tray.pressIn(TrayHost::titled(QStringLiteral("Backup")), {QStringLiteral("Escape")})) {
-            ASSERT_TRUE(tray.answerQuestion({QStringLiteral("Escape")})) << tray.shownWindows();
+        // Pressed again while the window stays: a busy X server may give the window the focus
+        // only after the first key.
+        for (int attempt = 0; attempt < 5 && tray.windowShown(QStringLiteral("Backup"));
+             ++attempt) {
+            tray.pressIn(TrayHost::titled(QStringLiteral("Backup")), {QStringLiteral("Escape")});
+            waitFor([&] { return !tray.windowShown(QStringLiteral("Backup")); }, 10000);
         }
+        // A check done before the key came has put the question up, whose Escape cancels too.
         ASSERT_TRUE(waitFor(
-                [&] { return !tray.windowShown(QStringLiteral("Backup")) && !tray.alertShown(); },
+                [&] {
+                    if (tray.alertShown())
+                        tray.answerQuestion({QStringLiteral("Escape")});
+                    return !tray.windowShown(QStringLiteral("Backup")) && !tray.alertShown();
+                },
                 30000))
                 << tray.shownWindows() << app->log.constData();
         EXPECT_TRUE(app->isRunning());
+        EXPECT_FALSE(app->log.contains("restore written")) << app->log.constData();
     }
     app->process->terminate();
     ASSERT_TRUE(app->ends()) << app->log.constData();
