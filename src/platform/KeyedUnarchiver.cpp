@@ -793,23 +793,26 @@ KeyedUnarchiver::EachResult KeyedUnarchiver::unarchiveEach(const QByteArray &dat
 {
     QString problem;
     EachResult result = EachResult::refused;
-    withDecoder(data, problem, [&](auto &decoder, auto top) {
-        using Each = typename std::remove_reference_t<decltype(decoder)>::Each;
-        switch (decoder.readEach(top, sink, splitKey)) {
-        case Each::done:
-            result = EachResult::done;
-            break;
-        case Each::notArray:
-            result = EachResult::notArray;
-            break;
-        case Each::stopped:
-            result = EachResult::stopped;
-            break;
-        case Each::failed:
-            problem = decoder.error();
-            break;
-        }
-    }, cancel);
+    withDecoder(
+            data, problem,
+            [&](auto &decoder, auto top) {
+                using Each = typename std::remove_reference_t<decltype(decoder)>::Each;
+                switch (decoder.readEach(top, sink, splitKey)) {
+                case Each::done:
+                    result = EachResult::done;
+                    break;
+                case Each::notArray:
+                    result = EachResult::notArray;
+                    break;
+                case Each::stopped:
+                    result = EachResult::stopped;
+                    break;
+                case Each::failed:
+                    problem = decoder.error();
+                    break;
+                }
+            },
+            cancel);
     if (result == EachResult::refused && error)
         *error = problem;
     return result;

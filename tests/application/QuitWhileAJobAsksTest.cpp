@@ -303,7 +303,8 @@ TEST_F(QuitWhileAJobAsksTest, TheRestoreChecksItsFileBeforeItAsksAndAQuitStopsTh
     ASSERT_TRUE(app->ends()) << app->log.constData();
 
     for (const int signalCount : {1, 2}) {
-        SCOPED_TRACE(signalCount == 1 ? "SIGTERM during the check" : "two SIGTERMs during the check");
+        SCOPED_TRACE(signalCount == 1 ? "SIGTERM during the check"
+                                      : "two SIGTERMs during the check");
         app = launch();
         ASSERT_NE(app, nullptr);
         const QString idle = tray.label();
@@ -320,7 +321,8 @@ TEST_F(QuitWhileAJobAsksTest, TheRestoreChecksItsFileBeforeItAsksAndAQuitStopsTh
         if (app->process->exitStatus() == QProcess::NormalExit) {
             EXPECT_EQ(app->process->exitCode(), 0) << app->log.constData();
         }
-        EXPECT_TRUE(app->log.contains("the quit waits for the job that runs: A backup is being restored"))
+        EXPECT_TRUE(app->log.contains(
+                "the quit waits for the job that runs: A backup is being restored"))
                 << app->log.constData();
         EXPECT_TRUE(app->log.contains("paused the running session")) << app->log.constData();
         EXPECT_FALSE(app->log.contains("restore written")) << app->log.constData();

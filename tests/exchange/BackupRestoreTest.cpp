@@ -196,7 +196,8 @@ QString writeWithGapBeforeTable(const QString &path, const QByteArray &bytes, qi
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes.left(qsizetype(table)));
     EXPECT_TRUE(file.seek(qint64(table) + gap));
-    file.write(withTrailerValue(bytes, tableOffsetAtEnd, table + quint64(gap)).mid(qsizetype(table)));
+    file.write(
+            withTrailerValue(bytes, tableOffsetAtEnd, table + quint64(gap)).mid(qsizetype(table)));
     return path;
 }
 
@@ -250,12 +251,13 @@ TEST_F(BackupRestoreTest, WhatCannotBeABackupIsRefusedSayingWhyBeforeAnythingIsA
             {"a symbolic link to a device", device, "device"},
     };
     QStringList shownWindows;
-    BackupProgressWindow::onShown() = [&](BackupProgressWindow &window) {
-        shownWindows << window.text();
-    };
+    BackupProgressWindow::onShown()
+            = [&](BackupProgressWindow &window) { shownWindows << window.text(); };
     QString chosen;
     const BackupManager::FilePanels previous = BackupManager::setFilePanels(
-            {{}, [&](QObject *, const QStringList &) -> std::optional<QString> { return chosen; }, {}});
+            {{},
+             [&](QObject *, const QStringList &) -> std::optional<QString> { return chosen; },
+             {}});
     alertAnswer = Alert::firstButtonReturn; // Cancel, were it asked
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

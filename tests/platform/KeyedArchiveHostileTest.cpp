@@ -342,7 +342,9 @@ std::vector<std::tuple<const char *, QByteArray, const char *>> byteCases()
                  // A string's count after its marker, as an integer object wider than any
                  // count: read as one, its bytes would run past the 8 a count has.
                  return p.array({p.add(QByteArray("\x5f\x14", 2) + QByteArray(15, '\0')
-                                       + QByteArray("\x03" "abc", 4))});
+                                       + QByteArray("\x03"
+                                                    "abc",
+                                                    4))});
              }),
              "malformed"},
             {"long count wider than the room before the offset table", longCountAgainstTheTable(),
@@ -916,8 +918,8 @@ TEST(KeyedUnarchiver, ACancelStopsTheCheckAndTheRecordsSoon)
         std::atomic<bool> cancel = cancelAt == 0;
         CancellingSink sink(cancel, cancelAt);
         QString error;
-        EXPECT_EQ(KeyedUnarchiver::unarchiveEach(bytes, sink, QLatin1StringView("children"),
-                                                 &error, &cancel),
+        EXPECT_EQ(KeyedUnarchiver::unarchiveEach(bytes, sink, QLatin1StringView("children"), &error,
+                                                 &cancel),
                   KeyedUnarchiver::EachResult::refused);
         EXPECT_TRUE(error.contains(QStringLiteral("cancelled"))) << qPrintable(error);
         EXPECT_LE(sink.taken, cancelAt + 4096);

@@ -1125,14 +1125,15 @@ std::optional<platform::ErrorReport> BackupManager::problemBeforeReading(const Q
     return problemSeenBeforeReading(platform::RegularFile(file));
 }
 
-std::optional<platform::ErrorReport>
-BackupManager::checkBackupFile(const QString &file, const std::atomic<bool> *cancel,
-                               std::atomic<double> *progress)
+std::optional<platform::ErrorReport> BackupManager::checkBackupFile(const QString &file,
+                                                                    const std::atomic<bool> *cancel,
+                                                                    std::atomic<double> *progress)
 {
     const std::atomic<bool> never = false;
     platform::ErrorReport error;
-    if (readBackupFile(file, error, progress, [](std::unique_ptr<NodeVO>, std::size_t) {},
-                       cancel ? *cancel : never))
+    if (readBackupFile(
+                file, error, progress, [](std::unique_ptr<NodeVO>, std::size_t) {},
+                cancel ? *cancel : never))
         return std::nullopt;
     if (cancel && cancel->load())
         return backupError(cancelled, tr("The check of the backup was cancelled."));
