@@ -231,9 +231,9 @@ QString checkedFile(int kind)
     static std::map<int, QString> made;
     if (const auto found = made.find(kind); found != made.end())
         return found->second;
-    // Kept to the end of the process, with its files.
-    static QTemporaryDir *files = new QTemporaryDir();
-    const QString backup = files->filePath(QStringLiteral("backup.tikbak"));
+    // Kept to the end of the process, and removed with its files then.
+    static QTemporaryDir files;
+    const QString backup = files.filePath(QStringLiteral("backup.tikbak"));
     if (!made.count(0)) {
         bench::ensureApplication();
         bench::ScratchProfile profile;
@@ -251,7 +251,7 @@ QString checkedFile(int kind)
     }
     if (kind == 0)
         return backup;
-    const QString path = files->filePath(QStringLiteral("check-%1.tikbak").arg(kind));
+    const QString path = files.filePath(QStringLiteral("check-%1.tikbak").arg(kind));
     QFile::remove(path);
     if (kind == 2 && !QFile::copy(backup, path))
         return {};
