@@ -1,5 +1,5 @@
-// Backups of a sample store: writing one, restoring one into the store, and listing a folder of
-// them as the launch does.
+// Backups of a sample store: writing one, restoring one into the store, checking a file before a
+// restore asks, and listing a folder of them as the launch does.
 //   build/release/bench/TikoraBench --benchmark_filter=BM_Backup
 // BM_BackupWrite also reports the memory that writing takes on top of the open store, against
 // the store's own resident size (write_to_store_memory: the goal is below 3), and the part of
@@ -10,6 +10,8 @@
 #include "SampleStoreGenerator.h"
 #include "engine/exchange/BackupManager.h"
 #include "exchange/BackupProgressWindow.h"
+#include "platform/KeyedUnarchiver.h"
+#include "platform/RegularFile.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -19,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -219,6 +222,107 @@ struct Reads
         return r;
     }
 };
+
+// The files a restore's check is timed on: a backup of the 1,000,000-session store, written
+// once per process; 2 GB of zeros; and that backup with 2 GB of zeros after it (holes: they
+// take no disk).
+QString checkedFile(int kind)
+{
+    static std::map<int, QString> made;
+    if (const auto found = made.find(kind); found != made.end())
+        return found->second;
+    // Kept to the end of the process, and removed with its files then.
+    static QTemporaryDir files;
+    const QString backup = files.filePath(QStringLiteral("backup.tikbak"));
+    if (!made.count(0)) {
+        bench::ensureApplication();
+        bench::ScratchProfile profile;
+        sample::SampleStoreShape shape;
+        shape.sessions = 1000000;
+        const QString store = sample::copySampleStore(shape, QStringLiteral("backup-check"));
+        {
+            bench::SharedModel model(QFileInfo(store).path(), QFileInfo(store).fileName());
+            if (BackupManager::shared().createBackup(backup))
+                return {};
+            BackupManager::resetShared();
+        }
+        QFile::remove(store);
+        made[0] = backup;
+    }
+    if (kind == 0)
+        return backup;
+    const QString path = files.filePath(QStringLiteral("check-%1.tikbak").arg(kind));
+    QFile::remove(path);
+    if (kind == 2 && !QFile::copy(backup, path))
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite) || !file.resize(file.size() + (qint64(2) << 30)))
+        return {};
+    made[kind] = path;
+    return path;
+}
+
+// Takes each record and drops it: the check as the restore made it before, whose records were
+// also made into value objects (which makes it slower, not faster, than this).
+class DroppedRecords final : public platform::KeyedUnarchiver::RecordSink
+{
+public:
+    bool record(QVariant &&, std::size_t, std::size_t) override { return true; }
+    bool open(QVariantMap &&, std::size_t, std::size_t) override { return true; }
+    bool close() override { return true; }
+};
+
+// The check as it was: the file read whole (up to the size limit), then read as an archive
+// whatever it held. True when it passed.
+bool checkAsBefore(const QString &path)
+{
+    const platform::RegularFile file(path);
+    if (!file.isOpen() || file.size() > BackupManager::maximumBackupFileSize)
+        return false;
+    const std::optional<QByteArray> data = file.readAll();
+    if (!data)
+        return false;
+    DroppedRecords sink;
+    return platform::KeyedUnarchiver::unarchiveEach(*data, sink, QLatin1StringView("children"))
+            == platform::KeyedUnarchiver::EachResult::done;
+}
+
+// The check a restore makes of its file before it asks, as it was (argument 2: 0) and as it is
+// (1), in the same run: of a real backup of the 1,000,000-session store (argument 1: 0; passed,
+// and no slower now), of 2 GB of zeros (1) and of that backup with 2 GB of zeros after it (2),
+// both refused (the goal: under a second and 64 MB). Reported: the peak resident memory the
+// check adds (peak_MB) and what it read through the system (read_MB). Run one at a time for
+// clean peaks (each in its own process: --benchmark_filter='BM_BackupCheck/1/0').
+void BM_BackupCheck(benchmark::State &state)
+{
+    const int kind = int(state.range(0));
+    const bool before = state.range(1) == 0;
+    const QString file = checkedFile(kind);
+    if (file.isEmpty()) {
+        state.SkipWithError("the file was not made");
+        return;
+    }
+    malloc_trim(0);
+    resetPeakResident();
+    const std::size_t startResident = bench::residentBytes();
+    const double readBefore = Reads::now().syscallBytes;
+    bool passed = false;
+    for (auto _ : state) {
+        passed = before ? checkAsBefore(file) : !BackupManager::checkBackupFile(file);
+        malloc_trim(0);
+    }
+    const std::size_t peak = peakResidentBytes();
+    state.counters["peak_MB"] = double(peak > startResident ? peak - startResident : 0) / 1e6;
+    state.counters["read_MB"]
+            = (Reads::now().syscallBytes - readBefore) / 1e6 / double(state.iterations());
+    state.counters["passed"] = passed ? 1 : 0;
+    if (passed != (kind == 0))
+        state.SkipWithError(passed ? "a file that is no backup passed" : "the backup was refused");
+}
+BENCHMARK(BM_BackupCheck)
+        ->ArgsProduct({{0, 1, 2}, {0, 1}})
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
 
 // The launch lists the backups folder (the last backup's date, what to prune): every file there
 // is checked to be a backup. 30 backups of the 100,000-session store, listed warm (argument 0)

@@ -152,17 +152,17 @@ void BackupPrefsViewController::restoreSelectedBackup()
     const QString file = selectedFile();
     if (file.isEmpty())
         return;
-    BackupManager::beginConfirmRestore(window(), [this, guard = QPointer(this), file](bool restore) {
-        if (!restore || !guard)
-            return;
-        const ExchangeGuard running
-                = ExchangeGuard::begin(ExchangeGuard::Activity::restore, window());
-        if (!running)
-            return;
-        BackupManager::shared().restoreBackupFile(file, window());
-        reloadTable();
-        updateButtons();
-    });
+    // The file is checked before the question, which comes only for a file that can be
+    // restored.
+    const ExchangeGuard running = ExchangeGuard::begin(ExchangeGuard::Activity::restore, window());
+    if (!running)
+        return;
+    const QPointer<BackupPrefsViewController> alive(this);
+    BackupManager::shared().restoreBackupFile(file, window(), true);
+    if (!alive)
+        return;
+    reloadTable();
+    updateButtons();
 }
 
 void BackupPrefsViewController::selectCustomBackupDirectory()

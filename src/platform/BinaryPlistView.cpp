@@ -101,6 +101,11 @@ std::optional<QString> BinaryPlistView::problemInTrailer(QByteArrayView bytes)
                             quint64(bytes.size()));
 }
 
+BinaryPlistView::Trailer BinaryPlistView::trailerFields(const uchar *trailer)
+{
+    return {trailer[6], readBigEndian(trailer + 8, 8), readBigEndian(trailer + 24, 8)};
+}
+
 std::optional<QString> BinaryPlistView::problemInTrailer(const uchar *trailer, quint64 size)
 {
     using binaryplistview::headerSize;

@@ -107,6 +107,19 @@ public:
     // table between the header and the trailer with room for every object it claims, the top
     // object among them. The problem, if any.
     static std::optional<QString> problemInTrailer(QByteArrayView bytes);
+    // The same of the 32 bytes of a trailer, for bytes of `size` in all (at least a header, an
+    // object and the trailer).
+    static std::optional<QString> problemInTrailer(const uchar *trailer, quint64 size);
+    // The fields of a trailer that holds.
+    struct Trailer
+    {
+        int offsetSize = 1;
+        quint64 objectCount = 0;
+        quint64 tableOffset = 0;
+        // Where the offset table ends: where the trailer starts, as writers lay it out.
+        quint64 tableEnd() const { return tableOffset + objectCount * quint64(offsetSize); }
+    };
+    static Trailer trailerFields(const uchar *trailer);
     // Whether an object holds: its offset before the offset table, its marker one of a type a
     // keyed archive uses, its header and contents before the offset table. The problem, if any;
     // otherwise its layout into `object`. The node must be one of the view's objects.
@@ -147,7 +160,6 @@ public:
 
 private:
     BinaryPlistView(const uchar *data, Source *source, const uchar *trailer);
-    static std::optional<QString> problemInTrailer(const uchar *trailer, quint64 size);
     // The `length` bytes at `offset`: in place over guarded bytes, from the source over checked
     // ones (nothing where it has none).
     const uchar *bytesAt(quint64 offset, quint64 length) const

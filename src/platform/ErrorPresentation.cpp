@@ -28,8 +28,10 @@ ErrorWithdrawer &currentWithdrawer()
 
 QString ErrorReport::debugDescription() const
 {
-    return localizedDescription + QStringLiteral(" (") + domain + u' ' + QString::number(code)
-            + u')';
+    // The reason, where the error names one, beside the description.
+    const QString detail = userInfo.value(QStringLiteral("detail")).toString();
+    return localizedDescription + (detail.isEmpty() ? QString() : QStringLiteral(": ") + detail)
+            + QStringLiteral(" (") + domain + u' ' + QString::number(code) + u')';
 }
 
 void presentError(const ErrorReport &error)

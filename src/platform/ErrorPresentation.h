@@ -16,7 +16,8 @@ struct ErrorReport
     QString localizedDescription;
     QVariantMap userInfo;
 
-    // "<description> (<domain> <code>)", for logs and messages.
+    // "<description> (<domain> <code>)", for logs and messages; with the reason the error
+    // names under "detail" ("<description>: <detail> (<domain> <code>)").
     QString debugDescription() const;
 };
 

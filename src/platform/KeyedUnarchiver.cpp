@@ -158,7 +158,8 @@ public:
     using Node = typename Tree::Node;
     using Type = BinaryPlistView::Type;
 
-    Decoder(const Tree &tree, bool xml, quint64 budget) : m_tree(tree), m_xml(xml), m_budget(budget)
+    Decoder(const Tree &tree, bool xml, quint64 budget, const std::atomic<bool> *cancel = nullptr)
+        : m_tree(tree), m_xml(xml), m_budget(budget), m_cancel(cancel)
     { }
 
     std::optional<QVariant> read(Node top)
@@ -184,6 +185,8 @@ public:
         if (!rootUid)
             return Each::failed;
         countReferences(*rootUid);
+        if (cancelledNow())
+            return Each::failed;
         const std::optional<Node> elements = splittableArray(*rootUid, 1, true);
         if (!elements) {
             if (!m_error.isEmpty())
@@ -233,6 +236,8 @@ private:
         m_marks.assign(m_objects.size(), 0);
         referTo(rootUid);
         for (std::size_t i = 1; i < m_objects.size(); ++i) {
+            if (cancelledNow())
+                return;
             const Node object = m_objects[i];
             if (m_tree.type(object) != Type::Dictionary || uidOf(object))
                 continue;
@@ -341,6 +346,15 @@ private:
         return decoded;
     }
 
+    // Whether the reading was cancelled, looked at every few thousand calls (m_error set).
+    bool cancelledNow()
+    {
+        if (!m_cancel || (++m_steps & 0xfff) != 0 || !m_cancel->load(std::memory_order_relaxed))
+            return false;
+        fail(QStringLiteral("The reading of the archive was cancelled."));
+        return true;
+    }
+
     std::nullopt_t failTooDeep()
     {
         return fail(
@@ -433,6 +447,8 @@ private:
     // Adds a child's counts to its container's, refusing a tree past the budget.
     bool include(Decoded &container, const Decoded &child)
     {
+        if (cancelledNow())
+            return false;
         container.size += child.size; // both within the budget, so no overflow
         container.height = std::max(container.height, child.height + 1);
         if (container.size > m_budget) {
@@ -691,6 +707,8 @@ private:
     const Tree &m_tree;
     bool m_xml;
     quint64 m_budget;
+    const std::atomic<bool> *m_cancel;
+    quint64 m_steps = 0;
     typename Tree::References m_objects;
     std::vector<quint8> m_marks;
     QHash<quint64, Decoded> m_shared;
@@ -704,7 +722,8 @@ private:
 // Checks the bytes, then hands a decoder over them to `read` (binary: read in place; XML: over
 // libplist's tree); false with `error` set when the bytes are refused.
 template<typename Read>
-bool withDecoder(const QByteArray &data, QString &error, const Read &read)
+bool withDecoder(const QByteArray &data, QString &error, const Read &read,
+                 const std::atomic<bool> *cancel = nullptr)
 {
     if (data.isEmpty()) {
         error = QStringLiteral("The archive is empty.");
@@ -720,7 +739,7 @@ bool withDecoder(const QByteArray &data, QString &error, const Read &read)
         return false;
     }
     if (const auto problem
-        = binary ? PlistGuard::problemInBinary(data) : PlistGuard::problemInXml(data)) {
+        = binary ? PlistGuard::problemInBinary(data, cancel) : PlistGuard::problemInXml(data)) {
         error = *problem;
         return false;
     }
@@ -728,7 +747,7 @@ bool withDecoder(const QByteArray &data, QString &error, const Read &read)
     if (binary) {
         // The guard has checked every object the decoder can reach: it reads them in place.
         const BinaryPlistView view(data);
-        Decoder<BinaryPlistView> decoder(view, false, budget);
+        Decoder<BinaryPlistView> decoder(view, false, budget, cancel);
         read(decoder, view.top());
         return true;
     }
@@ -740,7 +759,7 @@ bool withDecoder(const QByteArray &data, QString &error, const Read &read)
         return false;
     }
     const PlistTree tree;
-    Decoder<PlistTree> decoder(tree, true, budget);
+    Decoder<PlistTree> decoder(tree, true, budget, cancel);
     read(decoder, top.get());
     return true;
 }
@@ -769,27 +788,31 @@ std::optional<QVariant> KeyedUnarchiver::unarchive(const QByteArray &data, QStri
 
 KeyedUnarchiver::EachResult KeyedUnarchiver::unarchiveEach(const QByteArray &data, RecordSink &sink,
                                                            QLatin1StringView splitKey,
-                                                           QString *error)
+                                                           QString *error,
+                                                           const std::atomic<bool> *cancel)
 {
     QString problem;
     EachResult result = EachResult::refused;
-    withDecoder(data, problem, [&](auto &decoder, auto top) {
-        using Each = typename std::remove_reference_t<decltype(decoder)>::Each;
-        switch (decoder.readEach(top, sink, splitKey)) {
-        case Each::done:
-            result = EachResult::done;
-            break;
-        case Each::notArray:
-            result = EachResult::notArray;
-            break;
-        case Each::stopped:
-            result = EachResult::stopped;
-            break;
-        case Each::failed:
-            problem = decoder.error();
-            break;
-        }
-    });
+    withDecoder(
+            data, problem,
+            [&](auto &decoder, auto top) {
+                using Each = typename std::remove_reference_t<decltype(decoder)>::Each;
+                switch (decoder.readEach(top, sink, splitKey)) {
+                case Each::done:
+                    result = EachResult::done;
+                    break;
+                case Each::notArray:
+                    result = EachResult::notArray;
+                    break;
+                case Each::stopped:
+                    result = EachResult::stopped;
+                    break;
+                case Each::failed:
+                    problem = decoder.error();
+                    break;
+                }
+            },
+            cancel);
     if (result == EachResult::refused && error)
         *error = problem;
     return result;

@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <atomic>
 #include <cstddef>
 #include <optional>
 
@@ -41,7 +42,8 @@ public:
     // The elements of an archive whose root is an array, one at a time: each is decoded, handed
     // to `sink` and dropped, so that the records of a large archive never all exist at once
     // (nor, split at `splitKey`, one large record). Checked as unarchive() checks; a fault
-    // found half-way comes after the records before it were taken.
+    // found half-way comes after the records before it were taken. Once `cancel` is set the
+    // check and the decoding stop within a few thousand objects (refused, *error says so).
     enum class EachResult {
         done,     // every element was taken
         stopped,  // the sink answered false
@@ -49,7 +51,8 @@ public:
         refused,  // not a valid archive (*error says why)
     };
     static EachResult unarchiveEach(const QByteArray &data, RecordSink &sink,
-                                    QLatin1StringView splitKey, QString *error = nullptr);
+                                    QLatin1StringView splitKey, QString *error = nullptr,
+                                    const std::atomic<bool> *cancel = nullptr);
 };
 
 } // namespace platform

@@ -26,7 +26,9 @@ quint64 saturatingAdd(quint64 a, quint64 b)
 class BinaryScan
 {
 public:
-    explicit BinaryScan(QByteArrayView bytes) : m_bytes(bytes) { }
+    BinaryScan(QByteArrayView bytes, const std::atomic<bool> *cancel)
+        : m_bytes(bytes), m_cancel(cancel)
+    { }
 
     std::optional<QString> run()
     {
@@ -113,6 +115,9 @@ private:
         }
         if (depth > keyedarchive::maxDepth)
             return failTooDeep();
+        // A large list takes seconds: a cancel is looked at every few thousand objects.
+        if (m_cancel && (++m_visits & 0xfff) == 0 && m_cancel->load(std::memory_order_relaxed))
+            return fail(QStringLiteral("The check of the property list was cancelled."));
         node.setVisiting();
         BinaryPlistView::Object object;
         if (auto problem = m_view->problemInObject(BinaryPlistView::Node{index}, &object))
@@ -202,6 +207,8 @@ private:
     }
 
     QByteArrayView m_bytes;
+    const std::atomic<bool> *m_cancel;
+    quint64 m_visits = 0;
     std::optional<BinaryPlistView> m_view;
     std::vector<Node> m_nodes;
     QString m_problem;
@@ -218,9 +225,10 @@ bool isSigned64BitInteger(QStringView text)
 
 } // namespace
 
-std::optional<QString> PlistGuard::problemInBinary(QByteArrayView bytes)
+std::optional<QString> PlistGuard::problemInBinary(QByteArrayView bytes,
+                                                   const std::atomic<bool> *cancel)
 {
-    return BinaryScan(bytes).run();
+    return BinaryScan(bytes, cancel).run();
 }
 
 std::optional<QString> PlistGuard::problemInXml(QByteArrayView bytes)

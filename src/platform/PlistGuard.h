@@ -3,6 +3,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <atomic>
 #include <optional>
 
 namespace platform {
@@ -20,8 +21,10 @@ public:
     // well-formed and of a type a keyed archive uses, references in range, no cycles, dictionary
     // keys that are strings without NUL characters or broken UTF-16, nesting, the expanded node
     // count and the expanded bytes of strings and data within the limits of KeyedArchiveFormat.h.
-    // Returns the problem, if any.
-    static std::optional<QString> problemInBinary(QByteArrayView bytes);
+    // Returns the problem, if any. Once `cancel` is set it stops within a few thousand objects,
+    // the problem being that it was cancelled.
+    static std::optional<QString> problemInBinary(QByteArrayView bytes,
+                                                  const std::atomic<bool> *cancel = nullptr);
 
     // XML property list: well-formed XML, nesting within the limit, integers within 64 bits.
     static std::optional<QString> problemInXml(QByteArrayView bytes);

@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -22,8 +23,10 @@ RegularFile::RegularFile(const QString &path)
         m_error = errno;
         return;
     }
-    if (!S_ISREG(info.st_mode))
+    if (!S_ISREG(info.st_mode)) {
+        m_otherType = info.st_mode & S_IFMT;
         return;
+    }
     // Not blocking: a named pipe put in its place opens at once, and is then refused.
     const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
@@ -36,6 +39,7 @@ RegularFile::RegularFile(const QString &path)
         return;
     }
     if (!S_ISREG(info.st_mode)) {
+        m_otherType = info.st_mode & S_IFMT;
         ::close(fd);
         return;
     }
@@ -53,8 +57,21 @@ QString RegularFile::errorString() const
 {
     if (isOpen())
         return QString();
-    if (m_error == 0)
-        return QStringLiteral("it is not a regular file");
+    if (m_error == 0) {
+        switch (m_otherType) {
+        case S_IFIFO:
+            return QStringLiteral("it is a named pipe, not a regular file");
+        case S_IFCHR:
+        case S_IFBLK:
+            return QStringLiteral("it is a device, not a regular file");
+        case S_IFDIR:
+            return QStringLiteral("it is a folder, not a regular file");
+        case S_IFSOCK:
+            return QStringLiteral("it is a socket, not a regular file");
+        default:
+            return QStringLiteral("it is not a regular file");
+        }
+    }
     return QString::fromLocal8Bit(std::strerror(m_error));
 }
 
@@ -85,13 +102,27 @@ qint64 RegularFile::read(qint64 offset, char *into, qint64 length) const
     return filled;
 }
 
-std::optional<QByteArray> RegularFile::readAll() const
+std::optional<QByteArray> RegularFile::readAll(const std::atomic<bool> *cancel) const
 {
+    // Pieces small enough that a cancel is seen soon whatever the disk, large enough that the
+    // calls cost nothing beside the copying.
+    constexpr qint64 piece = qint64(16) << 20;
     QByteArray bytes(qsizetype(m_size), Qt::Uninitialized);
-    const qint64 got = read(0, bytes.data(), m_size);
-    if (got < 0)
-        return std::nullopt;
-    bytes.truncate(qsizetype(got));
+    qint64 filled = 0;
+    while (filled < m_size) {
+        if (cancel && cancel->load(std::memory_order_relaxed)) {
+            errno = ECANCELED;
+            return std::nullopt;
+        }
+        const qint64 wanted = std::min(piece, m_size - filled);
+        const qint64 got = read(filled, bytes.data() + filled, wanted);
+        if (got < 0)
+            return std::nullopt;
+        filled += got;
+        if (got < wanted)
+            break; // the file has shrunk since it was opened
+    }
+    bytes.truncate(qsizetype(filled));
     return bytes;
 }
 

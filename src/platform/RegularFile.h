@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <optional>
 
 namespace platform {
@@ -24,7 +25,8 @@ public:
     // Why it is not open: the system's error number (ENOENT when there is no such file), or 0
     // when the name stands for something other than a regular file.
     int systemError() const { return m_error; }
-    // The same in words.
+    // The same in words: what the name stands for when it is no regular file (a named pipe, a
+    // device, a folder, a socket).
     QString errorString() const;
 
     // The size when it was opened; the file may have shrunk or grown since.
@@ -38,12 +40,15 @@ public:
     // ends, or -1 with errno set when the system refuses.
     qint64 read(qint64 offset, char *into, qint64 length) const;
     // The file's bytes up to its size at opening (fewer when it has shrunk since), or nothing
-    // with errno set when the system refuses. The caller bounds size() first.
-    std::optional<QByteArray> readAll() const;
+    // with errno set when the system refuses. The caller bounds size() first. Read a piece at a
+    // time: once `cancel` is set it stops within a piece, with nothing and errno ECANCELED.
+    std::optional<QByteArray> readAll(const std::atomic<bool> *cancel = nullptr) const;
 
 private:
     int m_fd = -1;
     int m_error = 0;
+    // The type bits of what the name stands for, when it is no regular file.
+    unsigned m_otherType = 0;
     qint64 m_size = 0;
 };
 

@@ -51,6 +51,8 @@ void ErrorAlert::present(const platform::ErrorReport &error)
                       QMessageBox::Ok);
     alert.setObjectName(QStringLiteral("ErrorAlert"));
     alert.setTextFormat(Qt::PlainText);
+    // Why, where the error says: a refused file names what is wrong with it.
+    alert.setInformativeText(error.userInfo.value(QStringLiteral("detail")).toString());
     shownErrorAlerts().push_back({&alert, error.domain, error.code});
     alert.exec();
     std::erase_if(shownErrorAlerts(),

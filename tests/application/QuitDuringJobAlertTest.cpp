@@ -182,7 +182,7 @@ TEST_F(QuitDuringJobAlertTest, TheBackupsFullDisk)
     EXPECT_FALSE(QFile::exists(target));
 }
 
-// A file that is not a backup, restored after the question: refused once it is read.
+// A file that is not a backup: refused, saying why, before any question.
 TEST_F(QuitDuringJobAlertTest, TheRestoresUnreadableFile)
 {
     const QString forged = QDir(session.dataHome()).filePath(QStringLiteral("Forged.tikbak"));
@@ -192,12 +192,7 @@ TEST_F(QuitDuringJobAlertTest, TheRestoresUnreadableFile)
         ASSERT_TRUE(tray.windowShows(QStringLiteral("Restore Backup"))) << tray.shownWindows();
         ASSERT_TRUE(tray.chooseInFileDialog(QStringLiteral("Restore Backup"), forged))
                 << tray.shownWindows();
-        ASSERT_TRUE(tray.windowShows(TrayHost::untitled())) << tray.shownWindows();
-        // Cancel is the question's default and its Escape: Tab goes on to Restore, space
-        // presses it.
-        ASSERT_TRUE(tray.answerQuestion({QStringLiteral("Tab"), QStringLiteral("space")}))
-                << app.log.constData();
-        ASSERT_TRUE(app.says("Error: ")) << app.log.constData();
+        ASSERT_TRUE(app.says("neither a binary nor an XML property list")) << app.log.constData();
     });
 }
 

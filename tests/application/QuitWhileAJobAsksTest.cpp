@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QtEndian>
 
 #include <csignal>
 #include <functional>
@@ -201,5 +202,134 @@ TEST_F(QuitWhileAJobAsksTest, AQuitClosesTheJobsFileDialogAndEndsWithNothingWrit
             EXPECT_EQ(after.files, before.files);
             EXPECT_EQ(after.storeRows, before.storeRows);
         }
+    }
+}
+
+namespace {
+
+// `bytes` with `zeros` zero bytes after them that take no disk (a hole in the file).
+bool writeWithZerosAfter(const QString &path, const QByteArray &bytes, qint64 zeros)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size()
+            && file.resize(bytes.size() + zeros);
+}
+
+// The backup `bytes` with `gap` zero bytes (a hole) between its last object and its offset
+// table, its trailer saying where the table now is: a backup still, but one the check reads
+// gigabytes of.
+bool writeWithGapBeforeTable(const QString &path, const QByteArray &bytes, qint64 gap)
+{
+    const auto table = qFromBigEndian<quint64>(bytes.constData() + bytes.size() - 8);
+    QByteArray rest = bytes.mid(qsizetype(table));
+    qToBigEndian(table + quint64(gap), rest.data() + rest.size() - 8);
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes.left(qsizetype(table))) >= 0
+            && file.seek(qint64(table) + gap) && file.write(rest) == rest.size();
+}
+
+} // namespace
+
+// Restore Backup… checks its file before it asks. A file that cannot be a backup (gigabytes of
+// zeros, a backup with gigabytes of zeros after it) is refused at once, saying why, and nothing
+// is asked. A file that takes long to check (a backup whose objects leave 3 GB before its offset
+// table) is checked under the "Backup" progress window: Escape there stops the check and the
+// program goes on; a logout (SIGTERM) during the check ends the program as a quit does, the
+// running session paused and saved, and so do two at once. Nothing is restored.
+TEST_F(QuitWhileAJobAsksTest, TheRestoreChecksItsFileBeforeItAsksAndAQuitStopsTheCheck)
+{
+    auto app = launch();
+    ASSERT_NE(app, nullptr);
+    const QStringList made = QDir(backupFolder()).entryList({QStringLiteral("*.tikbak")});
+    ASSERT_FALSE(made.isEmpty());
+    QFile backupFile(QDir(backupFolder()).filePath(made.first()));
+    ASSERT_TRUE(backupFile.open(QIODevice::ReadOnly));
+    const QByteArray backup = backupFile.readAll();
+    const QString zeros = QDir(home()).filePath(QStringLiteral("Zeros.tikbak"));
+    const QString trailing = QDir(home()).filePath(QStringLiteral("Trailing.tikbak"));
+    const QString large = QDir(home()).filePath(QStringLiteral("Large.tikbak"));
+    ASSERT_TRUE(writeWithZerosAfter(zeros, {}, qint64(2) << 30));
+    ASSERT_TRUE(writeWithZerosAfter(trailing, backup, qint64(2) << 30));
+    ASSERT_TRUE(writeWithGapBeforeTable(large, backup, qint64(3) << 30));
+    const auto chooseForRestore = [&](const QString &file) {
+        return tray.clickMenuItem(QStringLiteral("Restore Backup…"))
+                && tray.windowShows(QStringLiteral("Restore Backup"))
+                && tray.chooseInFileDialog(QStringLiteral("Restore Backup"), file);
+    };
+
+    const struct
+    {
+        const char *what;
+        QString file;
+        const char *why;
+    } refused[] = {
+            {"2 GB of zeros", zeros, "neither a binary nor an XML property list"},
+            {"a backup with 2 GB of zeros after it", trailing, "invalid offset or reference sizes"},
+    };
+    for (const auto &r : refused) {
+        SCOPED_TRACE(r.what);
+        ASSERT_TRUE(chooseForRestore(r.file)) << tray.shownWindows() << app->log.constData();
+        // The reason comes where the question came before: no question is waited for.
+        ASSERT_TRUE(app->says(r.why)) << app->log.constData();
+        EXPECT_FALSE(tray.windowShown(QStringLiteral("Backup")));
+        ASSERT_TRUE(tray.answerQuestion({QStringLiteral("Return")})) << tray.shownWindows();
+    }
+
+    {
+        SCOPED_TRACE("Escape during the check");
+        ASSERT_TRUE(chooseForRestore(large)) << tray.shownWindows() << app->log.constData();
+        ASSERT_TRUE(tray.windowShows(QStringLiteral("Backup")))
+                << tray.shownWindows() << app->log.constData();
+        // Pressed again while the window stays: a busy X server may give the window the focus
+        // only after the first key.
+        for (int attempt = 0; attempt < 5 && tray.windowShown(QStringLiteral("Backup"));
+             ++attempt) {
+            tray.pressIn(TrayHost::titled(QStringLiteral("Backup")), {QStringLiteral("Escape")});
+            waitFor([&] { return !tray.windowShown(QStringLiteral("Backup")); }, 10000);
+        }
+        // A check done before the key came has put the question up, whose Escape cancels too.
+        ASSERT_TRUE(waitFor(
+                [&] {
+                    if (tray.alertShown())
+                        tray.answerQuestion({QStringLiteral("Escape")});
+                    return !tray.windowShown(QStringLiteral("Backup")) && !tray.alertShown();
+                },
+                30000))
+                << tray.shownWindows() << app->log.constData();
+        EXPECT_TRUE(app->isRunning());
+        EXPECT_FALSE(app->log.contains("restore written")) << app->log.constData();
+    }
+    app->process->terminate();
+    ASSERT_TRUE(app->ends()) << app->log.constData();
+
+    for (const int signalCount : {1, 2}) {
+        SCOPED_TRACE(signalCount == 1 ? "SIGTERM during the check"
+                                      : "two SIGTERMs during the check");
+        app = launch();
+        ASSERT_NE(app, nullptr);
+        const QString idle = tray.label();
+        ASSERT_TRUE(tray.clickMenuItem(QStringLiteral("Start Timer")));
+        ASSERT_TRUE(waitFor([&] { return tray.label() != idle; }, 30000)) << app->log.constData();
+        ASSERT_TRUE(chooseForRestore(large)) << tray.shownWindows() << app->log.constData();
+        ASSERT_TRUE(tray.windowShows(QStringLiteral("Backup")))
+                << tray.shownWindows() << app->log.constData();
+        for (int i = 0; i < signalCount; ++i)
+            ::kill(pid_t(app->process->processId()), SIGTERM);
+        ASSERT_TRUE(app->ends()) << "still checking\n" << app->log.constData();
+        // A second signal that comes once the program has let its signals go ends it by itself,
+        // all done.
+        if (app->process->exitStatus() == QProcess::NormalExit) {
+            EXPECT_EQ(app->process->exitCode(), 0) << app->log.constData();
+        }
+        EXPECT_TRUE(app->log.contains(
+                "the quit waits for the job that runs: A backup is being restored"))
+                << app->log.constData();
+        EXPECT_TRUE(app->log.contains("paused the running session")) << app->log.constData();
+        EXPECT_FALSE(app->log.contains("restore written")) << app->log.constData();
+        // "Kept", then each launch's session, saved with its end.
+        const QStringList rows = written().storeRows;
+        ASSERT_EQ(rows.size(), 1 + signalCount) << rows.join(u'\n').toStdString();
+        EXPECT_TRUE(rows.first().startsWith(QStringLiteral("Kept ")));
+        EXPECT_FALSE(rows.last().endsWith(u' ')) << rows.last().toStdString();
     }
 }

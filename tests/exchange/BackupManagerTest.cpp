@@ -910,8 +910,18 @@ TEST_F(BackupManagerTest, TheListingNeitherWaitsForNorDiesOfWhatLiesUnderABackup
         int listings;
         std::optional<bool> listed; // nothing: either
     };
+    // The pipe of the row planted now whose writer waits for a reader, if any.
+    tikora::test::WaitedOnPipe *waited = nullptr;
     const Case cases[] = {
             {"a symbolic link to a named pipe", link(pipe.path()), 1, false},
+            {"a named pipe a writer waits on",
+             [&](const QString &path) -> std::shared_ptr<void> {
+                 auto planted = std::make_shared<tikora::test::WaitedOnPipe>(path);
+                 EXPECT_TRUE(planted->failure().isEmpty()) << planted->failure().toStdString();
+                 waited = planted.get();
+                 return planted;
+             },
+             1, false},
             {"a symbolic link to a device", link(QStringLiteral("/dev/zero")), 1, false},
             {"a backup rewritten in place while it is listed",
              [&](const QString &path) { return std::make_shared<RewrittenInPlace>(path, backup); },
@@ -951,6 +961,11 @@ TEST_F(BackupManagerTest, TheListingNeitherWaitsForNorDiesOfWhatLiesUnderABackup
                     if (c.listed) {
                         EXPECT_EQ(listed.contains(path), *c.listed);
                     }
+                }
+                if (waited) {
+                    EXPECT_FALSE(waited->writerReleased(std::chrono::milliseconds(500)))
+                            << "the listing opened the named pipe and let its writer go";
+                    waited = nullptr;
                 }
             }
             QFile::remove(path);

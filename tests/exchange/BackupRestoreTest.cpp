@@ -1,10 +1,14 @@
 // Restoring a backup: what is refused, what a restore replaces, and how it is undone.
 #include "BackupFixture.h"
 #include "TestPlist.h"
+#include "engine/exchange/ExchangeGuard.h"
+#include "exchange/BackupProgressWindow.h"
 #include "platform/KeyedArchiveFormat.h"
 #include "platform/KeyedArchiver.h"
 #include "platform/store/FailingVfs.h"
 #include "support/UnwrittenPipe.h"
+
+#include <QAbstractButton>
 
 #include <gtest/gtest.h>
 
@@ -145,6 +149,187 @@ TEST_F(BackupRestoreTest, WhatIsNoBackupIsRefusedAndChangesNothing)
         EXPECT_TRUE(backups().backupFiles().isEmpty()); // nothing was even backed up
     }
     EXPECT_FALSE(pipe.waitedOn()) << "a restore waited for a writer of the named pipe";
+}
+
+// The bytes this process has read through the system so far, its threads' included.
+qint64 bytesReadSoFar()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return -1;
+}
+
+constexpr qint64 twoGigabytes = qint64(2) << 30;
+
+// `bytes` followed by `zeros` zero bytes that take no disk (a hole in the file).
+QString writeWithZerosAfter(const QString &path, const QByteArray &bytes, qint64 zeros)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    EXPECT_TRUE(file.resize(bytes.size() + zeros));
+    return path;
+}
+
+// A 64-bit field of a binary property list's trailer (counted from the end) set to `value`.
+QByteArray withTrailerValue(QByteArray bytes, int fromEnd, quint64 value)
+{
+    qToBigEndian(value, bytes.data() + bytes.size() - fromEnd);
+    return bytes;
+}
+
+constexpr int objectCountAtEnd = 24;
+constexpr int tableOffsetAtEnd = 8;
+
+// The backup `bytes` with `gap` zero bytes (a hole) between its last object and its offset table,
+// the trailer saying where the table now is: every object where it was, the file as large as the
+// gap makes it.
+QString writeWithGapBeforeTable(const QString &path, const QByteArray &bytes, qint64 gap)
+{
+    const auto table = qFromBigEndian<quint64>(bytes.constData() + bytes.size() - tableOffsetAtEnd);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes.left(qsizetype(table)));
+    EXPECT_TRUE(file.seek(qint64(table) + gap));
+    file.write(
+            withTrailerValue(bytes, tableOffsetAtEnd, table + quint64(gap)).mid(qsizetype(table)));
+    return path;
+}
+
+// What cannot be a backup is refused, from the menu command, at once and saying why: before the
+// question, before any progress window, after reading next to nothing of it (a file of gigabytes
+// neither read nor held), and without opening a named pipe (its waiting writer stays waiting).
+TEST_F(BackupRestoreTest, WhatCannotBeABackupIsRefusedSayingWhyBeforeAnythingIsAsked)
+{
+    makeTask("Mine");
+    save();
+    const QVariant before = treeRecords();
+    const QByteArray backup = BackupManager::backupData();
+    tikora::test::WaitedOnPipe pipe(files.filePath(QStringLiteral("waited.tikbak")));
+    ASSERT_TRUE(pipe.failure().isEmpty()) << pipe.failure().toStdString();
+    const QString device = files.filePath(QStringLiteral("device.tikbak"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), device));
+
+    struct Case
+    {
+        const char *what;
+        QString path;
+        const char *why;
+    };
+    const Case cases[] = {
+            {"2 GB of zeros",
+             writeWithZerosAfter(files.filePath(QStringLiteral("zeros.tikbak")), {}, twoGigabytes),
+             "neither a binary nor an XML property list"},
+            {"a backup with 2 GB of zeros after it",
+             writeWithZerosAfter(files.filePath(QStringLiteral("trailing.tikbak")), backup,
+                                 twoGigabytes),
+             "damaged"},
+            {"a backup with 2 GB of zeros between its offset table and its trailer",
+             [&] {
+                 const QString path = files.filePath(QStringLiteral("inside.tikbak"));
+                 writeWithZerosAfter(path, backup.chopped(32), twoGigabytes);
+                 QFile file(path);
+                 EXPECT_TRUE(file.open(QIODevice::Append));
+                 file.write(backup.right(32));
+                 return path;
+             }(),
+             "belong to no object"},
+            {"a trailer pointing past the end",
+             writeFile(QStringLiteral("past.tikbak"),
+                       withTrailerValue(backup, tableOffsetAtEnd, quint64(backup.size()) + 4096)),
+             "offset table lies outside"},
+            {"an object count far beyond the file",
+             writeFile(QStringLiteral("count.tikbak"),
+                       withTrailerValue(backup, objectCountAtEnd, quint64(1) << 40)),
+             "claims more objects"},
+            {"a named pipe a writer waits on", pipe.path(), "named pipe"},
+            {"a symbolic link to a device", device, "device"},
+    };
+    QStringList shownWindows;
+    BackupProgressWindow::onShown()
+            = [&](BackupProgressWindow &window) { shownWindows << window.text(); };
+    QString chosen;
+    const BackupManager::FilePanels previous = BackupManager::setFilePanels(
+            {{},
+             [&](QObject *, const QStringList &) -> std::optional<QString> { return chosen; },
+             {}});
+    alertAnswer = Alert::firstButtonReturn; // Cancel, were it asked
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        errors.clear();
+        alerts.clear();
+        shownWindows.clear();
+        chosen = c.path;
+        const qint64 readBefore = bytesReadSoFar();
+        backups().restoreBackup();
+        const qint64 read = bytesReadSoFar() - readBefore;
+        EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
+        EXPECT_TRUE(shownWindows.isEmpty()) << shownWindows.join(u'\n').toStdString();
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].code, BackupManager::invalidFile);
+        const QString detail = errors[0].userInfo.value(QStringLiteral("detail")).toString();
+        EXPECT_TRUE(detail.contains(QLatin1StringView(c.why))) << detail.toStdString();
+        EXPECT_LT(read, qint64(1) << 20) << "bytes read";
+        EXPECT_EQ(treeRecords(), before);
+        EXPECT_FALSE(ExchangeGuard::running());
+    }
+    BackupManager::setFilePanels(previous);
+    BackupProgressWindow::onShown() = {};
+    EXPECT_TRUE(backups().backupFiles().isEmpty());
+    EXPECT_FALSE(pipe.writerReleased(std::chrono::milliseconds(500)))
+            << "the restore opened the named pipe and let its writer go";
+}
+
+// A file that passes what costs nothing and is large to check (a backup whose objects leave a
+// gigabyte before its offset table): Cancel, or the end of the program, as the check begins
+// stops it before the file is read, with the data as it was and nothing told.
+TEST_F(BackupRestoreTest, TheCheckStopsAtCancelOrTheEndOfTheProgramBeforeReadingTheFile)
+{
+    makeTask("Mine");
+    save();
+    const QVariant before = treeRecords();
+    const QString large = writeWithGapBeforeTable(files.filePath(QStringLiteral("gap.tikbak")),
+                                                  BackupManager::backupData(), qint64(1) << 30);
+    ASSERT_FALSE(BackupManager::problemBeforeReading(large));
+    const struct
+    {
+        const char *what;
+        std::function<void(BackupProgressWindow &)> stop;
+    } cases[] = {
+            {"Cancel",
+             [](BackupProgressWindow &window) {
+                 auto *cancel = window.findChild<QAbstractButton *>(
+                         QStringLiteral("ImportProgressCancel"));
+                 ASSERT_TRUE(cancel);
+                 cancel->click();
+             }},
+            {"the end of the program",
+             [](BackupProgressWindow &) { ExchangeGuard::setEnding(true); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        errors.clear();
+        BackupProgressWindow::onShown() = c.stop;
+        const qint64 readBefore = bytesReadSoFar();
+        bool restored = true;
+        {
+            const ExchangeGuard guard = ExchangeGuard::begin(ExchangeGuard::Activity::restore);
+            ASSERT_TRUE(guard);
+            restored = backups().restoreBackupFile(large);
+        }
+        ExchangeGuard::setEnding(false);
+        BackupProgressWindow::onShown() = {};
+        EXPECT_FALSE(restored);
+        EXPECT_LT(bytesReadSoFar() - readBefore, qint64(64) << 20) << "bytes read";
+        EXPECT_TRUE(errors.empty());
+        EXPECT_EQ(treeRecords(), before);
+        EXPECT_TRUE(backups().backupFiles().isEmpty());
+    }
 }
 
 // An archive of one task with one session, whose begin is then overwritten in place with `begin`

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -335,6 +336,15 @@ std::vector<std::tuple<const char *, QByteArray, const char *>> byteCases()
              "malformed"},
             {"string length beyond the data", rawPlist([](RawBinaryPlist &p) {
                  return p.array({p.add(RawBinaryPlist::marker(0x5, quint64(1) << 40) + "abc")});
+             }),
+             "malformed"},
+            {"count given as a 16-byte integer", rawPlist([](RawBinaryPlist &p) {
+                 // A string's count after its marker, as an integer object wider than any
+                 // count: read as one, its bytes would run past the 8 a count has.
+                 return p.array({p.add(QByteArray("\x5f\x14", 2) + QByteArray(15, '\0')
+                                       + QByteArray("\x03"
+                                                    "abc",
+                                                    4))});
              }),
              "malformed"},
             {"long count wider than the room before the offset table", longCountAgainstTheTable(),
@@ -863,4 +873,55 @@ TEST(KeyedUnarchiver, ReadingRecordByRecordAgreesWithTheWholeRead)
         }
     }
     EXPECT_EQ(split, 3); // the folders, the XML folders, and the key twice
+}
+
+namespace {
+
+// Counts the records handed over; sets `cancel` once `cancelAt` of them have come.
+class CancellingSink final : public KeyedUnarchiver::RecordSink
+{
+public:
+    CancellingSink(std::atomic<bool> &cancel, std::size_t cancelAt)
+        : m_cancel(cancel), m_cancelAt(cancelAt)
+    { }
+    std::size_t taken = 0;
+
+    bool record(QVariant &&, std::size_t, std::size_t) override { return take(); }
+    bool open(QVariantMap &&, std::size_t, std::size_t) override { return true; }
+    bool close() override { return take(); }
+
+private:
+    bool take()
+    {
+        if (++taken >= m_cancelAt)
+            m_cancel = true;
+        return true;
+    }
+    std::atomic<bool> &m_cancel;
+    std::size_t m_cancelAt;
+};
+
+} // namespace
+
+// A cancel stops the check of the bytes and the reading of the records soon, whatever is left:
+// set before, nothing is taken; set after the tenth record of 20,000, few more come. Either way
+// the archive is refused as cancelled.
+TEST(KeyedUnarchiver, ACancelStopsTheCheckAndTheRecordsSoon)
+{
+    QVariantList records;
+    for (int i = 0; i < 20000; ++i)
+        records << QVariantMap{{QStringLiteral("name"), QStringLiteral("r%1").arg(i)},
+                               {QStringLiteral("index"), i}};
+    const QByteArray bytes = KeyedArchiver::archivedData(records);
+    for (const std::size_t cancelAt : {std::size_t(0), std::size_t(10)}) {
+        SCOPED_TRACE(cancelAt);
+        std::atomic<bool> cancel = cancelAt == 0;
+        CancellingSink sink(cancel, cancelAt);
+        QString error;
+        EXPECT_EQ(KeyedUnarchiver::unarchiveEach(bytes, sink, QLatin1StringView("children"), &error,
+                                                 &cancel),
+                  KeyedUnarchiver::EachResult::refused);
+        EXPECT_TRUE(error.contains(QStringLiteral("cancelled"))) << qPrintable(error);
+        EXPECT_LE(sink.taken, cancelAt + 4096);
+    }
 }

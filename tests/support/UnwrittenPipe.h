@@ -8,6 +8,8 @@
 #include <mutex>
 #include <thread>
 
+#include <sys/types.h>
+
 namespace tikora::test {
 
 // A named pipe that nobody writes to: opening it for reading in the ordinary way waits for a
@@ -38,6 +40,35 @@ private:
     std::condition_variable m_ended;
     bool m_ending = false;
     std::thread m_watcher;
+};
+
+// A named pipe with a writer waiting in its opening for a reader, as a program handing data over
+// through a pipe waits. Opening the pipe for reading, even without waiting, lets that writer go:
+// code that must never open the pipe must leave it waiting. The writer is in the kernel's wait
+// once the constructor returns; a reader of the pipe's own lets it go at the end.
+class WaitedOnPipe
+{
+public:
+    explicit WaitedOnPipe(const QString &path);
+    ~WaitedOnPipe();
+    WaitedOnPipe(const WaitedOnPipe &) = delete;
+    WaitedOnPipe &operator=(const WaitedOnPipe &) = delete;
+
+    // Empty when the pipe was made and its writer waits; else why not.
+    const QString &failure() const { return m_failure; }
+    const QString &path() const { return m_path; }
+    // Whether the writer has been let go by a reader, waiting up to `patience` for its thread
+    // to come back from the opening (a writer let go returns from it at once).
+    bool writerReleased(std::chrono::milliseconds patience);
+
+private:
+    QString m_path;
+    QString m_failure;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_released = false;
+    std::atomic<pid_t> m_writerThread = 0;
+    std::thread m_writer;
 };
 
 } // namespace tikora::test

@@ -14,6 +14,7 @@
 #include "model/Task.h"
 #include "model/TaskVO.h"
 #include "platform/FileErrors.h"
+#include "platform/KeyedArchiveFormat.h"
 #include "platform/KeyedArchiveRoot.h"
 #include "platform/KeyedArchiver.h"
 #include "platform/KeyedUnarchiver.h"
@@ -632,6 +633,26 @@ std::optional<platform::Date> BackupManager::creationDate(const QString &file)
     return platform::Date::fromQDateTime(modified);
 }
 
+namespace {
+
+// A keyed archive's root as every backup has it: a list of records, its first record (if any) a
+// dictionary.
+bool isListOfRecords(const std::optional<platform::KeyedArchiveRoot> &root)
+{
+    const auto isOneOf
+            = [](const QString &name, QLatin1StringView plain, QLatin1StringView mutableForm) {
+                  return name == plain || name == mutableForm;
+              };
+    return root
+            && isOneOf(root->className, QLatin1StringView("NSArray"),
+                       QLatin1StringView("NSMutableArray"))
+            && (!root->firstElementClassName
+                || isOneOf(*root->firstElementClassName, QLatin1StringView("NSDictionary"),
+                           QLatin1StringView("NSMutableDictionary")));
+}
+
+} // namespace
+
 bool BackupManager::looksLikeBackup(const QString &path)
 {
     // A keyed archive whose root is a list of records, as every backup's is: neither stray
@@ -641,18 +662,7 @@ bool BackupManager::looksLikeBackup(const QString &path)
     // keep the listing waiting for good; and it is read, not mapped, so that a file rewritten in
     // place meanwhile reads as damaged rather than ending the program.
     const platform::RegularFile file(path);
-    const std::optional<platform::KeyedArchiveRoot> root = platform::keyedArchiveRoot(file);
-    const auto isOneOf
-            = [](const QString &name, QLatin1StringView plain, QLatin1StringView mutableForm) {
-                  return name == plain || name == mutableForm;
-              };
-    // The list of records; its first record, if any, a dictionary.
-    return root
-            && isOneOf(root->className, QLatin1StringView("NSArray"),
-                       QLatin1StringView("NSMutableArray"))
-            && (!root->firstElementClassName
-                || isOneOf(*root->firstElementClassName, QLatin1StringView("NSDictionary"),
-                           QLatin1StringView("NSMutableDictionary")));
+    return isListOfRecords(platform::keyedArchiveRoot(file));
 }
 
 const QStringList &BackupManager::backupFiles()
@@ -935,7 +945,7 @@ bool readBackupRecords(const QByteArray &data, platform::ErrorReport &error,
     BackupRecordSink sink(take, progress, cancel);
     QString problem;
     switch (platform::KeyedUnarchiver::unarchiveEach(data, sink, QLatin1StringView("children"),
-                                                     &problem)) {
+                                                     &problem, cancel)) {
     case platform::KeyedUnarchiver::EachResult::done:
         return true;
     case platform::KeyedUnarchiver::EachResult::stopped:
@@ -951,8 +961,90 @@ bool readBackupRecords(const QByteArray &data, platform::ErrorReport &error,
     return false;
 }
 
+// Why `file` cannot be restored, from what costs nothing: what the name stands for, the size, the
+// first bytes, and for a binary property list its trailer and the few objects that lead to its
+// root. Nothing more is read, so that a file of gigabytes of anything is refused at once.
+std::optional<platform::ErrorReport> problemSeenBeforeReading(const platform::RegularFile &file)
+{
+    if (!file.isOpen()) {
+        if (file.systemError() == 0) {
+            // A named pipe, a device, a folder (itself or behind a link): never opened.
+            QString why = file.errorString();
+            why[0] = why[0].toUpper();
+            return invalidFileError(why + QLatin1Char('.'));
+        }
+        return invalidFileError(tr("The file cannot be opened: %1.").arg(file.errorString()));
+    }
+    if (file.size() > BackupManager::maximumBackupFileSize) {
+        // Read whole, a file this large could take all the memory there is.
+        return invalidFileError(tr("The file is %1 bytes long; a backup is read up to %2 bytes.")
+                                        .arg(file.size())
+                                        .arg(BackupManager::maximumBackupFileSize));
+    }
+    const auto damaged = [](const QString &why) {
+        return invalidFileError(tr("The file is damaged: %1").arg(why));
+    };
+    constexpr qint64 headerSize = 8;
+    constexpr qint64 trailerSize = 32;
+    char start[64] = {};
+    const qint64 got = file.read(0, start, qint64(sizeof start));
+    if (got < 0)
+        return invalidFileError(tr("The file cannot be read: %1.")
+                                        .arg(QString::fromLocal8Bit(std::strerror(errno))));
+    const QByteArrayView head(start, qsizetype(got));
+    if (head.startsWith("bplist00")) {
+        uchar trailer[trailerSize];
+        if (file.size() < headerSize + 1 + trailerSize
+            || file.read(file.size() - trailerSize, reinterpret_cast<char *>(trailer), trailerSize)
+                    != trailerSize)
+            return damaged(tr("it is cut short."));
+        if (const std::optional<QString> problem
+            = platform::BinaryPlistView::problemInTrailer(trailer, quint64(file.size())))
+            return damaged(*problem);
+        const platform::BinaryPlistView::Trailer fields
+                = platform::BinaryPlistView::trailerFields(trailer);
+        if (fields.objectCount > platform::keyedarchive::maxObjects) {
+            return invalidFileError(tr("The file claims %1 objects; a backup is read up to %2.")
+                                            .arg(fields.objectCount)
+                                            .arg(platform::keyedarchive::maxObjects));
+        }
+        // Writers put the trailer right after the offset table: what lies between them belongs
+        // to no object, and reading it could take gigabytes for nothing.
+        const quint64 trailerStart = quint64(file.size() - trailerSize);
+        if (fields.tableEnd() != trailerStart) {
+            return damaged(tr("%1 bytes between its offset table and its end belong to no object.")
+                                   .arg(trailerStart - fields.tableEnd()));
+        }
+        if (!isListOfRecords(platform::keyedArchiveRoot(file))) {
+            return invalidFileError(tr("It is damaged, or a property list of another program: it "
+                                       "holds no list of records."));
+        }
+        return std::nullopt;
+    }
+    if (head.startsWith("bplist"))
+        return invalidFileError(tr("It is a binary property list of a version Tikora does not "
+                                   "read."));
+    // An XML property list: its first character, after a byte order mark and white space, opens
+    // a tag.
+    QByteArrayView text = head;
+    if (text.startsWith("\xef\xbb\xbf"))
+        text = text.sliced(3);
+    while (!text.isEmpty() && QChar::isSpace(uchar(text.front())))
+        text = text.sliced(1);
+    if (!text.startsWith('<'))
+        return invalidFileError(tr("It is neither a binary nor an XML property list."));
+    if (file.size() > BackupManager::maximumXmlBackupFileSize) {
+        return invalidFileError(
+                tr("It is an XML property list of %1 bytes; one is read up to %2 bytes.")
+                        .arg(file.size())
+                        .arg(BackupManager::maximumXmlBackupFileSize));
+    }
+    return std::nullopt;
+}
+
 // The backup file at `path`, read on this thread, with each root's value object handed to
-// `take`. False with `error` set when it cannot be read or is no backup, and once `cancel` is set.
+// `take`. False with `error` set when it cannot be read or is no backup, and once `cancel` is set
+// (within a second).
 bool readBackupFile(const QString &path, platform::ErrorReport &error,
                     std::atomic<double> *progress, const RootSink &take,
                     const std::atomic<bool> &cancel)
@@ -961,23 +1053,12 @@ bool readBackupFile(const QString &path, platform::ErrorReport &error,
         // Only a regular file: a pipe or a device could keep the worker waiting for good (and
         // Cancel with it), or hand over bytes without end.
         const platform::RegularFile file(path);
-        if (!file.isOpen()) {
-            error = invalidFileError(file.systemError() != 0
-                                             ? file.errorString()
-                                             : tr("It is not a regular file, but a named pipe, "
-                                                  "a device or a folder."));
-            return false;
-        }
-        if (file.size() > BackupManager::maximumBackupFileSize) {
-            // Read whole, a file this large could take all the memory there is.
-            error = invalidFileError(
-                    tr("The file is %1 bytes long; a backup is read up to %2 bytes.")
-                            .arg(file.size())
-                            .arg(BackupManager::maximumBackupFileSize));
+        if (std::optional<platform::ErrorReport> problem = problemSeenBeforeReading(file)) {
+            error = *problem;
             return false;
         }
         // Up to the size it had when opened: a file that shrinks meanwhile reads as damaged.
-        const std::optional<QByteArray> data = file.readAll();
+        const std::optional<QByteArray> data = file.readAll(&cancel);
         if (!data) {
             error = invalidFileError(QString::fromLocal8Bit(std::strerror(errno)));
             return false;
@@ -1039,12 +1120,39 @@ std::size_t objectBytes(const std::vector<std::unique_ptr<NodeVO>> &nodes)
 
 } // namespace
 
-bool BackupManager::restoreBackupFile(const QString &path, QObject *parent)
+std::optional<platform::ErrorReport> BackupManager::problemBeforeReading(const QString &file)
+{
+    return problemSeenBeforeReading(platform::RegularFile(file));
+}
+
+std::optional<platform::ErrorReport> BackupManager::checkBackupFile(const QString &file,
+                                                                    const std::atomic<bool> *cancel,
+                                                                    std::atomic<double> *progress)
+{
+    const std::atomic<bool> never = false;
+    platform::ErrorReport error;
+    if (readBackupFile(
+                file, error, progress, [](std::unique_ptr<NodeVO>, std::size_t) {},
+                cancel ? *cancel : never))
+        return std::nullopt;
+    if (cancel && cancel->load())
+        return backupError(cancelled, tr("The check of the backup was cancelled."));
+    return error;
+}
+
+bool BackupManager::restoreBackupFile(const QString &path, QObject *parent, bool confirm)
 {
     using Nodes = std::vector<std::unique_ptr<NodeVO>>;
     // The path may be an entry of the list of backups, which the backup written in between
     // replaces: the workers read their own copy.
     const QString file = path;
+    // What costs nothing first, before any window: a file that cannot be a backup (a named pipe,
+    // gigabytes of anything, a trailer that does not hold) is refused at once, saying why, and
+    // the user is asked nothing about it.
+    if (const std::optional<platform::ErrorReport> problem = problemBeforeReading(file)) {
+        platform::presentError(*problem);
+        return false;
+    }
     // Three steps on workers while the main thread goes on handling events, one after the other
     // so that no two of them take memory at the same time: the file is checked (read and
     // dropped record by record), then the data it replaces is written out (only now: a refused
@@ -1057,29 +1165,47 @@ bool BackupManager::restoreBackupFile(const QString &path, QObject *parent)
     // Cancel stops the restore with the data as it was (and the backup it was writing
     // discarded); the last step cannot stop halfway.
     std::atomic<bool> cancelled = false;
-    const std::unique_ptr<ExchangePresenter::Progress> window
-            = ExchangePresenter::current().backupProgress(
-                    parent, tr("Restoring the backup…"),
-                    [this, &step, &readProgress] {
-                        switch (step) {
-                        case Step::checking:
-                            return 0.3 * readProgress.load();
-                        case Step::backingUp:
-                            return 0.3 + 0.4 * backupProgress();
-                        case Step::reading:
-                            return 0.7 + 0.3 * readProgress.load();
-                        case Step::replacing:
-                            return 1.0;
-                        }
-                        return 0.0;
-                    },
-                    [this, &step, &cancelled] {
-                        cancelled = true;
-                        if (step == Step::backingUp)
-                            cancelBackup();
-                    },
-                    true);
-    window->show();
+    const auto cancel = [this, &step, &cancelled] {
+        cancelled = true;
+        if (step == Step::backingUp)
+            cancelBackup();
+    };
+    // So does the end of the program: it need not wait for a restore that has changed nothing.
+    struct StopWhileNothingChanged
+    {
+        explicit StopWhileNothingChanged(std::function<void()> stop)
+        {
+            ExchangeGuard::setStop(std::move(stop));
+        }
+        ~StopWhileNothingChanged() { ExchangeGuard::setStop(nullptr); }
+        StopWhileNothingChanged(const StopWhileNothingChanged &) = delete;
+        StopWhileNothingChanged &operator=(const StopWhileNothingChanged &) = delete;
+    } stopAtTheEnd(cancel);
+    // With the question to come, the window first says that the file is being checked.
+    const double checkingShare = confirm ? 1.0 : 0.3;
+    const auto progressWindow = [&](const QString &text) {
+        std::unique_ptr<ExchangePresenter::Progress> shown
+                = ExchangePresenter::current().backupProgress(
+                        parent, text,
+                        [this, &step, &readProgress, checkingShare] {
+                            switch (step) {
+                            case Step::checking:
+                                return checkingShare * readProgress.load();
+                            case Step::backingUp:
+                                return 0.3 + 0.4 * backupProgress();
+                            case Step::reading:
+                                return 0.7 + 0.3 * readProgress.load();
+                            case Step::replacing:
+                                return 1.0;
+                            }
+                            return 0.0;
+                        },
+                        cancel, true);
+        shown->show();
+        return shown;
+    };
+    std::unique_ptr<ExchangePresenter::Progress> window
+            = progressWindow(confirm ? tr("Checking the backup…") : tr("Restoring the backup…"));
 
     QEventLoop loop;
     std::optional<Nodes> nodes;
@@ -1089,6 +1215,7 @@ bool BackupManager::restoreBackupFile(const QString &path, QObject *parent)
     const auto readOnWorker = [&](std::function<void(std::unique_ptr<NodeVO>, std::size_t)> take) {
         readProgress = 0.0;
         bool read = false;
+        std::atomic<bool> finished = false;
         std::thread reader([&] {
             read = readBackupFile(file, readError, &readProgress, take, cancelled);
             // The memory of the objects to be made, made ready here rather than in the last step
@@ -1098,10 +1225,15 @@ bool BackupManager::restoreBackupFile(const QString &path, QObject *parent)
                     objectMemory = platform::store::Arena::Reserve(objectBytes(*nodes));
                 } catch (const std::bad_alloc &) { }
             }
+            finished = true;
             QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
         });
         // The window is modal: of the user's input, only its Cancel gets through.
         loop.exec();
+        // The event loops end before the worker does only when the program ends at once (a
+        // second signal): the worker stops within a second rather than reading on.
+        if (!finished)
+            cancelled = true;
         reader.join();
         releaseFreedMemory();
         return read;
@@ -1113,6 +1245,14 @@ bool BackupManager::restoreBackupFile(const QString &path, QObject *parent)
     }
     if (cancelled)
         return false;
+    if (confirm) {
+        // Asked only about a file that can be restored; nothing has changed yet.
+        window->finish();
+        window.reset();
+        if (!confirmRestore(parent) || cancelled)
+            return false;
+        window = progressWindow(tr("Restoring the backup…"));
+    }
     // The data it replaces goes into the list first: a wrong file can always be undone.
     step = Step::backingUp;
     std::optional<platform::ErrorReport> backupFailure;
@@ -1141,7 +1281,9 @@ bool BackupManager::restoreBackupFile(const QString &path, QObject *parent)
     }
     if (cancelled)
         return false;
-    // The store takes the objects on this thread, in one save: the window says so before.
+    // The store takes the objects on this thread, in one save: the window says so before. From
+    // here on the restore is finished, not stopped, by the end of the program.
+    ExchangeGuard::setStop(nullptr);
     step = Step::replacing;
     window->setCancellable(false);
     window->setText(tr("Replacing your data…"));
@@ -1181,17 +1323,19 @@ void BackupManager::beginConfirmRestore(QObject *window, std::function<void(bool
 
 void BackupManager::restoreBackup(QObject *parent)
 {
-    // The questions come before the guard: nothing has changed while they are up, so a quit
-    // closes them and goes rather than waiting for the user's answer.
+    // The file panel comes before the guard: nothing has changed while it is up, so a quit
+    // closes it and goes rather than waiting for the user's answer.
     if (ExchangeGuard::tellIfRunning(parent))
         return;
     const std::optional<QString> path
             = filePanels().open(parent, {legacyFileExtension, fileExtension});
-    if (!path || !confirmRestore(parent))
+    if (!path)
         return;
-    // Something may have begun while they were up (or the program is ending).
+    // Something may have begun while it was up (or the program is ending). The file is checked
+    // before the question: a file that cannot be restored is refused saying why, and not asked
+    // about. The end of the program stops the check and closes the question.
     const ExchangeGuard guard = ExchangeGuard::begin(ExchangeGuard::Activity::restore, parent);
     if (!guard)
         return;
-    restoreBackupFile(*path, parent);
+    restoreBackupFile(*path, parent, true);
 }

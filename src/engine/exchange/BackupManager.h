@@ -54,6 +54,9 @@ public:
     static constexpr int keptBackups = 30;
     // The largest file a restore reads: about ten times a backup of a million sessions.
     static constexpr qint64 maximumBackupFileSize = qint64(4) << 30;
+    // The largest XML property list a restore reads: read whole as a tree, it takes several
+    // times its size; backups are written binary, an XML one is a rare hand-made file.
+    static constexpr qint64 maximumXmlBackupFileSize = qint64(64) << 20;
 
     static inline const QString backupCreatedNotification = QStringLiteral("WDBackupCreated");
     static inline const QString backupRemovedNotification = QStringLiteral("WDBackupRemoved");
@@ -156,17 +159,33 @@ public:
 
     // --- Restore ---------------------------------------------------------------------------
 
-    // Asks for a backup file (".tikbak" or ".wdbackup") and for confirmation, then restores it.
-    // Refused with a message while an import, restore or backup runs.
+    // Asks for a backup file (".tikbak" or ".wdbackup"), checks it and asks for confirmation,
+    // then restores it. Refused with a message while an import, restore or backup runs.
     void restoreBackup(QObject *parent = nullptr);
     // Replaces all data with the file's contents, after writing a backup of the current data (so
     // a restore can be undone from the list). A file that is not a backup is refused with the
-    // error "Selected file is not a valid Tikora backup file"; then nothing changes. Failures
-    // are shown; true when the data was replaced.
-    // The caller holds the restore's ExchangeGuard. A progress window over `parent` shows while
-    // the file is checked, the current data written out, the file read (each on a worker, one
-    // after the other, so that their memory does not add up) and the data replaced.
-    bool restoreBackupFile(const QString &file, QObject *parent = nullptr);
+    // error "Selected file is not a valid Tikora backup file", saying why; then nothing changes.
+    // Failures are shown; true when the data was replaced.
+    // The caller holds the restore's ExchangeGuard. What costs nothing is looked at first
+    // (problemBeforeReading), before any window. Then a progress window over `parent` shows while
+    // the file is checked, and, with `confirm`, the restore asks (restoreConfirmation) only about
+    // a file that passed; then the current data is written out, the file read (each on a
+    // worker, one after the other, so that their memory does not add up) and the data replaced.
+    // Until the data is replaced, Cancel or the end of the program (ExchangeGuard::setEnding)
+    // stops it within a second, with the data as it was.
+    bool restoreBackupFile(const QString &file, QObject *parent = nullptr, bool confirm = false);
+    // Why the file cannot be restored, told from what costs nothing, before anything more of it
+    // is read: it is no regular file (a named pipe, a device, a folder) or too large; it is no
+    // property list; a binary one's trailer does not hold, claims more objects than are read, or
+    // leaves bytes between its offset table and itself; its top level is no list of records; an
+    // XML one is larger than is read. None when the file may be a backup.
+    static std::optional<platform::ErrorReport> problemBeforeReading(const QString &file);
+    // The whole check on this thread, as a restore makes it before it asks: the above, then the
+    // file read and every record decoded and dropped. Once `cancel` is set it stops within a
+    // second with the error `cancelled`. `progress` (0 to 1) follows the records.
+    static std::optional<platform::ErrorReport>
+    checkBackupFile(const QString &file, const std::atomic<bool> *cancel = nullptr,
+                    std::atomic<double> *progress = nullptr);
 
     // Main thread: the records of the current data.
     static Snapshot takeSnapshot();

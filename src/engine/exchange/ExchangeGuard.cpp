@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -15,6 +16,7 @@ struct ExchangeGuardState
     std::deque<std::function<void()>> waiting;
     bool drainQueued = false;
     bool refusing = false; // the program is ending
+    std::function<void()> stop; // of the running activity, while it can stop without a trace
 };
 
 ExchangeGuardState &exchangeGuardState()
@@ -78,6 +80,7 @@ void ExchangeGuard::release()
         return;
     m_activity.reset();
     exchangeGuardState().running.reset();
+    exchangeGuardState().stop = nullptr;
     queueExchangeDrain();
 }
 
@@ -115,7 +118,20 @@ ExchangeGuard ExchangeGuard::begin(Activity activity, QObject *parent)
 
 void ExchangeGuard::setEnding(bool ending)
 {
-    exchangeGuardState().refusing = ending;
+    ExchangeGuardState &state = exchangeGuardState();
+    state.refusing = ending;
+    if (ending && state.stop)
+        std::exchange(state.stop, nullptr)();
+}
+
+void ExchangeGuard::setStop(std::function<void()> stop)
+{
+    ExchangeGuardState &state = exchangeGuardState();
+    if (!state.running)
+        return;
+    state.stop = std::move(stop);
+    if (state.refusing && state.stop)
+        std::exchange(state.stop, nullptr)();
 }
 
 std::optional<ExchangeGuard::Activity> ExchangeGuard::running()
