@@ -4,6 +4,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -52,8 +53,11 @@ void LumoProgressBar::updateProgress(bool animated)
     const double from = barRect().width();
     m_barWidth = targetWidth();
     // Within a pixel of where it stands, an animation would only wake the loop sixty times a
-    // second to draw the same pixels again.
-    if (!animated || std::abs(devicePixels(m_barWidth) - devicePixels(from)) <= 1) {
+    // second to draw the same pixels again. A pixel of the interface, that is: at a scale of 2 a
+    // countdown's move of one such pixel is two device pixels, and an animation of it would wake
+    // the loop as often for the one pixel it has between its ends.
+    const int still = std::max(1, int(std::ceil(devicePixelRatioF())));
+    if (!animated || std::abs(devicePixels(m_barWidth) - devicePixels(from)) <= still) {
         m_animation.stop();
         updateIfMoved();
         return;

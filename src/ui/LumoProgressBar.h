@@ -32,7 +32,8 @@ public:
     // Moves the bar to width × progress: over 0.3 s (paced by platform::Clock) when animated,
     // at once otherwise. It draws again only when the bar's edge moves to another device pixel:
     // a countdown that asks every second for a move of a fraction of a pixel costs no repaint,
-    // and a move of one pixel, which has nothing between its ends to show, one.
+    // and a move of one pixel of the interface (two device pixels at a scale of 2), which has
+    // next to nothing between its ends to show, one repaint and no animation.
     virtual void updateProgress(bool animated);
 
     // The bar as it is shown at this moment (mid-animation included).

@@ -226,6 +226,7 @@ public:
         QByteArray body;
         qint64 announced = -1; // none
         QByteArray encoding;
+        QByteArray transferEncoding;
     };
 
     EndedReply(const QNetworkRequest &request, const Shape &shape, QObject *parent)
@@ -239,6 +240,8 @@ public:
             setHeader(QNetworkRequest::ContentLengthHeader, shape.announced);
         if (!shape.encoding.isEmpty())
             setRawHeader("Content-Encoding", shape.encoding);
+        if (!shape.transferEncoding.isEmpty())
+            setRawHeader("Transfer-Encoding", shape.transferEncoding);
         open(QIODevice::ReadOnly | QIODevice::Unbuffered);
         QTimer::singleShot(0, this, [this] {
             emit metaDataChanged();
@@ -290,14 +293,20 @@ TEST(NetworkOperationEnd, ABodyShortOfItsAnnouncedLengthIsACutTransferWhateverQt
         EndedReply::Shape shape;
         bool cut;
     } cases[] = {
-            {"cut after the status line", "POST", {201, half, 22, {}}, true},
-            {"cut before any byte of the body", "GET", {200, {}, 22, {}}, true},
-            {"whole", "GET", {200, R"({"id":"10001","x":"y"})", 22, {}}, false},
-            {"no length announced", "GET", {200, half, -1, {}}, false},
-            {"decompressed: the length was the compressed one", "GET", {200, half, 400, "gzip"},
+            {"cut after the status line", "POST", {201, half, 22, {}, {}}, true},
+            {"cut before any byte of the body", "GET", {200, {}, 22, {}, {}}, true},
+            {"whole", "GET", {200, R"({"id":"10001","x":"y"})", 22, {}, {}}, false},
+            {"no length announced", "GET", {200, half, -1, {}, {}}, false},
+            {"decompressed: the length was the compressed one",
+             "GET",
+             {200, half, 400, "gzip", {}},
              false},
-            {"no body by its status", "GET", {204, {}, 22, {}}, false},
-            {"no body by its method", "HEAD", {200, {}, 22, {}}, false},
+            {"chunked: the chunks, not a length sent beside them, end the body",
+             "GET",
+             {200, half, 22, {}, "chunked"},
+             false},
+            {"no body by its status", "GET", {204, {}, 22, {}, {}}, false},
+            {"no body by its method", "HEAD", {200, {}, 22, {}, {}}, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

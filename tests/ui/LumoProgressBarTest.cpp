@@ -91,22 +91,22 @@ protected:
 // A countdown asks the bar every second for its new share, animated. Over a long countdown the
 // share moves a fraction of a pixel a second: each of those asks costs neither an animation (a
 // wake-up sixty times a second for a third of a second) nor a repaint of the same pixels; the
-// bar draws again as its edge reaches another pixel, and animates only a move of more than one.
+// bar draws again as its edge reaches another device pixel, and animates only a move of more
+// than one pixel of the interface. The suite runs this at scales 1 and 2 (UiTestsAt2x), where a
+// pixel of the interface is two device pixels.
 TEST(LumoProgressBar, DrawsAgainOnlyWhenItsEdgeMovesToAnotherPixel)
 {
     const struct
     {
         const char *name;
         int width;
-        float step;     // the share added each second
-        int minPaints;  // in the 30 seconds
-        int maxPaints;
+        float step; // the share added each second
         bool animates;
     } cases[] = {
             // A five-minute countdown on a bar of 100 pixels: 10 pixels in 30 s.
-            {"a third of a pixel a second", 100, 1.0f / 300.0f, 9, 11, false},
-            {"a pixel a second", 300, 1.0f / 300.0f, 29, 31, false},
-            {"eight pixels a second", 400, 0.02f, 30, 600, true},
+            {"a third of a pixel a second", 100, 1.0f / 300.0f, false},
+            {"a pixel a second", 300, 1.0f / 300.0f, false},
+            {"eight pixels a second", 400, 0.02f, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -121,6 +121,16 @@ TEST(LumoProgressBar, DrawsAgainOnlyWhenItsEdgeMovesToAnotherPixel)
             QCoreApplication::processEvents();
         };
         settle();
+        // Where the bar's edge falls, in device pixels, after `seconds`.
+        const auto edgeAfter = [&](int seconds) {
+            return std::lround(double(c.width) * double(c.step * float(seconds))
+                               * bar.devicePixelRatioF());
+        };
+        // The asks that move the edge to another device pixel: each costs a repaint, and an
+        // animation one more for each device pixel on its way, never more.
+        int moves = 0;
+        for (int second = 1; second <= 30; ++second)
+            moves += edgeAfter(second) != edgeAfter(second - 1) ? 1 : 0;
         counter.paints = 0;
         bool animated = false;
         for (int second = 1; second <= 30; ++second) {
@@ -134,8 +144,8 @@ TEST(LumoProgressBar, DrawsAgainOnlyWhenItsEdgeMovesToAnotherPixel)
                 settle();
             }
         }
-        EXPECT_GE(counter.paints, c.minPaints);
-        EXPECT_LE(counter.paints, c.maxPaints);
+        EXPECT_GE(counter.paints, moves - 1);
+        EXPECT_LE(counter.paints, c.animates ? moves + int(edgeAfter(30)) : moves + 1);
         EXPECT_EQ(animated, c.animates);
         // Where the bar rests, its edge is on the pixel its share gives.
         const QImage image = render(bar);

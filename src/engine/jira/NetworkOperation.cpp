@@ -51,11 +51,12 @@ bool isTransportError(QNetworkReply::NetworkError error)
 // Whether the body fell short of the length the server announced for it. Qt's transfer may end
 // such a reply as complete: when it sees the closed connection only after it has stopped waiting
 // for the rest, it takes the close for the end of the body. A decompressed body is not measured
-// by the announced length, nor does a reply that carries no body at all have one.
+// by the announced length, nor a chunked one (its chunks end it, whatever length a server or a
+// proxy sent beside them, and Qt reads it so), nor does a reply that carries no body have one.
 bool bodyFellShort(const QNetworkReply &reply, const QByteArray &method, qsizetype received)
 {
     const QVariant announced = reply.header(QNetworkRequest::ContentLengthHeader);
-    if (!announced.isValid())
+    if (!announced.isValid() || reply.hasRawHeader("Transfer-Encoding"))
         return false;
     const QByteArray encoding = reply.rawHeader("Content-Encoding").trimmed().toLower();
     if (!encoding.isEmpty() && encoding != "identity")
