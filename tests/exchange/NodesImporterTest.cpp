@@ -348,6 +348,40 @@ TEST_F(FailingSaveTest, APauseMadeWhileAFailedImportWasWrittenStays)
     EXPECT_EQ(*kept->end() - *kept->begin(), 600.0);
 }
 
+// While a merge's rows are written nothing starts (auto-tracking, the tray): a session started
+// on one of the import's new tasks would outlive the task when the save fails, and every save
+// after it would be refused for good. Once the import is taken back, starts and saves go on.
+TEST_F(FailingSaveTest, NothingStartsWhileAFailingMergeIsWrittenAndSavesGoOnAfterIt)
+{
+    Task *design = makeTask("Design");
+    save();
+    storetest::FailingVfs::failWrites = true;
+    bool tried = false;
+    Session *started = nullptr;
+    QTimer::singleShot(0, [&] {
+        for (Node *node : DataProvider::shared()->childNodes(nullptr)) {
+            if (node->name() == u"Imported" && node->isTask()) {
+                started = timer().startSession(static_cast<Task *>(node), now(), true);
+                tried = true;
+            }
+        }
+    });
+    EXPECT_TRUE(NodesImporter().importNodes(list(taskVO("Imported", 2)), false, false));
+    storetest::FailingVfs::failWrites = false;
+    ASSERT_TRUE(tried) << "the start did not come while the rows were written";
+    EXPECT_EQ(started, nullptr);
+    EXPECT_FALSE(timer().isRunning());
+
+    ASSERT_NE(timer().startSession(design, now(), false), nullptr);
+    clock.advance(60);
+    timer().pauseSession(now(), false);
+    const auto error = context().save();
+    EXPECT_FALSE(error) << (error ? qPrintable(error->message) : "");
+    relaunch();
+    ASSERT_EQ(allSessions().size(), 1u);
+    EXPECT_EQ(allSessions().front()->task()->name(), u"Design"_qs);
+}
+
 // The replace's own write fails, but a save made meanwhile (a D-Bus call's, which first waits
 // for that write) writes its rows after all: the replace succeeded, and the timer is not put
 // back on the replaced session.

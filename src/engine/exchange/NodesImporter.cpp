@@ -108,10 +108,13 @@ NodesImporter::importNodes(const std::vector<std::unique_ptr<NodeVO>> &nodes, bo
     // comes back, the timer goes back to it too.
     std::function<void()> restoreTimer;
     // Nothing starts or pauses until the replaced tree is saved or back: a session started
-    // meanwhile would land on a task being deleted.
-    std::optional<WDTimer::TrackingHold> trackingHold;
+    // meanwhile would land on a task being deleted. A merge lets pauses through, but nothing
+    // starts until its rows are saved or taken back: a session started on one of its new tasks
+    // would outlive the task when the save fails, and no save could write it after that.
+    std::optional<WDTimer::TrackingHold> trackingHold(
+            std::in_place, replaceAll ? WDTimer::TrackingHold::Held::startsAndPauses
+                                      : WDTimer::TrackingHold::Held::starts);
     if (replaceAll) {
-        trackingHold.emplace();
         restoreTimer = TimerControl::keepState();
         TimerControl::clear();
         TimerControl::setIdle();

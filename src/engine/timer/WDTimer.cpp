@@ -72,16 +72,23 @@ private:
 constexpr double startBeginsNowWithin = 0.25;
 
 int trackingHolds = 0;
+// The holds of trackingHolds that hold pauses too.
+int pauseHolds = 0;
 
 } // namespace
 
-WDTimer::TrackingHold::TrackingHold()
+WDTimer::TrackingHold::TrackingHold(Held held)
+    : m_held(held)
 {
     ++trackingHolds;
+    if (m_held == Held::startsAndPauses)
+        ++pauseHolds;
 }
 
 WDTimer::TrackingHold::~TrackingHold()
 {
+    if (m_held == Held::startsAndPauses)
+        --pauseHolds;
     if (--trackingHolds == 0)
         platform::NotificationCenter::defaultCenter().post(NotificationName::trackingReleased,
                                                            nullptr);
@@ -90,6 +97,11 @@ WDTimer::TrackingHold::~TrackingHold()
 bool WDTimer::trackingHeld()
 {
     return trackingHolds > 0;
+}
+
+bool WDTimer::pausesHeld()
+{
+    return pauseHolds > 0;
 }
 
 std::optional<WDTimer::State> WDTimer::stateFromRawValue(int rawValue)
@@ -418,7 +430,7 @@ Session *WDTimer::startSession(Task *task, Date at, bool byAutotracking)
 
 void WDTimer::pauseSession(Date at, bool byAutotracking)
 {
-    if (!isRunning() || trackingHeld())
+    if (!isRunning() || pausesHeld())
         return;
     DefaultsWriteBatch batch(m_settingsWriteTimer);
     // "Paused" means stopped: a session that cannot be stopped runs on, unannounced.

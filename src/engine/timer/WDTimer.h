@@ -86,15 +86,26 @@ public:
     // on a new default task beside the replacing tree. The quit takes one once it has paused the
     // session, until the program ends. When the last one ends, "TrackingReleased" is posted.
     // The timer's own setters stay open to that work. Main thread only.
+    //
+    // A hold of starts alone lets pauses through: work that only adds to the tree (a merging
+    // import) and takes what it added back when its save fails. A session started on one of its
+    // new tasks meanwhile would be left on a task that is gone, which no save could write.
     class TrackingHold
     {
     public:
-        TrackingHold();
+        enum class Held { startsAndPauses, starts };
+        explicit TrackingHold(Held held = Held::startsAndPauses);
         ~TrackingHold();
         TrackingHold(const TrackingHold &) = delete;
         TrackingHold &operator=(const TrackingHold &) = delete;
+
+    private:
+        Held m_held;
     };
+    // Whether nothing may start now (a hold of either kind is alive).
     static bool trackingHeld();
+    // Whether nothing may pause now either.
+    static bool pausesHeld();
 
     // Created on first use; needs the shared data provider in place (stops the program otherwise).
     static WDTimer &shared();
