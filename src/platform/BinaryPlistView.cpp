@@ -252,6 +252,34 @@ std::optional<BinaryPlistView::Object> BinaryPlistView::checkedLayout(Node node)
     return object;
 }
 
+std::optional<quint64> BinaryPlistView::objectEnd(Node node) const
+{
+    const std::optional<Object> object = checkedLayout(node);
+    if (!object)
+        return std::nullopt;
+    const int info = object->marker & 0x0f;
+    // problemInObject has checked that all of it lies before the offset table: nothing overflows.
+    switch (object->marker >> 4) {
+    case 0x0: // false, true: the marker is all of it
+        return object->contents;
+    case 0x1: // integer, real of 2^info bytes
+    case 0x2:
+        return object->contents + (quint64(1) << info);
+    case 0x3: // date
+        return object->contents + 8;
+    case 0x8: // UID of info + 1 bytes
+        return object->contents + quint64(info) + 1;
+    case 0x6: // UTF-16 string
+        return object->contents + 2 * object->count;
+    case 0xa: // array
+        return object->contents + object->count * quint64(m_refSize);
+    case 0xd: // dictionary: its keys, then its values
+        return object->contents + 2 * object->count * quint64(m_refSize);
+    default: // data, ASCII string
+        return object->contents + object->count;
+    }
+}
+
 namespace {
 namespace binaryplistview {
 

@@ -124,6 +124,10 @@ public:
     // keyed archive uses, its header and contents before the offset table. The problem, if any;
     // otherwise its layout into `object`. The node must be one of the view's objects.
     std::optional<QString> problemInObject(Node node, Object *object = nullptr) const;
+    // Where the object's bytes end, counted from the start of the bytes, once it holds: after its
+    // marker alone for a boolean, after the value a fixed-size object's marker names, after the
+    // elements, entries, characters or bytes its count declares. Nothing when it does not hold.
+    std::optional<quint64> objectEnd(Node node) const;
 
     // The references an object's layout holds over guarded bytes: an array's elements, a
     // dictionary's keys and then its values; none for other objects.

@@ -1,5 +1,6 @@
 #include "platform/KeyedArchiveRoot.h"
 
+#include "platform/BigEndian.h"
 #include "platform/KeyedArchiveFormat.h"
 #include "platform/RegularFile.h"
 
@@ -142,6 +143,59 @@ std::optional<KeyedArchiveRoot> keyedArchiveRoot(const RegularFile &file)
     file.adviseRandomAccess();
     FilePieces pieces(file);
     return keyedArchiveRoot(pieces);
+}
+
+ObjectsEnd binaryPlistObjectsEnd(const RegularFile &file, const std::atomic<bool> *cancel)
+{
+    using Result = ObjectsEnd::Result;
+    constexpr qint64 headerSize = 8;
+    constexpr qint64 trailerSize = 32;
+    if (!file.isOpen() || file.size() < headerSize + 1 + trailerSize)
+        return {Result::unreadable};
+    uchar trailer[trailerSize];
+    if (file.read(file.size() - trailerSize, reinterpret_cast<char *>(trailer), trailerSize)
+                != trailerSize
+        || BinaryPlistView::problemInTrailer(trailer, quint64(file.size())))
+        return {Result::unreadable};
+    const BinaryPlistView::Trailer fields = BinaryPlistView::trailerFields(trailer);
+    const auto entrySize = std::size_t(fields.offsetSize);
+
+    // The table a piece at a time: at hundreds of millions of objects it takes gigabytes.
+    constexpr std::size_t pieceSize = std::size_t(1) << 20;
+    std::vector<uchar> piece(pieceSize / entrySize * entrySize);
+    const quint64 perPiece = piece.size() / entrySize;
+    quint64 last = 0;
+    quint64 lastOffset = 0;
+    for (quint64 first = 0; first < fields.objectCount; first += perPiece) {
+        if (cancel && cancel->load(std::memory_order_relaxed))
+            return {Result::cancelled};
+        const quint64 count = std::min(perPiece, fields.objectCount - first);
+        const auto length = qint64(count * entrySize);
+        if (file.read(qint64(fields.tableOffset + first * entrySize),
+                      reinterpret_cast<char *>(piece.data()), length)
+            != length)
+            return {Result::unreadable};
+        for (quint64 i = 0; i < count; ++i) {
+            const quint64 offset = readBigEndian(piece.data() + i * entrySize, entrySize);
+            if (offset < quint64(headerSize) || offset >= fields.tableOffset)
+                return {Result::offsetOutside, 0, first + i};
+            if (offset >= lastOffset) {
+                lastOffset = offset;
+                last = first + i;
+            }
+        }
+    }
+
+    FilePieces pieces(file);
+    const std::optional<BinaryPlistView> plist = BinaryPlistView::checked(pieces);
+    if (!plist)
+        return {Result::unreadable};
+    const std::optional<quint64> end = plist->objectEnd(BinaryPlistView::Node{last});
+    if (!end)
+        return {Result::malformedObject, 0, last};
+    if (*end != fields.tableOffset)
+        return {Result::gap, fields.tableOffset - *end, last};
+    return {Result::dense};
 }
 
 } // namespace platform

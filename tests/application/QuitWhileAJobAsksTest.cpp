@@ -8,6 +8,7 @@
 #include "AppSession.h"
 #include "ReportsLayout.h"
 #include "TrayHost.h"
+#include "support/LargeBackupFile.h"
 
 #include "model/CoreDataManager.h"
 #include "model/DataProvider.h"
@@ -25,7 +26,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QtEndian>
 
 #include <csignal>
 #include <functional>
@@ -215,26 +215,13 @@ bool writeWithZerosAfter(const QString &path, const QByteArray &bytes, qint64 ze
             && file.resize(bytes.size() + zeros);
 }
 
-// The backup `bytes` with `gap` zero bytes (a hole) between its last object and its offset
-// table, its trailer saying where the table now is: a backup still, but one the check reads
-// gigabytes of.
-bool writeWithGapBeforeTable(const QString &path, const QByteArray &bytes, qint64 gap)
-{
-    const auto table = qFromBigEndian<quint64>(bytes.constData() + bytes.size() - 8);
-    QByteArray rest = bytes.mid(qsizetype(table));
-    qToBigEndian(table + quint64(gap), rest.data() + rest.size() - 8);
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes.left(qsizetype(table))) >= 0
-            && file.seek(qint64(table) + gap) && file.write(rest) == rest.size();
-}
-
 } // namespace
 
 // Restore Backup… checks its file before it asks. A file that cannot be a backup (gigabytes of
 // zeros, a backup with gigabytes of zeros after it) is refused at once, saying why, and nothing
-// is asked. A file that takes long to check (a backup whose objects leave 3 GB before its offset
-// table) is checked under the "Backup" progress window: Escape there stops the check and the
-// program goes on; a logout (SIGTERM) during the check ends the program as a quit does, the
+// is asked. A file that takes long to check (a backup with an unreferenced 3 GB of data before
+// its offset table) is checked under the "Backup" progress window: Escape there stops the check
+// and the program goes on; a logout (SIGTERM) during the check ends the program as a quit does, the
 // running session paused and saved, and so do two at once. Nothing is restored.
 TEST_F(QuitWhileAJobAsksTest, TheRestoreChecksItsFileBeforeItAsksAndAQuitStopsTheCheck)
 {
@@ -250,7 +237,7 @@ TEST_F(QuitWhileAJobAsksTest, TheRestoreChecksItsFileBeforeItAsksAndAQuitStopsTh
     const QString large = QDir(home()).filePath(QStringLiteral("Large.tikbak"));
     ASSERT_TRUE(writeWithZerosAfter(zeros, {}, qint64(2) << 30));
     ASSERT_TRUE(writeWithZerosAfter(trailing, backup, qint64(2) << 30));
-    ASSERT_TRUE(writeWithGapBeforeTable(large, backup, qint64(3) << 30));
+    ASSERT_TRUE(tikora::test::writeWithLargeDataBeforeTable(large, backup, qint64(3) << 30));
     const auto chooseForRestore = [&](const QString &file) {
         return tray.clickMenuItem(QStringLiteral("Restore Backup…"))
                 && tray.windowShows(QStringLiteral("Restore Backup"))

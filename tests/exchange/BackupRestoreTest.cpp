@@ -6,6 +6,7 @@
 #include "platform/KeyedArchiveFormat.h"
 #include "platform/KeyedArchiver.h"
 #include "platform/store/FailingVfs.h"
+#include "support/LargeBackupFile.h"
 #include "support/UnwrittenPipe.h"
 
 #include <QAbstractButton>
@@ -239,6 +240,10 @@ TEST_F(BackupRestoreTest, WhatCannotBeABackupIsRefusedSayingWhyBeforeAnythingIsA
                  return path;
              }(),
              "belong to no object"},
+            {"a backup with 64 MiB of zeros between its last object and its offset table",
+             writeWithGapBeforeTable(files.filePath(QStringLiteral("gap.tikbak")), backup,
+                                     qint64(64) << 20),
+             "67108864 bytes between its last object and its offset table belong to no object"},
             {"a trailer pointing past the end",
              writeFile(QStringLiteral("past.tikbak"),
                        withTrailerValue(backup, tableOffsetAtEnd, quint64(backup.size()) + 4096)),
@@ -285,16 +290,17 @@ TEST_F(BackupRestoreTest, WhatCannotBeABackupIsRefusedSayingWhyBeforeAnythingIsA
             << "the restore opened the named pipe and let its writer go";
 }
 
-// A file that passes what costs nothing and is large to check (a backup whose objects leave a
-// gigabyte before its offset table): Cancel, or the end of the program, as the check begins
+// A file that passes what costs nothing and is large to check (a backup with an unreferenced
+// gigabyte of data before its offset table): Cancel, or the end of the program, as the check begins
 // stops it before the file is read, with the data as it was and nothing told.
 TEST_F(BackupRestoreTest, TheCheckStopsAtCancelOrTheEndOfTheProgramBeforeReadingTheFile)
 {
     makeTask("Mine");
     save();
     const QVariant before = treeRecords();
-    const QString large = writeWithGapBeforeTable(files.filePath(QStringLiteral("gap.tikbak")),
-                                                  BackupManager::backupData(), qint64(1) << 30);
+    const QString large = files.filePath(QStringLiteral("large.tikbak"));
+    ASSERT_TRUE(tikora::test::writeWithLargeDataBeforeTable(large, BackupManager::backupData(),
+                                                            qint64(1) << 30));
     ASSERT_FALSE(BackupManager::problemBeforeReading(large));
     const struct
     {

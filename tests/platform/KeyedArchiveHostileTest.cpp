@@ -4,6 +4,7 @@
 #include "TestPlist.h"
 #include "VariantTree.h"
 
+#include "platform/BinaryPlistWriter.h"
 #include "platform/KeyedArchiveFormat.h"
 #include "platform/KeyedArchiveRoot.h"
 #include "platform/KeyedArchiver.h"
@@ -706,6 +707,104 @@ TEST(KeyedArchiveRoot, ReadsAFileCutShortAfterItWasOpenedAsNoArchive)
         ASSERT_TRUE(file.isOpen());
         ASSERT_TRUE(QFile::resize(path, kept));
         EXPECT_FALSE(platform::keyedArchiveRoot(file).has_value());
+    }
+}
+
+// Where a binary property list's objects end against its offset table, from a file. The writer's
+// lists are dense whatever kind of object comes last (each marker declares its own length:
+// fixed-size values, counts in the marker and counts of 15 or more held in an integer object), and
+// so is a keyed archive of records; the same lists with zeros before the table, or an offset
+// into the header or the table, are told apart.
+TEST(KeyedArchiveRoot, TellsWhereTheLastObjectEndsAgainstTheOffsetTable)
+{
+    using Result = platform::ObjectsEnd::Result;
+    using Writer = platform::BinaryPlistWriter;
+    struct Case
+    {
+        const char *what;
+        std::function<Writer::Ref(Writer &)> last;
+    };
+    const QString longText = QString(300, u'x');
+    const Case cases[] = {
+            {"a boolean", [](Writer &w) { return w.addBoolean(true); }},
+            {"a one-byte integer", [](Writer &w) { return w.addInteger(7); }},
+            {"a two-byte integer", [](Writer &w) { return w.addInteger(1000); }},
+            {"a four-byte integer", [](Writer &w) { return w.addInteger(100000); }},
+            {"an eight-byte integer", [](Writer &w) { return w.addInteger(-1); }},
+            {"a real", [](Writer &w) { return w.addReal(0.5); }},
+            {"a date", [](Writer &w) { return w.addDate(123456.75); }},
+            {"a short ASCII string", [](Writer &w) { return w.addString(QStringLiteral("abc")); }},
+            {"a long ASCII string", [&](Writer &w) { return w.addString(longText); }},
+            {"a UTF-16 string",
+             [](Writer &w) { return w.addString(QStringLiteral("\u00e9t\u00e9 \u65e5\u672c")); }},
+            {"data of 70,000 bytes",
+             [](Writer &w) { return w.addData(QByteArray(70000, '\x5a')); }},
+            {"a UID", [](Writer &w) { return w.addUid(300); }},
+            {"an array of 20",
+             [](Writer &w) {
+                 std::vector<Writer::Ref> items;
+                 for (int i = 0; i < 20; ++i)
+                     items.push_back(w.addInteger(i));
+                 return w.addArray(items);
+             }},
+            {"a dictionary of 2",
+             [](Writer &w) {
+                 const Writer::Ref keys[]
+                         = {w.addString(QStringLiteral("a")), w.addString(QStringLiteral("b"))};
+                 const Writer::Ref values[] = {w.addInteger(1), w.addBoolean(false)};
+                 return w.addDictionary(keys, values);
+             }},
+    };
+    QTemporaryDir folder;
+    const auto objectsEnd = [&](const QByteArray &bytes) {
+        const QString path = folder.filePath(QStringLiteral("list.plist"));
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(bytes);
+        out.close();
+        const platform::RegularFile file(path);
+        return platform::binaryPlistObjectsEnd(file);
+    };
+    const auto tableOffsetOf = [](const QByteArray &bytes) {
+        return qFromBigEndian<quint64>(bytes.constData() + bytes.size() - 8);
+    };
+    std::vector<std::pair<std::string, QByteArray>> lists;
+    for (const Case &c : cases) {
+        Writer writer;
+        writer.addString(QStringLiteral("before"));
+        lists.emplace_back(c.what, writer.finish(c.last(writer)));
+    }
+    lists.emplace_back(
+            "a keyed archive of records",
+            KeyedArchiver::archivedData(QVariantList{tikora::test::sampleBackupTree(50)}));
+    for (const auto &[what, bytes] : lists) {
+        SCOPED_TRACE(what);
+        ASSERT_FALSE(bytes.isEmpty());
+        EXPECT_EQ(objectsEnd(bytes).result, Result::dense);
+
+        // Zeros spliced in before the table, the trailer following it.
+        const quint64 table = tableOffsetOf(bytes);
+        QByteArray gapped = bytes.left(qsizetype(table)) + QByteArray(5000, '\0')
+                + bytes.mid(qsizetype(table));
+        qToBigEndian(table + 5000, gapped.data() + gapped.size() - 8);
+        const platform::ObjectsEnd gap = objectsEnd(gapped);
+        EXPECT_EQ(gap.result, Result::gap);
+        EXPECT_EQ(gap.gap, 5000u);
+    }
+
+    // An offset into the header, and one at the table, named by the object's number.
+    const QByteArray bytes = lists.back().second;
+    const int offsetSize = uchar(bytes[bytes.size() - 26]);
+    const quint64 table = tableOffsetOf(bytes);
+    for (const quint64 offset : {quint64(3), table}) {
+        SCOPED_TRACE(offset);
+        QByteArray broken = bytes;
+        uchar *entry = reinterpret_cast<uchar *>(broken.data()) + table + 2 * quint64(offsetSize);
+        for (int i = offsetSize - 1, shift = 0; i >= 0; --i, shift += 8)
+            entry[i] = uchar(offset >> shift);
+        const platform::ObjectsEnd outside = objectsEnd(broken);
+        EXPECT_EQ(outside.result, Result::offsetOutside);
+        EXPECT_EQ(outside.object, 2u);
     }
 }
 

@@ -962,9 +962,12 @@ bool readBackupRecords(const QByteArray &data, platform::ErrorReport &error,
 }
 
 // Why `file` cannot be restored, from what costs nothing: what the name stands for, the size, the
-// first bytes, and for a binary property list its trailer and the few objects that lead to its
-// root. Nothing more is read, so that a file of gigabytes of anything is refused at once.
-std::optional<platform::ErrorReport> problemSeenBeforeReading(const platform::RegularFile &file)
+// first bytes, and for a binary property list its trailer, the few objects that lead to its root,
+// its offset table (a piece at a time, `cancel` looked at between pieces) and the header of its
+// last object. Nothing more is read, so that a file of gigabytes of anything is refused at once.
+std::optional<platform::ErrorReport> problemSeenBeforeReading(const platform::RegularFile &file,
+                                                              const std::atomic<bool> *cancel
+                                                              = nullptr)
 {
     if (!file.isOpen()) {
         if (file.systemError() == 0) {
@@ -1019,6 +1022,26 @@ std::optional<platform::ErrorReport> problemSeenBeforeReading(const platform::Re
             return invalidFileError(tr("It is damaged, or a property list of another program: it "
                                        "holds no list of records."));
         }
+        // Nor between the last object and the table: the offsets bound what the objects take.
+        using End = platform::ObjectsEnd::Result;
+        const platform::ObjectsEnd end = platform::binaryPlistObjectsEnd(file, cancel);
+        switch (end.result) {
+        case End::dense:
+            break;
+        case End::gap:
+            return damaged(tr("%1 bytes between its last object and its offset table belong to "
+                              "no object.")
+                                   .arg(end.gap));
+        case End::offsetOutside:
+            return damaged(
+                    tr("its offset table places object %1 outside the objects.").arg(end.object));
+        case End::malformedObject:
+            return damaged(tr("its last object (%1) is malformed.").arg(end.object));
+        case End::unreadable:
+            return damaged(tr("it is cut short."));
+        case End::cancelled: // the caller tells a cancel apart by `cancel` itself
+            return invalidFileError(QString::fromLocal8Bit(std::strerror(ECANCELED)));
+        }
         return std::nullopt;
     }
     if (head.startsWith("bplist"))
@@ -1053,7 +1076,8 @@ bool readBackupFile(const QString &path, platform::ErrorReport &error,
         // Only a regular file: a pipe or a device could keep the worker waiting for good (and
         // Cancel with it), or hand over bytes without end.
         const platform::RegularFile file(path);
-        if (std::optional<platform::ErrorReport> problem = problemSeenBeforeReading(file)) {
+        if (std::optional<platform::ErrorReport> problem
+            = problemSeenBeforeReading(file, &cancel)) {
             error = *problem;
             return false;
         }
