@@ -204,7 +204,10 @@ QString writeWithGapBeforeTable(const QString &path, const QByteArray &bytes, qi
 
 // What cannot be a backup is refused, from the menu command, at once and saying why: before the
 // question, before any progress window, after reading next to nothing of it (a file of gigabytes
-// neither read nor held), and without opening a named pipe (its waiting writer stays waiting).
+// neither read nor held), and without opening a named pipe (its waiting writer stays waiting). A
+// gap before the offset table is found from the table, which grows with the objects: it is read
+// on the worker, under the checking window, and the file is still refused before the question
+// without being read whole.
 TEST_F(BackupRestoreTest, WhatCannotBeABackupIsRefusedSayingWhyBeforeAnythingIsAsked)
 {
     makeTask("Mine");
@@ -221,6 +224,7 @@ TEST_F(BackupRestoreTest, WhatCannotBeABackupIsRefusedSayingWhyBeforeAnythingIsA
         const char *what;
         QString path;
         const char *why;
+        bool checkedOnTheWorker = false;
     };
     const Case cases[] = {
             {"2 GB of zeros",
@@ -243,7 +247,8 @@ TEST_F(BackupRestoreTest, WhatCannotBeABackupIsRefusedSayingWhyBeforeAnythingIsA
             {"a backup with 64 MiB of zeros between its last object and its offset table",
              writeWithGapBeforeTable(files.filePath(QStringLiteral("gap.tikbak")), backup,
                                      qint64(64) << 20),
-             "67108864 bytes between its last object and its offset table belong to no object"},
+             "67108864 bytes between its last object and its offset table belong to no object",
+             true},
             {"a trailer pointing past the end",
              writeFile(QStringLiteral("past.tikbak"),
                        withTrailerValue(backup, tableOffsetAtEnd, quint64(backup.size()) + 4096)),
@@ -274,7 +279,10 @@ TEST_F(BackupRestoreTest, WhatCannotBeABackupIsRefusedSayingWhyBeforeAnythingIsA
         backups().restoreBackup();
         const qint64 read = bytesReadSoFar() - readBefore;
         EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
-        EXPECT_TRUE(shownWindows.isEmpty()) << shownWindows.join(u'\n').toStdString();
+        if (c.checkedOnTheWorker)
+            EXPECT_EQ(shownWindows, QStringList{QStringLiteral("Checking the backup…")});
+        else
+            EXPECT_TRUE(shownWindows.isEmpty()) << shownWindows.join(u'\n').toStdString();
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_EQ(errors[0].code, BackupManager::invalidFile);
         const QString detail = errors[0].userInfo.value(QStringLiteral("detail")).toString();

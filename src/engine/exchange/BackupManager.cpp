@@ -962,9 +962,11 @@ bool readBackupRecords(const QByteArray &data, platform::ErrorReport &error,
 }
 
 // Why `file` cannot be restored, from what costs nothing: what the name stands for, the size, the
-// first bytes, and for a binary property list its trailer, the few objects that lead to its root,
-// its offset table (a piece at a time, `cancel` looked at between pieces) and the header of its
-// last object. Nothing more is read, so that a file of gigabytes of anything is refused at once.
+// first bytes, and for a binary property list its trailer and the few objects that lead to its
+// root. Nothing more is read, so that a file of gigabytes of anything is refused at once. With
+// `cancel` (on a worker) its offset table is read too, a piece at a time with `cancel` looked at
+// between pieces, and the header of its last object: the table grows with the objects (about
+// 100 MB at 24 million), which the main thread does not read.
 std::optional<platform::ErrorReport> problemSeenBeforeReading(const platform::RegularFile &file,
                                                               const std::atomic<bool> *cancel
                                                               = nullptr)
@@ -1022,6 +1024,8 @@ std::optional<platform::ErrorReport> problemSeenBeforeReading(const platform::Re
             return invalidFileError(tr("It is damaged, or a property list of another program: it "
                                        "holds no list of records."));
         }
+        if (!cancel)
+            return std::nullopt;
         // Nor between the last object and the table: the offsets bound what the objects take.
         using End = platform::ObjectsEnd::Result;
         const platform::ObjectsEnd end = platform::binaryPlistObjectsEnd(file, cancel);

@@ -112,8 +112,9 @@ NodesImporter::importNodes(const std::vector<std::unique_ptr<NodeVO>> &nodes, bo
     // starts until its rows are saved or taken back: a session started on one of its new tasks
     // would outlive the task when the save fails, and no save could write it after that.
     std::optional<WDTimer::TrackingHold> trackingHold(
-            std::in_place, replaceAll ? WDTimer::TrackingHold::Held::startsAndPauses
-                                      : WDTimer::TrackingHold::Held::starts);
+            std::in_place,
+            replaceAll ? WDTimer::TrackingHold::Held::startsAndPauses
+                       : WDTimer::TrackingHold::Held::starts);
     if (replaceAll) {
         restoreTimer = TimerControl::keepState();
         TimerControl::clear();

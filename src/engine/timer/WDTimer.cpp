@@ -77,8 +77,7 @@ int pauseHolds = 0;
 
 } // namespace
 
-WDTimer::TrackingHold::TrackingHold(Held held)
-    : m_held(held)
+WDTimer::TrackingHold::TrackingHold(Held held) : m_held(held)
 {
     ++trackingHolds;
     if (m_held == Held::startsAndPauses)
