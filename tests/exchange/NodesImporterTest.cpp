@@ -210,20 +210,8 @@ TEST_F(NodesImporterTest, AnEmptyReplaceLeavesNothing)
 
 // The store's disk fails while the import is saved: nothing of the import stays, neither on
 // disk nor in the context, and the error comes back.
-class FailingSaveTest : public NodesImporterTest
+class FailingSaveTest : public storetest::OnFailingDisk<NodesImporterTest>
 {
-protected:
-    void SetUp() override
-    {
-        storetest::FailingVfs::setDefault(true);
-        NodesImporterTest::SetUp();
-    }
-    void TearDown() override
-    {
-        storetest::FailingVfs::failWrites = false;
-        NodesImporterTest::TearDown();
-        storetest::FailingVfs::setDefault(false);
-    }
 };
 
 TEST_F(FailingSaveTest, AFailedMergeIsReportedAndUndone)

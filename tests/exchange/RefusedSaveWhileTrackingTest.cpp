@@ -100,20 +100,9 @@ std::unique_ptr<NodeVO> importedFolder()
     return folder;
 }
 
-class RefusedSaveWhileTracking : public BackupFixture
+class RefusedSaveWhileTracking : public storetest::OnFailingDisk<BackupFixture>
 {
 protected:
-    void SetUp() override
-    {
-        storetest::FailingVfs::setDefault(true);
-        BackupFixture::SetUp();
-    }
-    void TearDown() override
-    {
-        storetest::FailingVfs::failWrites = false;
-        BackupFixture::TearDown();
-        storetest::FailingVfs::setDefault(false);
-    }
 
     QString storePath() const { return folder.filePath(QStringLiteral("wendro.storedata")); }
 

@@ -30,4 +30,23 @@ struct FailingVfs
     static inline std::function<void(const QString &path)> onSynced;
 };
 
+// A test fixture whose stores open over the failing VFS, writes failing while failWrites is set;
+// every test ends with the disk as it was.
+template <class Fixture>
+class OnFailingDisk : public Fixture
+{
+protected:
+    void SetUp() override
+    {
+        FailingVfs::setDefault(true);
+        Fixture::SetUp();
+    }
+    void TearDown() override
+    {
+        FailingVfs::failWrites = false;
+        Fixture::TearDown();
+        FailingVfs::setDefault(false);
+    }
+};
+
 } // namespace storetest
