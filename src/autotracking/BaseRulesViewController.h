@@ -8,8 +8,10 @@
 
 #include <QList>
 #include <QPointer>
+#include <QTimer>
 #include <QUrl>
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -98,6 +100,10 @@ public:
     int createRules(const QList<QUrl> &urls);
     void discardChanges();
 
+    // Whether the rule area is still to be painted again after its last change (see
+    // updateEmptyState()).
+    bool ruleAreaRepaintsPending() const;
+
     // The top-level elements in the order shown, and a combination's rules in the order shown.
     std::vector<RuleBase *> topLevelElements() const;
     static std::vector<RuleBase *> sortedChildren(const RuleCombination *combination);
@@ -131,10 +137,12 @@ protected:
 private:
     void buildView();
     void selectPopups();
+    void repaintRuleAreaLater();
 
     Task *m_task = nullptr;
     RuleSet *m_ruleSet = nullptr;
     bool m_pauseTypeIsNone = false;
     bool m_saved = false;
     platform::ObservationToken m_activeObservation;
+    std::array<QTimer, 2> m_ruleAreaRepaints;
 };

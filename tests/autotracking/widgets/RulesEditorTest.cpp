@@ -25,11 +25,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPaintEvent>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 using namespace autotracking::test;
 using namespace Qt::StringLiterals;
@@ -684,6 +688,95 @@ TEST_F(RulesEditor, APointOfTheOutlineProposesItsDrop)
         const Target target = outline->dropTargetAt(c.point);
         EXPECT_EQ(target.item, c.target.item);
         EXPECT_EQ(target.childIndex, c.target.childIndex);
+    }
+    e.hide();
+}
+
+namespace {
+
+// Counts the paints of a widget that cover it whole.
+struct WholePaints : QObject
+{
+    explicit WholePaints(QWidget *watched) : widget(watched) { widget->installEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == widget && event->type() == QEvent::Paint
+            && static_cast<QPaintEvent *>(event)->region().contains(widget->rect()))
+            ++count;
+        return false;
+    }
+    QWidget *widget;
+    int count = 0;
+};
+
+} // namespace
+
+// A change of the rules is whole in the window's next frame: the drop area shows its new page
+// with every row at its place, and no later pass moves anything. A compositing shell may still
+// miss that frame (GNOME Shell once kept showing "No rules yet" and the dashed frame under new
+// rows), so the rule area is painted whole again a moment later.
+TEST_F(RulesEditor, AChangeOfTheRulesIsWholeInTheNextFrameAndPaintedAgain)
+{
+    Task *task = makeTask("Report");
+    save();
+    ATRulesViewController &e = open(task);
+    e.resize(680, 565);
+    e.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&e));
+    QTest::qWait(700); // the repaints after the first layout are done
+    const struct
+    {
+        const char *what;
+        std::function<void()> change;
+        int rows;
+    } cases[] = {
+            {"the first rule", [&] { e.newRule(); }, 1},
+            {"the last rule removed", [&] { e.removeRuleBase(e.topLevelElements().back()); }, 0},
+            {"two dropped links",
+             [&] {
+                 e.createRules(
+                         {QUrl(u"https://example.com/a"_s), QUrl(u"https://example.org/b"_s)});
+             },
+             2},
+            {"a combination below them", [&] { e.newCombination(); }, 3},
+            {"every rule removed",
+             [&] {
+                 for (RuleBase *element : e.topLevelElements())
+                     e.removeRuleBase(element);
+             },
+             0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        const bool hasRules = c.rows > 0;
+        // Before any event: the page, the border and every row as the frame will show them.
+        ASSERT_EQ(int(e._outlineView->rows().size()), c.rows);
+        EXPECT_EQ(e._outlineScrollArea->isVisible(), hasRules);
+        EXPECT_EQ(e._emptyView->isVisible(), !hasRules);
+        EXPECT_EQ(e._draggingView->placeholderBorderIsVisible(), !hasRules);
+        QWidget *page = hasRules ? static_cast<QWidget *>(e._outlineScrollArea) : e._emptyView;
+        EXPECT_EQ(page->geometry(), e._draggingView->rect());
+        std::vector<QRect> before;
+        for (const RuleOutlineView::Row &row : e._outlineView->rows()) {
+            EXPECT_TRUE(row.view->isVisible());
+            before.push_back(row.view->geometry());
+        }
+        const QSize outline = e._outlineView->size();
+
+        // The frame, then nothing moves; a moment later the page is painted whole again.
+        WholePaints paints(hasRules ? static_cast<QWidget *>(e._outlineView) : e._emptyView);
+        QTest::qWait(50);
+        std::vector<QRect> after;
+        for (const RuleOutlineView::Row &row : e._outlineView->rows())
+            after.push_back(row.view->geometry());
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(e._outlineView->size(), outline);
+        const int inFrame = paints.count;
+        EXPECT_TRUE(e.ruleAreaRepaintsPending());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !e.ruleAreaRepaintsPending(); }, 5000));
+        QTest::qWait(50);
+        EXPECT_GT(paints.count, inFrame) << "painted again after the frame";
     }
     e.hide();
 }
