@@ -7,6 +7,7 @@
 // that part was painted again. Runs on openbox (an X server of its own) and on GNOME Shell at 1x
 // and 2x (application/list-on-gnome-shell.sh, whose compositor draws the screen read back here).
 #include "InAppFixture.h"
+#include "WindowOnScreen.h"
 
 #include "platform/desktop/XServer.h"
 
@@ -35,42 +36,12 @@
 #include <QTest>
 
 #include <cmath>
-#include <cstdlib>
-#include <memory>
 #include <string>
-
-#include <xcb/xcb.h>
 
 using namespace Qt::StringLiterals;
 using namespace tikora::test;
 
 namespace {
-
-// How many pixels of `screen` differ from `painted` (any channel off by more than a rounding),
-// and the rectangle around them.
-struct ScreenDifference
-{
-    int pixels = 0;
-    QRect bounds;
-};
-
-ScreenDifference screenDifference(const QImage &painted, const QImage &screen)
-{
-    if (painted.size() != screen.size())
-        return {painted.width() * painted.height(), painted.rect()};
-    ScreenDifference differing;
-    for (int y = 0; y < painted.height(); ++y) {
-        const auto *a = reinterpret_cast<const QRgb *>(painted.constScanLine(y));
-        const auto *b = reinterpret_cast<const QRgb *>(screen.constScanLine(y));
-        for (int x = 0; x < painted.width(); ++x)
-            if (std::abs(qRed(a[x]) - qRed(b[x])) > 6 || std::abs(qGreen(a[x]) - qGreen(b[x])) > 6
-                || std::abs(qBlue(a[x]) - qBlue(b[x])) > 6) {
-                ++differing.pixels;
-                differing.bounds |= QRect(x, y, 1, 1);
-            }
-    }
-    return differing;
-}
 
 class RulesEditorClicks : public InAppFixture
 {
@@ -119,46 +90,15 @@ protected:
 
     int rowCount() const { return int(editor->_outlineView->rows().size()); }
 
-    // The rule area (the drop area with the rows or the empty view) as the screen shows it and as
-    // the window paints it now, in device pixels.
-    QImage onScreen() const
+    // The rule area (the drop area with the rows or the empty view) as the screen shows it, as
+    // the X server holds it and as the window paints it now, in device pixels.
+    QRect ruleArea() const
     {
-        const QRect area(editor->_draggingView->mapToGlobal(QPoint(0, 0)),
-                         editor->_draggingView->size());
-        return window->screen()
-                ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-                .toImage()
-                .convertToFormat(QImage::Format_RGB32);
+        return {editor->_draggingView->mapTo(window, QPoint(0, 0)), editor->_draggingView->size()};
     }
-    // The rule area in the window's own contents on the X server, before any compositing.
-    QImage onServer() const
-    {
-        auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-        if (!x11)
-            return {};
-        xcb_connection_t *connection = x11->connection();
-        const double scale = window->devicePixelRatio();
-        const QRect area(editor->_draggingView->mapTo(window, QPoint(0, 0)) * scale,
-                         editor->_draggingView->size() * scale);
-        const auto cookie = xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP,
-                                          xcb_drawable_t(window->winId()), int16_t(area.x()),
-                                          int16_t(area.y()), uint16_t(area.width()),
-                                          uint16_t(area.height()), ~0u);
-        std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> reply(
-                xcb_get_image_reply(connection, cookie, nullptr), &std::free);
-        if (!reply || reply->depth != 24
-            || xcb_get_image_data_length(reply.get()) < area.width() * area.height() * 4)
-            return {};
-        return QImage(xcb_get_image_data(reply.get()), area.width(), area.height(),
-                      QImage::Format_RGB32)
-                .copy();
-    }
-    QImage painted() const
-    {
-        const QRect area(editor->_draggingView->mapTo(window, QPoint(0, 0)),
-                         editor->_draggingView->size());
-        return window->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
-    }
+    QImage onScreen() const { return windowOnScreen(window, ruleArea()); }
+    QImage onServer() const { return windowOnServer(window, ruleArea()); }
+    QImage painted() const { return windowPainted(window, ruleArea()); }
 
     // After a click that left `rows` rows: once the editor has them, the screen must come to show
     // the rule area as the window paints it. A part of a frame the screen missed stays stale
@@ -173,7 +113,7 @@ protected:
         waited.start();
         ScreenDifference differing;
         do {
-            differing = screenDifference(painted(), onScreen());
+            differing = screenDifference(painted(), onScreen(), 6);
             if (differing.pixels == 0)
                 return;
             QTest::qWait(100);
@@ -242,8 +182,7 @@ class RulesEditorClicksOnScreen : public RulesEditorClicks
 
 TEST_F(RulesEditorClicksOnScreen, EveryAddAndRemoveReachesTheScreen)
 {
-    if (QGuiApplication::platformName() != u"xcb"
-        || qEnvironmentVariableIsEmpty("TIKORA_COMPOSITED_SCREEN"))
+    if (!onCompositedScreen())
         GTEST_SKIP() << "needs an X screen drawn by a compositing manager "
                         "(application/list-on-gnome-shell.sh)";
     addAndRemoveAgainAndAgain(40);

@@ -4,6 +4,7 @@
 // compositing manager draws (application/list-on-gnome-shell.sh starts one with GNOME Shell);
 // skipped elsewhere, where the screen cannot lag behind the window.
 #include "InAppFixture.h"
+#include "WindowOnScreen.h"
 
 #include "app/AppDelegate.h"
 #include "engine/reports/ReportScopeType.h"
@@ -29,89 +30,29 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include <cstdlib>
-#include <memory>
 #include <optional>
-
-#include <xcb/xcb.h>
 
 using namespace tikora::test;
 using platform::Date;
 
 namespace {
 
-// The pixels of `painted` that the screen shows otherwise (any channel off by more than a
-// rounding): how many, and the rectangle around them.
-struct Difference
-{
-    int pixels = 0;
-    QRect bounds;
-};
-
-Difference difference(const QImage &painted, const QImage &screen)
-{
-    if (painted.size() != screen.size())
-        return {painted.width() * painted.height(), painted.rect()};
-    Difference differing;
-    for (int y = 0; y < painted.height(); ++y) {
-        const auto *a = reinterpret_cast<const QRgb *>(painted.constScanLine(y));
-        const auto *b = reinterpret_cast<const QRgb *>(screen.constScanLine(y));
-        for (int x = 0; x < painted.width(); ++x)
-            if (std::abs(qRed(a[x]) - qRed(b[x])) > 4 || std::abs(qGreen(a[x]) - qGreen(b[x])) > 4
-                || std::abs(qBlue(a[x]) - qBlue(b[x])) > 4) {
-                ++differing.pixels;
-                differing.bounds |= QRect(x, y, 1, 1);
-            }
-    }
-    return differing;
-}
-
 class SessionListOnScreen : public InAppFixture
 {
 protected:
     void SetUp() override
     {
-        if (QGuiApplication::platformName() != u"xcb"
-            || qEnvironmentVariableIsEmpty("TIKORA_COMPOSITED_SCREEN"))
+        if (!onCompositedScreen())
             GTEST_SKIP() << "needs an X screen drawn by a compositing manager "
                             "(application/list-on-gnome-shell.sh)";
         InAppFixture::SetUp();
         launch();
     }
 
-    // The window as the screen shows it and as it paints itself now, in device pixels.
-    QImage onScreen(QWidget *window) const
-    {
-        const QPoint origin = window->mapToGlobal(QPoint(0, 0));
-        return window->screen()
-                ->grabWindow(0, origin.x(), origin.y(), window->width(), window->height())
-                .toImage()
-                .convertToFormat(QImage::Format_RGB32);
-    }
-    // The window's own contents on the X server, before any compositing.
-    static QImage onServer(QWidget *window)
-    {
-        auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-        if (!x11)
-            return {};
-        xcb_connection_t *connection = x11->connection();
-        const QSize size = window->size() * window->devicePixelRatio();
-        const auto cookie = xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP,
-                                          xcb_drawable_t(window->winId()), 0, 0,
-                                          uint16_t(size.width()), uint16_t(size.height()), ~0u);
-        std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> reply(
-                xcb_get_image_reply(connection, cookie, nullptr), &std::free);
-        if (!reply || reply->depth != 24
-            || xcb_get_image_data_length(reply.get()) < size.width() * size.height() * 4)
-            return {};
-        return QImage(xcb_get_image_data(reply.get()), size.width(), size.height(),
-                      QImage::Format_RGB32)
-                .copy();
-    }
-    static QImage painted(QWidget *window)
-    {
-        return window->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    }
+    // The window as the screen shows it, as the X server holds it and as it paints itself now.
+    static QImage onScreen(QWidget *window) { return windowOnScreen(window, window->rect()); }
+    static QImage onServer(QWidget *window) { return windowOnServer(window, window->rect()); }
+    static QImage painted(QWidget *window) { return windowPainted(window, window->rect()); }
 
     // Tuesday 5 March 2024, 13:00 UTC.
     platform::ManualClock clock{Date(1709643600.0)};
@@ -196,10 +137,10 @@ TEST_F(SessionListOnScreen, EachLoadReachesTheScreen)
         QElapsedTimer waited;
         waited.start();
         std::optional<qint64> repaintedAt; // when the last repaint the list had in store was due
-        Difference differing;
+        ScreenDifference differing;
         do {
             QTest::qWait(100);
-            differing = difference(painted(window), onScreen(window));
+            differing = screenDifference(painted(window), onScreen(window), 4);
             if (outline->repaintsPending())
                 repaintedAt.reset();
             else if (!repaintedAt)

@@ -6,6 +6,7 @@
 // resize. Runs on openbox (an X server of its own) and on GNOME Shell at 1x and 2x
 // (application/list-on-gnome-shell.sh, whose compositor draws the screen read back here).
 #include "InAppFixture.h"
+#include "WindowOnScreen.h"
 
 #include "platform/desktop/XClient.h"
 #include "platform/desktop/XServer.h"
@@ -237,8 +238,7 @@ class TaskListGrowsOnScreen : public TaskListGrows
 
 TEST_F(TaskListGrowsOnScreen, EveryRowInSightIsDrawnAfterEachGrow)
 {
-    if (QGuiApplication::platformName() != u"xcb"
-        || qEnvironmentVariableIsEmpty("TIKORA_COMPOSITED_SCREEN"))
+    if (!onCompositedScreen())
         GTEST_SKIP() << "needs an X screen drawn by a compositing manager "
                         "(application/list-on-gnome-shell.sh)";
     growAgainAndAgain(30);
