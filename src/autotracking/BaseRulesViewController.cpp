@@ -61,19 +61,6 @@ BaseRulesViewController::BaseRulesViewController(Task *task, QWidget *parent)
     : ManagedObjectEditViewController(task ? std::optional(task->objectID()) : std::nullopt,
                                       QStringLiteral("Task"), parent)
 {
-    constexpr std::array repaintDelays{100, 600}; // ms after the rule area's last change
-    for (std::size_t i = 0; i < m_ruleAreaRepaints.size(); ++i) {
-        m_ruleAreaRepaints[i].setSingleShot(true);
-        m_ruleAreaRepaints[i].setInterval(repaintDelays[i]);
-        connect(&m_ruleAreaRepaints[i], &QTimer::timeout, this, [this] {
-            // The outline fills its background (the scroll area has it do so), which keeps the
-            // drop area behind it from painting there: it is painted on its own.
-            if (_draggingView)
-                _draggingView->update();
-            if (_outlineView)
-                _outlineView->update();
-        });
-    }
     m_task = static_cast<Task *>(managedObject());
     if (!m_task)
         return;
@@ -522,20 +509,24 @@ void BaseRulesViewController::updateEmptyState()
 void BaseRulesViewController::repaintRuleAreaLater()
 {
     // Every change of the rules (an add, a removal, a drop) comes here, laid out and painted
-    // whole in the frame after it. Under GNOME Shell (X11) the screen now and then keeps the
-    // rule area as it was before such a frame (the empty editor's "No rules yet" and dashed
-    // frame under new rows) though the window on the X server holds the new one: the shell
-    // missed the frame, and shows that part of the window again only once it is painted again.
-    // So the rule area is painted again a moment after its last change, and once more later for
-    // a shell too busy to take in the first.
-    for (QTimer &repaint : m_ruleAreaRepaints)
-        repaint.start();
+    // whole in the frame after it; a frame GNOME Shell missed kept the empty editor's "No rules
+    // yet" and dashed frame under new rows.
+    m_ruleAreaRepaints.restart();
+}
+
+void BaseRulesViewController::repaintRuleArea()
+{
+    // The outline fills its background (the scroll area has it do so), which keeps the drop area
+    // behind it from painting there: it is painted on its own.
+    if (_draggingView)
+        _draggingView->update();
+    if (_outlineView)
+        _outlineView->update();
 }
 
 bool BaseRulesViewController::ruleAreaRepaintsPending() const
 {
-    return std::any_of(m_ruleAreaRepaints.begin(), m_ruleAreaRepaints.end(),
-                       [](const QTimer &repaint) { return repaint.isActive(); });
+    return m_ruleAreaRepaints.pending();
 }
 
 void BaseRulesViewController::updatePauseTypeIsNone()

@@ -5,13 +5,12 @@
 #include "platform/ObservationToken.h"
 #include "tasks/ManagedObjectEditViewController.h"
 #include "ui/LumoSwitchDelegate.h"
+#include "ui/RepaintsAfterChange.h"
 
 #include <QList>
 #include <QPointer>
-#include <QTimer>
 #include <QUrl>
 
-#include <array>
 #include <optional>
 #include <vector>
 
@@ -138,11 +137,13 @@ private:
     void buildView();
     void selectPopups();
     void repaintRuleAreaLater();
+    void repaintRuleArea();
 
     Task *m_task = nullptr;
     RuleSet *m_ruleSet = nullptr;
     bool m_pauseTypeIsNone = false;
     bool m_saved = false;
     platform::ObservationToken m_activeObservation;
-    std::array<QTimer, 2> m_ruleAreaRepaints;
+    // ms after the rule area's last change
+    RepaintsAfterChange m_ruleAreaRepaints{this, {100, 600}, [this] { repaintRuleArea(); }};
 };

@@ -455,12 +455,6 @@ SessionOutlineView::SessionOutlineView(QWidget *parent) : QTreeView(parent)
     colours.setColor(QPalette::Window, Palette::paletteDark1D1D1D());
     setPalette(colours);
     viewport()->setAutoFillBackground(true);
-    constexpr std::array repaintDelays{100, 600, 2000}; // ms after the last change of layout
-    for (std::size_t i = 0; i < m_repaints.size(); ++i) {
-        m_repaints[i].setSingleShot(true);
-        m_repaints[i].setInterval(repaintDelays[i]);
-        connect(&m_repaints[i], &QTimer::timeout, this, [this] { repaintWindowByParts(); });
-    }
 }
 
 void SessionOutlineView::setSessionModel(SessionListModel *model)
@@ -634,15 +628,11 @@ bool SessionOutlineView::viewportEvent(QEvent *event)
 
 void SessionOutlineView::repaintAfterLayout()
 {
-    // Under GNOME Shell (X11) the screen now and then keeps showing an older frame of the window
-    // (the list still loading, or without its scroll bar and with the columns where they were,
-    // or a mix of both in the titles and cells) though the window on the X server holds the new
-    // one: a frame that lands while the shell is still taking in the one before can be missed,
-    // and nothing shows it until the window is painted again. The busier the machine, the later
-    // the shell is done. So the whole window is painted again a moment after the last change of
-    // layout, and twice more later on, part by part (see repaintWindowByParts).
-    for (QTimer &repaint : m_repaints)
-        repaint.start();
+    // A frame GNOME Shell missed left the list still loading, or without its scroll bar and with
+    // the columns where they were, or a mix of both in the titles and cells: the whole window is
+    // painted again a moment after the last change of layout, and twice more later on, part by
+    // part (see repaintWindowByParts).
+    m_repaints.restart();
 }
 
 void SessionOutlineView::repaintWindowByParts()
@@ -674,8 +664,7 @@ void SessionOutlineView::repaintWindowByParts()
 
 bool SessionOutlineView::repaintsPending() const
 {
-    return std::any_of(m_repaints.begin(), m_repaints.end(),
-                       [](const QTimer &repaint) { return repaint.isActive(); });
+    return m_repaints.pending();
 }
 
 void SessionOutlineView::contextMenuEvent(QContextMenuEvent *event)

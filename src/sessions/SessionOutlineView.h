@@ -1,12 +1,12 @@
 #pragma once
 
+#include "ui/RepaintsAfterChange.h"
+
 #include <QHeaderView>
 #include <QPersistentModelIndex>
 #include <QStyledItemDelegate>
-#include <QTimer>
 #include <QTreeView>
 
-#include <array>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -133,5 +133,6 @@ private:
     QPersistentModelIndex m_clickedIndex;
     QPersistentModelIndex m_hoveredDayRow;
     std::vector<std::pair<const QObject *, QPersistentModelIndex>> m_keptDayRows;
-    std::array<QTimer, 3> m_repaints;
+    // ms after the last change of layout
+    RepaintsAfterChange m_repaints{this, {100, 600, 2000}, [this] { repaintWindowByParts(); }};
 };
