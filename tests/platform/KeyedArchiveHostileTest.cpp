@@ -713,7 +713,8 @@ TEST(KeyedArchiveRoot, ReadsAFileCutShortAfterItWasOpenedAsNoArchive)
 // Where a binary property list's objects end against its offset table, from a file. The writer's
 // lists are dense whatever kind of object comes last (each marker declares its own length:
 // fixed-size values, counts in the marker and counts of 15 or more held in an integer object), and
-// so is a keyed archive of records; the same lists with zeros before the table, or an offset
+// so is a keyed archive of records, and a list of more objects than one piece of the table holds
+// (the table is read a piece at a time); the same lists with zeros before the table, or an offset
 // into the header or the table, are told apart.
 TEST(KeyedArchiveRoot, TellsWhereTheLastObjectEndsAgainstTheOffsetTable)
 {
@@ -754,6 +755,15 @@ TEST(KeyedArchiveRoot, TellsWhereTheLastObjectEndsAgainstTheOffsetTable)
                  const Writer::Ref values[] = {w.addInteger(1), w.addBoolean(false)};
                  return w.addDictionary(keys, values);
              }},
+            // With "before" and the array, 2^20 + 5 objects: 3-byte offsets, three pieces of
+            // 349,525 and a few more.
+            {"an array of 2^20 + 3 integers",
+             [](Writer &w) {
+                 std::vector<Writer::Ref> items;
+                 for (int i = 0; i < (1 << 20) + 3; ++i)
+                     items.push_back(w.addInteger(i));
+                 return w.addArray(items);
+             }},
     };
     QTemporaryDir folder;
     const auto objectsEnd = [&](const QByteArray &bytes) {
@@ -792,11 +802,12 @@ TEST(KeyedArchiveRoot, TellsWhereTheLastObjectEndsAgainstTheOffsetTable)
         EXPECT_EQ(gap.gap, 5000u);
     }
 
-    // An offset into the header, and one at the table, named by the object's number.
+    // An offset into the header (its last byte too), and one at the table, named by the object's
+    // number.
     const QByteArray bytes = lists.back().second;
     const int offsetSize = uchar(bytes[bytes.size() - 26]);
     const quint64 table = tableOffsetOf(bytes);
-    for (const quint64 offset : {quint64(3), table}) {
+    for (const quint64 offset : {quint64(3), quint64(7), table}) {
         SCOPED_TRACE(offset);
         QByteArray broken = bytes;
         uchar *entry = reinterpret_cast<uchar *>(broken.data()) + table + 2 * quint64(offsetSize);
