@@ -257,6 +257,24 @@ TEST_F(BackupRestoreTest, WhatCannotBeABackupIsRefusedSayingWhyBeforeAnythingIsA
              writeFile(QStringLiteral("count.tikbak"),
                        withTrailerValue(backup, objectCountAtEnd, quint64(1) << 40)),
              "claims more objects"},
+            {"an offset table of one object more than a backup is read up to (sparse)",
+             [&] {
+                 // An object of one byte, then a table of one-byte offsets that the file holds:
+                 // the trailer holds, and the count alone is too many.
+                 const quint64 objects = platform::keyedarchive::maxObjects + 1;
+                 const QString path = files.filePath(QStringLiteral("many.tikbak"));
+                 writeWithZerosAfter(path, QByteArray("bplist00\x08"), qint64(objects));
+                 QByteArray trailer(32, '\0');
+                 trailer[6] = 1; // offsets
+                 trailer[7] = 4; // references
+                 qToBigEndian(objects, trailer.data() + 8);
+                 qToBigEndian(quint64(9), trailer.data() + 24);
+                 QFile file(path);
+                 EXPECT_TRUE(file.open(QIODevice::Append));
+                 file.write(trailer);
+                 return path;
+             }(),
+             "claims 268435457 objects; a backup is read up to 268435456"},
             {"a named pipe a writer waits on", pipe.path(), "named pipe"},
             {"a symbolic link to a device", device, "device"},
     };
