@@ -295,6 +295,7 @@ TEST(NetworkOperationEnd, ABodyShortOfItsAnnouncedLengthIsACutTransferWhateverQt
     } cases[] = {
             {"cut after the status line", "POST", {201, half, 22, {}, {}}, true},
             {"cut before any byte of the body", "GET", {200, {}, 22, {}, {}}, true},
+            {"one byte short", "GET", {200, R"({"id":"10001","x":"y")", 22, {}, {}}, true},
             {"whole", "GET", {200, R"({"id":"10001","x":"y"})", 22, {}, {}}, false},
             {"no length announced", "GET", {200, half, -1, {}, {}}, false},
             {"decompressed: the length was the compressed one",
@@ -305,7 +306,8 @@ TEST(NetworkOperationEnd, ABodyShortOfItsAnnouncedLengthIsACutTransferWhateverQt
              "GET",
              {200, half, 22, {}, "chunked"},
              false},
-            {"no body by its status", "GET", {204, {}, 22, {}, {}}, false},
+            {"no body by its status: no content", "GET", {204, {}, 22, {}, {}}, false},
+            {"no body by its status: not modified", "GET", {304, {}, 22, {}, {}}, false},
             {"no body by its method", "HEAD", {200, {}, 22, {}, {}}, false},
     };
     for (const auto &c : cases) {
