@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -694,19 +695,26 @@ TEST_F(RulesEditor, APointOfTheOutlineProposesItsDrop)
 
 namespace {
 
-// Counts the paints of a widget that cover it whole.
+// Counts the paints of a widget that cover it whole, and when the last came on `clock`.
 struct WholePaints : QObject
 {
-    explicit WholePaints(QWidget *watched) : widget(watched) { widget->installEventFilter(this); }
+    WholePaints(QWidget *watched, const QElapsedTimer &since) : widget(watched), clock(since)
+    {
+        widget->installEventFilter(this);
+    }
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (watched == widget && event->type() == QEvent::Paint
-            && static_cast<QPaintEvent *>(event)->region().contains(widget->rect()))
+            && static_cast<QPaintEvent *>(event)->region().contains(widget->rect())) {
             ++count;
+            lastMs = clock.elapsed();
+        }
         return false;
     }
     QWidget *widget;
+    const QElapsedTimer &clock;
     int count = 0;
+    qint64 lastMs = -1;
 };
 
 } // namespace
@@ -714,7 +722,8 @@ struct WholePaints : QObject
 // A change of the rules is whole in the window's next frame: the drop area shows its new page
 // with every row at its place, and no later pass moves anything. A compositing shell may still
 // miss that frame (GNOME Shell once kept showing "No rules yet" and the dashed frame under new
-// rows), so the rule area is painted whole again a moment later.
+// rows), so the rule area is painted whole again a moment later, and once more 600 ms after the
+// change for a shell too busy to take in the first.
 TEST_F(RulesEditor, AChangeOfTheRulesIsWholeInTheNextFrameAndPaintedAgain)
 {
     Task *task = makeTask("Report");
@@ -748,6 +757,8 @@ TEST_F(RulesEditor, AChangeOfTheRulesIsWholeInTheNextFrameAndPaintedAgain)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
+        QElapsedTimer sinceChange;
+        sinceChange.start();
         c.change();
         const bool hasRules = c.rows > 0;
         // Before any event: the page, the border and every row as the frame will show them.
@@ -765,7 +776,8 @@ TEST_F(RulesEditor, AChangeOfTheRulesIsWholeInTheNextFrameAndPaintedAgain)
         const QSize outline = e._outlineView->size();
 
         // The frame, then nothing moves; a moment later the page is painted whole again.
-        WholePaints paints(hasRules ? static_cast<QWidget *>(e._outlineView) : e._emptyView);
+        WholePaints paints(hasRules ? static_cast<QWidget *>(e._outlineView) : e._emptyView,
+                           sinceChange);
         QTest::qWait(50);
         std::vector<QRect> after;
         for (const RuleOutlineView::Row &row : e._outlineView->rows())
@@ -777,6 +789,8 @@ TEST_F(RulesEditor, AChangeOfTheRulesIsWholeInTheNextFrameAndPaintedAgain)
         ASSERT_TRUE(QTest::qWaitFor([&] { return !e.ruleAreaRepaintsPending(); }, 5000));
         QTest::qWait(50);
         EXPECT_GT(paints.count, inFrame) << "painted again after the frame";
+        // Timers may come a little early; the first repaint comes 500 ms before this one.
+        EXPECT_GE(paints.lastMs, 500) << "not painted again 600 ms after the change";
     }
     e.hide();
 }
