@@ -37,6 +37,8 @@
 #include <QPointer>
 #include <QTest>
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 using namespace tikora::test;
 using platform::Date;
@@ -124,6 +126,14 @@ protected:
         }
         }
         return {};
+    }
+
+    // The sessions with an end that the store file holds, read as another program would while
+    // the application has it open.
+    int endedSessionsInStore() const
+    {
+        SQLite::Database db(QFile::encodeName(storePath()).toStdString(), SQLite::OPEN_READONLY);
+        return db.execAndGet("SELECT count(*) FROM Session WHERE \"end\" IS NOT NULL").getInt();
     }
 
     // The notes of the task or of its one session, as stored.
@@ -226,12 +236,25 @@ TEST_F(EditsAfterAFailedSave, TheRetryLeavesThemToTheEditorsCancelOrSave)
 
 // The timer is paused from elsewhere (the tray) while the notes popover's refused save shows its
 // failure, or later while the popover stays open with the edit. Escape takes back the edit
-// alone: the pause stays, in memory and, once the disk has room, in the store.
+// alone: the pause stays, in memory and, once the disk has room, in the store. The edit is taken
+// back before the failure is shown, so that nothing waits there to be taken back: should the
+// disk have room while the failure is still shown, the retry writes the pause right then.
 TEST_F(EditsAfterAFailedSave, ACancelKeepsWhatOthersChangedMeanwhile)
 {
-    for (const bool whileShown : {true, false}) {
-        SCOPED_TRACE(whileShown ? "paused while the failure is shown"
-                                : "paused with the popover open");
+    const struct
+    {
+        const char *what;
+        bool whileShown;
+        bool roomWhileShown;
+    } cases[] = {
+            {"paused while the failure is shown", true, false},
+            {"paused while the failure is shown, room and the retry then", true, true},
+            {"paused with the popover open", false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool whileShown = c.whileShown;
+        const bool roomWhileShown = c.roomWhileShown;
         Task *task = launchWithATaskRunning();
         ASSERT_FALSE(context().hasChanges());
 
@@ -242,11 +265,17 @@ TEST_F(EditsAfterAFailedSave, ACancelKeepsWhatOthersChangedMeanwhile)
         QTest::keyClicks(notes, u"EDIT ABANDONED"_s);
         clock.advance(300);
         const auto pause = [this] { WDTimer::shared().pauseSession(Date::now(), false); };
+        std::optional<int> endedInStoreWhileShown;
         platform::ErrorPresenter previous
                 = platform::setErrorPresenter([&](const platform::ErrorReport &error) {
                       presented.push_back(error);
                       if (whileShown)
                           pause();
+                      if (roomWhileShown) {
+                          refuseChanges(false);
+                          clock.advance(15);
+                          endedInStoreWhileShown = endedSessionsInStore();
+                      }
                   });
         presented.clear();
         EXPECT_FALSE(popover->performClose()) << "saved on a full disk";
@@ -256,6 +285,9 @@ TEST_F(EditsAfterAFailedSave, ACancelKeepsWhatOthersChangedMeanwhile)
         if (!whileShown)
             pause();
         ASSERT_FALSE(WDTimer::shared().isRunning());
+        if (roomWhileShown) {
+            EXPECT_EQ(endedInStoreWhileShown, 1) << "the retry did not write the pause";
+        }
 
         QTest::keyClick(popover, Qt::Key_Escape);
         EXPECT_FALSE(popover && popover->isVisible());
@@ -265,7 +297,8 @@ TEST_F(EditsAfterAFailedSave, ACancelKeepsWhatOthersChangedMeanwhile)
         EXPECT_TRUE(sessions.front()->end()) << "the pause was taken back";
         EXPECT_EQ(sessions.front()->notes().toStdString(), "");
 
-        refuseChanges(false);
+        if (!roomWhileShown)
+            refuseChanges(false);
         clock.advance(15);
         EXPECT_FALSE(context().hasChanges()) << "the retry did not save the pause";
 
