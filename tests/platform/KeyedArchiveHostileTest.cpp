@@ -10,6 +10,7 @@
 #include "platform/KeyedArchiver.h"
 #include "platform/KeyedUnarchiver.h"
 #include "platform/RegularFile.h"
+#include "platform/XmlPlistReader.h"
 
 #include <gtest/gtest.h>
 
@@ -1022,5 +1023,66 @@ TEST(KeyedUnarchiver, ACancelStopsTheCheckAndTheRecordsSoon)
                   KeyedUnarchiver::EachResult::refused);
         EXPECT_TRUE(error.contains(QStringLiteral("cancelled"))) << qPrintable(error);
         EXPECT_LE(sink.taken, cancelAt + 4096);
+    }
+}
+
+// An XML keyed archive of 64 MiB, as large as a restore reads one: a list of short strings.
+QByteArray largeXmlArchive()
+{
+    constexpr qsizetype size = qsizetype(64) << 20;
+    QByteArray records;
+    QByteArray references;
+    int count = 0;
+    while (records.size() + references.size() < size - 1024) {
+        references += "<dict><key>CF$UID</key><integer>" + QByteArray::number(count + 3)
+                + "</integer></dict>\n";
+        records += "<string>record " + QByteArray::number(count) + "</string>\n";
+        ++count;
+    }
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+           "<key>$archiver</key><string>NSKeyedArchiver</string>"
+           "<key>$version</key><integer>100000</integer>"
+           "<key>$top</key><dict><key>root</key><dict><key>CF$UID</key><integer>1</integer>"
+           "</dict></dict><key>$objects</key><array><string>$null</string>"
+           "<dict><key>$class</key><dict><key>CF$UID</key><integer>2</integer></dict>"
+           "<key>NS.objects</key><array>\n"
+            + references
+            + "</array></dict><dict><key>$classname</key><string>NSArray</string>"
+              "<key>$classes</key><array><string>NSArray</string><string>NSObject</string>"
+              "</array></dict>\n"
+            + records + "</array></dict></plist>\n";
+}
+
+// The check and the reading of an XML archive stop at a cancel before the next piece of the
+// file, as those of a binary one do: set before, nothing of it is read; set once the first piece
+// is read, no other piece is. Either way nothing is taken and the archive is refused as
+// cancelled. Without it the guard and the parse would each go through all 64 pieces.
+TEST(KeyedUnarchiver, ACancelStopsTheCheckAndTheReadingOfALargeXmlArchiveWithinAPiece)
+{
+    const QByteArray bytes = largeXmlArchive();
+    ASSERT_GE(bytes.size(), qsizetype(63) << 20);
+    const struct
+    {
+        const char *when;
+        bool before;
+        int pieces; // read in all
+    } cases[] = {{"before the read", true, 0}, {"after the first piece", false, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.when);
+        std::atomic<bool> cancel = c.before;
+        int pieces = 0;
+        platform::XmlPlistReader::onPiece() = [&] {
+            ++pieces;
+            cancel = true;
+        };
+        CancellingSink sink(cancel, 0);
+        QString error;
+        EXPECT_EQ(KeyedUnarchiver::unarchiveEach(bytes, sink, QLatin1StringView("children"), &error,
+                                                 &cancel),
+                  KeyedUnarchiver::EachResult::refused);
+        platform::XmlPlistReader::onPiece() = {};
+        EXPECT_TRUE(error.contains(QStringLiteral("cancelled"))) << qPrintable(error);
+        EXPECT_EQ(sink.taken, 0u);
+        EXPECT_EQ(pieces, c.pieces);
     }
 }
