@@ -13,7 +13,8 @@ class QXmlStreamReader;
 namespace platform {
 
 // Reads an XML property list into values of the forms PropertyListFile keeps: bool, qint64,
-// double, QString, QByteArray, platform::Date, QVariantList and QVariantMap.
+// double, QString, QByteArray, platform::Date, QVariantList and QVariantMap. The settings file
+// and the XML form of keyed archives (KeyedUnarchiver) are read with it.
 //
 // Written here rather than left to libplist: libplist 2.2 looks up every key of a dictionary
 // it reads among the keys before it, so a file of a few hundred thousand keys takes seconds to

@@ -3,6 +3,7 @@
 #include "RawBinaryPlist.h"
 #include "TestPlist.h"
 #include "VariantTree.h"
+#include "support/LargeBackupFile.h"
 
 #include "platform/BinaryPlistWriter.h"
 #include "platform/KeyedArchiveFormat.h"
@@ -1026,40 +1027,13 @@ TEST(KeyedUnarchiver, ACancelStopsTheCheckAndTheRecordsSoon)
     }
 }
 
-// An XML keyed archive of 64 MiB, as large as a restore reads one: a list of short strings.
-QByteArray largeXmlArchive()
-{
-    constexpr qsizetype size = qsizetype(64) << 20;
-    QByteArray records;
-    QByteArray references;
-    int count = 0;
-    while (records.size() + references.size() < size - 1024) {
-        references += "<dict><key>CF$UID</key><integer>" + QByteArray::number(count + 3)
-                + "</integer></dict>\n";
-        records += "<string>record " + QByteArray::number(count) + "</string>\n";
-        ++count;
-    }
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-           "<key>$archiver</key><string>NSKeyedArchiver</string>"
-           "<key>$version</key><integer>100000</integer>"
-           "<key>$top</key><dict><key>root</key><dict><key>CF$UID</key><integer>1</integer>"
-           "</dict></dict><key>$objects</key><array><string>$null</string>"
-           "<dict><key>$class</key><dict><key>CF$UID</key><integer>2</integer></dict>"
-           "<key>NS.objects</key><array>\n"
-            + references
-            + "</array></dict><dict><key>$classname</key><string>NSArray</string>"
-              "<key>$classes</key><array><string>NSArray</string><string>NSObject</string>"
-              "</array></dict>\n"
-            + records + "</array></dict></plist>\n";
-}
-
 // The check and the reading of an XML archive stop at a cancel before the next piece of the
 // file, as those of a binary one do: set before, nothing of it is read; set once the first piece
 // is read, no other piece is. Either way nothing is taken and the archive is refused as
 // cancelled. Without it the guard and the parse would each go through all 64 pieces.
 TEST(KeyedUnarchiver, ACancelStopsTheCheckAndTheReadingOfALargeXmlArchiveWithinAPiece)
 {
-    const QByteArray bytes = largeXmlArchive();
+    const QByteArray bytes = tikora::test::largeXmlArchive(qint64(64) << 20);
     ASSERT_GE(bytes.size(), qsizetype(63) << 20);
     const struct
     {
