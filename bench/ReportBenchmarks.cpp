@@ -34,18 +34,10 @@ using bench::referenceDate;
 
 namespace {
 
-// One open store per size, installed as the shared data provider for the reports.
+// The open sample store, installed as the shared data provider for the reports.
 platform::store::Context &reportStore(const sample::SampleStoreShape &shape)
 {
-    static std::map<int, std::unique_ptr<Store>> stores;
-    auto &store = stores[shape.sessions];
-    if (!store) {
-        Error error;
-        store = Store::open(sample::sampleStore(shape), wendroModel(), &error);
-        if (!store)
-            throw std::runtime_error(error.message.toStdString());
-    }
-    return store->mainContext();
+    return sample::openSampleStore(shape).mainContext();
 }
 
 void runReport(benchmark::State &state, ReportScopeType type)

@@ -43,7 +43,7 @@ Context &listStore(int sessions)
         sample::SampleStoreShape shape;
         shape.sessions = sessions;
         Error error;
-        // A copy: the report benchmarks keep the sample store itself open.
+        // A copy: the benchmarks that only read keep the sample store itself open.
         store = Store::open(sample::copySampleStore(shape, QStringLiteral("list")), wendroModel(),
                             &error);
         if (!store)
