@@ -4,16 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
-
 static void BM_TrackerRead(benchmark::State &state)
 {
-    if (!QCoreApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "TikoraBench";
-        static char *argv[] = {name, nullptr};
-        static QCoreApplication app(argc, argv);
-    }
     activityservice::X11Workspace workspace;
     if (workspace.status() != ActivityServiceStatus::available || !workspace.readFront()) {
         state.SkipWithError("needs an X display with an EWMH window manager and a window in "

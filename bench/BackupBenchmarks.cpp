@@ -12,6 +12,7 @@
 #include "exchange/BackupProgressWindow.h"
 #include "platform/KeyedUnarchiver.h"
 #include "platform/RegularFile.h"
+#include "platform/XmlPlistReader.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -25,6 +26,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <fstream>
@@ -78,8 +80,6 @@ std::size_t storeResidentAsFirstMeasured(const char *benchmark, const benchmark:
 
 void BM_BackupWrite(benchmark::State &state)
 {
-    // The results of the worker come back through the event loop.
-    bench::ensureApplication();
     bench::ScratchProfile profile;
     const QString store = sample::copySampleStore(shapeOf(state), QStringLiteral("backup-write"));
     malloc_trim(0);
@@ -127,8 +127,6 @@ BENCHMARK(BM_BackupWrite)->Arg(100000)->Unit(benchmark::kMillisecond)->Iteration
 
 void BM_BackupRestore(benchmark::State &state)
 {
-    // The worker's results come back through the event loop; the restore shows its progress.
-    bench::ensureApplication();
     bench::ScratchProfile profile;
     const QString store
             = sample::copySampleStore(shapeOf(state), QStringLiteral("backup-restore"));
@@ -235,7 +233,6 @@ QString checkedFile(int kind)
     static QTemporaryDir files;
     const QString backup = files.filePath(QStringLiteral("backup.tikbak"));
     if (!made.count(0)) {
-        bench::ensureApplication();
         bench::ScratchProfile profile;
         sample::SampleStoreShape shape;
         shape.sessions = 1000000;
@@ -324,6 +321,83 @@ BENCHMARK(BM_BackupCheck)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1);
 
+// An XML backup as large as a restore reads one (64 MiB): a keyed archive whose list holds
+// short strings, written once per process. Its records are no backup's, which only the last
+// step of the check finds.
+QString xmlCheckedFile()
+{
+    static QTemporaryDir files;
+    static QString made;
+    if (!made.isEmpty())
+        return made;
+    QByteArray records;
+    QByteArray references;
+    int count = 0;
+    while (records.size() + references.size() < BackupManager::maximumXmlBackupFileSize - 1024) {
+        references += "<dict><key>CF$UID</key><integer>" + QByteArray::number(count + 3)
+                + "</integer></dict>\n";
+        records += "<string>record " + QByteArray::number(count) + "</string>\n";
+        ++count;
+    }
+    const QByteArray bytes
+            = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+              "<key>$archiver</key><string>NSKeyedArchiver</string>"
+              "<key>$version</key><integer>100000</integer>"
+              "<key>$top</key><dict><key>root</key><dict><key>CF$UID</key><integer>1</integer>"
+              "</dict></dict><key>$objects</key><array><string>$null</string>"
+              "<dict><key>$class</key><dict><key>CF$UID</key><integer>2</integer></dict>"
+              "<key>NS.objects</key><array>\n"
+            + references
+            + "</array></dict><dict><key>$classname</key><string>NSArray</string>"
+              "<key>$classes</key><array><string>NSArray</string><string>NSObject</string>"
+              "</array></dict>\n"
+            + records + "</array></dict></plist>\n";
+    QFile file(files.filePath(QStringLiteral("large.xml.tikbak")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return {};
+    made = file.fileName();
+    return made;
+}
+
+// The restore's check of a 64 MiB XML backup: whole (argument 0; refused at its records), and
+// cancelled once the first megabyte is read (1). Reported: how long the check went on after the
+// cancel (after_cancel_ms, the goal: under a second) and the peak resident memory it adds.
+void BM_BackupCheckXml(benchmark::State &state)
+{
+    const bool cancels = state.range(0) != 0;
+    const QString file = xmlCheckedFile();
+    if (file.isEmpty()) {
+        state.SkipWithError("the file was not made");
+        return;
+    }
+    malloc_trim(0);
+    resetPeakResident();
+    const std::size_t startResident = bench::residentBytes();
+    double afterCancel = 0;
+    for (auto _ : state) {
+        std::atomic<bool> cancel = false;
+        QElapsedTimer sinceCancel;
+        if (cancels) {
+            platform::XmlPlistReader::onPiece() = [&] {
+                if (!cancel.exchange(true))
+                    sinceCancel.start();
+            };
+        }
+        const std::optional<platform::ErrorReport> problem
+                = BackupManager::checkBackupFile(file, &cancel);
+        if (cancels)
+            afterCancel += double(sinceCancel.nsecsElapsed()) / 1e6;
+        platform::XmlPlistReader::onPiece() = {};
+        if (!problem || (problem->code == BackupManager::cancelled) != cancels)
+            state.SkipWithError("the check did not end as it was to");
+        malloc_trim(0);
+    }
+    const std::size_t peak = peakResidentBytes();
+    state.counters["peak_MB"] = double(peak > startResident ? peak - startResident : 0) / 1e6;
+    state.counters["after_cancel_ms"] = afterCancel / double(state.iterations());
+}
+BENCHMARK(BM_BackupCheckXml)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // The launch lists the backups folder (the last backup's date, what to prune): every file there
 // is checked to be a backup. 30 backups of the 100,000-session store, listed warm (argument 0)
 // and with their pages dropped from the cache first (argument 1, so that what is read comes from
@@ -334,7 +408,6 @@ void BM_BackupListingAtLaunch(benchmark::State &state)
 {
     constexpr int backupCount = 30;
     const bool dropPages = state.range(0) != 0;
-    bench::ensureApplication();
     bench::ScratchProfile profile;
     sample::SampleStoreShape shape;
     shape.sessions = 100000;

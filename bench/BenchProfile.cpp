@@ -16,15 +16,10 @@
 
 namespace bench {
 
-void ensureApplication()
+void makeApplication(int &argc, char **argv)
 {
-    if (QCoreApplication::instance())
-        return;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "TikoraBench";
-    static char *argv[] = {name, nullptr};
     new QApplication(argc, argv);
     // Backups, imports and exports show their windows, as in the application.
     ExchangeDialogs::install();

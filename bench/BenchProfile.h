@@ -18,10 +18,12 @@ class Context;
 
 namespace bench {
 
-// Widgets need the application object, which the benchmarks' main does not make: the first
-// benchmark that needs one makes it, drawing offscreen unless told otherwise. It is never
-// destroyed: at exit Qt's own threads (D-Bus) may outlive static destructors.
-void ensureApplication();
+// The application object, made by the benchmarks' main before any benchmark runs, so that each
+// runs alone or in any order as it runs in the application: widgets need it, and so does every
+// wait in an event loop (a backup's, a save's rows written on a worker), which without one
+// never ends. It draws offscreen unless told otherwise, and is never destroyed: at exit Qt's
+// own threads (D-Bus) may outlive static destructors.
+void makeApplication(int &argc, char **argv);
 
 // The process's resident memory now, in bytes.
 std::size_t residentBytes();

@@ -30,7 +30,6 @@ namespace {
 
 void BM_Launch(benchmark::State &state)
 {
-    bench::ensureApplication();
     sample::SampleStoreShape shape;
     shape.sessions = int(state.range(0));
     bench::ScratchProfile profile;

@@ -34,18 +34,10 @@ using bench::referenceDate;
 
 namespace {
 
-// One open store per size, installed as the shared data provider for the reports.
+// The open sample store, installed as the shared data provider for the reports.
 platform::store::Context &reportStore(const sample::SampleStoreShape &shape)
 {
-    static std::map<int, std::unique_ptr<Store>> stores;
-    auto &store = stores[shape.sessions];
-    if (!store) {
-        Error error;
-        store = Store::open(sample::sampleStore(shape), wendroModel(), &error);
-        if (!store)
-            throw std::runtime_error(error.message.toStdString());
-    }
-    return store->mainContext();
+    return sample::openSampleStore(shape).mainContext();
 }
 
 void runReport(benchmark::State &state, ReportScopeType type)
@@ -84,8 +76,10 @@ void BM_ReportMonth(benchmark::State &state)
 BENCHMARK(BM_ReportMonth)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 // The baseline: SQLite sums each task's seconds inside the period, sessions that cross a bound
-// clipped to it, walking its index on begin. The walk starts one longest session before the
+// clipped to it, walking an index on begin. The walk starts one longest session before the
 // period (read once, outside the timing), as a query that must find the crossing sessions would.
+// The store keeps no SQL index on begin (its fetches by date are answered from memory): the
+// baseline makes one on a copy of the sample store, outside the timing.
 void runSqliteReport(benchmark::State &state, ReportScopeType type)
 {
     bench::ScratchProfile profile;
@@ -93,8 +87,11 @@ void runSqliteReport(benchmark::State &state, ReportScopeType type)
     const ReportScopePtr scope = ReportScope::period(referenceDate(), type);
     const double from = scope->from().secondsSince1970();
     const double rangeEnd = scope->to().secondsSince1970() + 1.0;
-    SQLite::Database db(QFile::encodeName(sample::sampleStore(shapeOf(state))).toStdString(),
-                        SQLite::OPEN_READONLY | SQLite::OPEN_NOMUTEX);
+    SQLite::Database db(
+            QFile::encodeName(sample::copySampleStore(shapeOf(state), QStringLiteral("sqlite")))
+                    .toStdString(),
+            SQLite::OPEN_READWRITE | SQLite::OPEN_NOMUTEX);
+    db.exec("CREATE INDEX Session_begin ON Session (\"begin\")");
     const double longest
             = db.execAndGet("SELECT MAX(\"end\" - \"begin\") FROM Session").getDouble();
     SQLite::Statement query(db, "SELECT task, SUM(MIN(\"end\", ?2) - MAX(\"begin\", ?1)) "
@@ -139,7 +136,6 @@ namespace {
 // the reports window's size. Both are timed apart: the counters buckets_ms and paint_ms.
 void BM_ChartYearDaily(benchmark::State &state)
 {
-    bench::ensureApplication();
     bench::ScratchProfile profile;
     platform::UserDefaults::resetStandard();
     platform::UserDefaults::standard().setValue(ReportChartViewController::granularityKey, 0);

@@ -35,7 +35,6 @@ namespace {
 
 void BM_ReportsWindowTick(benchmark::State &state)
 {
-    bench::ensureApplication();
     const bool incremental = state.range(1) != 0;
     sample::SampleStoreShape shape;
     shape.sessions = int(state.range(0));

@@ -11,8 +11,11 @@
 #include <QDir>
 #include <QFile>
 
+#include <map>
+#include <memory>
 #include <random>
 #include <stdexcept>
+#include <tuple>
 
 #include <unistd.h>
 
@@ -122,6 +125,19 @@ QString sampleStore(const SampleStoreShape &shape)
         QFile::rename(partial, path);
     }
     return path;
+}
+
+Store &openSampleStore(const SampleStoreShape &shape)
+{
+    static std::map<std::tuple<int, int, int>, std::unique_ptr<Store>> stores;
+    std::unique_ptr<Store> &store = stores[{shape.sessions, shape.tasks, shape.folders}];
+    if (!store) {
+        Error error;
+        store = Store::open(sampleStore(shape), wendroModel(), &error);
+        if (!store)
+            throw std::runtime_error(error.message.toStdString());
+    }
+    return *store;
 }
 
 QString copySampleStore(const SampleStoreShape &shape, const QString &suffix)

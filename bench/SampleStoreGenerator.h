@@ -2,6 +2,10 @@
 
 #include <QString>
 
+namespace platform::store {
+class Store;
+} // namespace platform::store
+
 namespace sample {
 
 // The shape of a generated sample store: sessions spread evenly over tasks (in folders, some
@@ -22,6 +26,11 @@ void generateSampleStore(const QString &path, const SampleStoreShape &shape);
 // work on a copy (copySampleStore).
 QString sampleStore(const SampleStoreShape &shape);
 QString copySampleStore(const SampleStoreShape &shape, const QString &suffix);
+// That store, opened the first time it is asked for and kept open to the end of the process,
+// for the benchmarks that only read it: a store is opened once per process (a second open is
+// refused), so every benchmark that opens the sample store itself shares this one, whatever
+// ran before it. Benchmarks that time an open work on a copy.
+platform::store::Store &openSampleStore(const SampleStoreShape &shape);
 
 // The first day of the generated sessions and the seconds they span.
 double sampleStoreStart();

@@ -43,7 +43,7 @@ Context &listStore(int sessions)
         sample::SampleStoreShape shape;
         shape.sessions = sessions;
         Error error;
-        // A copy: the report benchmarks keep the sample store itself open.
+        // A copy: the benchmarks that only read keep the sample store itself open.
         store = Store::open(sample::copySampleStore(shape, QStringLiteral("list")), wendroModel(),
                             &error);
         if (!store)
@@ -66,7 +66,6 @@ void openList(SessionListViewController &list)
 
 void BM_SessionListYear(benchmark::State &state)
 {
-    bench::ensureApplication();
     bench::ScratchProfile profile;
     platform::UserDefaults::resetStandard();
     Context &context = listStore(int(state.range(0)));
@@ -89,7 +88,6 @@ BENCHMARK(BM_SessionListYear)->Arg(1000000)->Unit(benchmark::kMillisecond);
 // end of the list.
 void BM_SessionListScrollPage(benchmark::State &state)
 {
-    bench::ensureApplication();
     bench::ScratchProfile profile;
     platform::UserDefaults::resetStandard();
     Context &context = listStore(int(state.range(0)));
@@ -114,7 +112,6 @@ BENCHMARK(BM_SessionListScrollPage)->Arg(1000000)->Unit(benchmark::kMillisecond)
 
 void BM_SessionListSelectAll(benchmark::State &state)
 {
-    bench::ensureApplication();
     bench::ScratchProfile profile;
     platform::UserDefaults::resetStandard();
     Context &context = listStore(int(state.range(0)));
@@ -146,7 +143,6 @@ BENCHMARK(BM_SessionListSelectAll)->Arg(1000000)->Unit(benchmark::kMillisecond);
 // them): the cell shows its first two lines, at the cost of any other.
 void BM_SessionListLongNotes(benchmark::State &state)
 {
-    bench::ensureApplication();
     bench::ScratchProfile profile;
     platform::UserDefaults::resetStandard();
     Context &context = listStore(1000000);

@@ -76,7 +76,6 @@ private:
 // anew (it reads "H:MM").
 void BM_StatusItemTick(benchmark::State &state)
 {
-    bench::ensureApplication();
     sample::SampleStoreShape shape;
     shape.sessions = int(state.range(0));
     const QString path = sample::copySampleStore(shape, QStringLiteral("statusitem"));
@@ -105,7 +104,6 @@ BENCHMARK(BM_StatusItemTick)
 // One second with the timer paused: nothing to do.
 void BM_StatusItemAtRest(benchmark::State &state)
 {
-    bench::ensureApplication();
     sample::SampleStoreShape shape;
     const QString path = sample::copySampleStore(shape, QStringLiteral("statusitem"));
     platform::ManualClock clock(Date(sample::sampleStoreStart() + sample::sampleStoreSpan(shape)));

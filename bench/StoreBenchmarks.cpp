@@ -38,7 +38,8 @@ std::unique_ptr<Store> openStore(const QString &path)
 
 void BM_StoreOpen(benchmark::State &state)
 {
-    const QString path = sample::sampleStore(shapeOf(state));
+    // A copy: the benchmarks that read keep the sample store itself open.
+    const QString path = sample::copySampleStore(shapeOf(state), QStringLiteral("open"));
     const double sessions = double(state.range(0));
     {
         // Memory, once. The graph: objects (in the context's arena), id tables, indexes and
@@ -132,20 +133,10 @@ BENCHMARK(BM_StoreReadRowsRaw)
         ->Args({1000000, 1})
         ->Unit(benchmark::kMillisecond);
 
-// An open store per size, shared by the benchmarks that only read.
-Store &openSampleStore(const sample::SampleStoreShape &shape)
-{
-    static std::map<int, std::unique_ptr<Store>> stores;
-    auto &store = stores[shape.sessions];
-    if (!store)
-        store = openStore(sample::sampleStore(shape));
-    return *store;
-}
-
 void BM_StoreFetchRange(benchmark::State &state)
 {
     const sample::SampleStoreShape shape = shapeOf(state);
-    Context &context = openSampleStore(shape).mainContext();
+    Context &context = sample::openSampleStore(shape).mainContext();
     const double start = sample::sampleStoreStart();
     const double months = sample::sampleStoreSpan(shape) / (30 * 86400.0);
     std::size_t found = 0;
@@ -170,7 +161,7 @@ BENCHMARK(BM_StoreFetchRange)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 void BM_SessionsInRange(benchmark::State &state)
 {
     const sample::SampleStoreShape shape = shapeOf(state);
-    Context &context = openSampleStore(shape).mainContext();
+    Context &context = sample::openSampleStore(shape).mainContext();
     DataProvider provider(context);
     FetchRequest<Folder> folders;
     folders.sortDescriptors = {SortDescriptor<Folder>::by(&Folder::name)};

@@ -4,7 +4,7 @@
 #include "platform/Date.h"
 #include "platform/KeyedArchiveFormat.h"
 #include "platform/PlistGuard.h"
-#include "platform/PlistPtr.h"
+#include "platform/XmlPlistReader.h"
 
 #include <QHash>
 #include <QUrl>
@@ -43,100 +43,90 @@ std::optional<Kind> allowedKind(const QString &className)
     return found == allowed.cend() ? std::nullopt : std::optional<Kind>(*found);
 }
 
-// The libplist tree of an XML property list, seen through the same calls as BinaryPlistView.
-class PlistTree
+// The values XmlPlistReader reads of an XML property list, seen through the same calls as
+// BinaryPlistView. A node points into the tree, which outlives the decoder.
+class VariantTree
 {
 public:
-    using Node = plist_t;
+    using Node = const QVariant *;
     using Type = BinaryPlistView::Type;
-    using References = std::vector<plist_t>;
+    using References = std::vector<Node>;
 
     Type type(Node node) const
     {
-        switch (node ? plist_get_node_type(node) : PLIST_NONE) {
-        case PLIST_BOOLEAN:
+        switch (node ? node->typeId() : QMetaType::UnknownType) {
+        case QMetaType::Bool:
             return Type::Bool;
-        case PLIST_UINT:
+        case QMetaType::LongLong:
             return Type::Integer;
-        case PLIST_REAL:
+        case QMetaType::Double:
             return Type::Real;
-        case PLIST_DATE:
-            return Type::Date;
-        case PLIST_DATA:
+        case QMetaType::QByteArray:
             return Type::Data;
-        case PLIST_STRING:
+        case QMetaType::QString:
             return Type::String;
-        case PLIST_ARRAY:
+        case QMetaType::QVariantList:
             return Type::Array;
-        case PLIST_DICT:
+        case QMetaType::QVariantMap:
             return Type::Dictionary;
-        case PLIST_UID:
-            return Type::Uid;
         default:
-            return Type::Other;
+            return node && node->metaType() == QMetaType::fromType<Date>() ? Type::Date
+                                                                           : Type::Other;
         }
     }
 
     References arrayItems(Node array) const
     {
+        const QVariantList &list = *static_cast<const QVariantList *>(array->constData());
         References items;
-        items.reserve(plist_array_get_size(array));
-        plist_array_iter iter = nullptr;
-        plist_array_new_iter(array, &iter);
-        for (plist_t item = nullptr;;) {
-            plist_array_next_item(array, iter, &item);
-            if (!item)
-                break;
-            items.push_back(item);
-        }
-        std::free(iter);
+        items.reserve(std::size_t(list.size()));
+        for (const QVariant &item : list)
+            items.push_back(&item);
         return items;
     }
 
-    quint64 dictionarySize(Node dictionary) const { return plist_dict_get_size(dictionary); }
+    quint64 dictionarySize(Node dictionary) const { return quint64(map(dictionary).size()); }
     References dictionaryValues(Node dictionary) const
     {
+        const QVariantMap &entries = map(dictionary);
         References values;
-        values.reserve(plist_dict_get_size(dictionary));
-        plist_dict_iter iter = nullptr;
-        plist_dict_new_iter(dictionary, &iter);
-        for (;;) {
-            char *key = nullptr;
-            plist_t value = nullptr;
-            plist_dict_next_item(dictionary, iter, &key, &value);
-            std::free(key);
-            if (!value)
-                break;
-            values.push_back(value);
-        }
-        std::free(iter);
+        values.reserve(std::size_t(entries.size()));
+        for (auto entry = entries.cbegin(); entry != entries.cend(); ++entry)
+            values.push_back(&entry.value());
         return values;
     }
     Node dictionaryItem(Node dictionary, std::string_view key) const
     {
-        return type(dictionary) == Type::Dictionary ? plist_dict_get_item(dictionary, key.data())
-                                                    : nullptr;
+        if (type(dictionary) != Type::Dictionary)
+            return nullptr;
+        const QVariantMap &entries = map(dictionary);
+        const auto found
+                = entries.constFind(QString::fromLatin1(key.data(), qsizetype(key.size())));
+        return found == entries.cend() ? nullptr : &found.value();
     }
-    quint64 uidValue(Node uid) const
+    quint64 uidValue(Node) const { return 0; } // XML writes UIDs as {"CF$UID": n}
+    quint64 integerValue(Node integer) const { return quint64(integer->toLongLong()); }
+    double realValue(Node real) const { return real->toDouble(); }
+    QString stringValue(Node string) const { return string->toString(); }
+    std::optional<QVariant> scalarValue(Node node) const
     {
-        uint64_t value = 0;
-        plist_get_uid_val(uid, &value);
-        return value;
+        switch (type(node)) {
+        case Type::String:
+        case Type::Integer:
+        case Type::Real:
+        case Type::Bool:
+        case Type::Data:
+            return *node;
+        default:
+            return std::nullopt;
+        }
     }
-    quint64 integerValue(Node integer) const
+
+private:
+    static const QVariantMap &map(Node dictionary)
     {
-        uint64_t value = 0;
-        plist_get_uint_val(integer, &value);
-        return value;
+        return *static_cast<const QVariantMap *>(dictionary->constData());
     }
-    double realValue(Node real) const
-    {
-        double value = 0;
-        plist_get_real_val(real, &value);
-        return value;
-    }
-    QString stringValue(Node string) const { return plistStringValue(string); }
-    std::optional<QVariant> scalarValue(Node node) const { return plistScalarValue(node); }
 };
 
 // A decoded value with what the budget and the depth limit need to know of its subtree.
@@ -738,8 +728,8 @@ bool withDecoder(const QByteArray &data, QString &error, const Read &read,
         error = QStringLiteral("The archive is a binary property list of an unsupported version.");
         return false;
     }
-    if (const auto problem
-        = binary ? PlistGuard::problemInBinary(data, cancel) : PlistGuard::problemInXml(data)) {
+    if (const auto problem = binary ? PlistGuard::problemInBinary(data, cancel)
+                                    : PlistGuard::problemInXml(data, cancel)) {
         error = *problem;
         return false;
     }
@@ -751,16 +741,17 @@ bool withDecoder(const QByteArray &data, QString &error, const Read &read,
         read(decoder, view.top());
         return true;
     }
-    plist_t parsed = nullptr;
-    plist_from_xml(data.constData(), uint32_t(data.size()), &parsed);
-    const PlistPtr top(parsed);
+    // Read by the project's own reader, which looks at `cancel` as it goes: libplist's takes
+    // seconds on a large file, with no way to stop it.
+    QString problem;
+    const std::optional<QVariant> top = XmlPlistReader::read(data, &problem, cancel);
     if (!top) {
-        error = QStringLiteral("The data is not a property list.");
+        error = cancel && cancel->load() ? problem : QStringLiteral("The data is %1.").arg(problem);
         return false;
     }
-    const PlistTree tree;
-    Decoder<PlistTree> decoder(tree, true, budget, cancel);
-    read(decoder, top.get());
+    const VariantTree tree;
+    Decoder<VariantTree> decoder(tree, true, budget, cancel);
+    read(decoder, &*top);
     return true;
 }
 

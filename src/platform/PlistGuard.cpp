@@ -3,6 +3,7 @@
 #include "platform/BigEndian.h"
 #include "platform/BinaryPlistView.h"
 #include "platform/KeyedArchiveFormat.h"
+#include "platform/XmlPlistReader.h"
 
 #include <QXmlStreamReader>
 
@@ -231,14 +232,18 @@ std::optional<QString> PlistGuard::problemInBinary(QByteArrayView bytes,
     return BinaryScan(bytes, cancel).run();
 }
 
-std::optional<QString> PlistGuard::problemInXml(QByteArrayView bytes)
+std::optional<QString> PlistGuard::problemInXml(QByteArrayView bytes,
+                                                const std::atomic<bool> *cancel)
 {
     // QXmlStreamReader reads iteratively, so a deep document cannot exhaust the stack here.
     QXmlStreamReader reader(QByteArray::fromRawData(bytes.data(), bytes.size()));
+    XmlPlistReader::Pace pace(cancel);
     // The <plist> element wraps the top value.
     constexpr int maxElementDepth = keyedarchive::maxDepth + 1;
     int depth = 0;
     while (!reader.atEnd()) {
+        if (pace.stopsBefore(reader))
+            return QStringLiteral("The check of the property list was cancelled.");
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement:
             if (++depth > maxElementDepth) {

@@ -27,7 +27,10 @@ public:
                                                   const std::atomic<bool> *cancel = nullptr);
 
     // XML property list: well-formed XML, nesting within the limit, integers within 64 bits.
-    static std::optional<QString> problemInXml(QByteArrayView bytes);
+    // Once `cancel` is set it stops before the next token, the problem being that it was
+    // cancelled.
+    static std::optional<QString> problemInXml(QByteArrayView bytes,
+                                               const std::atomic<bool> *cancel = nullptr);
 };
 
 } // namespace platform

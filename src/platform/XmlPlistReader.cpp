@@ -91,11 +91,17 @@ std::optional<QByteArray> dataValue(QStringView text)
 class Reader
 {
 public:
-    explicit Reader(QByteArrayView xml) : m_xml(QByteArray::fromRawData(xml.data(), xml.size())) { }
+    Reader(QByteArrayView xml, const std::atomic<bool> *cancel)
+        : m_xml(QByteArray::fromRawData(xml.data(), xml.size())), m_pace(cancel)
+    { }
 
     std::optional<QVariant> run()
     {
         while (!m_xml.atEnd() && m_error.isEmpty()) {
+            if (m_pace.stopsBefore(m_xml)) {
+                m_cancelled = true;
+                return std::nullopt;
+            }
             switch (m_xml.readNext()) {
             case QXmlStreamReader::StartElement:
                 startElement();
@@ -122,6 +128,8 @@ public:
 
     QString error() const
     {
+        if (m_cancelled)
+            return QStringLiteral("The reading of the property list was cancelled.");
         return QStringLiteral("not a property list (XML line %1: %2)")
                 .arg(m_xml.lineNumber())
                 .arg(m_error);
@@ -248,6 +256,8 @@ private:
     }
 
     QXmlStreamReader m_xml;
+    XmlPlistReader::Pace m_pace;
+    bool m_cancelled = false;
     std::vector<Frame> m_stack;
     std::optional<QVariant> m_root;
     bool m_sawPlist = false;
@@ -256,9 +266,26 @@ private:
 
 } // namespace
 
-std::optional<QVariant> XmlPlistReader::read(QByteArrayView xml, QString *error)
+bool XmlPlistReader::Pace::stopsBefore(const QXmlStreamReader &reader)
 {
-    Reader reader(xml);
+    if (reader.characterOffset() >= m_nextPiece) {
+        m_nextPiece = reader.characterOffset() + pieceCharacters;
+        if (const std::function<void()> &told = onPiece())
+            told();
+    }
+    return m_cancel && m_cancel->load(std::memory_order_relaxed);
+}
+
+std::function<void()> &XmlPlistReader::onPiece()
+{
+    static std::function<void()> callback;
+    return callback;
+}
+
+std::optional<QVariant> XmlPlistReader::read(QByteArrayView xml, QString *error,
+                                             const std::atomic<bool> *cancel)
+{
+    Reader reader(xml, cancel);
     std::optional<QVariant> root = reader.run();
     if (!root && error)
         *error = reader.error();

@@ -4,12 +4,17 @@
 #include <QString>
 #include <QVariant>
 
+#include <atomic>
+#include <functional>
 #include <optional>
+
+class QXmlStreamReader;
 
 namespace platform {
 
 // Reads an XML property list into values of the forms PropertyListFile keeps: bool, qint64,
-// double, QString, QByteArray, platform::Date, QVariantList and QVariantMap.
+// double, QString, QByteArray, platform::Date, QVariantList and QVariantMap. The settings file
+// and the XML form of keyed archives (KeyedUnarchiver) are read with it.
 //
 // Written here rather than left to libplist: libplist 2.2 looks up every key of a dictionary
 // it reads among the keys before it, so a file of a few hundred thousand keys takes seconds to
@@ -17,11 +22,32 @@ namespace platform {
 // keeps its own stack, so its time is linear in the size of the input and its nesting costs no
 // recursion. Run PlistGuard::problemInXml first: the limits (depth, integer widths) are the
 // guard's.
+//
+// It reads the document a token at a time, as the guard does, and stops once `cancel` is set:
+// within a token, whatever the size of the file (a backup of 64 MiB takes seconds).
 class XmlPlistReader
 {
 public:
-    // The top value, or nothing with the reason in `error`.
-    static std::optional<QVariant> read(QByteArrayView xml, QString *error = nullptr);
+    // The top value, or nothing with the reason in `error` (also once `cancel` is set).
+    static std::optional<QVariant> read(QByteArrayView xml, QString *error = nullptr,
+                                        const std::atomic<bool> *cancel = nullptr);
+
+    // The steps of a pass over an XML document (the guard's, this reader's): before each token
+    // it looks at `cancel`, and it tells onPiece() of each piece of pieceCharacters read.
+    class Pace
+    {
+    public:
+        explicit Pace(const std::atomic<bool> *cancel) : m_cancel(cancel) { }
+        // Whether the pass is to stop before the reader's next token.
+        bool stopsBefore(const QXmlStreamReader &reader);
+
+    private:
+        const std::atomic<bool> *m_cancel;
+        qint64 m_nextPiece = pieceCharacters;
+    };
+    static constexpr qint64 pieceCharacters = qint64(1) << 20;
+    // For tests: called after each piece read, on the thread that reads.
+    static std::function<void()> &onPiece();
 };
 
 } // namespace platform

@@ -883,6 +883,90 @@ TEST_F(WDTimerTest, TheRescueMarkGoesInAndOutWithTheSessionsCommits)
     EXPECT_EQ(fileMark().second, start + 135.5);
 }
 
+// A refresh of the rescue mark due while a job's rows are being written on a worker (a merge
+// import's, a restore's) does not wait for them, nor holds the program meanwhile: it is made
+// right after the write, with the time then. The worker is held at its first write until the
+// refresh has come and gone; a refresh that waited for it would keep the main thread until the
+// hold's bound lets the worker go.
+TEST_F(WDTimerTest, TheRescueMarkWaitsForNoJobsWriteAndIsRefreshedRightAfterIt)
+{
+    closeStore();
+    const CountedDisk disk;
+    openStore();
+    Task *task = makeTask("Task");
+    save();
+    const auto fileLastAlive = [this] {
+        SQLite::Database db(
+                QFile::encodeName(manager->persistentStoreCoordinator().path()).toStdString(),
+                SQLite::OPEN_READONLY);
+        SQLite::Statement query(db,
+                                "SELECT value FROM store_metadata WHERE key = "
+                                "'WDRunningSessionLastAlive'");
+        return query.executeStep() ? std::stod(query.getColumn(0).getString()) : 0.0;
+    };
+    timer().startSession(task, now(), false);
+    ASSERT_EQ(fileLastAlive(), start);
+
+    // The job's rows: a task with finished sessions, as an import merges them.
+    Task *imported = makeTask("Imported");
+    for (int i = 0; i < 50; ++i) {
+        auto *s = context().insert<Session>();
+        s->setBegin(now() + -100.0 * (i + 2));
+        s->setEnd(now() + -100.0 * (i + 1));
+        s->setConfirmedDuration(100);
+        s->setTask(imported);
+    }
+
+    const std::thread::id mainThread = std::this_thread::get_id();
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool reached = false;
+    bool released = false;
+    bool heldThroughTheRefresh = false;
+    storetest::FailingVfs::onWrite = [&] {
+        if (std::this_thread::get_id() == mainThread)
+            return;
+        std::unique_lock lock(mutex);
+        if (reached)
+            return;
+        reached = true;
+        changed.notify_all();
+        // A bound on waiting for a main thread that waits for this write, not a measure of time.
+        changed.wait_for(lock, std::chrono::seconds(10), [&] { return released; });
+    };
+    std::optional<double> markDuringTheWrite;
+    QTimer meanwhile;
+    meanwhile.setInterval(1);
+    QObject::connect(&meanwhile, &QTimer::timeout, [&] {
+        {
+            const std::lock_guard lock(mutex);
+            if (!reached || released || markDuringTheWrite)
+                return;
+        }
+        clock.advance(RescueMark::refreshInterval); // the refresh is due
+        markDuringTheWrite = fileLastAlive();
+        clock.advance(5);
+        const std::lock_guard lock(mutex);
+        heldThroughTheRefresh = !released;
+        released = true;
+        changed.notify_all();
+    });
+    meanwhile.start();
+    const std::optional<platform::store::Error> error = context().saveAnsweringEvents();
+    meanwhile.stop();
+    storetest::FailingVfs::onWrite = {};
+
+    ASSERT_FALSE(error.has_value()) << error->message.toStdString();
+    ASSERT_TRUE(markDuringTheWrite.has_value()) << "nothing ran while the rows were written";
+    EXPECT_TRUE(heldThroughTheRefresh) << "the refresh waited for the job's write";
+    EXPECT_EQ(*markDuringTheWrite, start) << "the mark was written during the job's write";
+    EXPECT_EQ(fileLastAlive(), start + 20) << "refreshed right after the write, with its time";
+    EXPECT_FALSE(context().hasChanges());
+    clock.advance(10); // the mark's own pace goes on
+    EXPECT_EQ(fileLastAlive(), start + 30);
+    timer().pauseSession(now(), false);
+}
+
 TEST_F(WDTimerTest, DeletingTheCurrentSessionOrTaskMakesTheTimerLetGo)
 {
     Task *task = makeTask("Task");

@@ -5,11 +5,13 @@
 #include "exchange/BackupProgressWindow.h"
 #include "platform/KeyedArchiveFormat.h"
 #include "platform/KeyedArchiver.h"
+#include "platform/XmlPlistReader.h"
 #include "platform/store/FailingVfs.h"
 #include "support/LargeBackupFile.h"
 #include "support/UnwrittenPipe.h"
 
 #include <QAbstractButton>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -358,6 +360,75 @@ TEST_F(BackupRestoreTest, TheCheckStopsAtCancelOrTheEndOfTheProgramBeforeReading
         BackupProgressWindow::onShown() = {};
         EXPECT_FALSE(restored);
         EXPECT_LT(bytesReadSoFar() - readBefore, qint64(64) << 20) << "bytes read";
+        EXPECT_TRUE(errors.empty());
+        EXPECT_EQ(treeRecords(), before);
+        EXPECT_TRUE(backups().backupFiles().isEmpty());
+    }
+}
+
+// An XML backup of 64 MiB, the largest read: Cancel, or the end of the program, while its check
+// goes through it (set from the check's worker once it has read its first piece, on this thread
+// as the user would) stops the check before the next piece, with the data as it was and nothing
+// told. Without it the check would go through all 64 pieces twice, the guard's and the read's.
+TEST_F(BackupRestoreTest, TheCheckOfALargeXmlBackupStopsAtCancelOrTheEndOfTheProgramWithinAPiece)
+{
+    makeTask("Mine");
+    save();
+    const QVariant before = treeRecords();
+    const QString large
+            = writeFile(QStringLiteral("large.tikbak"),
+                        tikora::test::largeXmlArchive(BackupManager::maximumXmlBackupFileSize));
+    ASSERT_FALSE(BackupManager::problemBeforeReading(large));
+    const struct
+    {
+        const char *what;
+        std::function<void(BackupProgressWindow &)> stop;
+    } cases[] = {
+            {"Cancel",
+             [](BackupProgressWindow &window) {
+                 auto *cancel = window.findChild<QAbstractButton *>(
+                         QStringLiteral("ImportProgressCancel"));
+                 ASSERT_TRUE(cancel);
+                 cancel->click();
+             }},
+            {"the end of the program",
+             [](BackupProgressWindow &) { ExchangeGuard::setEnding(true); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        errors.clear();
+        QPointer<BackupProgressWindow> shown;
+        BackupProgressWindow::onShown() = [&](BackupProgressWindow &window) { shown = &window; };
+        std::mutex mutex;
+        std::condition_variable changed;
+        int pieces = 0;
+        bool stopped = false;
+        platform::XmlPlistReader::onPiece() = [&] {
+            std::unique_lock lock(mutex);
+            if (++pieces > 1)
+                return;
+            QMetaObject::invokeMethod(qApp, [&] {
+                if (shown)
+                    c.stop(*shown);
+                const std::lock_guard done(mutex);
+                stopped = true;
+                changed.notify_all();
+            });
+            // A bound on waiting for a main thread that never comes, not a measure of time.
+            changed.wait_for(lock, std::chrono::seconds(60), [&] { return stopped; });
+        };
+        bool restored = true;
+        {
+            const ExchangeGuard guard = ExchangeGuard::begin(ExchangeGuard::Activity::restore);
+            ASSERT_TRUE(guard);
+            restored = backups().restoreBackupFile(large);
+        }
+        platform::XmlPlistReader::onPiece() = {};
+        ExchangeGuard::setEnding(false);
+        BackupProgressWindow::onShown() = {};
+        EXPECT_TRUE(stopped);
+        EXPECT_EQ(pieces, 1);
+        EXPECT_FALSE(restored);
         EXPECT_TRUE(errors.empty());
         EXPECT_EQ(treeRecords(), before);
         EXPECT_TRUE(backups().backupFiles().isEmpty());

@@ -3,6 +3,7 @@
 #include "RawBinaryPlist.h"
 #include "TestPlist.h"
 #include "VariantTree.h"
+#include "support/LargeBackupFile.h"
 
 #include "platform/BinaryPlistWriter.h"
 #include "platform/KeyedArchiveFormat.h"
@@ -10,6 +11,7 @@
 #include "platform/KeyedArchiver.h"
 #include "platform/KeyedUnarchiver.h"
 #include "platform/RegularFile.h"
+#include "platform/XmlPlistReader.h"
 
 #include <gtest/gtest.h>
 
@@ -1033,5 +1035,39 @@ TEST(KeyedUnarchiver, ACancelStopsTheCheckAndTheRecordsSoon)
                   KeyedUnarchiver::EachResult::refused);
         EXPECT_TRUE(error.contains(QStringLiteral("cancelled"))) << qPrintable(error);
         EXPECT_LE(sink.taken, cancelAt + 4096);
+    }
+}
+
+// The check and the reading of an XML archive stop at a cancel before the next piece of the
+// file, as those of a binary one do: set before, nothing of it is read; set once the first piece
+// is read, no other piece is. Either way nothing is taken and the archive is refused as
+// cancelled. Without it the guard and the parse would each go through all 64 pieces.
+TEST(KeyedUnarchiver, ACancelStopsTheCheckAndTheReadingOfALargeXmlArchiveWithinAPiece)
+{
+    const QByteArray bytes = tikora::test::largeXmlArchive(qint64(64) << 20);
+    ASSERT_GE(bytes.size(), qsizetype(63) << 20);
+    const struct
+    {
+        const char *when;
+        bool before;
+        int pieces; // read in all
+    } cases[] = {{"before the read", true, 0}, {"after the first piece", false, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.when);
+        std::atomic<bool> cancel = c.before;
+        int pieces = 0;
+        platform::XmlPlistReader::onPiece() = [&] {
+            ++pieces;
+            cancel = true;
+        };
+        CancellingSink sink(cancel, 0);
+        QString error;
+        EXPECT_EQ(KeyedUnarchiver::unarchiveEach(bytes, sink, QLatin1StringView("children"), &error,
+                                                 &cancel),
+                  KeyedUnarchiver::EachResult::refused);
+        platform::XmlPlistReader::onPiece() = {};
+        EXPECT_TRUE(error.contains(QStringLiteral("cancelled"))) << qPrintable(error);
+        EXPECT_EQ(sink.taken, 0u);
+        EXPECT_EQ(pieces, c.pieces);
     }
 }

@@ -47,4 +47,29 @@ bool writeWithLargeDataBeforeTable(const QString &path, const QByteArray &bytes,
             && file.seek(qint64(table) + header.size() + size) && file.write(tail) == tail.size();
 }
 
+QByteArray largeXmlArchive(qint64 size)
+{
+    QByteArray records;
+    QByteArray references;
+    int count = 0;
+    while (records.size() + references.size() < size - 1024) {
+        references += "<dict><key>CF$UID</key><integer>" + QByteArray::number(count + 3)
+                + "</integer></dict>\n";
+        records += "<string>record " + QByteArray::number(count) + "</string>\n";
+        ++count;
+    }
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+           "<key>$archiver</key><string>NSKeyedArchiver</string>"
+           "<key>$version</key><integer>100000</integer>"
+           "<key>$top</key><dict><key>root</key><dict><key>CF$UID</key><integer>1</integer>"
+           "</dict></dict><key>$objects</key><array><string>$null</string>"
+           "<dict><key>$class</key><dict><key>CF$UID</key><integer>2</integer></dict>"
+           "<key>NS.objects</key><array>\n"
+            + references
+            + "</array></dict><dict><key>$classname</key><string>NSArray</string>"
+              "<key>$classes</key><array><string>NSArray</string><string>NSObject</string>"
+              "</array></dict>\n"
+            + records + "</array></dict></plist>\n";
+}
+
 } // namespace tikora::test

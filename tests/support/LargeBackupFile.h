@@ -13,4 +13,8 @@ namespace tikora::test {
 // False when the file cannot be written.
 bool writeWithLargeDataBeforeTable(const QString &path, const QByteArray &bytes, qint64 size);
 
+// An XML keyed archive of about `size` bytes (up to a kilobyte less) whose root is a list of
+// short strings: read whole it takes seconds, and it is no backup, which only its records tell.
+QByteArray largeXmlArchive(qint64 size);
+
 } // namespace tikora::test

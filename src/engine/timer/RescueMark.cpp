@@ -32,7 +32,8 @@ void RescueMark::stageRemoval(platform::store::Store &store)
 std::optional<platform::store::Error> RescueMark::refresh(platform::store::Store &store,
                                                           const Session &session)
 {
-    if (store.hasPendingMetadata() || store.metadata(sessionKey) != session.uriRepresentation())
+    if (store.mainContext().isWritingOnWorker() || store.hasPendingMetadata()
+        || store.metadata(sessionKey) != session.uriRepresentation())
         return std::nullopt;
     return store.writeMetadata(lastAliveKey, timeText(Date::now()));
 }

@@ -18,7 +18,8 @@ class Store;
 // protects (the start writes the first one, the pause removes it) and, while the session runs,
 // is refreshed every refreshInterval seconds by one small write of its time. When the program
 // ends without pausing (a crash, a kill, a power loss) the launch repair ends the session there,
-// whatever became of the settings.
+// whatever became of the settings. While a job's rows are being written the refresh waits for
+// the end of the write, and comes right then.
 class RescueMark
 {
 public:
@@ -40,7 +41,10 @@ public:
     static void stageRemoval(platform::store::Store &store);
     // At once: `session`, which runs, is alive now. Nothing unless the file's mark names it (and
     // no other mark waits for a save, after a failed one): the time must never be written for a
-    // session the file does not know to be running.
+    // session the file does not know to be running. Nothing either while a save's rows are
+    // written on a worker (an import's, a restore's): the write would wait for them, and the
+    // main thread with it, for seconds on a large store; the caller refreshes once the write is
+    // over (Context::onWorkerWriteEnded).
     static std::optional<platform::store::Error> refresh(platform::store::Store &store,
                                                          const Session &session);
     // The mark as the store holds it (the value waiting for a save included).

@@ -562,6 +562,7 @@ void WDTimer::stopTicking()
 {
     m_tickTimer.stop();
     m_markTimer.stop();
+    m_markAfterWrite.reset();
 }
 
 platform::store::Store *WDTimer::markStore() const
@@ -575,6 +576,18 @@ void WDTimer::refreshRescueMark()
     platform::store::Store *store = markStore();
     if (!store || !isRunning())
         return;
+    platform::store::Context &context = store->mainContext();
+    if (context.isWritingOnWorker()) {
+        // A write now would wait for the job's rows (seconds on a large store) and hold the
+        // program meanwhile, and then carry the time from before the wait. The mark is
+        // refreshed as soon as the rows are written, with the time then.
+        if (m_markAfterWrite.isEmpty())
+            m_markAfterWrite = context.onWorkerWriteEnded([this] {
+                m_markAfterWrite.reset();
+                refreshRescueMark();
+            });
+        return;
+    }
     const std::optional<platform::store::Error> error
             = RescueMark::refresh(*store, *m_currentSession);
     // Said once per spell of failures: the next save reports what it costs to the user.

@@ -193,6 +193,8 @@ private:
     platform::Timer m_tickTimer;
     // Refreshes the running session's rescue mark in the store (RescueMark).
     platform::Timer m_markTimer;
+    // A refresh that came while a job's rows were written on a worker: made once they are.
+    platform::ObservationToken m_markAfterWrite;
     // Hands the current task and session to the settings' writer (settingsWriteDelay).
     platform::Timer m_settingsWriteTimer;
     bool m_markRefreshFailed = false;

@@ -696,7 +696,13 @@ std::optional<Error> Context::saveAnsweringEvents(QEventLoop::ProcessEventsFlags
     settleBackgroundWrite();
     if (!write->error && m_settled == write)
         deliverSettledSave();
+    m_workerWriteEnded.deliver();
     return write->error;
+}
+
+Subscription Context::onWorkerWriteEnded(std::function<void()> callback)
+{
+    return m_workerWriteEnded.add(std::move(callback));
 }
 
 void Context::settleBackgroundWrite()

@@ -129,6 +129,14 @@ public:
     // of it, whenever the program ends.
     std::optional<Error>
     saveAnsweringEvents(QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents);
+    // Main context: a save's rows are being written on a worker (saveAnsweringEvents). What
+    // touches the file meanwhile waits for the write, and this thread with it: what is done
+    // often and can come later (a value refreshed at its pace) had better wait for the end.
+    bool isWritingOnWorker() const { return m_background != nullptr; }
+    // Called once a save's write on a worker is over, whatever its outcome, once the context
+    // has taken it (its did-save observers heard of a success): the moment to do what waited
+    // for the write.
+    Subscription onWorkerWriteEnded(std::function<void()> callback);
     // Child context only: pushes the changes into the parent as save() does, but keeps them
     // pending here too, so that they can be pushed again should the parent take them back (a
     // checkpoint's rollback once the parent's save failed). acceptPushedChanges() ends them once
@@ -343,6 +351,7 @@ private:
     std::weak_ptr<BackgroundWrite> m_failedWrite;
     CallbackList<const SaveNotice &> m_didSave;
     CallbackList<const std::vector<ManagedObject *> &> m_didBatchDelete;
+    CallbackList<> m_workerWriteEnded;
 };
 
 } // namespace platform::store
