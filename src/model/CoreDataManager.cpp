@@ -198,17 +198,17 @@ bool CoreDataManager::commitEditing()
     return true;
 }
 
-void CoreDataManager::saveChanges(const Completion &completion)
+void CoreDataManager::saveChanges(const Completion &completion, Shown shown)
 {
-    save(completion, false);
+    save(completion, false, shown);
 }
 
 void CoreDataManager::saveChangesAnsweringEvents(const Completion &completion)
 {
-    save(completion, true);
+    save(completion, true, Shown::once);
 }
 
-void CoreDataManager::save(const Completion &completion, bool answeringEvents)
+void CoreDataManager::save(const Completion &completion, bool answeringEvents, Shown shown)
 {
     if (!commitEditing()) {
         if (completion)
@@ -219,10 +219,10 @@ void CoreDataManager::save(const Completion &completion, bool answeringEvents)
                         {}});
         return;
     }
-    write(completion, answeringEvents);
+    write(completion, answeringEvents, shown);
 }
 
-void CoreDataManager::write(const Completion &completion, bool answeringEvents)
+void CoreDataManager::write(const Completion &completion, bool answeringEvents, Shown shown)
 {
     Context &context = mainManagedObjectContext();
     if (!context.hasChanges()) {
@@ -255,7 +255,7 @@ void CoreDataManager::write(const Completion &completion, bool answeringEvents)
         m_retryTimer.start(m_retryInterval, true, [this] { retryFailedSave(); });
     if (completion)
         completion(report);
-    if (report.localizedDescription != m_lastPresentedSaveError) {
+    if (shown == Shown::everyTime || report.localizedDescription != m_lastPresentedSaveError) {
         m_lastPresentedSaveError = report.localizedDescription;
         platform::presentError(report);
     }
@@ -274,7 +274,7 @@ void CoreDataManager::retryFailedSave()
         return;
     }
     const bool left = context.hasChanges();
-    write({}, false);
+    write({}, false, Shown::once);
     if (left && !context.hasChanges())
         qInfo("[CoreDataManager] Saved what an earlier save could not write");
 }

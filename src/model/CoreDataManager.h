@@ -63,8 +63,16 @@ public:
     // waits for the user: nobody keeps a checkpoint open while a person decides. Once a later
     // save (a retry or any other) has written them, what is still shown of such failures
     // (CoreDataManagerError 3) is withdrawn: it no longer holds.
+    //
+    // A save the user asked for whose refusal takes its changes back (an editor's Save, a
+    // deletion in the session list, sessions marked billed or paid) passes `Shown::everyTime`:
+    // its failure is shown each time, the same error or not, since the user would otherwise see
+    // the change vanish (or Save do nothing) without a word. The others (the timer's starts and
+    // pauses, auto-tracking, the retries) keep their changes for the next save and stay quiet
+    // after the first alert.
+    enum class Shown { once, everyTime };
     using Completion = std::function<void(const platform::ErrorReport &)>;
-    void saveChanges(const Completion &completion = {});
+    void saveChanges(const Completion &completion = {}, Shown shown = Shown::once);
     // saveChanges() for one save that grows with the data (an import that replaces the tree):
     // the rows are written on a worker while this thread goes on handling events other than the
     // user's input (timers, the tray, repaints), and it returns once they are written.
@@ -98,9 +106,9 @@ public:
     void setEnding() { m_ending = true; }
 
 private:
-    void save(const Completion &completion, bool answeringEvents);
+    void save(const Completion &completion, bool answeringEvents, Shown shown);
     // Writes the context's changes and reports a failure (without asking the editors first).
-    void write(const Completion &completion, bool answeringEvents);
+    void write(const Completion &completion, bool answeringEvents, Shown shown);
     void retryFailedSave();
     void addPersistentStore();
     bool commitEditing();

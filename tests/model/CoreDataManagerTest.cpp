@@ -187,6 +187,51 @@ TEST_F(CoreDataManagerSave, AFailedSaveIsShownOnceAndItsChangesWaitForTheNextSav
     EXPECT_EQ(presented.errors.size(), 2u);
 }
 
+// A save the user asked for whose refusal takes its changes back is answered every time, even
+// when the same failure was shown already (by a pause's save) and nothing has been saved since;
+// the others, and the retries, stay quiet after the first alert.
+TEST_F(CoreDataManagerSave, ASaveTheUserAskedForIsAnsweredEveryTime)
+{
+    using Shown = CoreDataManager::Shown;
+    PresentedErrors presented;
+    manager->retryFailedSavesEvery(15.0);
+    const QString path = folder.path() + QStringLiteral("/wendro.storedata");
+    execOn(path,
+           "CREATE TRIGGER refuse BEFORE INSERT ON Node "
+           "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;");
+    makeTask("Paused while the disk was full");
+    manager->saveChanges();
+    ASSERT_EQ(presented.errors.size(), 1u);
+
+    struct Step
+    {
+        const char *what;
+        Shown shown;
+        bool retry;
+        std::size_t presentedAfter;
+    };
+    const Step steps[] = {
+            {"the user's save", Shown::everyTime, false, 2},
+            {"the user's save again", Shown::everyTime, false, 3},
+            {"a save of the timer", Shown::once, false, 3},
+            {"the retry", Shown::once, true, 3},
+            {"the user's save after them", Shown::everyTime, false, 4},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        int completions = 0;
+        if (step.retry) {
+            clock.advance(15.0);
+        } else {
+            makeTask("Another change");
+            manager->saveChanges([&](const ErrorReport &) { ++completions; }, step.shown);
+            EXPECT_EQ(completions, 1);
+        }
+        ASSERT_EQ(presented.errors.size(), step.presentedAfter);
+        EXPECT_EQ(presented.errors.back().code, CoreDataManager::saveFailed);
+    }
+}
+
 // What a failed save left is saved again by itself at the retry's pace until a save succeeds:
 // the same failure is not shown again meanwhile, an edit being typed is not taken along, and
 // nothing is retried once nothing is left.
