@@ -255,9 +255,17 @@ void CoreDataManager::write(const Completion &completion, bool answeringEvents, 
         m_retryTimer.start(m_retryInterval, true, [this] { retryFailedSave(); });
     if (completion)
         completion(report);
+    if (shown == Shown::once && *m_saveErrorsShown > 0) {
+        // The alert up says it already; this one is the failure the user has now been told of.
+        m_lastPresentedSaveError = report.localizedDescription;
+        return;
+    }
     if (shown == Shown::everyTime || report.localizedDescription != m_lastPresentedSaveError) {
         m_lastPresentedSaveError = report.localizedDescription;
+        const std::shared_ptr<int> shownNow = m_saveErrorsShown;
+        ++*shownNow;
         platform::presentError(report);
+        --*shownNow;
     }
 }
 

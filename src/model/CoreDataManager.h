@@ -69,7 +69,11 @@ public:
     // its failure is shown each time, the same error or not, since the user would otherwise see
     // the change vanish (or Save do nothing) without a word. The others (the timer's starts and
     // pauses, auto-tracking, the retries) keep their changes for the next save and stay quiet
-    // after the first alert.
+    // after the first alert. While a failed save's alert is up, waiting for the user, such a
+    // failure is not shown on top of it even when its error reads otherwise (a full disk fails
+    // one write as "full" and the next as an I/O error): a second alert over the first, alike
+    // but for a word, would take the user's next key and leave the first up, as if the key had
+    // been lost.
     enum class Shown { once, everyTime };
     using Completion = std::function<void(const platform::ErrorReport &)>;
     void saveChanges(const Completion &completion = {}, Shown shown = Shown::once);
@@ -125,6 +129,10 @@ private:
     std::vector<std::shared_ptr<EditForm>> m_editForms;
     bool m_ending = false;
     QString m_lastPresentedSaveError;
+    // How many failed saves' alerts are up now (each waits for the user in an event loop of its
+    // own); shared, so that an alert that ends after this manager (the program ended meanwhile)
+    // counts into nothing that has gone.
+    std::shared_ptr<int> m_saveErrorsShown = std::make_shared<int>(0);
     double m_retryInterval = 0; // none: failed saves are not retried
     platform::Timer m_retryTimer;
 };

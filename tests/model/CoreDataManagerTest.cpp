@@ -232,6 +232,47 @@ TEST_F(CoreDataManagerSave, ASaveTheUserAskedForIsAnsweredEveryTime)
     }
 }
 
+// While a failed save's alert waits for the user, a save made meanwhile (a pause from the tray)
+// that fails as well is not shown over it, even when its error reads otherwise: two alike
+// alerts, one over the other, would take the user's next key for the one on top. Once the alert
+// has been answered, the timer's saves stay quiet about it; a save the user asks for is answered.
+TEST_F(CoreDataManagerSave, AFailureWhileAFailedSavesAlertIsUpIsNotShownOverIt)
+{
+    const QString path = folder.path() + QStringLiteral("/wendro.storedata");
+    const auto refuseWith = [&](const char *message) {
+        execOn(path, "DROP TRIGGER IF EXISTS refuse;");
+        const QByteArray sql = QByteArray("CREATE TRIGGER refuse BEFORE INSERT ON Node "
+                                          "BEGIN SELECT RAISE(ABORT, '")
+                + message + "'); END;";
+        execOn(path, sql.constData());
+    };
+    std::vector<ErrorReport> shown;
+    int pausesFailed = 0;
+    const platform::ErrorPresenter previous
+            = platform::setErrorPresenter([&](const ErrorReport &error) {
+                  shown.push_back(error);
+                  if (shown.size() > 1)
+                      return;
+                  // While the alert is up the disk fails another way, and a pause is saved.
+                  refuseWith("disk I/O error");
+                  makeTask("Paused from the tray");
+                  manager->saveChanges([&](const ErrorReport &) { ++pausesFailed; });
+              });
+    refuseWith("database or disk is full");
+    makeTask("The editor's");
+    manager->saveChanges({}, CoreDataManager::Shown::everyTime);
+    EXPECT_EQ(pausesFailed, 1);
+    ASSERT_EQ(shown.size(), 1u) << "an alert over the alert";
+
+    makeTask("Paused again");
+    manager->saveChanges();
+    EXPECT_EQ(shown.size(), 1u) << "the timer's save after the alert";
+    manager->saveChanges({}, CoreDataManager::Shown::everyTime);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_TRUE(shown.back().localizedDescription.contains(QStringLiteral("disk I/O error")));
+    platform::setErrorPresenter(previous);
+}
+
 // What a failed save left is saved again by itself at the retry's pace until a save succeeds:
 // the same failure is not shown again meanwhile, an edit being typed is not taken along, and
 // nothing is retried once nothing is left.
