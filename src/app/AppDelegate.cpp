@@ -699,7 +699,7 @@ void AppDelegate::showTimerWindow()
 void AppDelegate::startTimer()
 {
     if (!WDTimer::shared().isRunning())
-        WDTimer::shared().startSession(nullptr, platform::Date::now(), false);
+        WDTimer::shared().requestStart(nullptr, platform::Date::now());
 }
 
 void AppDelegate::pauseTimer()
@@ -731,16 +731,29 @@ void AppDelegate::performShortcutAction(const QString &action)
     if (action != GlobalShortcutActions::startPauseAction())
         return;
     WDTimer &timer = WDTimer::shared();
-    if (timer.isRunning())
+    if (timer.isRunning()) {
         timer.pauseSession(platform::Date::now(), false);
-    else
-        timer.startSession(nullptr, platform::Date::now(), false);
-    Session *session = timer.currentSession();
+        // Told only when it paused: nothing pauses while the data is replaced or the program
+        // ends.
+        if (!timer.isRunning())
+            notifyStartPause(timer.currentSession(), false);
+        return;
+    }
+    // Told once it has started, at once or, for a start that waits for an import's rows, when
+    // it is done; never for a start that was not.
+    timer.requestStart(nullptr, platform::Date::now(), [self = QPointer(this)](Session *session) {
+        if (self)
+            self->notifyStartPause(session, true);
+    });
+}
+
+void AppDelegate::notifyStartPause(Session *session, bool started)
+{
     if (!prefs.notifyOnTimerStartPause() || !session || !session->task())
         return;
     platform::UserNotification notice;
     notice.identifier = QStringLiteral("TimerStartPause");
-    notice.body = (timer.isRunning() ? tr("Timer started for %1") : tr("Timer paused for %1"))
+    notice.body = (started ? tr("Timer started for %1") : tr("Timer paused for %1"))
                           .arg(session->task()->name());
     userNotifications().deliver(notice);
 }

@@ -35,6 +35,7 @@ class PrefsManager;
 class ReportsWindowController;
 class ReportScope;
 class Node;
+class Session;
 class SessionSleepGuard;
 class Task;
 class UserIdlingModalController;
@@ -187,6 +188,9 @@ public:
     // A support e-mail in the user's mail program.
     void showSupport();
     void performShortcutAction(const QString &action);
+    // The global shortcut's notice of a start or pause that happened, where the preferences ask
+    // for one.
+    void notifyStartPause(Session *session, bool started);
     // A task's rules window: the open one of the task, or a new one.
     void showRulesWindow(Task *task);
     // The open rules window of a task; none when it has none.

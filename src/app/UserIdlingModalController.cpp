@@ -206,7 +206,7 @@ void UserIdlingModalController::applySelectedAction()
         _shouldResumeTrackingOnClose = false;
         timer.pauseSession(idleStart, false);
         if (task)
-            timer.startSession(task, platform::Date::now(), false);
+            timer.requestStart(task, platform::Date::now());
         break;
     }
     }

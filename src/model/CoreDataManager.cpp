@@ -198,17 +198,17 @@ bool CoreDataManager::commitEditing()
     return true;
 }
 
-void CoreDataManager::saveChanges(const Completion &completion)
+void CoreDataManager::saveChanges(const Completion &completion, Shown shown)
 {
-    save(completion, false);
+    save(completion, false, shown);
 }
 
 void CoreDataManager::saveChangesAnsweringEvents(const Completion &completion)
 {
-    save(completion, true);
+    save(completion, true, Shown::once);
 }
 
-void CoreDataManager::save(const Completion &completion, bool answeringEvents)
+void CoreDataManager::save(const Completion &completion, bool answeringEvents, Shown shown)
 {
     if (!commitEditing()) {
         if (completion)
@@ -219,10 +219,10 @@ void CoreDataManager::save(const Completion &completion, bool answeringEvents)
                         {}});
         return;
     }
-    write(completion, answeringEvents);
+    write(completion, answeringEvents, shown);
 }
 
-void CoreDataManager::write(const Completion &completion, bool answeringEvents)
+void CoreDataManager::write(const Completion &completion, bool answeringEvents, Shown shown)
 {
     Context &context = mainManagedObjectContext();
     if (!context.hasChanges()) {
@@ -255,9 +255,17 @@ void CoreDataManager::write(const Completion &completion, bool answeringEvents)
         m_retryTimer.start(m_retryInterval, true, [this] { retryFailedSave(); });
     if (completion)
         completion(report);
-    if (report.localizedDescription != m_lastPresentedSaveError) {
+    if (shown == Shown::once && *m_saveErrorsShown > 0) {
+        // The alert up says it already; this one is the failure the user has now been told of.
         m_lastPresentedSaveError = report.localizedDescription;
+        return;
+    }
+    if (shown == Shown::everyTime || report.localizedDescription != m_lastPresentedSaveError) {
+        m_lastPresentedSaveError = report.localizedDescription;
+        const std::shared_ptr<int> shownNow = m_saveErrorsShown;
+        ++*shownNow;
         platform::presentError(report);
+        --*shownNow;
     }
 }
 
@@ -274,7 +282,7 @@ void CoreDataManager::retryFailedSave()
         return;
     }
     const bool left = context.hasChanges();
-    write({}, false);
+    write({}, false, Shown::once);
     if (left && !context.hasChanges())
         qInfo("[CoreDataManager] Saved what an earlier save could not write");
 }

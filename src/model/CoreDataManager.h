@@ -63,8 +63,20 @@ public:
     // waits for the user: nobody keeps a checkpoint open while a person decides. Once a later
     // save (a retry or any other) has written them, what is still shown of such failures
     // (CoreDataManagerError 3) is withdrawn: it no longer holds.
+    //
+    // A save the user asked for whose refusal takes its changes back (an editor's Save, a
+    // deletion in the session list, sessions marked billed or paid) passes `Shown::everyTime`:
+    // its failure is shown each time, the same error or not, since the user would otherwise see
+    // the change vanish (or Save do nothing) without a word. The others (the timer's starts and
+    // pauses, auto-tracking, the retries) keep their changes for the next save and stay quiet
+    // after the first alert. While a failed save's alert is up, waiting for the user, such a
+    // failure is not shown on top of it even when its error reads otherwise (a full disk fails
+    // one write as "full" and the next as an I/O error): a second alert over the first, alike
+    // but for a word, would take the user's next key and leave the first up, as if the key had
+    // been lost.
+    enum class Shown { once, everyTime };
     using Completion = std::function<void(const platform::ErrorReport &)>;
-    void saveChanges(const Completion &completion = {});
+    void saveChanges(const Completion &completion = {}, Shown shown = Shown::once);
     // saveChanges() for one save that grows with the data (an import that replaces the tree):
     // the rows are written on a worker while this thread goes on handling events other than the
     // user's input (timers, the tray, repaints), and it returns once they are written.
@@ -98,9 +110,9 @@ public:
     void setEnding() { m_ending = true; }
 
 private:
-    void save(const Completion &completion, bool answeringEvents);
+    void save(const Completion &completion, bool answeringEvents, Shown shown);
     // Writes the context's changes and reports a failure (without asking the editors first).
-    void write(const Completion &completion, bool answeringEvents);
+    void write(const Completion &completion, bool answeringEvents, Shown shown);
     void retryFailedSave();
     void addPersistentStore();
     bool commitEditing();
@@ -117,6 +129,10 @@ private:
     std::vector<std::shared_ptr<EditForm>> m_editForms;
     bool m_ending = false;
     QString m_lastPresentedSaveError;
+    // How many failed saves' alerts are up now (each waits for the user in an event loop of its
+    // own); shared, so that an alert that ends after this manager (the program ended meanwhile)
+    // counts into nothing that has gone.
+    std::shared_ptr<int> m_saveErrorsShown = std::make_shared<int>(0);
     double m_retryInterval = 0; // none: failed saves are not retried
     platform::Timer m_retryTimer;
 };

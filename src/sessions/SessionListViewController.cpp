@@ -429,10 +429,12 @@ void SessionListViewController::deleteSessions(const std::vector<Session *> &ses
     // right then, so that the store's retry goes on writing what others change while the alert
     // is up, and a pause made meanwhile is never taken back with it.
     bool failed = false;
-    manager->saveChanges([&failed, &checkpoint](const platform::ErrorReport &) {
-        failed = true;
-        checkpoint.rollback();
-    });
+    manager->saveChanges(
+            [&failed, &checkpoint](const platform::ErrorReport &) {
+                failed = true;
+                checkpoint.rollback();
+            },
+            CoreDataManager::Shown::everyTime);
     if (failed) {
         if (self)
             reloadSessions();

@@ -279,10 +279,10 @@ void BaseTaskListViewController::toggleTask(Task *task)
         if (session->isRunning())
             timer.pauseSession(now(), false);
         else
-            timer.startSession(nullptr, now(), false);
+            timer.requestStart(nullptr, now());
         return;
     }
-    timer.startSession(task, now(), false);
+    timer.requestStart(task, now());
 }
 
 void BaseTaskListViewController::editNode(const QModelIndex &row)

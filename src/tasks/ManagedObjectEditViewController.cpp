@@ -149,13 +149,17 @@ bool ManagedObjectEditViewController::save()
         // and never the form's edits, which wait in the draft (still pending there) for the
         // next Save.
         std::optional<ErrorReport> failure;
-        manager->saveChanges([this, &failure](const ErrorReport &report) {
-            failure = report;
-            if (m_beforePush) {
-                m_beforePush->rollback();
-                m_beforePush.reset();
-            }
-        });
+        // Shown every time: the form stays with its edits, and a Save that the alert did not
+        // answer would seem to do nothing.
+        manager->saveChanges(
+                [this, &failure](const ErrorReport &report) {
+                    failure = report;
+                    if (m_beforePush) {
+                        m_beforePush->rollback();
+                        m_beforePush.reset();
+                    }
+                },
+                CoreDataManager::Shown::everyTime);
         // The program's end may have come while the failure was shown.
         if (m_abandoned)
             return false;

@@ -746,7 +746,7 @@ void TimerViewController::_onStartPauseClicked()
     if (timer.isRunning())
         timer.pauseSession(platform::Date::now(), false);
     else
-        timer.startSession(nullptr, platform::Date::now(), false);
+        timer.requestStart(nullptr, platform::Date::now());
 }
 
 void TimerViewController::countdownStateChanged(bool animated)

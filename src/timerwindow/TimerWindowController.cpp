@@ -474,7 +474,7 @@ void TimerWindowController::statusBarItemDidToggleStartPause()
     if (timer.isRunning())
         timer.pauseSession(platform::Date::now(), false);
     else
-        timer.startSession(nullptr, platform::Date::now(), false);
+        timer.requestStart(nullptr, platform::Date::now());
 }
 
 void TimerWindowController::statusBarItemDidClick()

@@ -442,6 +442,128 @@ TEST_F(WDTimerTest, StartingWithoutATaskMakesADefaultOne)
     EXPECT_NE(next->task()->colorId(), first->task()->colorId()); // the colour rotation moves on
 }
 
+// While a merging import writes its rows only starts are held: a start the user asks for waits
+// and is done when the hold ends, beginning when it was asked for (the running session ends
+// there), unless the user pauses or asks for another start meanwhile. A pause by auto-tracking
+// goes through and leaves the start waiting, which then begins after it. A start whose task is
+// gone by then starts nothing and says why. Only a start that was done is reported to its asker.
+TEST_F(WDTimerTest, AStartAskedForWhileStartsAreHeldWaitsForTheHoldsEnd)
+{
+    enum class Meanwhile { nothing, userPauses, autoTrackingPauses, anotherStart, taskDeleted };
+    struct Case
+    {
+        const char *name;
+        Meanwhile meanwhile;
+        bool withTask;       // the start names a task (a row), else none (the tray)
+        const char *started; // the running task after the hold, "" for none
+        double begins;       // seconds after the start of the case; the new session's begin
+        double runningEnds;  // when the session that ran ends
+        bool refusalShown;
+    };
+    const Case cases[] = {
+            {"done at the hold's end", Meanwhile::nothing, true, "Asked", 60, 60, false},
+            {"without a task: on the current one", Meanwhile::nothing, false, "Running", 60, 60,
+             false},
+            {"dropped by the user's pause", Meanwhile::userPauses, true, "", 0, 70, false},
+            {"after auto-tracking's pause", Meanwhile::autoTrackingPauses, true, "Asked", 70, 70,
+             false},
+            {"replaced by another start", Meanwhile::anotherStart, true, "Other", 80, 80, false},
+            {"its task deleted", Meanwhile::taskDeleted, true, "Running", 0, -1, true},
+    };
+    std::vector<platform::ErrorReport> presented;
+    const platform::ErrorPresenter previous = platform::setErrorPresenter(
+            [&](const platform::ErrorReport &error) { presented.push_back(error); });
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        presented.clear();
+        const Date caseStart = now();
+        Task *running = makeTask("Running");
+        Task *asked = makeTask("Asked");
+        Task *other = makeTask("Other");
+        save();
+        Session *ran = timer().startSession(running, now(), false);
+        std::vector<std::string> reported;
+        const auto report
+                = [&reported](Session *s) { reported.push_back(s->task()->name().toStdString()); };
+        std::optional<WDTimer::TrackingHold> hold(std::in_place,
+                                                  WDTimer::TrackingHold::Held::starts);
+        clock.advance(60);
+        takeNames();
+        EXPECT_EQ(timer().requestStart(c.withTask ? asked : nullptr, now(), report), nullptr);
+        EXPECT_TRUE(timer().startWaits());
+        EXPECT_TRUE(ran->isRunning());
+        clock.advance(10);
+        switch (c.meanwhile) {
+        case Meanwhile::nothing:
+            break;
+        case Meanwhile::userPauses:
+            timer().pauseSession(now(), false);
+            break;
+        case Meanwhile::autoTrackingPauses:
+            timer().pauseSession(now(), true);
+            break;
+        case Meanwhile::anotherStart:
+            clock.advance(10);
+            timer().requestStart(other, now(), report);
+            break;
+        case Meanwhile::taskDeleted:
+            context().deleteObject(asked);
+            break;
+        }
+        EXPECT_FALSE(takeNames().contains(Name::started)) << "started while held";
+        clock.advance(30);
+        hold.reset();
+
+        EXPECT_FALSE(timer().startWaits());
+        Session *current = timer().currentSession();
+        ASSERT_NE(current, nullptr);
+        if (*c.started) {
+            EXPECT_TRUE(current->isRunning());
+            ASSERT_NE(current->task(), nullptr);
+            EXPECT_EQ(current->task()->name().toStdString(), c.started);
+            if (current == ran) {
+                EXPECT_TRUE(reported.empty());
+            } else {
+                EXPECT_EQ(*current->begin() - caseStart, c.begins);
+                EXPECT_EQ(reported, std::vector<std::string>{c.started});
+            }
+        } else {
+            EXPECT_FALSE(timer().isRunning());
+            EXPECT_TRUE(reported.empty());
+        }
+        if (c.runningEnds >= 0) {
+            ASSERT_TRUE(ran->end());
+            EXPECT_EQ(*ran->end() - caseStart, c.runningEnds);
+        } else {
+            EXPECT_TRUE(ran->isRunning());
+            EXPECT_TRUE(reported.empty());
+        }
+        ASSERT_EQ(presented.size(), c.refusalShown ? 1u : 0u);
+        if (c.refusalShown) {
+            EXPECT_EQ(presented[0].domain, WDTimer::errorDomain);
+            EXPECT_TRUE(presented[0].userInfo.value(u"detail"_qs).toString().contains(u"Asked"_qs));
+        }
+        if (timer().isRunning())
+            timer().pauseSession(now(), false);
+        save();
+        clock.advance(600);
+    }
+
+    // While pauses are held too (the tree is replaced), nothing starts and nothing waits.
+    Task *task = makeTask("Held");
+    save();
+    {
+        const WDTimer::TrackingHold hold;
+        bool reported = false;
+        EXPECT_EQ(timer().requestStart(task, now(), [&](Session *) { reported = true; }), nullptr);
+        EXPECT_FALSE(timer().startWaits());
+        clock.advance(10);
+        EXPECT_FALSE(reported);
+    }
+    EXPECT_FALSE(timer().isRunning());
+    platform::setErrorPresenter(previous);
+}
+
 // A start never ties its session to a task that is deleted but not saved yet (as while a
 // restore's store is being written): the session takes the current task, else a new one, and
 // stays.

@@ -627,6 +627,83 @@ TEST_F(AppDelegateTest, TheStartPauseShortcutAnnouncesWhatItDid)
     EXPECT_EQ(notifyCalls().constLast().value(3).toString(), QStringLiteral("probe"));
 }
 
+// The shortcut tells only what happened. While a merging import writes its rows (starts are
+// held), its start waits: no notice then, and "Timer started" once it is done. While starts and
+// pauses are held (a replace, the quit), it does nothing and says nothing.
+TEST_F(AppDelegateTest, TheStartPauseShortcutAnnouncesNothingThatDidNotHappen)
+{
+    ASSERT_TRUE(bus.startMock(QStringLiteral("notification_daemon"), notificationsService, false));
+    launch();
+    PrefsManager::shared().setNotifyOnTimerStartPause(true);
+    Task *task = makeTask("Writing");
+    const QString startPause = QStringLiteral("start/pause");
+    struct Case
+    {
+        const char *name;
+        bool running;
+        WDTimer::TrackingHold::Held held;
+        bool runningAfterTheHold;
+        const char *notice; // once the hold has ended; none while it lasts
+    };
+    const Case cases[] = {
+            {"a start during a merge", false, WDTimer::TrackingHold::Held::starts, true,
+             "Timer started for Writing"},
+            {"a pause during a merge", true, WDTimer::TrackingHold::Held::starts, false,
+             "Timer paused for Writing"},
+            {"a start during a replace", false, WDTimer::TrackingHold::Held::startsAndPauses, false,
+             nullptr},
+            {"a pause during a replace", true, WDTimer::TrackingHold::Held::startsAndPauses, true,
+             nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        timer().startSession(task, clock.now(), false);
+        clock.advance(600);
+        if (!c.running)
+            timer().pauseSession(clock.now(), false);
+        clock.advance(60);
+        const qsizetype before = notifyCalls().size();
+        std::optional<WDTimer::TrackingHold> hold(std::in_place, c.held);
+        delegate->performShortcutAction(startPause);
+        clock.advance(5);
+        // A probe after it: the server has seen whatever the shortcut sent.
+        int probes = 0;
+        const auto probe = [&] {
+            delegate->userNotifications().deliver(
+                    {QStringLiteral("probe"), QStringLiteral("probe"), {}, {}, {}, {}, -1});
+            ++probes;
+            return waitFor([&] {
+                const QList<QVariantList> calls = notifyCalls();
+                int seen = 0;
+                for (qsizetype i = before; i < calls.size(); ++i)
+                    seen += calls[i].value(3).toString() == u"probe";
+                return seen == probes;
+            });
+        };
+        ASSERT_TRUE(probe());
+        QList<QVariantList> calls = notifyCalls();
+        const bool pauseGoesThrough = c.running && c.held == WDTimer::TrackingHold::Held::starts;
+        EXPECT_EQ(calls.size() - before, pauseGoesThrough ? 2 : 1) << "a notice while held";
+        hold.reset();
+        EXPECT_EQ(timer().isRunning(), c.runningAfterTheHold);
+        ASSERT_TRUE(probe());
+        calls = notifyCalls();
+        QStringList bodies;
+        for (qsizetype i = before; i < calls.size(); ++i)
+            if (calls[i].value(3).toString() != u"probe")
+                bodies << calls[i].value(4).toString();
+        EXPECT_EQ(bodies, c.notice ? QStringList{QString::fromUtf8(c.notice)} : QStringList{});
+        if (c.runningAfterTheHold && c.notice) {
+            ASSERT_NE(timer().currentSession(), nullptr);
+            EXPECT_EQ(*timer().currentSession()->begin(), clock.now().addingTimeInterval(-5))
+                    << "begins when it was asked for";
+        }
+        if (timer().isRunning())
+            timer().pauseSession(clock.now(), false);
+        clock.advance(600);
+    }
+}
+
 } // namespace
 
 // A task's rules open in one window per task, from the lists, the prompts' "Edit Rules" and,

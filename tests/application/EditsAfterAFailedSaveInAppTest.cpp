@@ -310,3 +310,38 @@ TEST_F(EditsAfterAFailedSave, ACancelKeepsWhatOthersChangedMeanwhile)
         endWithoutQuit();
     }
 }
+
+// The disk is full: the pause's save failed and its alert was answered. An editor's Save, refused
+// as well, is answered with the alert again, every time, while nothing has been saved in
+// between; once there is room it writes the edit.
+TEST_F(EditsAfterAFailedSave, EachRefusedSaveOfAnEditorIsAnswered)
+{
+    for (const NotesEditor editor :
+         {NotesEditor::notesPopover, NotesEditor::taskEditor, NotesEditor::sessionEditor}) {
+        SCOPED_TRACE(notesEditorName(editor));
+        Task *task = launchWithATaskRunning();
+        auto [popover, notes] = open(editor, task);
+        ASSERT_TRUE(popover && notes);
+        refuseChanges(true);
+        clock.advance(600);
+        presented.clear();
+        WDTimer::shared().pauseSession(Date::now(), false);
+        ASSERT_EQ(presented.size(), 1u) << "the pause's failure";
+
+        notes->setFocus();
+        QTest::keyClicks(notes, u"KEPT AT LAST"_s);
+        for (std::size_t save = 1; save <= 2; ++save) {
+            EXPECT_FALSE(popover->performClose()) << "saved on a full disk";
+            ASSERT_EQ(presented.size(), 1 + save) << "Save number " << save << " was not answered";
+            EXPECT_EQ(presented.back().code, CoreDataManager::saveFailed);
+            ASSERT_TRUE(popover->isVisible());
+        }
+
+        refuseChanges(false);
+        EXPECT_TRUE(popover->performClose());
+        EXPECT_FALSE(context().hasChanges());
+        relaunch();
+        EXPECT_EQ(storedNotes(editor).toStdString(), "KEPT AT LAST");
+        endWithoutQuit();
+    }
+}

@@ -370,6 +370,77 @@ TEST_F(FailingSaveTest, NothingStartsWhileAFailingMergeIsWrittenAndSavesGoOnAfte
     EXPECT_EQ(allSessions().front()->task()->name(), u"Design"_qs);
 }
 
+// A start the user asks for while a merge's rows are written (a task row, the tray) waits and is
+// done once the rows are saved or taken back, beginning when it was asked for. A start on one of
+// the import's new tasks whose save then fails starts nothing: the task is gone, and an alert
+// says so.
+TEST_F(FailingSaveTest, AStartTheUserAsksForWhileAMergeIsWrittenIsDoneAfterIt)
+{
+    struct Case
+    {
+        const char *task; // the row clicked while the rows are written
+        bool saveFails;
+        bool started;
+    };
+    const Case cases[] = {
+            {"Design", false, true},
+            {"Imported", false, true},
+            {"Design", true, true},
+            {"Imported", true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.task) + (c.saveFails ? ", the save fails" : ", saved"));
+        for (Session *session : allSessions())
+            context().deleteObject(session);
+        for (Node *node : DataProvider::shared()->childNodes(nullptr))
+            context().deleteObject(node);
+        makeTask("Design");
+        save();
+        errors.clear();
+        storetest::FailingVfs::failWrites = c.saveFails;
+        std::optional<platform::Date> askedAt;
+        std::vector<Session *> reported;
+        QTimer::singleShot(0, [&] {
+            for (Node *node : DataProvider::shared()->childNodes(nullptr)) {
+                if (node->isTask() && node->name() == QString::fromUtf8(c.task)) {
+                    askedAt = now();
+                    EXPECT_EQ(timer().requestStart(static_cast<Task *>(node), now(),
+                                                   [&](Session *s) { reported.push_back(s); }),
+                              nullptr);
+                    EXPECT_TRUE(timer().startWaits());
+                }
+            }
+            clock.advance(30); // the rows take their time
+        });
+        EXPECT_EQ(bool(NodesImporter().importNodes(list(taskVO("Imported", 2)), false, false)),
+                  c.saveFails);
+        storetest::FailingVfs::failWrites = false;
+        ASSERT_TRUE(askedAt) << "the start did not come while the rows were written";
+
+        EXPECT_FALSE(timer().startWaits());
+        EXPECT_EQ(timer().isRunning(), c.started);
+        if (c.started) {
+            Session *session = timer().currentSession();
+            ASSERT_NE(session, nullptr);
+            EXPECT_EQ(session->task()->name(), QString::fromUtf8(c.task));
+            EXPECT_EQ(session->begin(), askedAt);
+            EXPECT_EQ(reported, std::vector<Session *>{session});
+            EXPECT_TRUE(errors.empty() || c.saveFails) << "an error shown for a start done";
+        } else {
+            EXPECT_TRUE(reported.empty());
+            ASSERT_FALSE(errors.empty());
+            EXPECT_EQ(errors.front().domain, WDTimer::errorDomain)
+                    << "the refused start is told first";
+        }
+        if (timer().isRunning())
+            timer().pauseSession(now(), false);
+        save();
+        EXPECT_FALSE(context().hasChanges());
+        timer().setIdle();
+        clock.advance(600);
+    }
+}
+
 // The replace's own write fails, but a save made meanwhile (a D-Bus call's, which first waits
 // for that write) writes its rows after all: the replace succeeded, and the timer is not put
 // back on the replaced session.

@@ -187,6 +187,92 @@ TEST_F(CoreDataManagerSave, AFailedSaveIsShownOnceAndItsChangesWaitForTheNextSav
     EXPECT_EQ(presented.errors.size(), 2u);
 }
 
+// A save the user asked for whose refusal takes its changes back is answered every time, even
+// when the same failure was shown already (by a pause's save) and nothing has been saved since;
+// the others, and the retries, stay quiet after the first alert.
+TEST_F(CoreDataManagerSave, ASaveTheUserAskedForIsAnsweredEveryTime)
+{
+    using Shown = CoreDataManager::Shown;
+    PresentedErrors presented;
+    manager->retryFailedSavesEvery(15.0);
+    const QString path = folder.path() + QStringLiteral("/wendro.storedata");
+    execOn(path,
+           "CREATE TRIGGER refuse BEFORE INSERT ON Node "
+           "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;");
+    makeTask("Paused while the disk was full");
+    manager->saveChanges();
+    ASSERT_EQ(presented.errors.size(), 1u);
+
+    struct Step
+    {
+        const char *what;
+        Shown shown;
+        bool retry;
+        std::size_t presentedAfter;
+    };
+    const Step steps[] = {
+            {"the user's save", Shown::everyTime, false, 2},
+            {"the user's save again", Shown::everyTime, false, 3},
+            {"a save of the timer", Shown::once, false, 3},
+            {"the retry", Shown::once, true, 3},
+            {"the user's save after them", Shown::everyTime, false, 4},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        int completions = 0;
+        if (step.retry) {
+            clock.advance(15.0);
+        } else {
+            makeTask("Another change");
+            manager->saveChanges([&](const ErrorReport &) { ++completions; }, step.shown);
+            EXPECT_EQ(completions, 1);
+        }
+        ASSERT_EQ(presented.errors.size(), step.presentedAfter);
+        EXPECT_EQ(presented.errors.back().code, CoreDataManager::saveFailed);
+    }
+}
+
+// While a failed save's alert waits for the user, a save made meanwhile (a pause from the tray)
+// that fails as well is not shown over it, even when its error reads otherwise: two alike
+// alerts, one over the other, would take the user's next key for the one on top. Once the alert
+// has been answered, the timer's saves stay quiet about it; a save the user asks for is answered.
+TEST_F(CoreDataManagerSave, AFailureWhileAFailedSavesAlertIsUpIsNotShownOverIt)
+{
+    const QString path = folder.path() + QStringLiteral("/wendro.storedata");
+    const auto refuseWith = [&](const char *message) {
+        execOn(path, "DROP TRIGGER IF EXISTS refuse;");
+        const QByteArray sql = QByteArray("CREATE TRIGGER refuse BEFORE INSERT ON Node "
+                                          "BEGIN SELECT RAISE(ABORT, '")
+                + message + "'); END;";
+        execOn(path, sql.constData());
+    };
+    std::vector<ErrorReport> shown;
+    int pausesFailed = 0;
+    const platform::ErrorPresenter previous
+            = platform::setErrorPresenter([&](const ErrorReport &error) {
+                  shown.push_back(error);
+                  if (shown.size() > 1)
+                      return;
+                  // While the alert is up the disk fails another way, and a pause is saved.
+                  refuseWith("disk I/O error");
+                  makeTask("Paused from the tray");
+                  manager->saveChanges([&](const ErrorReport &) { ++pausesFailed; });
+              });
+    refuseWith("database or disk is full");
+    makeTask("The editor's");
+    manager->saveChanges({}, CoreDataManager::Shown::everyTime);
+    EXPECT_EQ(pausesFailed, 1);
+    ASSERT_EQ(shown.size(), 1u) << "an alert over the alert";
+
+    makeTask("Paused again");
+    manager->saveChanges();
+    EXPECT_EQ(shown.size(), 1u) << "the timer's save after the alert";
+    manager->saveChanges({}, CoreDataManager::Shown::everyTime);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_TRUE(shown.back().localizedDescription.contains(QStringLiteral("disk I/O error")));
+    platform::setErrorPresenter(previous);
+}
+
 // What a failed save left is saved again by itself at the retry's pace until a save succeeds:
 // the same failure is not shown again meanwhile, an edit being typed is not taken along, and
 // nothing is retried once nothing is left.

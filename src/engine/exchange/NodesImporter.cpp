@@ -18,6 +18,7 @@
 #include "platform/store/Context.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 
 #include <algorithm>
 #include <functional>
@@ -26,6 +27,8 @@
 #include <vector>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcImport, "tikora.import")
 
 std::int16_t int16(qint64 value)
 {
@@ -115,6 +118,10 @@ NodesImporter::importNodes(const std::vector<std::unique_ptr<NodeVO>> &nodes, bo
             std::in_place,
             replaceAll ? WDTimer::TrackingHold::Held::startsAndPauses
                        : WDTimer::TrackingHold::Held::starts);
+    qCInfo(lcImport) << (replaceAll ? "the tree is replaced: nothing starts or pauses until it is "
+                                      "saved or taken back"
+                                    : "rows are merged: starts wait until they are saved or "
+                                      "taken back");
     if (replaceAll) {
         restoreTimer = TimerControl::keepState();
         TimerControl::clear();

@@ -60,15 +60,17 @@ std::optional<ErrorReport> changeAndSave(const std::vector<Session *> &sessions,
     // The manager shows the failure to the user; here it only has to be undone, and at once,
     // before its alert waits for the user: the store's retry may write while the alert is up,
     // and must never write a change the user was told did not happen.
-    manager->saveChanges([&failure, &before](const ErrorReport &report) {
-        failure = report;
-        for (const Before &b : before) {
-            b.session->setBillableState(b.state);
-            b.session->setBillableHasPaid(b.hasPaid);
-            b.session->setBilledDate(b.billedDate);
-            b.session->setBilledSectionDate(b.sectionDate);
-        }
-    });
+    manager->saveChanges(
+            [&failure, &before](const ErrorReport &report) {
+                failure = report;
+                for (const Before &b : before) {
+                    b.session->setBillableState(b.state);
+                    b.session->setBillableHasPaid(b.hasPaid);
+                    b.session->setBilledDate(b.billedDate);
+                    b.session->setBilledSectionDate(b.sectionDate);
+                }
+            },
+            CoreDataManager::Shown::everyTime);
     return failure;
 }
 

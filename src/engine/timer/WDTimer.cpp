@@ -9,6 +9,7 @@
 #include "model/Folder.h"
 #include "model/Session.h"
 #include "model/Task.h"
+#include "platform/ErrorPresentation.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "platform/store/Context.h"
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 using platform::Date;
 using platform::UserDefaults;
@@ -88,9 +90,12 @@ WDTimer::TrackingHold::~TrackingHold()
 {
     if (m_held == Held::startsAndPauses)
         --pauseHolds;
-    if (--trackingHolds == 0)
-        platform::NotificationCenter::defaultCenter().post(NotificationName::trackingReleased,
-                                                           nullptr);
+    if (--trackingHolds != 0)
+        return;
+    // The user's start first: what looks again on the notice (auto-tracking) sees it done.
+    if (const auto &timer = sharedInstanceSlot<WDTimer>())
+        timer->startWhatWaited();
+    platform::NotificationCenter::defaultCenter().post(NotificationName::trackingReleased, nullptr);
 }
 
 bool WDTimer::trackingHeld()
@@ -427,8 +432,66 @@ Session *WDTimer::startSession(Task *task, Date at, bool byAutotracking)
     return session;
 }
 
+Session *WDTimer::requestStart(Task *task, Date at, std::function<void(Session *)> whenStarted)
+{
+    if (trackingHeld() && !pausesHeld()) {
+        WaitingStart waiting{{}, {}, at, std::move(whenStarted)};
+        if (task) {
+            waiting.task = task->objectID();
+            waiting.taskName = task->name();
+        }
+        m_waitingStart = std::move(waiting);
+        qCInfo(lcTimer) << "the start waits until the import's rows are saved";
+        return nullptr;
+    }
+    m_waitingStart.reset();
+    Session *session = startSession(task, at, false);
+    if (session && whenStarted)
+        whenStarted(session);
+    return session;
+}
+
+void WDTimer::startWhatWaited()
+{
+    std::optional<WaitingStart> waiting = std::exchange(m_waitingStart, std::nullopt);
+    if (!waiting || trackingHeld())
+        return;
+    Task *task = nullptr;
+    if (!waiting->task.isNull()) {
+        // Deleted, or taken back with the import that made it: none.
+        task = static_cast<Task *>(m_dataProvider->context().existingObject(waiting->task));
+        if (!task) {
+            qCInfo(lcTimer) << "the start that waited is not done: its task is gone";
+            post(NotificationName::startRefused, {{taskNameKey, waiting->taskName}});
+            platform::presentError(
+                    {errorDomain,
+                     startedTaskIsGone,
+                     QCoreApplication::translate("WDTimer", "The timer was not started."),
+                     {{QStringLiteral("detail"),
+                       QCoreApplication::translate(
+                               "WDTimer",
+                               "“%1” was asked for while an import was being saved, and that "
+                               "task no longer exists.")
+                               .arg(waiting->taskName)}}});
+            return;
+        }
+    }
+    // A pause went through meanwhile (auto-tracking's): the new session begins after it, so
+    // that no time counts twice.
+    Date at = waiting->at;
+    if (m_currentSession && !m_currentSession->isRunning() && m_currentSession->end())
+        at = std::max(at, *m_currentSession->end());
+    Session *session = startSession(task, at, false);
+    if (session && waiting->whenStarted)
+        waiting->whenStarted(session);
+}
+
 void WDTimer::pauseSession(Date at, bool byAutotracking)
 {
+    if (!byAutotracking && m_waitingStart) {
+        qCInfo(lcTimer) << "a pause drops the start that waited";
+        m_waitingStart.reset();
+    }
     if (!isRunning() || pausesHeld())
         return;
     DefaultsWriteBatch batch(m_settingsWriteTimer);
@@ -514,7 +577,7 @@ void WDTimer::toggle()
     if (isRunning())
         pauseSession(Date::now(), false);
     else
-        startSession(nullptr, Date::now(), false);
+        requestStart(nullptr, Date::now());
 }
 
 void WDTimer::clear()

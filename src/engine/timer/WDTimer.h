@@ -4,6 +4,7 @@
 #include "platform/Date.h"
 #include "platform/Observation.h"
 #include "platform/ObservationToken.h"
+#include "platform/store/ObjectID.h"
 
 #include <QString>
 #include <QVariantMap>
@@ -61,11 +62,18 @@ public:
         // The last TrackingHold ended: what would have started or paused meanwhile may look
         // again.
         static inline const QString trackingReleased = QStringLiteral("TrackingReleased");
+        // A start the user asked for while starts were held was not done when the hold ended:
+        // its task was gone. userInfo: taskNameKey.
+        static inline const QString startRefused = QStringLiteral("StartRefused");
     };
     static inline const QString byAutotrackingKey = QStringLiteral("byAutotracking");
     static inline const QString sessionKey = QStringLiteral("session");
     static inline const QString fromKey = QStringLiteral("from");
     static inline const QString toKey = QStringLiteral("to");
+    static inline const QString taskNameKey = QStringLiteral("taskName");
+    // The error shown for a refused start (StartRefused).
+    static inline const QString errorDomain = QStringLiteral("WDTimerError");
+    enum ErrorCode { startedTaskIsGone = 1 };
 
     // User-defaults keys: the current task and session as archived object references.
     static inline const QString currentTaskKey = QStringLiteral("WDCurrentTask");
@@ -89,7 +97,8 @@ public:
     //
     // A hold of starts alone lets pauses through: work that only adds to the tree (a merging
     // import) and takes what it added back when its save fails. A session started on one of its
-    // new tasks meanwhile would be left on a task that is gone, which no save could write.
+    // new tasks meanwhile would be left on a task that is gone, which no save could write. A
+    // start the user asks for meanwhile waits for the hold's end (requestStart).
     class TrackingHold
     {
     public:
@@ -139,11 +148,26 @@ public:
     // on the current task, else on a new default task, beginning at `at`; saves; posts "Started".
     // Nothing, and no session, while tracking is held (TrackingHold).
     Session *startSession(Task *task, platform::Date at, bool byAutotracking);
+    // A start the user asked for (a click, a key, the tray, the idle prompt): startSession()
+    // while nothing holds starts. While only starts are held (a merging import writes its rows;
+    // pauses go through) it waits instead and is done when the last hold ends, beginning at
+    // `at` as asked (the running session ends there) but never before the end of the current
+    // session, unless a pause or another start the user asks for meanwhile replaces it. Its
+    // task is kept by its identifier: one that is gone by then (the failed import took it back,
+    // or it was deleted) starts nothing, and the refusal is shown ("StartRefused" and an
+    // error): the user picked that task, and time counted on another would be wrong unseen.
+    // `whenStarted` is called with the new session once it has started, never for a start that
+    // was not done. Answers the session started now, else nullptr. While pauses are held too
+    // (the tree is replaced, the program ends) nothing starts and nothing waits.
+    Session *requestStart(Task *task, platform::Date at,
+                          std::function<void(Session *)> whenStarted = {});
+    // A start the user asked for waits for the end of a hold.
+    bool startWaits() const { return m_waitingStart.has_value(); }
     // The rate of the nearest ancestor that has one set.
     static std::optional<float> inheritedHourlyRate(const Node *node);
     // Stops the running session at `at` (drop or round), saves and posts "Paused". Nothing when
     // no session runs, when the running session cannot be stopped (it has no task), or while
-    // tracking is held.
+    // tracking is held. A pause not by auto-tracking drops a start that waits (requestStart).
     void pauseSession(platform::Date at, bool byAutotracking);
     void toggle();
     // Lets a running or paused session go without ending it; posts "Cleared".
@@ -169,7 +193,17 @@ public:
     Observable *observableValueForKey(std::string_view key) const override;
 
 private:
+    struct WaitingStart
+    {
+        platform::store::ObjectID task; // null: the start without a task
+        QString taskName;
+        platform::Date at;
+        std::function<void(Session *)> whenStarted;
+    };
+
     WDTimer();
+    // The last hold has ended: the start that waited is done, or refused.
+    void startWhatWaited();
     void setState(State state);
     void post(const QString &name, const QVariantMap &userInfo = QVariantMap());
     void save();
@@ -203,4 +237,5 @@ private:
     platform::ObservationToken m_saveObservation;
     platform::ObservationToken m_durationObservation;
     platform::ObservationToken m_taskObservation;
+    std::optional<WaitingStart> m_waitingStart;
 };

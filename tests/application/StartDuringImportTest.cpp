@@ -1,0 +1,90 @@
+// The tray's Start while a merging import writes its rows: the real Tikora on a private bus, an
+// X server of its own with openbox and a fresh profile, the import run from the tray's menu and
+// its window answered with clicks from the X server. The start waits for the rows and is done
+// once they are saved, beginning when it was asked for.
+#include "AppSession.h"
+#include "TrayHost.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+
+#include <cstdio>
+
+using namespace tikora::test;
+
+namespace {
+
+// A click at a place of the window titled `title`, from its right and bottom edges.
+bool clickFromBottomRight(TrayHost &tray, const QString &title, QPoint fromBottomRight)
+{
+    const QRect window = tray.windowGeometry(TrayHost::titled(title));
+    return window.isValid()
+            && tray.click(
+                    {window.right() - fromBottomRight.x(), window.bottom() - fromBottomRight.y()});
+}
+
+} // namespace
+
+TEST(StartDuringImportTest, TheTraysStartWaitsForTheMergedRowsAndIsDoneAfterThem)
+{
+    AppSession session;
+    ASSERT_TRUE(session.failure().isEmpty()) << session.failure().toStdString();
+    TrayHost tray(session);
+    // Rows enough that writing them takes a while.
+    constexpr int rows = 100000;
+    const QString csv = QDir(session.dataHome()).filePath(QStringLiteral("sessions.csv"));
+    {
+        QByteArray bytes = "unix_begin;unix_end;task\n";
+        for (int r = 0; r < rows; ++r)
+            bytes += QByteArray::number(1000000 + r * 100) + ';'
+                    + QByteArray::number(1000050 + r * 100) + ";Bulk\n";
+        QFile file(csv);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    }
+    std::unique_ptr<AppSession::Program> app = tray.launch();
+    ASSERT_NE(app, nullptr);
+
+    ASSERT_TRUE(tray.clickMenuItem(QStringLiteral("Import CSV…")));
+    ASSERT_TRUE(tray.windowShows(QStringLiteral("Import"))) << tray.shownWindows();
+    ASSERT_TRUE(tray.chooseInFileDialog(QStringLiteral("Import"), csv)) << tray.shownWindows();
+    ASSERT_TRUE(tray.windowShows(QStringLiteral("Import CSV"), 120000)) << tray.shownWindows();
+    // The header row is not a session: Exclude Invalid Rows, then Import.
+    ASSERT_TRUE(clickFromBottomRight(tray, QStringLiteral("Import CSV"), {107, 68}));
+    waitFor([] { return false; }, 700);
+    ASSERT_TRUE(clickFromBottomRight(tray, QStringLiteral("Import CSV"), {63, 29}));
+
+    ASSERT_TRUE(app->says("rows are merged: starts wait", 120000)) << app->log.constData();
+    const double askedAt = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+    ASSERT_TRUE(tray.clickMenuItem(QStringLiteral("Start Timer")));
+    // "Import succeeded!" once the rows are saved.
+    ASSERT_TRUE(waitFor([&] { return tray.alertShown(); }, 120000)) << tray.shownWindows();
+    app->says("", 0);
+    const double importedAt = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+    EXPECT_TRUE(app->log.contains("the start waits until the import's rows are saved"))
+            << "the start did not wait for the rows (or the click came after them)\n"
+            << app->log.constData();
+    EXPECT_TRUE(tray.answerQuestion({QStringLiteral("Return")})) << tray.shownWindows();
+
+    // The start is in the store: one session without an end, begun when it was asked for.
+    std::optional<double> begin;
+    ASSERT_TRUE(waitFor(
+            [&] {
+                SQLite::Database db(QFile::encodeName(session.storePath()).toStdString(),
+                                    SQLite::OPEN_READONLY);
+                SQLite::Statement query(db, "SELECT \"begin\" FROM Session WHERE \"end\" IS NULL");
+                if (query.executeStep())
+                    begin = query.getColumn(0).getDouble();
+                return begin.has_value();
+            },
+            30000))
+            << "no running session in the store\n"
+            << app->log.constData();
+    std::fprintf(stderr, "asked at %.3f, began %.3f, import saved by %.3f\n", askedAt, *begin,
+                 importedAt);
+    EXPECT_LE(*begin, importedAt - 0.001);
+    EXPECT_GE(*begin, askedAt - 1.0);
+}
