@@ -8,9 +8,11 @@
 #include "AppSession.h"
 #include "InAppFixture.h"
 #include "TrayHost.h"
+#include "WindowOnScreen.h"
 
 #include "platform/desktop/XServer.h"
 
+#include "app/AboutWindowController.h"
 #include "app/AppDelegate.h"
 #include "app/DesktopEntryOffer.h"
 #include "app/HUDWindowController.h"
@@ -484,4 +486,42 @@ TEST(AboutWindowPlacement, TheAboutWindowOpensInTheMiddleOfTheScreen)
         ::kill(pid_t(app->process->processId()), SIGTERM);
         EXPECT_TRUE(app->ends()) << app->log.constData();
     }
+}
+
+// The same on GNOME Shell at 1x and at 2x (application/list-on-gnome-shell.sh), in the program
+// launched in this process, with its timer window up: the shell placed the About window near the
+// screen's top-left corner, at 2x where (0, 69) was seen. Only there (see the top of
+// RulesEditorOnScreenTest.cpp).
+class AboutWindowOnScreen : public InAppFixture
+{
+};
+
+TEST_F(AboutWindowOnScreen, OpensInTheMiddleOfTheScreen)
+{
+    if (!onCompositedScreen())
+        GTEST_SKIP() << "needs GNOME Shell's X screen (application/list-on-gnome-shell.sh)";
+    launch();
+    delegate->showTimerWindow();
+    ASSERT_TRUE(waitFor([&] { return delegate->popupController()->isWindowVisible(); }));
+    delegate->showAboutWindow();
+    QWidget *about = delegate->aboutWindowController()->window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(about));
+    // Until the shell has framed and placed it: the same place twice in a row.
+    QRect frame;
+    ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const QRect now = about->frameGeometry();
+                const bool settled = now == frame && now.height() > about->height();
+                frame = now;
+                QTest::qWait(200);
+                return settled;
+            },
+            10000));
+    // Its frame in the middle of the room the shell's bar leaves: the title bar may shift it down
+    // a little.
+    const QRect room = about->screen()->availableGeometry();
+    EXPECT_LE(std::abs(frame.center().x() - room.center().x()), 2)
+            << "the About window is " << describe(frame) << " on " << describe(room);
+    EXPECT_LE(std::abs(frame.center().y() - room.center().y()), 30)
+            << "the About window is " << describe(frame) << " on " << describe(room);
 }
