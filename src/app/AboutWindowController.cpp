@@ -5,8 +5,13 @@
 #include "ui/Palette.h"
 #include "ui/PrefsIcons.h"
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -97,4 +102,19 @@ void AboutWindowController::windowDidLoad()
     m_copyrightLabel->setText(copyrightText(yearFormat.format(platform::Date::now())));
     if (QWidget *shown = window())
         shown->adjustSize();
+}
+
+void AboutWindowController::placeWindow(QWidget &window)
+{
+    const QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    // Its size first: the layout fixes it once the labels have their texts and fonts.
+    window.adjustSize();
+    const QRect room = screen->availableGeometry();
+    const QSize size = window.size();
+    window.move(std::max(room.left(), room.left() + (room.width() - size.width()) / 2),
+                std::max(room.top(), room.top() + (room.height() - size.height()) / 2));
 }

@@ -29,6 +29,10 @@ public:
 protected:
     std::unique_ptr<QWidget> loadWindow() override;
     void windowDidLoad() override;
+    // In the middle of the screen the pointer is on (of the primary screen without one), each
+    // time the window comes up: a window manager left to place it puts it wherever it finds room,
+    // a corner of the screen when other windows fill its middle.
+    void placeWindow(QWidget &window) override;
 
 private:
     QVariantMap m_infoDictionary;

@@ -3,7 +3,9 @@
 #include "app/AppDelegate.h"
 #include "app/HUDNonClickableView.h"
 #include "platform/desktop/WindowSystem.h"
+#include "ui/ElidingLabel.h"
 
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QLabel>
@@ -123,7 +125,11 @@ void HUDWindowController::show(const QString &title, const QString &subtitle)
     panel->setWindowOpacity(1.0);
 
     _titleLabel->setText(title);
-    _subtitleLabel->setText(subtitle);
+    // The subtitle is a task's name: one line, cut short with "…" where it is wider than the
+    // window may grow. Wrapped, its second line would fall below the window, which keeps its
+    // height.
+    _subtitleLabel->setText(ElidingLabel::elided(subtitle, QFontMetrics(_subtitleLabel->font()),
+                                                 int(_maxLabelWidth)));
     const QSizeF titleSize = fittingSize(_titleLabel);
     const QSizeF subtitleSize = fittingSize(_subtitleLabel);
     const double width = std::max({titleSize.width(), subtitleSize.width(), _minLabelWidth});

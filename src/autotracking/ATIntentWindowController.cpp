@@ -7,6 +7,7 @@
 #include "model/Match.h"
 #include "model/Task.h"
 #include "tasks/CircledStartPauseButton.h"
+#include "ui/ElidingLabel.h"
 #include "ui/LumoDarkButton.h"
 #include "ui/Palette.h"
 
@@ -37,8 +38,9 @@ ATPromptWindow *ATIntentWindowController::window()
         m_window = new ATPromptWindow;
         m_window->resize(intentWindowWidth, intentWindowHeight);
         _startPauseButton = new CircledStartPauseButton(m_window);
-        _taskNameLabel = new QLabel(m_window);
-        _folderNameLabel = new QLabel(m_window);
+        // The names end in "…" where the prompt's width does not hold them.
+        _taskNameLabel = new ElidingLabel(m_window);
+        _folderNameLabel = new ElidingLabel(m_window);
         _titleLabel = new QLabel(m_window);
         _rulesButton = new LumoDarkButton(m_window);
         _cancelButton = new LumoDarkButton(m_window);

@@ -2,6 +2,7 @@
 
 #include "autotracking/ATPromptWindow.h"
 #include "engine/autotracking/ATIntentPrompt.h"
+#include "ui/ElidingLabel.h"
 #include "ui/LayoutConstraint.h"
 
 #include <QObject>
@@ -28,8 +29,8 @@ public:
     bool isWindowLoaded() const { return m_window != nullptr; }
     bool isModal() const { return m_window && m_window->isRunningModal(); }
 
-    QLabel *_taskNameLabel = nullptr;
-    QLabel *_folderNameLabel = nullptr;
+    ElidingLabel *_taskNameLabel = nullptr;
+    ElidingLabel *_folderNameLabel = nullptr;
     QLabel *_titleLabel = nullptr;
     CircledStartPauseButton *_startPauseButton = nullptr;
     LumoDarkButton *_rulesButton = nullptr;

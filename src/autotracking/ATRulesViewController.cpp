@@ -1,8 +1,7 @@
 #include "autotracking/ATRulesViewController.h"
 
 #include "model/Task.h"
-
-#include <QLabel>
+#include "ui/ElidingLabel.h"
 
 void ATRulesViewController::viewDidLoad()
 {

@@ -76,6 +76,15 @@ QPoint ATRulesWindowController::placementBeside(const QRect &near, const QSize &
     return at;
 }
 
+QSize ATRulesWindowController::fittedSize(const QSize &size, const QRect &room) const
+{
+    // Never taller or wider than the screen leaves room for, with the window manager's title bar
+    // above it (a small screen, or one at 2x): the rule area scrolls, and Cancel and Save stay in
+    // sight. Never smaller than the window's own minimum.
+    const QSize minimum = m_window ? m_window->minimumSizeHint() : QSize();
+    return size.boundedTo(room.size() - windowFrameAllowance).expandedTo(minimum);
+}
+
 void ATRulesWindowController::showWindow(const QRect &near)
 {
     QWidget *shown = window();
@@ -85,8 +94,11 @@ void ATRulesWindowController::showWindow(const QRect &near)
             screen = QGuiApplication::screenAt(near.center());
         if (!screen)
             screen = QGuiApplication::primaryScreen();
-        if (screen)
-            shown->move(placementBeside(near, shown->size(), screen->availableGeometry()));
+        if (screen) {
+            const QRect room = screen->availableGeometry();
+            shown->resize(fittedSize(shown->size(), room));
+            shown->move(placementBeside(near, shown->size() + windowFrameAllowance, room));
+        }
     }
     shown->show();
     shown->raise();
@@ -160,10 +172,26 @@ void ATRulesWindowController::setContent(QWidget *content, double height)
     m_content = content;
     layout->addWidget(content);
     content->show();
-    const int width = shown->width() > 0 && shown->testAttribute(Qt::WA_Resized)
-            ? shown->width()
-            : contentWidth;
-    shown->resize(width, int(height));
+    const int width = shown->width() > 0 && shown->testAttribute(Qt::WA_Resized) ? shown->width()
+                                                                                 : contentWidth;
+    const QSize size(width, int(height));
+    const QScreen *screen = shown->screen();
+    if (!screen) {
+        shown->resize(size);
+    } else {
+        const QRect room = screen->availableGeometry();
+        shown->resize(fittedSize(size, room));
+        // A window on the screen keeps its place where its new size fits there (the editor,
+        // taller than the blocking view, once auto-tracking is turned on in it); else it moves up
+        // and left until its frame, as the window manager drew it, does.
+        const QRect framed = shown->frameGeometry();
+        if (shown->isVisible() && framed.contains(shown->geometry())) {
+            shown->move(std::clamp(framed.x(), room.left(),
+                                   std::max(room.left(), room.right() + 1 - framed.width())),
+                        std::clamp(framed.y(), room.top(),
+                                   std::max(room.top(), room.bottom() + 1 - framed.height())));
+        }
+    }
     shown->setWindowTitle(content->windowTitle());
 }
 

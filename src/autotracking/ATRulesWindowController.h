@@ -24,6 +24,8 @@ public:
     static constexpr double initialRuleSetContentHeight = 565.0;
     static constexpr double initialBlockingContentHeight = 290.0;
     static constexpr int contentWidth = 680;
+    // What a window manager's frame may add to the window: its borders, and its title bar above.
+    static constexpr QSize windowFrameAllowance{8, 40};
 
     explicit ATRulesWindowController(QObject *parent = nullptr);
     ~ATRulesWindowController() override;
@@ -63,6 +65,8 @@ private:
     void windowWillClose();
     void taskWasDeleted();
     void setContent(QWidget *content, double height);
+    // `size` within `room` (the screen's available area), the frame's allowance kept free.
+    QSize fittedSize(const QSize &size, const QRect &room) const;
 
     platform::WeakRef<ATRulesWindowControllerDelegate> m_delegate;
     Task *m_task = nullptr;

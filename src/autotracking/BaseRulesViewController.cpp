@@ -8,6 +8,7 @@
 #include "model/Task.h"
 #include "platform/Observation.h"
 #include "platform/store/Context.h"
+#include "ui/ElidingLabel.h"
 #include "ui/LumoDarkButton.h"
 #include "ui/LumoSwitch.h"
 #include "ui/Palette.h"
@@ -94,7 +95,10 @@ void BaseRulesViewController::buildView()
 
     // The title, and the rule set's switch.
     auto *header = new QHBoxLayout;
-    _titleLabel = plainLabel(QString(), this);
+    // The title names the task: cut short with "…" where the window is narrower than the name,
+    // never widening it (the whole name in its tooltip and in the window's title).
+    _titleLabel = new ElidingLabel(this);
+    _titleLabel->setObjectName(QStringLiteral("RulesTitle"));
     QFont titleFont = _titleLabel->font();
     titleFont.setPixelSize(15);
     titleFont.setWeight(QFont::DemiBold);

@@ -4,6 +4,7 @@
 #include "autotracking/RuleCellViewDelegate.h"
 #include "platform/ObservationToken.h"
 #include "tasks/ManagedObjectEditViewController.h"
+#include "ui/ElidingLabel.h"
 #include "ui/LumoSwitchDelegate.h"
 #include "ui/RepaintsAfterChange.h"
 
@@ -59,7 +60,7 @@ public:
     bool uiIsBlocked() const;
 
     // --- The controls (made with the view) ---
-    QLabel *_titleLabel = nullptr;
+    ElidingLabel *_titleLabel = nullptr;
     RuleOutlineView *_outlineView = nullptr;
     QScrollArea *_outlineScrollArea = nullptr;
     QComboBox *_startTypePopup = nullptr;

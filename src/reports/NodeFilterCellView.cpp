@@ -2,6 +2,7 @@
 
 #include "model/Node.h"
 #include "platform/Observation.h"
+#include "ui/ElidingLabel.h"
 #include "ui/Fonts.h"
 #include "ui/LumoColoredCheckbox.h"
 #include "ui/Palette.h"
@@ -45,7 +46,7 @@ NodeFilterCellView::NodeFilterCellView(QWidget *parent) : QWidget(parent)
     _checkbox->setFocusPolicy(Qt::NoFocus);
     _checkbox->installEventFilter(this);
     layout->addWidget(_checkbox, 0, Qt::AlignVCenter);
-    m_nameLabel = new QLabel(this);
+    m_nameLabel = new ElidingLabel(this);
     m_nameLabel->setObjectName(QStringLiteral("NodeFilterName"));
     m_nameLabel->setFont(Fonts::systemFont(13.0));
     QPalette name = m_nameLabel->palette();
@@ -93,15 +94,7 @@ QColor NodeFilterCellView::nodeColor() const
 void NodeFilterCellView::updateName()
 {
     const QString name = m_node ? m_node->name() : QString();
-    m_nameLabel->setToolTip(name);
-    m_nameLabel->setText(m_nameLabel->fontMetrics().elidedText(name, Qt::ElideRight,
-                                                               std::max(m_nameLabel->width(), 20)));
-}
-
-void NodeFilterCellView::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    updateName();
+    m_nameLabel->setText(name);
 }
 
 void NodeFilterCellView::setDuration(const QString &text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ObservationToken.h"
+#include "ui/ElidingLabel.h"
 
 #include <QColor>
 #include <QWidget>
@@ -63,7 +64,6 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void checkboxClicked();
@@ -80,7 +80,7 @@ private:
     double m_checkboxAlpha = 1.0;
     Qt::KeyboardModifiers m_clickModifiers;
     LumoColoredCheckbox *_checkbox = nullptr;
-    QLabel *m_nameLabel = nullptr;
+    ElidingLabel *m_nameLabel = nullptr;
     QLabel *_durationLabel = nullptr;
     platform::ObservationToken m_colorObservation;
     platform::ObservationToken m_nameObservation;

@@ -4,6 +4,7 @@
 #include "model/Folder.h"
 #include "model/Task.h"
 #include "model/TimeInterval.h"
+#include "ui/ElidingLabel.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/TransientPopover.h"
@@ -16,9 +17,10 @@ namespace {
 
 constexpr int inset = 8;
 
-QLabel *makeLabel(QWidget *parent, const QFont &font, const QColor &color)
+template<typename Label = QLabel>
+Label *makeLabel(QWidget *parent, const QFont &font, const QColor &color)
 {
-    auto *label = new QLabel(parent);
+    auto *label = new Label(parent);
     label->setFont(font);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
@@ -35,9 +37,13 @@ SessionGroupViewController::SessionGroupViewController(std::shared_ptr<SessionGr
 {
     setObjectName(QStringLiteral("SessionGroupViewController"));
     const Task *task = m_sessionGroup ? m_sessionGroup->task : nullptr;
-    m_parentName = makeLabel(this, Fonts::systemFont(10.0, QFont::DemiBold),
-                             Palette::paletteSecondaryLabel());
-    m_taskName = makeLabel(this, Fonts::systemFont(13.0, QFont::Medium), Palette::paletteLabel());
+    // The names widen the popover up to maximumNameWidth; longer ones end in "…".
+    m_parentName = makeLabel<ElidingLabel>(this, Fonts::systemFont(10.0, QFont::DemiBold),
+                                           Palette::paletteSecondaryLabel());
+    m_taskName = makeLabel<ElidingLabel>(this, Fonts::systemFont(13.0, QFont::Medium),
+                                         Palette::paletteLabel());
+    for (ElidingLabel *name : {m_parentName, m_taskName})
+        name->setMaximumPreferredWidth(maximumNameWidth);
     m_durationLabel = makeLabel(this, Fonts::timerFont(12.0), Palette::paletteSecondaryLabel());
 
     m_taskName->setText(task ? task->name() : QString());

@@ -44,7 +44,8 @@ TaskCellView::TaskCellView(QWidget *parent) : TaskListOutlineCellView(parent)
     name->setObjectName(QStringLiteral("name"));
     setTextField(name);
 
-    m_folderNameField = new QLabel(this);
+    // The folder's name ends in "…" where the row is narrower than it, as the task's does.
+    m_folderNameField = new ElidingLabel(this);
     m_folderNameField->setObjectName(QStringLiteral("folderName"));
     m_folderNameField->hide();
 

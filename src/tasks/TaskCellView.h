@@ -4,6 +4,7 @@
 #include "platform/WeakRef.h"
 #include "tasks/TaskCellViewDelegate.h"
 #include "tasks/TaskListOutlineCellView.h"
+#include "ui/ElidingLabel.h"
 #include "ui/LayoutConstraint.h"
 #include "ui/NSTextFieldRespondableDelegate.h"
 
@@ -68,7 +69,7 @@ public:
 
     StartPauseButtonNew *startPauseButton() const { return m_startPauseButton; }
     LumoInlineEditingLabel *nameField() const;
-    QLabel *_folderNameField() const { return m_folderNameField; }
+    ElidingLabel *_folderNameField() const { return m_folderNameField; }
     WDDurationView *_durationView() const { return m_durationView; }
     RulesEditButton *_rulesEditButton() const { return m_rulesEditButton; }
     LayoutConstraint &_taskNameFieldVertAlign() { return m_taskNameFieldVertAlign; }
@@ -124,7 +125,7 @@ private:
     Task *m_task = nullptr;
     bool m_showFolderName = false;
     StartPauseButtonNew *m_startPauseButton = nullptr;
-    QLabel *m_folderNameField = nullptr;
+    ElidingLabel *m_folderNameField = nullptr;
     WDDurationView *m_durationView = nullptr;
     RulesEditButton *m_rulesEditButton = nullptr;
     LayoutConstraint m_taskNameFieldVertAlign{0.0};

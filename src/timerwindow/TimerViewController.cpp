@@ -17,6 +17,7 @@
 #include "timerwindow/TimerStartPauseButton.h"
 #include "ui/BorderedTimeLabelButton.h"
 #include "ui/CustomPathBar.h"
+#include "ui/ElidingLabel.h"
 #include "ui/Fonts.h"
 #include "ui/InlineDatePickerView.h"
 #include "ui/LumoContainerButton.h"
@@ -76,25 +77,6 @@ protected:
     }
 };
 
-// The task's name, cut short with "…" where the panel is too narrow for it, as the list's rows
-// write it; text() keeps the whole name.
-class TaskNameLabel : public QLabel
-{
-public:
-    using QLabel::QLabel;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setFont(font());
-        painter.setPen(palette().color(QPalette::WindowText));
-        const QRect area = contentsRect();
-        painter.drawText(area, int(alignment()),
-                         fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
-    }
-};
-
 // A page with a folded corner and three lines: the notes of the session.
 QImage notesImage()
 {
@@ -127,7 +109,9 @@ TimerViewController::TimerViewController(QWidget *parent, AutoTrackingMonitor *m
     resize(panelWidth, panelHeight);
     _taskNameContainer = new LumoContainerButton(this);
     _breadcrumbPath = new CustomPathBar(_taskNameContainer);
-    _taskNameLabel = new TaskNameLabel(_taskNameContainer);
+    // The task's name, cut short with "…" where the panel is too narrow for it, as the list's
+    // rows write it; text() keeps the whole name.
+    _taskNameLabel = new ElidingLabel(_taskNameContainer);
     _doubleCaret = new DoubleCaret(_taskNameContainer);
     _timerMainLabel = new QLabel(this);
     _startPauseButton = new TimerStartPauseButton(this);

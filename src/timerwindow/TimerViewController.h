@@ -6,6 +6,7 @@
 #include "platform/ObservationToken.h"
 #include "platform/store/ObjectID.h"
 #include "ui/ClockAnimation.h"
+#include "ui/ElidingLabel.h"
 #include "ui/InlineDatePickerViewDelegate.h"
 #include "ui/LayoutConstraint.h"
 
@@ -63,7 +64,7 @@ public:
     ~TimerViewController() override;
 
     // --- The parts of the panel -------------------------------------------------------------
-    QLabel *_taskNameLabel = nullptr;
+    ElidingLabel *_taskNameLabel = nullptr;
     QLabel *_timerMainLabel = nullptr;
     TimerStartPauseButton *_startPauseButton = nullptr;
     LumoFlatButton *_infoButton = nullptr;

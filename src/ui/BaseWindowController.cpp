@@ -16,6 +16,8 @@ QWidget *BaseWindowController::window()
 void BaseWindowController::showWindow()
 {
     QWidget *shown = window();
+    if (!shown->isVisible())
+        placeWindow(*shown);
     shown->show();
     shown->raise();
     shown->activateWindow();

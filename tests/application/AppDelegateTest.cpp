@@ -1063,8 +1063,11 @@ TEST_F(AppDelegateTest, TheRulesWindowOpensBesideTheTimerWindow)
     QWidget *window = rules->window();
     ASSERT_TRUE(window->isVisible());
     const QRect screen = window->screen()->availableGeometry();
-    EXPECT_EQ(window->pos(),
-              ATRulesWindowController::placementBeside(timer, window->size(), screen));
+    // Room for the window manager's frame too.
+    EXPECT_EQ(
+            window->pos(),
+            ATRulesWindowController::placementBeside(
+                    timer, window->size() + ATRulesWindowController::windowFrameAllowance, screen));
     EXPECT_NE(window->pos(), screen.topLeft());
 }
 

@@ -100,7 +100,7 @@ QMap<QString, AppSession::Program::Switches> AppSession::Program::contextSwitche
     return switches;
 }
 
-AppSession::AppSession()
+AppSession::AppSession(const QString &screen)
     : m_bus({m_profile.filePath(QStringLiteral("data")) + QStringLiteral("/dbus-1/services")})
 {
     for (const char *tool : {"Xvfb", "openbox", "xdotool", "xprop", "wmctrl"}) {
@@ -117,7 +117,7 @@ AppSession::AppSession()
         QDir().mkpath(m_profile.filePath(QString::fromLatin1(folder)));
     QFile::setPermissions(m_profile.filePath(QStringLiteral("runtime")),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    if (!startDisplay())
+    if (!startDisplay(screen))
         m_failure = QStringLiteral("no X server could be started");
     else if (QString why; !startWindowManager(&why))
         m_failure = QStringLiteral("openbox did not come up: ") + why;
@@ -163,13 +163,13 @@ bool AppSession::updateActivationEnvironment()
     return connection.call(call).type() == QDBusMessage::ReplyMessage;
 }
 
-bool AppSession::startDisplay()
+bool AppSession::startDisplay(const QString &screen)
 {
     // Now and then, about once in a hundred sessions under load, a new server runs and nobody
     // can reach it (openbox: "Failed to open the display"). That one is left holding its
     // number, and another comes up on the next.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        m_display = m_bus.startXServer(QStringLiteral("1280x800x24"));
+        m_display = m_bus.startXServer(screen);
         if (m_display.isEmpty())
             return false;
         if (runCommand(QStringLiteral("xprop"),

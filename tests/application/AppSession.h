@@ -22,7 +22,8 @@ namespace tikora::test {
 class AppSession
 {
 public:
-    AppSession();
+    // `screen`: the X server's screen, "WIDTHxHEIGHTxDEPTH" in device pixels.
+    explicit AppSession(const QString &screen = QStringLiteral("1280x800x24"));
     // Ends what the bus started too (the activity service), by its process ID.
     ~AppSession();
     AppSession(const AppSession &) = delete;
@@ -86,7 +87,7 @@ public:
     bool killDisplay();
 
 private:
-    bool startDisplay();
+    bool startDisplay(const QString &screen);
     // Whether openbox came up; what it said when it did not.
     bool startWindowManager(QString *why);
     bool updateActivationEnvironment();

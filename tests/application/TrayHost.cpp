@@ -54,7 +54,8 @@ TrayHost::TrayHost(AppSession &session)
 
 TrayHost::~TrayHost() = default;
 
-std::unique_ptr<AppSession::Program> TrayHost::launch(const QStringList &arguments)
+std::unique_ptr<AppSession::Program> TrayHost::launch(const QStringList &arguments,
+                                                      const QProcessEnvironment &environment)
 {
     // A panel of its own for each launch: the registrations are this launch's.
     m_watcher.reset();
@@ -63,7 +64,7 @@ std::unique_ptr<AppSession::Program> TrayHost::launch(const QStringList &argumen
         ADD_FAILURE() << "no tray host";
         return nullptr;
     }
-    auto app = m_session.startTikora(arguments);
+    auto app = m_session.start(QStringLiteral(TIKORA_APP_PATH), arguments, environment);
     if (!app) {
         ADD_FAILURE() << "Tikora did not start";
         return nullptr;
@@ -243,7 +244,8 @@ bool TrayHost::activate(const QStringList &which)
 bool TrayHost::pressIn(const QStringList &which, const QStringList &keys)
 {
     return activate(which)
-            && xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--clearmodifiers")} + keys)
+            && xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--clearmodifiers")}
+                       + keys)
                        .has_value();
 }
 

@@ -30,7 +30,10 @@ public:
 
     // Starts Tikora with a panel of its own and waits until its item is registered and it says it
     // has launched; nullptr (with the test failed) when it does not.
-    std::unique_ptr<AppSession::Program> launch(const QStringList &arguments = {});
+    // `environment`: the program's, the session's own when empty.
+    std::unique_ptr<AppSession::Program> launch(const QStringList &arguments = {},
+                                                const QProcessEnvironment &environment
+                                                = QProcessEnvironment());
 
     // The item's label as the panel draws it.
     QString label();

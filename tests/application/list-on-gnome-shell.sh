@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Runs the on-screen tests (SessionListOnScreen, TaskListGrowsOnScreen and RulesEditorClicksOnScreen
-# in ApplicationTests) on one real GNOME Shell (X11, under Xvfb), whose compositor draws the screen
-# the test reads back; LIST_TESTS, a gtest filter, picks some of them.
+# Runs the on-screen tests (SessionListOnScreen, TaskListGrowsOnScreen, RulesEditorClicksOnScreen
+# and AboutWindowOnScreen in ApplicationTests) on one real GNOME Shell (X11, under Xvfb), whose
+# compositor draws the screen the test reads back; LIST_TESTS, a gtest filter, picks some of them.
 #   list-on-gnome-shell.sh APPLICATION_TESTS [SCALE]
 # At SCALE 2 the application draws at twice its size, on a screen large enough for its window.
 # With TIKORA_SCREEN_DUMPS set to a folder, a load that fails leaves there the window as it painted
@@ -38,7 +38,7 @@ overview_active && fail "the shell's overview does not go away"
 # The pointer in the screen's corner, off the window: no hover differs between frames.
 xdotool mousemove "$((${SHELL_SCREEN%x*} - 2))" "$((${SHELL_SCREEN#*x} - 2))"
 
-on_screen='SessionListOnScreen.*:TaskListGrowsOnScreen.*:RulesEditorClicksOnScreen.*'
+on_screen='SessionListOnScreen.*:TaskListGrowsOnScreen.*:RulesEditorClicksOnScreen.*:AboutWindowOnScreen.*'
 status=0
 QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$scale TIKORA_COMPOSITED_SCREEN=1 \
     "$tests" --gtest_filter="${LIST_TESTS:-$on_screen}" 2>&1 \

@@ -395,6 +395,17 @@ TEST_F(ReportChartTest, TheSegmentPopoverNamesTaskFolderDurationAndAmount)
             {"root task, no money", nullptr, "QA", 0.0, {}, 50, QStringLiteral("01:30:00")},
             {"in a folder, earning", "Clients", "Design", 120.0, QStringLiteral("CLIENTS"), 72,
              QStringLiteral("01:30:00 \u00b7 ") + Float::currencyString(120.0f)},
+            // An issue's title as the task's name, in a folder named as long: both end in "…"
+            // at the popover's widest.
+            {"names of about 100 characters",
+             "A very long folder name that goes on and on to see how the lists and reports "
+             "handle it, clipped or not",
+             "A very long task name that goes on and on to see how the lists and reports handle "
+             "it without clipping",
+             0.0,
+             QStringLiteral("A VERY LONG FOLDER NAME THAT GOES ON AND ON TO SEE HOW THE LISTS AND "
+                            "REPORTS HANDLE IT, CLIPPED OR NOT"),
+             72, QStringLiteral("01:30:00")},
     };
     for (const Case &c : cases) {
         auto group = std::make_shared<SessionGroup>();
@@ -414,6 +425,19 @@ TEST_F(ReportChartTest, TheSegmentPopoverNamesTaskFolderDurationAndAmount)
         EXPECT_GE(popover.contentSize().width(), 66) << c.what;
         EXPECT_GE(popover.contentSize().width(), content._durationLabel()->geometry().right() + 1)
                 << c.what;
+        // A long name neither widens it past its widest nor runs out of it: it ends in "…",
+        // whole in its tooltip.
+        EXPECT_LE(popover.contentSize().width(), SessionGroupViewController::maximumNameWidth + 16)
+                << c.what;
+        for (const ElidingLabel *name : {content._taskName(), content._parentName()}) {
+            if (name->isHidden())
+                continue;
+            EXPECT_LE(name->geometry().right() + 1, popover.contentSize().width()) << c.what;
+            const bool cut = name->fontMetrics().horizontalAdvance(name->text()) > name->width();
+            EXPECT_EQ(cut, std::string(c.what) == "names of about 100 characters") << c.what;
+            EXPECT_EQ(name->shownText().endsWith(u'…'), cut) << c.what;
+            EXPECT_EQ(name->toolTip(), cut ? name->text() : QString()) << c.what;
+        }
     }
 }
 

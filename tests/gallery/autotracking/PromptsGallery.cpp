@@ -70,11 +70,11 @@ QImage promptShown(QWidget *window)
     return image;
 }
 
-GalleryItem intent(IntentType type, const char *folder)
+GalleryItem intent(IntentType type, const char *folder, const char *task = "Quarterly report")
 {
     PromptWorld world;
     ATIntentWindowController prompt;
-    prompt.setMatch(world.match("Quarterly report", 6, folder));
+    prompt.setMatch(world.match(task, 6, folder));
     prompt.setTask(prompt.match()->ruleSet->task());
     prompt.setType(type);
     prompt.window();
@@ -90,11 +90,23 @@ const GalleryRegistration promptsRegistration{
                         "working on\", the bolt in the task's blue, \"Clients\" above "
                         "\"Quarterly report\"; Edit Rules left, Cancel and Start Timer right"),
          [] { return intent(IntentType::start, "Clients"); }},
-        {promptsArea, QStringLiteral("ATIntentWindowController"), QStringLiteral("pause, top-level task"),
+        {promptsArea, QStringLiteral("ATIntentWindowController"),
+         QStringLiteral("pause, top-level task"),
          QStringLiteral("\"… you finished working on\", the task name alone in the middle, "
                         "Pause Timer"),
          [] { return intent(IntentType::pause, nullptr); }},
-        {promptsArea, QStringLiteral("ATTaskSelectionWindowController"), QStringLiteral("three tasks"),
+        {promptsArea, QStringLiteral("ATIntentWindowController"), QStringLiteral("long names"),
+         QStringLiteral("As start, with a task and a folder named by 100 characters: both end "
+                        "in \"…\" within the prompt's width"),
+         [] {
+             return intent(IntentType::start,
+                           "A very long folder name that goes on and on to see how the lists and "
+                           "reports handle it, clipped or not",
+                           "A very long task name that goes on and on to see how the lists and "
+                           "reports handle it without clipping");
+         }},
+        {promptsArea, QStringLiteral("ATTaskSelectionWindowController"),
+         QStringLiteral("three tasks"),
          QStringLiteral("360 wide: the question, three task rows of 49 px with their folder "
                         "names and the countdown bolt, the second highlighted; Cancel and "
                         "Select"),

@@ -133,11 +133,11 @@ void fill(BaseRulesViewController &editor)
 GalleryItem rulesWindow(bool autoTracking,
                         const std::function<void(ATRulesWindowController &)> &change = {},
                         const std::function<void(ATRulesWindowController &)> &afterShow = {},
-                        bool documentsReadable = true)
+                        bool documentsReadable = true, const char *taskName = "Quarterly report")
 {
     RulesWorld world(autoTracking, documentsReadable);
     ATRulesWindowController controller;
-    controller.setTask(world.task("Quarterly report"));
+    controller.setTask(world.task(taskName));
     controller.window();
     if (change)
         change(controller);
@@ -170,7 +170,8 @@ GalleryItem activation(int step, ATActivationWindowController::Session session, 
 const QString rulesWindowArea = QStringLiteral("autotracking");
 
 const GalleryRegistration rulesWindowRegistration{
-        {rulesWindowArea, QStringLiteral("ATRulesWindowController"), QStringLiteral("blocking view"),
+        {rulesWindowArea, QStringLiteral("ATRulesWindowController"),
+         QStringLiteral("blocking view"),
          QStringLiteral("680 × 290, titled \"Auto-tracking Rules\": \"Auto-tracking is off\", "
                         "the explanation centred below it, and the switch, off"),
          [] { return rulesWindow(false); }},
@@ -184,7 +185,18 @@ const GalleryRegistration rulesWindowRegistration{
                         "the start and pause rows, \"Rules\" with + Rule and + Combination, the "
                         "dashed drop area with \"No rules yet\", Cancel and Save"),
          [] { return rulesWindow(true); }},
-        {rulesWindowArea, QStringLiteral("ATRulesWindowController"), QStringLiteral("rules and a combination"),
+        {rulesWindowArea, QStringLiteral("ATRulesWindowController"),
+         QStringLiteral("long task name"),
+         QStringLiteral(
+                 "680 × 565 still: a task named by an issue's title of 100 characters ends in "
+                 "\"…\" in the title, the whole name in its tooltip"),
+         [] {
+             return rulesWindow(true, {}, {}, true,
+                                "A very long task name that goes on and on to see how the lists "
+                                "and reports handle it without clipping");
+         }},
+        {rulesWindowArea, QStringLiteral("ATRulesWindowController"),
+         QStringLiteral("rules and a combination"),
          QStringLiteral("An application rule tied to the window in focus, a web site, a "
                         "combination (\"All of these rules apply\") with a folder and a window "
                         "title indented below it, then a file; start after 30 seconds"),
@@ -192,7 +204,8 @@ const GalleryRegistration rulesWindowRegistration{
              return rulesWindow(
                      true, [](ATRulesWindowController &c) { fill(*c.ruleSetViewController()); });
          }},
-        {rulesWindowArea, QStringLiteral("ATRulesWindowController"), QStringLiteral("drop in progress"),
+        {rulesWindowArea, QStringLiteral("ATRulesWindowController"),
+         QStringLiteral("drop in progress"),
          QStringLiteral("A rule dragged between the combination's two rules: the accent line "
                         "with its dot, indented under the combination"),
          [] {
@@ -205,7 +218,8 @@ const GalleryRegistration rulesWindowRegistration{
                                  RuleOutlineView::DropTarget{rows.at(2).object, 1});
                      });
          }},
-        {rulesWindowArea, QStringLiteral("ATRulesWindowController"), QStringLiteral("link over the drop area"),
+        {rulesWindowArea, QStringLiteral("ATRulesWindowController"),
+         QStringLiteral("link over the drop area"),
          QStringLiteral("A file dragged over the empty editor: the dashed border in the accent "
                         "colour"),
          [] {
@@ -215,11 +229,13 @@ const GalleryRegistration rulesWindowRegistration{
                  c.ruleSetViewController()->_draggingView->draggingEntered(&data);
              });
          }},
-        {rulesWindowArea, QStringLiteral("ATActivationWindowController"), QStringLiteral("step 1, X11"),
+        {rulesWindowArea, QStringLiteral("ATActivationWindowController"),
+         QStringLiteral("step 1, X11"),
          QStringLiteral("520 × 300: what auto-tracking reads, that the accessibility interface "
                         "is off, and \"Turn On Accessibility\""),
          [] { return activation(1, ATActivationWindowController::Session::readable, false); }},
-        {rulesWindowArea, QStringLiteral("ATActivationWindowController"), QStringLiteral("step 1, Wayland"),
+        {rulesWindowArea, QStringLiteral("ATActivationWindowController"),
+         QStringLiteral("step 1, Wayland"),
          QStringLiteral("Says plainly that Wayland does not let auto-tracking see other windows "
                         "and that an X11 session is needed; the button closes"),
          [] { return activation(1, ATActivationWindowController::Session::wayland, false); }},

@@ -231,6 +231,8 @@ bool XServer::runCurrentTestInChild(Options options)
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("x11"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    if (options.scale != 1)
+        environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(options.scale));
     if (!options.sessionBusAddress.isEmpty())
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), options.sessionBusAddress);
     if (!options.systemBusAddress.isEmpty())

@@ -21,6 +21,9 @@ public:
         bool windowManager = false;
         int width = 1280;
         int height = 800;
+        // Qt's scale factor (QT_SCALE_FACTOR) in the child of runCurrentTestInChild; the
+        // server's size stays in device pixels.
+        int scale = 1;
         // The session and system buses of the child of runCurrentTestInChild; empty for this
         // process's own.
         QString sessionBusAddress = QString();

@@ -1,0 +1,527 @@
+// The windows that show a task's or a folder's name, with a short name and with a name of about
+// 100 characters (an issue's title, as users paste them), at 1x and 2x on a small screen of 1024 x
+// 600 (2048 x 1200 device pixels at 2x): no window may grow wider than the screen for the name, its
+// minimum width included, and its buttons stay on the screen. A name that does not fit ends in
+// "…" and shows whole in its tooltip. The rules window once took the width of its title, "Auto-
+// tracking Rules for “name”", on one line: 1341 px at 1x, more than 2560 px at 2x, and set it
+// as its minimum, which left its switch, "+ Rule", Cancel and Save past the screen's edge.
+#include "AppSession.h"
+#include "InAppFixture.h"
+#include "TrayHost.h"
+#include "WindowOnScreen.h"
+
+#include "platform/desktop/XServer.h"
+
+#include "app/AboutWindowController.h"
+#include "app/AppDelegate.h"
+#include "app/DesktopEntryOffer.h"
+#include "app/HUDWindowController.h"
+#include "autotracking/ATIntentWindowController.h"
+#include "autotracking/ATRulesViewController.h"
+#include "autotracking/ATRulesWindowController.h"
+#include "autotracking/ATTaskSelectionWindowController.h"
+#include "autotracking/RuleSetBlockingViewController.h"
+#include "engine/PrefsManager.h"
+#include "engine/autotracking/AutoTrackingSwitch.h"
+#include "engine/timer/WDTimer.h"
+#include "model/CoreDataManager.h"
+#include "model/DataProvider.h"
+#include "model/Folder.h"
+#include "model/Match.h"
+#include "model/RuleSet.h"
+#include "model/Task.h"
+#include "platform/Date.h"
+#include "platform/UserDefaults.h"
+#include "platform/store/Context.h"
+#include "reports/ReportsWindowController.h"
+#include "timerwindow/AllTaskListViewController.h"
+#include "timerwindow/TimerWindowController.h"
+#include "ui/ElidingLabel.h"
+#include "ui/KeyMainPanel.h"
+#include "ui/LumoDarkButton.h"
+#include "ui/LumoFlatButton.h"
+#include "ui/LumoSwitch.h"
+#include "ui/Popover.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAction>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QProcess>
+#include <QScreen>
+#include <QTest>
+
+#include <cmath>
+#include <csignal>
+#include <map>
+#include <string>
+
+using namespace Qt::StringLiterals;
+using namespace tikora::test;
+
+namespace {
+
+const QString longTaskName = u"A very long task name that goes on and on to see how the lists and "
+                             u"reports handle it without clipping"_s;
+const QString longFolderName = u"A very long folder name that goes on and on to see how the lists "
+                               u"and reports handle it, clipped or not"_s;
+
+// The screen of the table, in logical pixels at either scale.
+constexpr int screenWidth = 1024;
+constexpr int screenHeight = 600;
+
+std::string describe(const QRect &r)
+{
+    return std::to_string(r.width()) + "x" + std::to_string(r.height()) + "+"
+            + std::to_string(r.x()) + "+" + std::to_string(r.y());
+}
+
+// Whether `widget` lies inside a scrolled area of its window (a list's rows), where it may be out
+// of view by scrolling.
+bool insideScrolledArea(const QWidget *widget, const QWidget *window)
+{
+    for (const QWidget *up = widget->parentWidget(); up && up != window; up = up->parentWidget())
+        if (qobject_cast<const QAbstractScrollArea *>(up))
+            return true;
+    return false;
+}
+
+class LongNamesOnScreen : public InAppFixture
+{
+protected:
+    // The names of a row of the table: a task in a folder.
+    struct Names
+    {
+        const char *what;
+        QString task;
+        QString folder;
+    };
+
+    Task *makeTask(const Names &names)
+    {
+        auto *folder = context().insert<Folder>();
+        folder->setName(names.folder);
+        auto *task = context().insert<Task>();
+        task->setName(names.task);
+        task->setParent(folder);
+        delegate->coreDataManager()->saveChanges();
+        return task;
+    }
+
+    // `window` once it shows and the window manager has placed it: no wider than the screen, its
+    // minimum included, and `keys` (and every other button of its own, outside lists) inside the
+    // screen and visible; never made wider by a name, its minimum included, than with short
+    // names; and the names it shows whole or ending in "…" (see expectNameShown), never cut
+    // short without it. A window
+    // that is wider than this screen whatever it names (`wholeOnScreen` false: the reports window,
+    // at least 1069 px wide for its own controls) is held to the last two only.
+    void expectOnScreen(const std::string &row, const std::string &what, QWidget *window,
+                        const std::vector<QWidget *> &keys = {}, bool wholeOnScreen = true)
+    {
+        SCOPED_TRACE(row + ", " + what);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        // The window manager's placement and frame come a moment later.
+        QTest::qWait(300);
+        const QRect room = window->screen()->availableGeometry();
+        ASSERT_EQ(window->screen()->geometry().size(), QSize(screenWidth, screenHeight));
+        // With its frame; Qt at 2x now and then reports an empty frame for a window shown a
+        // second time (its margins not read again yet): then the window's own area.
+        QRect frame = window->frameGeometry();
+        if (!frame.contains(window->geometry()))
+            frame = window->geometry();
+        if (!m_widths.contains(what)) {
+            m_widths[what] = {window->minimumWidth(), frame.width()};
+        } else {
+            EXPECT_LE(window->minimumWidth(), m_widths[what].first)
+                    << "the name makes its minimum wider";
+            EXPECT_LE(frame.width(), std::max(m_widths[what].second, room.width()))
+                    << "the name makes it wider";
+        }
+        // A picture of the screen for a look by eye, when asked for.
+        if (const QString shots = qEnvironmentVariable("TIKORA_NAME_SHOTS"); !shots.isEmpty()) {
+            const QString file
+                    = QStringLiteral("%1/%2-%3.png")
+                              .arg(shots, QString::fromStdString(row), QString::fromStdString(what))
+                              .replace(u' ', u'-');
+            QProcess::execute(QStringLiteral("import"),
+                              {QStringLiteral("-window"), QStringLiteral("root"), file});
+        }
+        for (const QLabel *label : window->findChildren<QLabel *>()) {
+            const QString text = label->text();
+            if (!label->isVisible()
+                || (!text.contains(m_names.task, Qt::CaseInsensitive)
+                    && !text.contains(m_names.folder, Qt::CaseInsensitive)))
+                continue;
+            if (const auto *eliding = qobject_cast<const ElidingLabel *>(label))
+                expectNameShown(eliding);
+            else if (label->wordWrap())
+                EXPECT_LE(label->heightForWidth(label->width()), label->height())
+                        << "\"" << text.toStdString() << "\" is cut below its last line";
+            else
+                EXPECT_LE(label->fontMetrics().horizontalAdvance(text),
+                          label->contentsRect().width())
+                        << "\"" << text.toStdString() << "\" is cut without \"…\"";
+        }
+        if (!wholeOnScreen)
+            return;
+        EXPECT_LE(frame.width(), room.width()) << "the window is " << describe(frame);
+        EXPECT_LE(window->minimumWidth(), room.width())
+                << "it cannot be made narrower than " << window->minimumWidth();
+        EXPECT_TRUE(room.contains(frame))
+                << "the window is " << describe(frame) << " on " << describe(room) << " (inside "
+                << describe(window->geometry()) << ", visible " << window->isVisible() << ")";
+        std::vector<QWidget *> buttons = keys;
+        for (QAbstractButton *button : window->findChildren<QAbstractButton *>())
+            if (button->isVisible() && !insideScrolledArea(button, window))
+                buttons.push_back(button);
+        for (QWidget *button : buttons) {
+            ASSERT_NE(button, nullptr);
+            const std::string name = button->objectName().isEmpty()
+                    ? button->metaObject()->className()
+                    : button->objectName().toStdString();
+            EXPECT_TRUE(button->isVisible()) << name << " is hidden";
+            const QRect at(button->mapToGlobal(QPoint(0, 0)), button->size());
+            EXPECT_TRUE(room.contains(at)) << name << " is at " << describe(at);
+            // Inside its window's own area too, not cut by it.
+            EXPECT_TRUE(
+                    QRect(QPoint(0, 0), window->size())
+                            .contains(QRect(button->mapTo(window, QPoint(0, 0)), button->size())))
+                    << name << " lies outside its window";
+        }
+    }
+
+    // A label that shows a name: whole, or cut with "…" and whole in its tooltip.
+    static void expectNameShown(const ElidingLabel *label)
+    {
+        ASSERT_NE(label, nullptr);
+        SCOPED_TRACE(label->text().toStdString());
+        const QString shown = label->shownText();
+        const int room = label->contentsRect().width();
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), room);
+        if (label->fontMetrics().horizontalAdvance(label->text()) <= room) {
+            EXPECT_EQ(shown, label->text());
+            EXPECT_EQ(label->toolTip(), QString());
+        } else {
+            EXPECT_TRUE(shown.endsWith(u'…')) << shown.toStdString();
+            EXPECT_EQ(label->toolTip(), label->text());
+        }
+    }
+
+    void closeAll()
+    {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (window->isVisible() && !qobject_cast<QMenu *>(window))
+                window->close();
+        QTest::qWait(50);
+    }
+
+    void expectEveryWindowFits(const Names &names)
+    {
+        const std::string row = std::string(names.what) + " at "
+                + std::to_string(int(qGuiApp->devicePixelRatio())) + "x";
+        m_names = names;
+        Task *task = makeTask(names);
+        Folder *folder = task->parent();
+
+        // The rules window as a new user opens it: auto-tracking off, then turned on by the
+        // window's own switch; then the task's rule set switched on.
+        {
+            PrefsManager::shared().setAutoTrackingEnabled(false);
+            delegate->showRulesWindow(task);
+            ATRulesWindowController *rules = delegate->rulesWindowController(task);
+            ASSERT_NE(rules, nullptr);
+            RuleSetBlockingViewController *blocking = rules->blockingViewController();
+            ASSERT_NE(blocking, nullptr);
+            expectOnScreen(row, "rules window, auto-tracking off", rules->window(),
+                           {blocking->_switch});
+            blocking->switchDidChange(blocking->_switch, true);
+            ASSERT_TRUE(PrefsManager::shared().autoTrackingEnabled());
+            BaseRulesViewController *editor = rules->ruleSetViewController();
+            ASSERT_NE(editor, nullptr);
+            const std::vector<QWidget *> keys{editor->_activeSwitch, editor->_addRuleButton,
+                                              editor->_addCombinationButton, editor->_cancelButton,
+                                              editor->_saveButton};
+            expectOnScreen(row, "rules window", rules->window(), keys);
+            ASSERT_TRUE(editor->_titleLabel->isVisible());
+            EXPECT_TRUE(editor->_titleLabel->text().contains(names.task));
+            EXPECT_EQ(editor->_titleLabel->isElided(), names.task == longTaskName);
+            EXPECT_EQ(rules->window()->windowTitle(),
+                      u"Auto-tracking Rules for “"_s + names.task + u"”"_s)
+                    << "the window's title keeps the whole name";
+            editor->switchDidChange(editor->_activeSwitch, true);
+            editor->_activeSwitch->setOn(true, false);
+            QTest::qWait(100);
+            expectOnScreen(row, "rules window, its rules on", rules->window(), keys);
+            editor->cancelEditing();
+            closeAll();
+        }
+
+        // The timer window with the task running, and the task's and folder's edit popovers and
+        // a new session's editor from the task list.
+        TimerWindowController *timer = delegate->popupController();
+        WDTimer::shared().startSession(task, platform::Date::now(), false);
+        timer->showWindow();
+        expectOnScreen(row, "timer window", timer->window());
+        AllTaskListViewController *all = timer->_allTaskListViewController;
+        const auto popover = [&](Node *node, const char *action, const std::string &what) {
+            all->selectNode(node);
+            all->menuNeedsUpdate();
+            QAction *command = all->menuAction(QString::fromLatin1(action));
+            ASSERT_NE(command, nullptr) << what;
+            command->trigger();
+            Popover *shown = all->lastOpenedPopover();
+            ASSERT_NE(shown, nullptr) << what;
+            expectOnScreen(row, what, shown);
+            shown->close();
+            QTest::qWait(50);
+        };
+        popover(task, "edit:", "task edit popover");
+        popover(folder, "edit:", "folder edit popover");
+        popover(task, "newSession:", "new session editor");
+        WDTimer::shared().pauseSession(platform::Date::now(), false);
+        closeAll();
+
+        // The reports window shown on the task.
+        delegate->showInReports({task});
+        ASSERT_NE(delegate->reportsWindowController(), nullptr);
+        expectOnScreen(row, "reports window", delegate->reportsWindowController()->window(), {},
+                       false);
+        closeAll();
+
+        // Auto-tracking's questions on the task.
+        {
+            ATIntentWindowController intent;
+            intent.setTask(task);
+            intent.window()->show();
+            expectOnScreen(row, "intent prompt", intent.window(),
+                           {intent._actionButton, intent._cancelButton, intent._rulesButton});
+            EXPECT_EQ(intent._taskNameLabel->text(), names.task);
+            EXPECT_EQ(intent._folderNameLabel->text(), names.folder);
+            intent.window()->hide();
+        }
+        {
+            auto *ruleSet = context().insert<RuleSet>();
+            task->setRuleSet(ruleSet);
+            ATTaskSelectionWindowController selection;
+            selection.setMatches({std::make_shared<Match>(ruleSet, std::set<RuleBase *>{}),
+                                  std::make_shared<Match>(ruleSet, std::set<RuleBase *>{})});
+            selection.window()->show();
+            expectOnScreen(row, "task selection prompt", selection.window(),
+                           {selection._selectButton, selection._cancelButton});
+            selection.window()->hide();
+            context().deleteObject(ruleSet);
+        }
+
+        // The heads-up window of an auto-tracked start: the name on one line inside it.
+        {
+            HUDWindowController &hud = delegate->hudWindowController();
+            hud.show(u"Timer automatically started"_s, names.task);
+            QWidget *window = hud.window();
+            expectOnScreen(row, "heads-up window", window);
+            const auto *subtitle = window->findChild<QLabel *>(u"subtitle"_s);
+            ASSERT_NE(subtitle, nullptr);
+            const QRect line(subtitle->mapTo(window, QPoint(0, 0)), subtitle->size());
+            EXPECT_TRUE(window->rect().contains(line))
+                    << row << ", heads-up window: the name's line is " << describe(line) << " in "
+                    << describe(window->rect());
+            EXPECT_EQ(subtitle->height(), subtitle->fontMetrics().height()) << "one line";
+            hud.close();
+        }
+        closeAll();
+    }
+
+    Names m_names;
+    // By window: its minimum width and its width with short names.
+    std::map<std::string, std::pair<int, int>> m_widths;
+};
+
+} // namespace
+
+// Every window that names a task or a folder, with a short name and with a name of 100
+// characters, on a 1024 x 600 screen at 1x and at 2x (each scale a process of its own).
+TEST_F(LongNamesOnScreen, NoWindowThatShowsANameOutgrowsTheScreen)
+{
+    if (!XServer::isChild()) {
+        for (const int scale : {1, 2}) {
+            SCOPED_TRACE("at " + std::to_string(scale) + "x");
+            XServer::runCurrentTestInChild({.windowManager = true,
+                                            .width = screenWidth * scale,
+                                            .height = screenHeight * scale,
+                                            .scale = scale});
+        }
+        return;
+    }
+    AutoTrackingSwitch::installTrustCheck([] { return true; });
+    PrefsManager::shared().setAutoTrackingEnabled(true);
+    launch();
+    for (const Names &names :
+         {Names{"short names", u"Planning"_s, u"Clients"_s},
+          Names{"names of about 100 characters", longTaskName, longFolderName}}) {
+        expectEveryWindowFits(names);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+// The same window as a user opens it in the launched program: a right click on the task's row in
+// the timer window, then "Edit Rules…" from its menu, at 1x and at 2x on a screen of 1024 x 600
+// (device pixels at 1x, 2048 x 1200 at 2x). The window shows whole on the screen, and the window
+// manager can make it no wider than the screen allows.
+TEST(LongNamesOnScreenProcess, TheRulesWindowOfALongNameFitsTheScreen)
+{
+    for (const int scale : {1, 2}) {
+        SCOPED_TRACE("at " + std::to_string(scale) + "x");
+        AppSession session(
+                QStringLiteral("%1x%2x24").arg(screenWidth * scale).arg(screenHeight * scale));
+        ASSERT_TRUE(session.failure().isEmpty()) << session.failure().toStdString();
+        {
+            platform::UserDefaults defaults(QStringLiteral("com.tikora.macos"),
+                                            session.defaultsFile());
+            defaults.setValue(DesktopEntryOffer::suppressKey, true);
+            defaults.setValue(QStringLiteral("Prefs.defaultsInited"), true);
+            defaults.setValue(QStringLiteral("Prefs.autoTrackingEnabled"), true);
+            defaults.setValue(QStringLiteral("Prefs.automaticBackupsEnabled"), false);
+            defaults.setValue(QStringLiteral("Prefs.userIdlingTimeout"), 0.0);
+            defaults.synchronize();
+        }
+        {
+            CoreDataManager manager(QStringLiteral("Wendro"), session.storeDirectory(),
+                                    QStringLiteral("wendro.storedata"));
+            DataProvider provider(manager.mainManagedObjectContext(), &manager);
+            auto *task = manager.mainManagedObjectContext().insert<Task>();
+            task->setName(longTaskName);
+            manager.saveChanges();
+        }
+        TrayHost tray(session);
+        QProcessEnvironment environment = session.environment();
+        environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));
+        auto app = tray.launch({}, environment);
+        ASSERT_NE(app, nullptr);
+        ASSERT_TRUE(tray.clickMenuItem(QStringLiteral("Show Timer Window")));
+        ASSERT_TRUE(app->says("timer window shown")) << app->log.constData();
+        const QRect timer = tray.windowGeometry(TrayHost::titled(QStringLiteral("Tikora")));
+        ASSERT_TRUE(timer.isValid()) << tray.shownWindows();
+
+        // The task's row, the first of the list, by a right click; then the menu's fourth
+        // command, "Edit Rules…", by the keyboard.
+        const QPoint row = timer.topLeft() + QPoint(150, 220) * scale;
+        ASSERT_TRUE(tray.xdotool({QStringLiteral("mousemove"), QString::number(row.x()),
+                                  QString::number(row.y()), QStringLiteral("click"),
+                                  QStringLiteral("3")}));
+        waitFor([] { return false; }, 800);
+        ASSERT_TRUE(tray.xdotool({QStringLiteral("key"), QStringLiteral("--delay"),
+                                  QStringLiteral("80"), QStringLiteral("Down"),
+                                  QStringLiteral("Down"), QStringLiteral("Down"),
+                                  QStringLiteral("Down"), QStringLiteral("Return")}));
+        const QStringList rulesWindow{QStringLiteral("--name"),
+                                      QStringLiteral("^Auto-tracking Rules for ")};
+        ASSERT_TRUE(tray.windowShows(rulesWindow, 30000))
+                << tray.shownWindows() << app->log.constData();
+        const QRect screen(0, 0, screenWidth * scale, screenHeight * scale);
+        const QRect placed = tray.windowGeometry(rulesWindow);
+        EXPECT_TRUE(screen.contains(placed)) << "the rules window is " << describe(placed);
+
+        // A picture of the screen for a look by eye, when asked for.
+        if (const QString shots = qEnvironmentVariable("TIKORA_NAME_SHOTS"); !shots.isEmpty()) {
+            QProcess shot;
+            shot.setProcessEnvironment(session.environment());
+            shot.start(QStringLiteral("import"),
+                       {QStringLiteral("-window"), QStringLiteral("root"),
+                        QStringLiteral("%1/rules-window-%2x.png").arg(shots).arg(scale)});
+            shot.waitForFinished(20000);
+        }
+
+        // As narrow as the window manager lets it be: no wider than the screen.
+        ASSERT_TRUE(tray.xdotool(
+                QStringList{QStringLiteral("search"), QStringLiteral("--onlyvisible")} + rulesWindow
+                + QStringList{QStringLiteral("windowsize"), QStringLiteral("%@"),
+                              QStringLiteral("1"), QStringLiteral("1")}));
+        waitFor([] { return false; }, 1000);
+        const QRect smallest = tray.windowGeometry(rulesWindow);
+        EXPECT_LE(smallest.width(), screen.width())
+                << "the rules window can be made no narrower than " << smallest.width();
+
+        ::kill(pid_t(app->process->processId()), SIGTERM);
+        EXPECT_TRUE(app->ends()) << app->log.constData();
+    }
+}
+
+// The About window comes up in the middle of the screen, with the timer window already up there,
+// at 1x and at 2x. Left to the window manager it went where the manager found room: a corner of
+// the screen, (0, 69) on GNOME Shell at 2x.
+TEST(AboutWindowPlacement, TheAboutWindowOpensInTheMiddleOfTheScreen)
+{
+    for (const int scale : {1, 2}) {
+        SCOPED_TRACE("at " + std::to_string(scale) + "x");
+        AppSession session(QStringLiteral("%1x%2x24").arg(1280 * scale).arg(800 * scale));
+        ASSERT_TRUE(session.failure().isEmpty()) << session.failure().toStdString();
+        {
+            platform::UserDefaults defaults(QStringLiteral("com.tikora.macos"),
+                                            session.defaultsFile());
+            defaults.setValue(DesktopEntryOffer::suppressKey, true);
+            defaults.synchronize();
+        }
+        TrayHost tray(session);
+        QProcessEnvironment environment = session.environment();
+        environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));
+        auto app = tray.launch({}, environment);
+        ASSERT_NE(app, nullptr);
+        ASSERT_TRUE(tray.clickMenuItem(QStringLiteral("Show Timer Window")));
+        ASSERT_TRUE(app->says("timer window shown")) << app->log.constData();
+        ASSERT_TRUE(tray.clickMenuItem(QStringLiteral("About Tikora")));
+        const QStringList about = TrayHost::titled(QStringLiteral("About Tikora"));
+        ASSERT_TRUE(tray.windowShows(about, 30000)) << tray.shownWindows();
+        const QRect placed = tray.windowGeometry(about);
+        ASSERT_TRUE(placed.isValid()) << tray.shownWindows();
+        // The window's own area, centred; its frame (the title bar above it) may shift it a little.
+        const QPoint middle(1280 * scale / 2, 800 * scale / 2);
+        const QPoint off = placed.center() - middle;
+        EXPECT_LE(std::abs(off.x()), 2 * scale) << "the About window is " << describe(placed);
+        EXPECT_LE(std::abs(off.y()), 30 * scale) << "the About window is " << describe(placed);
+        ::kill(pid_t(app->process->processId()), SIGTERM);
+        EXPECT_TRUE(app->ends()) << app->log.constData();
+    }
+}
+
+// The same on GNOME Shell at 1x and at 2x (application/list-on-gnome-shell.sh), in the program
+// launched in this process, with its timer window up: the shell placed the About window near the
+// screen's top-left corner, at 2x where (0, 69) was seen. Only there (see the top of
+// RulesEditorOnScreenTest.cpp).
+class AboutWindowOnScreen : public InAppFixture
+{
+};
+
+TEST_F(AboutWindowOnScreen, OpensInTheMiddleOfTheScreen)
+{
+    if (!onCompositedScreen())
+        GTEST_SKIP() << "needs GNOME Shell's X screen (application/list-on-gnome-shell.sh)";
+    launch();
+    delegate->showTimerWindow();
+    ASSERT_TRUE(waitFor([&] { return delegate->popupController()->isWindowVisible(); }));
+    delegate->showAboutWindow();
+    QWidget *about = delegate->aboutWindowController()->window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(about));
+    // Until the shell has framed and placed it: the same place twice in a row.
+    QRect frame;
+    ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const QRect now = about->frameGeometry();
+                const bool settled = now == frame && now.height() > about->height();
+                frame = now;
+                QTest::qWait(200);
+                return settled;
+            },
+            10000));
+    // Its frame in the middle of the room the shell's bar leaves: the title bar may shift it down
+    // a little.
+    const QRect room = about->screen()->availableGeometry();
+    EXPECT_LE(std::abs(frame.center().x() - room.center().x()), 2)
+            << "the About window is " << describe(frame) << " on " << describe(room);
+    EXPECT_LE(std::abs(frame.center().y() - room.center().y()), 30)
+            << "the About window is " << describe(frame) << " on " << describe(room);
+}
