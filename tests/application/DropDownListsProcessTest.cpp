@@ -301,10 +301,13 @@ protected:
 
     void TearDown() override
     {
+        // A quit is part of the run: a crash or a sanitizer's report on the way out fails it.
         if (m_desktop && m_app && m_app->isRunning()) {
             ::kill(pid_t(m_app->process->processId()), SIGTERM);
-            if (!m_app->ends(30000))
+            if (!m_app->ends(60000))
                 m_app->process->kill();
+            EXPECT_EQ(m_app->process->exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(m_app->process->exitCode(), 0) << m_app->log.right(4000).constData();
         }
         m_app.reset();
     }
