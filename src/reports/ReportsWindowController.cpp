@@ -234,9 +234,9 @@ std::unique_ptr<QWidget> ReportsWindowController::loadWindow()
     auto *details = new QVBoxLayout(_detailsContainer);
     details->setContentsMargins(20, 16, 20, 0);
     details->setSpacing(12);
-    // At least 765 wide, and as wide as its rows need: a long period's name (a week across two
-    // months, a custom range) or the chart's granularity control widen the window's smallest
-    // size instead of being cut or run over by their neighbours.
+    // At least 765 wide, and as wide as its rows need: the period's name (with its months
+    // abbreviated where room is short) or the chart's granularity control widen the window's
+    // smallest size instead of being cut or run over by their neighbours.
     details->addStrut(765 - 40);
 
     // First row: the scope types, then the period with its navigation.
@@ -273,9 +273,14 @@ std::unique_ptr<QWidget> ReportsWindowController::loadWindow()
             Palette::withAlpha(Palette::paletteLabel(), 0.16));
     auto *rangeLayout = new QHBoxLayout(_timeRangeButton);
     rangeLayout->setContentsMargins(10, 2, 10, 2);
-    _timeRangeLabel = new QLabel(_timeRangeButton);
+    // The period's name takes the room the row has between the scope types and the chevrons;
+    // with less than its whole width it reads shorter, never cut.
+    _timeRangeButton->setSizePolicy(QSizePolicy::Maximum,
+                                    _timeRangeButton->sizePolicy().verticalPolicy());
+    _timeRangeLabel = new ShorteningLabel(_timeRangeButton);
     _timeRangeLabel->setObjectName(QStringLiteral("TimeRangeLabel"));
     _timeRangeLabel->setTextFormat(Qt::RichText);
+    _timeRangeLabel->setAlignment(Qt::AlignCenter);
     _timeRangeLabel->setFont(Fonts::systemFont(17.0));
     _timeRangeLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     QPalette labelPalette = _timeRangeLabel->palette();
@@ -384,9 +389,9 @@ std::unique_ptr<QWidget> ReportsWindowController::loadWindow()
     details->addLayout(bottom);
 
     // The buttons of the two rows keep the width of their titles: the rows' minimum is what
-    // they need, never less.
+    // they need, never less. (The period's button shrinks no further than its shortest form.)
     for (QWidget *button : std::initializer_list<QWidget *>{
-                 _previousButton, _timeRangeButton, _nextButton, _todayButton, _billableFilter,
+                 _previousButton, _nextButton, _todayButton, _billableFilter,
                  m_billedPopup->billedPopUpButton(), _exportButton}) {
         button->setSizePolicy(QSizePolicy::Fixed, button->sizePolicy().verticalPolicy());
     }
@@ -738,7 +743,7 @@ void ReportsWindowController::logFigures() const
     qCDebug(lcReportsFigures).noquote() << "reports figures:" << figures.join(QLatin1String("; "));
 }
 
-QString ReportsWindowController::timeRangeText() const
+QString ReportsWindowController::timeRangeText(MonthNames months) const
 {
     const ReportScopePtr &current = m_scope;
     if (!current)
@@ -751,12 +756,15 @@ QString ReportsWindowController::timeRangeText() const
         return QStringLiteral("<light>") + escaped(text) + QStringLiteral("</light>");
     };
     const QString year = QStringLiteral("yyyy");
+    const QString month
+            = months == MonthNames::full ? QStringLiteral("MMMM") : QStringLiteral("MMM");
+    const QString dayAndMonth = QStringLiteral("d ") + month;
     switch (current->type()) {
     case ReportScopeType::daily:
-        return regular(formatted(reference, QStringLiteral("d MMMM")))
+        return regular(formatted(reference, dayAndMonth))
                 + light(QLatin1Char(' ') + formatted(reference, year));
     case ReportScopeType::monthly:
-        return regular(formatted(reference, QStringLiteral("MMMM")))
+        return regular(formatted(reference, month))
                 + light(QLatin1Char(' ') + formatted(reference, year));
     case ReportScopeType::yearly:
         return regular(formatted(reference, year));
@@ -765,10 +773,9 @@ QString ReportsWindowController::timeRangeText() const
         break;
     }
     const Date from = current->from(), to = current->to();
-    return regular(formatted(from, QStringLiteral("d MMMM")))
+    return regular(formatted(from, dayAndMonth))
             + light(QLatin1Char(' ') + formatted(from, year) + QStringLiteral("  \u2013  "))
-            + regular(formatted(to, QStringLiteral("d MMMM")))
-            + light(QLatin1Char(' ') + formatted(to, year));
+            + regular(formatted(to, dayAndMonth)) + light(QLatin1Char(' ') + formatted(to, year));
 }
 
 void ReportsWindowController::updateTimeRangeLabel()
@@ -781,8 +788,14 @@ void ReportsWindowController::updateTimeRangeLabel()
     const std::map<QString, platform::TextStyle> styles{
             {regularStyle, platform::TextStyle::system(size, 500)},
             {lightStyle, platform::TextStyle::system(size, 300)}};
-    _timeRangeLabel->setText(platform::StyledText::toRichText(
-            timeRangeText(), styles, platform::TextStyle::system(size, 500)));
+    QStringList forms;
+    for (const MonthNames months : {MonthNames::full, MonthNames::abbreviated}) {
+        const QString form = platform::StyledText::toRichText(
+                timeRangeText(months), styles, platform::TextStyle::system(size, 500));
+        if (!forms.contains(form))
+            forms << form;
+    }
+    _timeRangeLabel->setForms(forms);
     _timeRangeButton->setEnabled(scope()->type() != ReportScopeType::yearly);
 }
 

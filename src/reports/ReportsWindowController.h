@@ -11,6 +11,7 @@
 #include "ui/CalendarDatePickerViewControllerDelegate.h"
 #include "ui/DateRangePickerViewControllerDelegate.h"
 #include "ui/MonthPickerViewController.h"
+#include "ui/ShorteningLabel.h"
 
 #include <QPointer>
 
@@ -113,9 +114,14 @@ public:
     std::vector<RepresentationType> offeredRepresentations() const;
     ReportRepresentationViewController *currentRepresentation() const;
     const std::optional<ReportSummary> &summary() const { return m_summary; }
+    // How the period's text writes the months' names: in full, or abbreviated where the first
+    // row is short of room.
+    enum class MonthNames { full, abbreviated };
     // The period's text as tagged text ("<regular>…</regular><light>…</light>").
-    QString timeRangeText() const;
-    QLabel *timeRangeLabel() const { return _timeRangeLabel; }
+    QString timeRangeText(MonthNames months = MonthNames::full) const;
+    // Shows the period's text in full where the first row has room for it, else with the months
+    // abbreviated ("13 Dec 2026  –  19 Dec 2026").
+    ShorteningLabel *timeRangeLabel() const { return _timeRangeLabel; }
     LumoContainerButton *timeRangeButton() const { return _timeRangeButton; }
     LumoFlatButton *todayButton() const { return _todayButton; }
     LumoFlatButton *exportButton() const { return _exportButton; }
@@ -194,7 +200,7 @@ private:
     SelectionTotalsView *m_selectionTotals = nullptr;
     QWidget *_detailsContainer = nullptr;
     LumoSegmentedControl *_scopeTypeSegmentedControl = nullptr;
-    QLabel *_timeRangeLabel = nullptr;
+    ShorteningLabel *_timeRangeLabel = nullptr;
     LumoContainerButton *_timeRangeButton = nullptr;
     LumoFlatButton *_previousButton = nullptr;
     LumoFlatButton *_nextButton = nullptr;

@@ -23,6 +23,7 @@
 #include "autotracking/RuleSetBlockingViewController.h"
 #include "engine/PrefsManager.h"
 #include "engine/autotracking/AutoTrackingSwitch.h"
+#include "engine/reports/ReportScope.h"
 #include "engine/timer/WDTimer.h"
 #include "model/CoreDataManager.h"
 #include "model/DataProvider.h"
@@ -37,6 +38,7 @@
 #include "timerwindow/AllTaskListViewController.h"
 #include "timerwindow/TimerWindowController.h"
 #include "ui/ElidingLabel.h"
+#include "ui/FeedbackButton.h"
 #include "ui/KeyMainPanel.h"
 #include "ui/LumoDarkButton.h"
 #include "ui/LumoFlatButton.h"
@@ -116,11 +118,9 @@ protected:
     // minimum included, and `keys` (and every other button of its own, outside lists) inside the
     // screen and visible; never made wider by a name, its minimum included, than with short
     // names; and the names it shows whole or ending in "…" (see expectNameShown), never cut
-    // short without it. A window
-    // that is wider than this screen whatever it names (`wholeOnScreen` false: the reports window,
-    // at least 1069 px wide for its own controls) is held to the last two only.
+    // short without it.
     void expectOnScreen(const std::string &row, const std::string &what, QWidget *window,
-                        const std::vector<QWidget *> &keys = {}, bool wholeOnScreen = true)
+                        const std::vector<QWidget *> &keys = {})
     {
         SCOPED_TRACE(row + ", " + what);
         ASSERT_NE(window, nullptr);
@@ -167,8 +167,6 @@ protected:
                           label->contentsRect().width())
                         << "\"" << text.toStdString() << "\" is cut without \"…\"";
         }
-        if (!wholeOnScreen)
-            return;
         EXPECT_LE(frame.width(), room.width()) << "the window is " << describe(frame);
         EXPECT_LE(window->minimumWidth(), room.width())
                 << "it cannot be made narrower than " << window->minimumWidth();
@@ -286,11 +284,20 @@ protected:
         WDTimer::shared().pauseSession(platform::Date::now(), false);
         closeAll();
 
-        // The reports window shown on the task.
+        // The reports window shown on the task: the current week, then a custom range of the
+        // longest dates, whose names in full leave the first row too short for Today.
         delegate->showInReports({task});
-        ASSERT_NE(delegate->reportsWindowController(), nullptr);
-        expectOnScreen(row, "reports window", delegate->reportsWindowController()->window(), {},
-                       false);
+        ReportsWindowController *reports = delegate->reportsWindowController();
+        ASSERT_NE(reports, nullptr);
+        const std::vector<QWidget *> reportKeys{reports->todayButton(), reports->exportButton(),
+                                                reports->feedbackButton()};
+        expectOnScreen(row, "reports window", reports->window(), reportKeys);
+        reports->applyScope(ReportScope::range(
+                platform::Date::fromQDateTime(QDateTime(QDate(2026, 9, 28), QTime(0, 0))),
+                platform::Date::fromQDateTime(QDateTime(QDate(2027, 9, 28), QTime(23, 59, 59)))));
+        QTest::qWait(100);
+        expectOnScreen(row, "reports window, a year of custom range", reports->window(),
+                       reportKeys);
         closeAll();
 
         // Auto-tracking's questions on the task.

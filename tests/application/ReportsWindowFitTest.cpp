@@ -1,8 +1,9 @@
-// The reports window as the launched application draws it at its smallest size, at 1x and 2x:
-// every title has the room its font needs, and no two controls of its top rows lie over one
-// another. The program reports where its controls stand (its "tikora.reports.layout" log); the
-// offscreen window of the unit tests has neither the window manager's size limits nor the fonts
-// of a real screen.
+// The reports window as the launched application draws it at its smallest size, at 1x and 2x on
+// a screen of 1024 x 600 (2048 x 1200 device pixels at 2x): every title has the room its font
+// needs, no two controls of its top rows lie over one another, and the window with the window
+// manager's frame fits the screen. The program reports where its controls stand (its
+// "tikora.reports.layout" log); the offscreen window of the unit tests has neither the window
+// manager's size limits nor the fonts of a real screen.
 #include "AppSession.h"
 #include "ReportsLayout.h"
 #include "TrayHost.h"
@@ -26,6 +27,37 @@ namespace {
 
 const QString fitApplicationName = QStringLiteral("com.tikora.macos");
 
+// The small screen, in logical pixels at either scale.
+const QSize smallScreen(1024, 600);
+
+// What the window manager's frame adds around the window named `name` (left and right, top and
+// bottom), in device pixels; empty while it has none.
+QSize frameAround(const AppSession &session, const QString &name)
+{
+    QProcess search;
+    search.setProcessEnvironment(session.environment());
+    search.start(QStringLiteral("xdotool"),
+                 {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                  QStringLiteral("--name"), name});
+    if (!search.waitForFinished(20000))
+        return {};
+    const QByteArray id = search.readAllStandardOutput().split('\n').constFirst().trimmed();
+    QProcess xprop;
+    xprop.setProcessEnvironment(session.environment());
+    xprop.start(
+            QStringLiteral("xprop"),
+            {QStringLiteral("-id"), QString::fromLatin1(id), QStringLiteral("_NET_FRAME_EXTENTS")});
+    if (id.isEmpty() || !xprop.waitForFinished(20000))
+        return {};
+    // "_NET_FRAME_EXTENTS(CARDINAL) = 1, 1, 22, 5": left, right, top, bottom.
+    const QByteArray out = xprop.readAllStandardOutput();
+    const QList<QByteArray> values = out.mid(out.indexOf('=') + 1).split(',');
+    if (values.size() != 4)
+        return {};
+    return {values[0].trimmed().toInt() + values[1].trimmed().toInt(),
+            values[2].trimmed().toInt() + values[3].trimmed().toInt()};
+}
+
 class ReportsWindowFitTest : public ::testing::Test
 {
 protected:
@@ -45,8 +77,9 @@ TEST_F(ReportsWindowFitTest, EveryTitleAndControlFitsAtTheSmallestSize)
         int representation; // 1 list, 2 chart
         const char *scale;
     };
-    // The current week and a custom range name two dates in full ("14 December 2026 – 20
-    // December 2026"); the year's chart adds its Daily/Monthly control to the second row.
+    // The current week and a custom range name two dates, with the months abbreviated at the
+    // smallest size ("13 Dec 2026 – 19 Dec 2026"); the year's chart adds its Daily/Monthly
+    // control to the second row.
     const Case cases[] = {
             {"week, list, 1x", 2, 1, "1"},  {"custom, list, 1x", 5, 1, "1"},
             {"year, chart, 1x", 4, 2, "1"}, {"month, chart, 1x", 3, 2, "1"},
@@ -54,7 +87,10 @@ TEST_F(ReportsWindowFitTest, EveryTitleAndControlFitsAtTheSmallestSize)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        AppSession session;
+        const int scale = QByteArray(c.scale).toInt();
+        AppSession session(QStringLiteral("%1x%2x24")
+                                   .arg(smallScreen.width() * scale)
+                                   .arg(smallScreen.height() * scale));
         ASSERT_TRUE(session.failure().isEmpty()) << session.failure().toStdString();
         {
             platform::UserDefaults defaults(fitApplicationName, session.defaultsFile());
@@ -101,6 +137,14 @@ TEST_F(ReportsWindowFitTest, EveryTitleAndControlFitsAtTheSmallestSize)
                     6000);
         }
         ASSERT_TRUE(atMinimum) << app->log.right(2000).constData();
+        // The smallest window fits the small screen with its title bar and borders: the user can
+        // bring every control of it into sight.
+        const QSize frame = frameAround(session, QStringLiteral("^Reports$"));
+        EXPECT_FALSE(frame.isEmpty()) << "no frame around the window";
+        EXPECT_LE(layout->minimum.width() * scale + frame.width(), smallScreen.width() * scale)
+                << "its smallest width is " << layout->minimum.width();
+        EXPECT_LE(layout->minimum.height() * scale + frame.height(), smallScreen.height() * scale)
+                << "its smallest height is " << layout->minimum.height();
         // The window a user can make no smaller than this still shows everything whole.
         const QRect window(QPoint(0, 0), layout->window);
         EXPECT_TRUE(layout->controls.contains(QStringLiteral("TimeRangeLabel")));

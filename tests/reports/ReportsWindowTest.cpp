@@ -21,12 +21,15 @@
 #include "ui/LumoSegmentedControl.h"
 #include "ui/MonthPickerViewController.h"
 #include "ui/Popover.h"
+#include "ui/ShorteningLabel.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
+#include <QTextDocument>
 
 using platform::Date;
 using platform::UserDefaults;
@@ -198,6 +201,46 @@ TEST_F(ReportsWindowTest, ThePeriodLabelForEachType)
         EXPECT_EQ(window.timeRangeButton()->isEnabled(), c.scope->type() != Type::yearly)
                 << c.what;
     }
+}
+
+// Where the first row is short of room, the period's name reads with its months abbreviated,
+// never cut: the window can be made no narrower than that name needs, and it reads in full again
+// once the window is wide enough.
+TEST_F(ReportsWindowTest, ThePeriodReadsShorterWhereTheRowIsShortOfRoom)
+{
+    ScopedEnvironment locale("LC_ALL", "en_GB.UTF-8");
+    ReportsWindowController &window = open();
+    window.applyScope(ReportScope::range(wall(2026, 9, 28), wall(2027, 9, 28, 23, 59, 59)));
+    EXPECT_EQ(window.timeRangeText(ReportsWindowController::MonthNames::abbreviated),
+              QStringLiteral("<regular>28 Sept</regular><light> 2026  \u2013  </light>"
+                             "<regular>28 Sept</regular><light> 2027</light>"));
+    QWidget *w = window.window();
+    ShorteningLabel *label = window.timeRangeLabel();
+    struct Case
+    {
+        const char *what;
+        int width; // 0: the window's smallest
+        const char *shown;
+    };
+    const Case cases[] = {
+            {"wide", 1400, "28 September 2026  \u2013  28 September 2027"},
+            {"smallest", 0, "28 Sept 2026  \u2013  28 Sept 2027"},
+            {"wide again", 1400, "28 September 2026  \u2013  28 September 2027"},
+    };
+    for (const Case &c : cases) {
+        w->resize(c.width > 0 ? c.width : w->minimumSizeHint().width(), 640);
+        QApplication::sendPostedEvents();
+        w->layout()->activate();
+        QTextDocument shown;
+        shown.setDocumentMargin(0);
+        shown.setDefaultFont(label->font());
+        shown.setHtml(label->text());
+        EXPECT_EQ(shown.toPlainText().toStdString(), c.shown) << c.what;
+        EXPECT_LE(shown.idealWidth(), label->width()) << c.what << ": the name is cut";
+    }
+    // The smallest window leaves room for the whole of the short name, and no more is asked of a
+    // 1024 px wide screen.
+    EXPECT_LE(w->minimumSizeHint().width(), 1000);
 }
 
 TEST_F(ReportsWindowTest, TheSummaryAddsTheRunningSessionWhereTheFiltersLetItThrough)

@@ -73,11 +73,13 @@ private:
     std::unique_ptr<DataProvider> m_previous;
 };
 
-// The window on a grey desk; `act` sets the scope and filters once it shows.
-GalleryItem windowItem(bool withData, std::function<void(ReportsWindowController &)> act)
+// The window on a grey desk; `act` sets the scope and filters once it shows. `narrowest`: the
+// window at its smallest width for the scope `act` sets (which it then sets before it shows),
+// instead of its own width.
+GalleryItem windowItem(bool withData, std::function<void(ReportsWindowController &)> act,
+                       bool narrowest = false)
 {
     auto desk = std::make_unique<QWidget>();
-    desk->resize(1020 + 2 * Gallery::margin, 640 + 2 * Gallery::margin);
     QPalette grey = desk->palette();
     grey.setColor(QPalette::Window, QColor(0x8a, 0x8f, 0x96));
     desk->setPalette(grey);
@@ -92,11 +94,22 @@ GalleryItem windowItem(bool withData, std::function<void(ReportsWindowController
     auto *controller = new ReportsWindowController;
     controller->setParent(desk.get());
     world->setParent(desk.get());
-    return {std::move(desk), {}, [controller, act](QWidget &shown) {
+    QSize size(1020, 640);
+    if (narrowest) {
+        // What the window needs at the least once it shows the scope.
+        controller->window();
+        if (act)
+            act(*controller);
+        size.setWidth(controller->window()->minimumSizeHint().width());
+    }
+    desk->resize(size + QSize(2 * Gallery::margin, 2 * Gallery::margin));
+    return {std::move(desk), {}, [controller, act, size, narrowest](QWidget &shown) {
                 QWidget *window = controller->window();
                 window->move(shown.mapToGlobal(QPoint(Gallery::margin, Gallery::margin)));
                 controller->showWindow();
-                if (act)
+                if (narrowest)
+                    window->resize(size);
+                else if (act)
                     act(*controller);
             }};
 }
@@ -142,6 +155,20 @@ const GalleryX11Registration windows{
                  c.gotoScopeType(ReportScopeType::custom);
                  c.gotoPreviousTimeRange();
              });
+         }},
+        {reportsWindowArea, QStringLiteral("ReportsWindowController"), QStringLiteral("narrowest"),
+         QStringLiteral("The window at its smallest width (986 px, it fits a 1024 px wide "
+                        "screen), on the previous week as a custom range: the range's months "
+                        "abbreviated between the chevrons, Today and the totals whole at the "
+                        "right, the Feedback button on the lower edge"),
+         [] {
+             return windowItem(
+                     true,
+                     [](ReportsWindowController &c) {
+                         c.gotoScopeType(ReportScopeType::custom);
+                         c.gotoPreviousTimeRange();
+                     },
+                     true);
          }},
         {reportsWindowArea, QStringLiteral("ReportsWindowController"), QStringLiteral("empty"),
          QStringLiteral("No sessions: total 00:00:00 and No Entries"),
