@@ -1182,6 +1182,9 @@ void AppDelegate::endNow()
         // The quit still waited for a job: what the quit would have done is done now.
         m_quitSequenceDone = true;
         saveBeforeTheEnd("paused the running session at the second signal");
+        // Nothing starts after the end, also not a start that waited for the job's rows: the
+        // job finishes writing them after this returns.
+        m_quitTrackingHold.emplace();
     } else if (m_coreDataManager && m_coreDataManager->mainManagedObjectContext().hasChanges()) {
         // The quit's save failed; the disk may have room again since its alert came up.
         saveBeforeTheEnd(nullptr);

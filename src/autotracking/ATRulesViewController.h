@@ -1,8 +1,9 @@
 #pragma once
 
 #include "autotracking/DraggableRulesViewController.h"
+#include "platform/ObservationToken.h"
 
-// The rule editor of the rules window: titled with its task's name.
+// The rule editor of the rules window: titled with its task's name, which it follows.
 class ATRulesViewController : public DraggableRulesViewController
 {
     Q_OBJECT
@@ -16,5 +17,8 @@ protected:
     void viewDidLoad() override;
 
 private:
+    void showTitle(const QString &taskName);
+
     QString m_title;
+    platform::ObservationToken m_nameObservation;
 };

@@ -245,6 +245,16 @@ std::optional<QString> PlistGuard::problemInXml(QByteArrayView bytes,
         if (pace.stopsBefore(reader))
             return QStringLiteral("The check of the property list was cancelled.");
         switch (reader.readNext()) {
+        case QXmlStreamReader::DTD:
+            // No property list declares entities. The reader expands one declared inline (within
+            // its limit) and reads one that names a file or an address as nothing, in silence:
+            // the value read would not be the value the file seems to hold.
+            if (!reader.entityDeclarations().isEmpty()) {
+                return QStringLiteral("The property list declares entities in its document type "
+                                      "(line %1), which property lists do not use.")
+                        .arg(reader.lineNumber());
+            }
+            break;
         case QXmlStreamReader::StartElement:
             if (++depth > maxElementDepth) {
                 return QStringLiteral("The property list nests deeper than %1 levels.")

@@ -26,7 +26,8 @@ public:
     static std::optional<QString> problemInBinary(QByteArrayView bytes,
                                                   const std::atomic<bool> *cancel = nullptr);
 
-    // XML property list: well-formed XML, nesting within the limit, integers within 64 bits.
+    // XML property list: well-formed XML, nesting within the limit, integers within 64 bits, no
+    // entities declared in its document type.
     // Once `cancel` is set it stops before the next token, the problem being that it was
     // cancelled.
     static std::optional<QString> problemInXml(QByteArrayView bytes,

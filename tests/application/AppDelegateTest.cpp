@@ -326,6 +326,69 @@ TEST_F(AppDelegateTest, ASecondSignalWhileAJobDecidesWritesNothingOfTheJob)
     ExchangeGuard::setEnding(false);
 }
 
+// A start asked for while a merge writes its rows waits for them. A quit meanwhile waits for the
+// job: the start is done once the rows are in, and the quit's pause ends it, nothing lost. A
+// second signal meanwhile ends the program before the merge has finished writing: the start is
+// not done then, as the end paused nothing and saves nothing more, and a session begun after it
+// would be left running in the file.
+TEST_F(AppDelegateTest, AStartThatWaitsForAMergeAtAQuitAndAtASecondSignal)
+{
+    TIKORA_RUN_ON_X_SERVER({});
+    for (const int signalCount : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << signalCount << " signals");
+        launch();
+        Task *task = makeTask("Design");
+        timer().startSession(task, clock.now(), false);
+        clock.advance(600);
+        timer().pauseSession(clock.now(), false);
+        platform::store::Context &context = delegate->coreDataManager()->mainManagedObjectContext();
+        ASSERT_FALSE(context.hasChanges());
+
+        std::optional<ExchangeGuard> job(ExchangeGuard::begin(ExchangeGuard::Activity::csvImport));
+        ASSERT_TRUE(*job);
+        std::optional<WDTimer::TrackingHold> merging(std::in_place,
+                                                     WDTimer::TrackingHold::Held::starts);
+        std::optional<platform::store::Context::Checkpoint> undecided(std::in_place, context);
+        context.insert<Task>()->setName(QStringLiteral("Imported"));
+        undecided->seal();
+        clock.advance(60);
+        const platform::Date askedAt = clock.now();
+        timer().toggle(); // the shortcut's start
+        ASSERT_TRUE(timer().startWaits());
+        for (int i = 0; i < signalCount; ++i)
+            delegate->terminateOnSignal(SIGTERM);
+
+        // The merge ends (its rows taken back here: the end wrote nothing of them), then its job.
+        clock.advance(60);
+        undecided->rollback();
+        undecided.reset();
+        merging.reset();
+        job.reset();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(timer().isRunning());
+        EXPECT_FALSE(timer().startWaits());
+        {
+            SQLite::Database db(QFile::encodeName(storePath()).toStdString(),
+                                SQLite::OPEN_READONLY);
+            EXPECT_EQ(db.execAndGet("SELECT count(*) FROM Session WHERE \"end\" IS NULL").getInt(),
+                      0)
+                    << "a session begun after the end was left running in the file";
+            EXPECT_EQ(db.execAndGet("SELECT count(*) FROM Session").getInt(),
+                      signalCount == 1 ? 2 : 1);
+        }
+        if (signalCount == 1) {
+            Session *session = timer().currentSession();
+            ASSERT_NE(session, nullptr);
+            EXPECT_EQ(session->begin(), askedAt);
+            EXPECT_EQ(session->end(), clock.now()) << "paused by the quit";
+        }
+        ExchangeGuard::setEnding(false);
+        delegate.reset();
+        wipePreferences();
+        QFile::remove(storePath());
+    }
+}
+
 // A save that fails on the way out is shown once, with the retry that goes on meanwhile, before
 // the program ends.
 TEST_F(AppDelegateTest, ASaveThatFailsAtQuitIsShownBeforeTheEnd)

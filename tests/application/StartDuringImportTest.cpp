@@ -1,7 +1,8 @@
 // The tray's Start while a merging import writes its rows: the real Tikora on a private bus, an
 // X server of its own with openbox and a fresh profile, the import run from the tray's menu and
 // its window answered with clicks from the X server. The start waits for the rows and is done
-// once they are saved, beginning when it was asked for.
+// once they are saved, beginning when it was asked for; two signals meanwhile end the program
+// before the rows are saved, and the start is not done after that.
 #include "AppSession.h"
 #include "TrayHost.h"
 
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <csignal>
 #include <cstdio>
 
 using namespace tikora::test;
@@ -27,15 +29,10 @@ bool clickFromBottomRight(TrayHost &tray, const QString &title, QPoint fromBotto
                     {window.right() - fromBottomRight.x(), window.bottom() - fromBottomRight.y()});
 }
 
-} // namespace
-
-TEST(StartDuringImportTest, TheTraysStartWaitsForTheMergedRowsAndIsDoneAfterThem)
+// Starts the merging import of `rows` sessions from the tray and waits until its rows are being
+// written.
+void startMerge(AppSession &session, TrayHost &tray, AppSession::Program &app, int rows)
 {
-    AppSession session;
-    ASSERT_TRUE(session.failure().isEmpty()) << session.failure().toStdString();
-    TrayHost tray(session);
-    // Rows enough that writing them takes a while.
-    constexpr int rows = 100000;
     const QString csv = QDir(session.dataHome()).filePath(QStringLiteral("sessions.csv"));
     {
         QByteArray bytes = "unix_begin;unix_end;task\n";
@@ -45,19 +42,32 @@ TEST(StartDuringImportTest, TheTraysStartWaitsForTheMergedRowsAndIsDoneAfterThem
         QFile file(csv);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
     }
-    std::unique_ptr<AppSession::Program> app = tray.launch();
-    ASSERT_NE(app, nullptr);
-
     ASSERT_TRUE(tray.clickMenuItem(QStringLiteral("Import CSV…")));
     ASSERT_TRUE(tray.windowShows(QStringLiteral("Import"))) << tray.shownWindows();
     ASSERT_TRUE(tray.chooseInFileDialog(QStringLiteral("Import"), csv)) << tray.shownWindows();
-    ASSERT_TRUE(tray.windowShows(QStringLiteral("Import CSV"), 120000)) << tray.shownWindows();
+    ASSERT_TRUE(tray.windowShows(QStringLiteral("Import CSV"), 120000))
+            << tray.shownWindows() << "\n"
+            << (app.says("", 0), app.log.constData());
     // The header row is not a session: Exclude Invalid Rows, then Import.
     ASSERT_TRUE(clickFromBottomRight(tray, QStringLiteral("Import CSV"), {107, 68}));
     waitFor([] { return false; }, 700);
     ASSERT_TRUE(clickFromBottomRight(tray, QStringLiteral("Import CSV"), {63, 29}));
+    ASSERT_TRUE(app.says("rows are merged: starts wait", 120000)) << app.log.constData();
+}
 
-    ASSERT_TRUE(app->says("rows are merged: starts wait", 120000)) << app->log.constData();
+} // namespace
+
+TEST(StartDuringImportTest, TheTraysStartWaitsForTheMergedRowsAndIsDoneAfterThem)
+{
+    AppSession session;
+    ASSERT_TRUE(session.failure().isEmpty()) << session.failure().toStdString();
+    TrayHost tray(session);
+    std::unique_ptr<AppSession::Program> app = tray.launch();
+    ASSERT_NE(app, nullptr);
+    // Rows enough that writing them takes a while.
+    startMerge(session, tray, *app, 100000);
+    if (HasFatalFailure())
+        return;
     const double askedAt = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
     ASSERT_TRUE(tray.clickMenuItem(QStringLiteral("Start Timer")));
     // "Import succeeded!" once the rows are saved.
@@ -87,4 +97,37 @@ TEST(StartDuringImportTest, TheTraysStartWaitsForTheMergedRowsAndIsDoneAfterThem
                  importedAt);
     EXPECT_LE(*begin, importedAt - 0.001);
     EXPECT_GE(*begin, askedAt - 1.0);
+}
+
+// Two signals while the start waits: the second ends the program while the rows are still being
+// written, before anything more is saved. The rows are written after that, and the start that
+// waited for them is not done: no session runs in the store, for the next launch to end at a mark
+// it never had.
+TEST(StartDuringImportTest, TwoSignalsWhileTheTraysStartWaitsDropIt)
+{
+    AppSession session;
+    ASSERT_TRUE(session.failure().isEmpty()) << session.failure().toStdString();
+    TrayHost tray(session);
+    std::unique_ptr<AppSession::Program> app = tray.launch();
+    ASSERT_NE(app, nullptr);
+    startMerge(session, tray, *app, 100000);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(tray.clickMenuItem(QStringLiteral("Start Timer")));
+    ASSERT_TRUE(app->says("the start waits until the import's rows are saved", 30000))
+            << app->log.constData();
+    const qint64 pid = app->process->processId();
+    ::kill(pid_t(pid), SIGTERM);
+    ASSERT_TRUE(app->says("the quit waits for the job that runs", 30000)) << app->log.constData();
+    ::kill(pid_t(pid), SIGTERM);
+    ASSERT_TRUE(app->ends(120000)) << app->log.constData();
+    ASSERT_TRUE(app->log.contains("a job was still deciding"))
+            << "the rows were written before the second signal came\n"
+            << app->log.constData();
+
+    SQLite::Database db(QFile::encodeName(session.storePath()).toStdString(),
+                        SQLite::OPEN_READONLY);
+    EXPECT_EQ(db.execAndGet("SELECT count(*) FROM Session WHERE \"end\" IS NULL").getInt(), 0)
+            << "a session begun after the end runs in the store\n"
+            << app->log.constData();
 }

@@ -281,6 +281,15 @@ std::vector<std::tuple<const char *, QByteArray, const char *>> byteCases()
     QByteArray offsetPastTable = valid;
     const int tableOffset = qFromBigEndian<qint32>(valid.constData() + valid.size() - 4);
     offsetPastTable[tableOffset] = char(0x7f); // first offset entry's high byte
+    // An XML archive whose string is an entity its document type declares: an external one (a
+    // file of the machine) was read as an empty string, in silence.
+    const auto withEntity = [](const QByteArray &declaration) {
+        QByteArray xml = archive({arrayObject(2, {3, 0}), classDescription("NSArray"),
+                                  P::string(text("a & b"))})
+                                 .toXml();
+        xml.replace("PropertyList-1.0.dtd\">", "PropertyList-1.0.dtd\" [" + declaration + "]>");
+        return xml.replace("a &amp; b", "&name;");
+    };
     return {
             {"empty", QByteArray(), "empty"},
             {"plain text", "hello", "not a property list"},
@@ -375,6 +384,10 @@ std::vector<std::tuple<const char *, QByteArray, const char *>> byteCases()
              "<plist version=\"1.0\"><array><integer>twelve</integer></array></plist>",
              "signed 64-bit"},
             {"XML that is no property list", "<html><body/></html>", "not a"},
+            {"XML declaring an external entity",
+             withEntity("<!ENTITY name SYSTEM \"file:///etc/hostname\">"), "declares entities"},
+            {"XML declaring an entity", withEntity("<!ENTITY name \"a b\">"),
+             "declares entities"},
     };
 }
 

@@ -82,8 +82,15 @@ int pauseHolds = 0;
 WDTimer::TrackingHold::TrackingHold(Held held) : m_held(held)
 {
     ++trackingHolds;
-    if (m_held == Held::startsAndPauses)
-        ++pauseHolds;
+    if (m_held != Held::startsAndPauses)
+        return;
+    ++pauseHolds;
+    // The tree is replaced, or the program ends: a start that waited for a merge is not done
+    // after that (nothing would pause it again before the end).
+    if (const auto &timer = sharedInstanceSlot<WDTimer>(); timer && timer->m_waitingStart) {
+        qCInfo(lcTimer) << "the start that waited is dropped: starts and pauses are held";
+        timer->m_waitingStart.reset();
+    }
 }
 
 WDTimer::TrackingHold::~TrackingHold()

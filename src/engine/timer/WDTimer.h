@@ -98,7 +98,8 @@ public:
     // A hold of starts alone lets pauses through: work that only adds to the tree (a merging
     // import) and takes what it added back when its save fails. A session started on one of its
     // new tasks meanwhile would be left on a task that is gone, which no save could write. A
-    // start the user asks for meanwhile waits for the hold's end (requestStart).
+    // start the user asks for meanwhile waits for the hold's end (requestStart); a hold of
+    // pauses too that begins meanwhile (the program ends) drops it.
     class TrackingHold
     {
     public:

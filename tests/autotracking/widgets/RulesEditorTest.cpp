@@ -652,6 +652,38 @@ TEST_F(RulesEditor, TheWindowSwapsEditorAndBlockingViewWithThePreference)
     EXPECT_EQ(task->ruleSet(), nullptr);
 }
 
+// A rename made elsewhere while the window is open (the task list's, in the main context): the
+// title follows, the window's and the one inside it, ending in "…" with the whole in its tooltip
+// where it does not fit and whole without a tooltip where it does; the editor's Save keeps the new
+// name.
+TEST_F(RulesEditor, TheTitleFollowsARenameWhileTheWindowIsOpen)
+{
+    Task *task = makeTask("Report");
+    save();
+    prefs().setAutoTrackingEnabled(true);
+    window = std::make_unique<ATRulesWindowController>();
+    window->setTask(task);
+    window->showWindow();
+    ATRulesViewController *e = window->ruleSetViewController();
+    ASSERT_TRUE(e);
+    ASSERT_EQ(window->contentViewController(), e);
+    const QString longName = u"A very long task name that goes on and on to see how the rules "
+                             u"window handles it without widening itself"_s;
+    for (const QString &name : {longName, u"Report, renamed"_s}) {
+        SCOPED_TRACE(name.toStdString());
+        task->setName(name);
+        save();
+        const QString title = u"Auto-tracking Rules for “"_s + name + u"”"_s;
+        EXPECT_EQ(e->_titleLabel->text().toStdString(), title.toStdString());
+        EXPECT_EQ(window->window()->windowTitle().toStdString(), title.toStdString());
+        EXPECT_EQ(e->_titleLabel->isElided(), name == longName);
+        EXPECT_EQ(e->_titleLabel->toolTip().toStdString(),
+                  (name == longName ? title : QString()).toStdString());
+    }
+    e->_saveButton->click();
+    EXPECT_EQ(task->name(), u"Report, renamed"_s);
+}
+
 TEST_F(RulesEditor, APointOfTheOutlineProposesItsDrop)
 {
     Task *task = makeTask("Report");
