@@ -26,12 +26,20 @@ void ElidingLabel::setText(const QString &text)
     updateToolTip();
 }
 
+QString ElidingLabel::singleLine(const QString &text)
+{
+    // A name's line breaks would otherwise count as characters of their own width.
+    QString line = text;
+    for (QChar &c : line) {
+        if (c == u'\n' || c == QChar(0x9c))
+            c = u' ';
+    }
+    return line;
+}
+
 QString ElidingLabel::elided(const QString &text, const QFontMetrics &metrics, int width)
 {
-    // One line: a name's line breaks would otherwise count as characters of their own width.
-    QString line = text;
-    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return metrics.elidedText(line, Qt::ElideRight, std::max(0, width));
+    return metrics.elidedText(singleLine(text), Qt::ElideRight, std::max(0, width));
 }
 
 QRect ElidingLabel::textArea() const
@@ -46,7 +54,7 @@ QString ElidingLabel::shownText() const
 
 bool ElidingLabel::isElided() const
 {
-    return !text().isEmpty() && shownText() != QString(text()).replace(QLatin1Char('\n'), u' ');
+    return !text().isEmpty() && shownText() != singleLine(text());
 }
 
 void ElidingLabel::setMaximumPreferredWidth(int width)
@@ -61,7 +69,7 @@ QSize ElidingLabel::sizeHint() const
     const int extra = margins.left() + margins.right() + 2 * margin();
     const QFontMetrics metrics = fontMetrics();
     // Rounded up: a text given exactly its rounded width may measure a fraction wider when cut.
-    const QString line = QString(text()).replace(QLatin1Char('\n'), u' ');
+    const QString line = singleLine(text());
     int width = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(line))) + extra;
     if (m_maximumPreferredWidth > 0)
         width = std::min(width, m_maximumPreferredWidth);

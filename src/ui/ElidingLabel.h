@@ -17,6 +17,10 @@ public:
 
     // Sets the whole text (plain text: a name is never read as markup).
     void setText(const QString &text);
+    // A name as one line to draw: line breaks become spaces, and so does U+009C, which Qt's text
+    // drawing reads as the separator of a text's shorter variants (everything after it was left
+    // out, without "…").
+    static QString singleLine(const QString &text);
     // The text as shown in `width` pixels of `metrics`: whole, or cut with "…" at the end.
     static QString elided(const QString &text, const QFontMetrics &metrics, int width);
     // Whether the label's width now holds less than its whole text.

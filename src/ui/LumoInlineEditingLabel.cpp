@@ -1,5 +1,7 @@
 #include "ui/LumoInlineEditingLabel.h"
 
+#include "ui/ElidingLabel.h"
+
 #include "ui/Palette.h"
 
 #include <QContextMenuEvent>
@@ -155,7 +157,7 @@ void LumoInlineEditingLabel::paintEvent(QPaintEvent *event)
         painter.setFont(font());
         painter.setPen(textColor());
         const QRect area = rect().adjusted(horizontalPadding, 0, -horizontalPadding, 0);
-        const QString shown = QFontMetrics(font()).elidedText(text(), Qt::ElideRight, area.width());
+        const QString shown = ElidingLabel::elided(text(), QFontMetrics(font()), area.width());
         painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, shown);
         return;
     }
