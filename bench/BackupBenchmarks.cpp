@@ -13,6 +13,7 @@
 #include "platform/KeyedUnarchiver.h"
 #include "platform/RegularFile.h"
 #include "platform/XmlPlistReader.h"
+#include "support/LargeBackupFile.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -59,6 +60,27 @@ void resetPeakResident()
 {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
+
+// The peak resident memory a piece of work adds: made right before it (with what malloc holds
+// free given back and the process's peak reset), read right after.
+class PeakGrowth
+{
+public:
+    PeakGrowth()
+    {
+        malloc_trim(0);
+        resetPeakResident();
+        m_start = bench::residentBytes();
+    }
+    double bytes() const
+    {
+        const std::size_t peak = peakResidentBytes();
+        return double(peak > m_start ? peak - m_start : 0);
+    }
+
+private:
+    std::size_t m_start = 0;
+};
 
 // The calling thread's CPU time, in seconds.
 double threadSeconds()
@@ -128,8 +150,7 @@ BENCHMARK(BM_BackupWrite)->Arg(100000)->Unit(benchmark::kMillisecond)->Iteration
 void BM_BackupRestore(benchmark::State &state)
 {
     bench::ScratchProfile profile;
-    const QString store
-            = sample::copySampleStore(shapeOf(state), QStringLiteral("backup-restore"));
+    const QString store = sample::copySampleStore(shapeOf(state), QStringLiteral("backup-restore"));
     malloc_trim(0);
     const std::size_t beforeOpen = bench::residentBytes();
     bench::SharedModel model(QFileInfo(store).path(), QFileInfo(store).fileName());
@@ -149,13 +170,10 @@ void BM_BackupRestore(benchmark::State &state)
     }
     // Memory, once: the peak over a restore, on top of what was resident before it, against the
     // open store's own size (restore_to_store_memory: the goal is below 4).
-    malloc_trim(0);
-    resetPeakResident();
-    const std::size_t beforeRestore = bench::residentBytes();
+    const PeakGrowth restoreMemory;
     if (!backups.restoreBackupFile(file))
         state.SkipWithError("the backup was not restored");
-    const std::size_t peak = peakResidentBytes();
-    const double growth = double(peak > beforeRestore ? peak - beforeRestore : 0);
+    const double growth = restoreMemory.bytes();
     state.counters["store_MB"] = double(storeResident) / 1e6;
     state.counters["restore_MB"] = growth / 1e6;
     state.counters["restore_to_store_memory"] = growth / double(storeResident);
@@ -170,9 +188,8 @@ void BM_BackupRestore(benchmark::State &state)
         QElapsedTimer sinceTick;
         QTimer ticker;
         ticker.setInterval(1);
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            longestStall = std::max(longestStall, sinceTick.restart());
-        });
+        QObject::connect(&ticker, &QTimer::timeout,
+                         [&] { longestStall = std::max(longestStall, sinceTick.restart()); });
         const double cpuBefore = threadSeconds();
         const auto started = std::chrono::steady_clock::now();
         sinceTick.start();
@@ -299,17 +316,14 @@ void BM_BackupCheck(benchmark::State &state)
         state.SkipWithError("the file was not made");
         return;
     }
-    malloc_trim(0);
-    resetPeakResident();
-    const std::size_t startResident = bench::residentBytes();
+    const PeakGrowth memory;
     const double readBefore = Reads::now().syscallBytes;
     bool passed = false;
     for (auto _ : state) {
         passed = before ? checkAsBefore(file) : !BackupManager::checkBackupFile(file);
         malloc_trim(0);
     }
-    const std::size_t peak = peakResidentBytes();
-    state.counters["peak_MB"] = double(peak > startResident ? peak - startResident : 0) / 1e6;
+    state.counters["peak_MB"] = memory.bytes() / 1e6;
     state.counters["read_MB"]
             = (Reads::now().syscallBytes - readBefore) / 1e6 / double(state.iterations());
     state.counters["passed"] = passed ? 1 : 0;
@@ -330,28 +344,7 @@ QString xmlCheckedFile()
     static QString made;
     if (!made.isEmpty())
         return made;
-    QByteArray records;
-    QByteArray references;
-    int count = 0;
-    while (records.size() + references.size() < BackupManager::maximumXmlBackupFileSize - 1024) {
-        references += "<dict><key>CF$UID</key><integer>" + QByteArray::number(count + 3)
-                + "</integer></dict>\n";
-        records += "<string>record " + QByteArray::number(count) + "</string>\n";
-        ++count;
-    }
-    const QByteArray bytes
-            = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-              "<key>$archiver</key><string>NSKeyedArchiver</string>"
-              "<key>$version</key><integer>100000</integer>"
-              "<key>$top</key><dict><key>root</key><dict><key>CF$UID</key><integer>1</integer>"
-              "</dict></dict><key>$objects</key><array><string>$null</string>"
-              "<dict><key>$class</key><dict><key>CF$UID</key><integer>2</integer></dict>"
-              "<key>NS.objects</key><array>\n"
-            + references
-            + "</array></dict><dict><key>$classname</key><string>NSArray</string>"
-              "<key>$classes</key><array><string>NSArray</string><string>NSObject</string>"
-              "</array></dict>\n"
-            + records + "</array></dict></plist>\n";
+    const QByteArray bytes = tikora::test::largeXmlArchive(BackupManager::maximumXmlBackupFileSize);
     QFile file(files.filePath(QStringLiteral("large.xml.tikbak")));
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         return {};
@@ -370,9 +363,7 @@ void BM_BackupCheckXml(benchmark::State &state)
         state.SkipWithError("the file was not made");
         return;
     }
-    malloc_trim(0);
-    resetPeakResident();
-    const std::size_t startResident = bench::residentBytes();
+    const PeakGrowth memory;
     double afterCancel = 0;
     for (auto _ : state) {
         std::atomic<bool> cancel = false;
@@ -392,8 +383,7 @@ void BM_BackupCheckXml(benchmark::State &state)
             state.SkipWithError("the check did not end as it was to");
         malloc_trim(0);
     }
-    const std::size_t peak = peakResidentBytes();
-    state.counters["peak_MB"] = double(peak > startResident ? peak - startResident : 0) / 1e6;
+    state.counters["peak_MB"] = memory.bytes() / 1e6;
     state.counters["after_cancel_ms"] = afterCancel / double(state.iterations());
 }
 BENCHMARK(BM_BackupCheckXml)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);

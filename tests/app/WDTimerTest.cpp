@@ -60,6 +60,21 @@ protected:
                        : "DROP TRIGGER refuse;");
     }
 
+    // A task with 50 finished sessions of 100 s each, one after the other up to 100 s ago, as an
+    // import or a restore merges them, not yet saved.
+    Task *importedTask()
+    {
+        Task *imported = makeTask("Imported");
+        for (int i = 0; i < 50; ++i) {
+            auto *s = context().insert<Session>();
+            s->setBegin(now() + -100.0 * (i + 2));
+            s->setEnd(now() + -100.0 * (i + 1));
+            s->setConfirmedDuration(100);
+            s->setTask(imported);
+        }
+        return imported;
+    }
+
     ManagedObjectContextChanges changesOf(const platform::Notification &n) const
     {
         return n.userInfo.value(ManagedObjectContextChanges::changesKey)
@@ -842,44 +857,18 @@ TEST_F(WDTimerTest, AStartDuringAWriteOnAWorkerFlushesWhatTheWriteBringsAlong)
         SCOPED_TRACE(writeFails ? "the write fails" : "the write succeeds");
         // An imported task with finished sessions, as a restore writes them: its total is left
         // to the save's observers, which compute and save it.
-        Task *imported = makeTask("Imported");
-        for (int i = 0; i < 50; ++i) {
-            auto *s = context().insert<Session>();
-            s->setBegin(now() + -100.0 * (i + 2));
-            s->setEnd(now() + -100.0 * (i + 1));
-            s->setConfirmedDuration(100);
-            s->setTask(imported);
-        }
+        Task *imported = importedTask();
 
         // The worker waits at its first write until the start has come.
-        std::mutex mutex;
-        std::condition_variable changed;
-        bool reached = false;
-        bool released = false;
-        storetest::FailingVfs::onWrite = [&] {
-            const bool onWorker = std::this_thread::get_id() != mainThread;
+        storetest::HeldWorkerWrite write(std::chrono::seconds(60), [&](bool onWorker) {
             storetest::FailingVfs::failWrites = writeFails && onWorker;
-            if (!onWorker)
-                return;
-            std::unique_lock lock(mutex);
-            if (reached)
-                return;
-            reached = true;
-            changed.notify_all();
-            // A bound on waiting for a main thread that never comes, not a measure of time.
-            changed.wait_for(lock, std::chrono::seconds(60), [&] { return released; });
-        };
+        });
         bool started = false;
         QTimer meanwhile;
         meanwhile.setInterval(1);
         QObject::connect(&meanwhile, &QTimer::timeout, [&] {
-            {
-                const std::lock_guard lock(mutex);
-                if (!reached || released)
-                    return;
-                released = true;
-                changed.notify_all();
-            }
+            if (!write.letGo())
+                return;
             syncs = 0;
             timer().startSession(task, now(), false);
             started = true;
@@ -1030,48 +1019,21 @@ TEST_F(WDTimerTest, TheRescueMarkWaitsForNoJobsWriteAndIsRefreshedRightAfterIt)
     ASSERT_EQ(fileLastAlive(), start);
 
     // The job's rows: a task with finished sessions, as an import merges them.
-    Task *imported = makeTask("Imported");
-    for (int i = 0; i < 50; ++i) {
-        auto *s = context().insert<Session>();
-        s->setBegin(now() + -100.0 * (i + 2));
-        s->setEnd(now() + -100.0 * (i + 1));
-        s->setConfirmedDuration(100);
-        s->setTask(imported);
-    }
+    importedTask();
 
-    const std::thread::id mainThread = std::this_thread::get_id();
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool reached = false;
-    bool released = false;
+    // A bound on waiting for a main thread that waits for this write, not a measure of time.
+    storetest::HeldWorkerWrite write(std::chrono::seconds(10));
     bool heldThroughTheRefresh = false;
-    storetest::FailingVfs::onWrite = [&] {
-        if (std::this_thread::get_id() == mainThread)
-            return;
-        std::unique_lock lock(mutex);
-        if (reached)
-            return;
-        reached = true;
-        changed.notify_all();
-        // A bound on waiting for a main thread that waits for this write, not a measure of time.
-        changed.wait_for(lock, std::chrono::seconds(10), [&] { return released; });
-    };
     std::optional<double> markDuringTheWrite;
     QTimer meanwhile;
     meanwhile.setInterval(1);
     QObject::connect(&meanwhile, &QTimer::timeout, [&] {
-        {
-            const std::lock_guard lock(mutex);
-            if (!reached || released || markDuringTheWrite)
-                return;
-        }
+        if (!write.held() || markDuringTheWrite)
+            return;
         clock.advance(RescueMark::refreshInterval); // the refresh is due
         markDuringTheWrite = fileLastAlive();
         clock.advance(5);
-        const std::lock_guard lock(mutex);
-        heldThroughTheRefresh = !released;
-        released = true;
-        changed.notify_all();
+        heldThroughTheRefresh = write.letGo();
     });
     meanwhile.start();
     const std::optional<platform::store::Error> error = context().saveAnsweringEvents();

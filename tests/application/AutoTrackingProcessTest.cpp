@@ -3,19 +3,13 @@
 // no accessibility bus), with its own monitor and the real activity service, which the bus starts
 // from the service file Tikora writes. Nothing is installed beforehand.
 #include "AppSession.h"
+#include "AutoStartingTask.h"
 #include "support/NotificationServer.h"
 
 #include "activityservice/shared/ActivityServiceNames.h"
 #include "app/DesktopEntryOffer.h"
-#include "model/CoreDataManager.h"
-#include "model/DataProvider.h"
-#include "model/Rule.h"
-#include "model/RuleSet.h"
-#include "model/RuleTypes.h"
-#include "model/Task.h"
 #include "platform/UserDefaults.h"
 #include "platform/desktop/DBusServiceFile.h"
-#include "platform/store/Context.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
@@ -36,13 +30,6 @@ namespace {
 
 const QString applicationName = QStringLiteral("com.tikora.macos");
 const QString serviceFileName = QStringLiteral("com.tikora-activity-service.service");
-
-struct RuleSpec
-{
-    RuleType type = RuleType::windowTitle;
-    QString text;
-    QString applicationPath;
-};
 
 struct StoredSession
 {
@@ -71,32 +58,9 @@ protected:
     }
 
     // A store with one task whose rule set starts and pauses on its own, at once.
-    void makeStore(const QString &taskName, const RuleSpec &spec)
+    void makeStore(const QString &taskName, const AutoStartRule &rule)
     {
-        CoreDataManager manager(QStringLiteral("Wendro"), session.storeDirectory(),
-                                QStringLiteral("wendro.storedata"));
-        DataProvider provider(manager.mainManagedObjectContext(), &manager);
-        platform::store::Context &context = manager.mainManagedObjectContext();
-        auto *task = context.insert<Task>();
-        task->setName(taskName);
-        auto *ruleSet = context.insert<RuleSet>();
-        ruleSet->setActive(true);
-        ruleSet->setStartTypeIndex(std::int16_t(RuleStartType::startAutomatically));
-        ruleSet->setStartDelayIndex(0);
-        ruleSet->setPauseTypeIndex(std::int16_t(RulePauseType::pauseAutomatically));
-        ruleSet->setPauseDelayIndex(0);
-        ruleSet->setTask(task);
-        auto *rule = context.insert<Rule>();
-        rule->setActive(true);
-        rule->setTypeValue(std::int16_t(spec.type));
-        rule->setRelationValue(std::int16_t(RuleRelation::contains));
-        if (!spec.text.isEmpty())
-            rule->setText(spec.text);
-        if (!spec.applicationPath.isEmpty())
-            rule->setApplicationPath(spec.applicationPath);
-        rule->setSet(ruleSet);
-        manager.saveChanges();
-        ASSERT_FALSE(context.hasChanges());
+        writeAutoStartingTask(session.storeDirectory(), taskName, rule);
     }
 
     // The sessions of the store, read once the application has ended.

@@ -12,19 +12,13 @@
 // compositor draws the screen read back here. There the tray item's host is the shell's
 // AppIndicator extension, and its menu is clicked over the bus as the extension does.
 #include "AppSession.h"
+#include "AutoStartingTask.h"
 #include "TrayHost.h"
 
 #include "app/DesktopEntryOffer.h"
-#include "model/CoreDataManager.h"
-#include "model/DataProvider.h"
-#include "model/Rule.h"
-#include "model/RuleSet.h"
-#include "model/RuleTypes.h"
-#include "model/Task.h"
 #include "platform/UserDefaults.h"
 #include "platform/desktop/DBusMenuTypes.h"
 #include "platform/desktop/StatusNotifierTypes.h"
-#include "platform/store/Context.h"
 #include "tasks/BaseTaskListViewController.h"
 #include "timerwindow/TimerViewController.h"
 #include "timerwindow/TimerWindowController.h"
@@ -32,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDir>
 #include <QHash>
 #include <QImage>
@@ -324,26 +319,7 @@ protected:
         defaults.setValue(QStringLiteral("Prefs.autoTrackingEnabled"), true);
         defaults.synchronize();
 
-        CoreDataManager manager(QStringLiteral("Wendro"), m_storeDirectory,
-                                QStringLiteral("wendro.storedata"));
-        DataProvider provider(manager.mainManagedObjectContext(), &manager);
-        platform::store::Context &context = manager.mainManagedObjectContext();
-        auto *task = context.insert<Task>();
-        task->setName(taskName);
-        auto *ruleSet = context.insert<RuleSet>();
-        ruleSet->setActive(true);
-        ruleSet->setStartTypeIndex(std::int16_t(RuleStartType::startAutomatically));
-        ruleSet->setStartDelayIndex(0);
-        ruleSet->setPauseTypeIndex(std::int16_t(RulePauseType::pauseAutomatically));
-        ruleSet->setPauseDelayIndex(0);
-        ruleSet->setTask(task);
-        auto *rule = context.insert<Rule>();
-        rule->setActive(true);
-        rule->setTypeValue(std::int16_t(RuleType::applicationLaunched));
-        rule->setRelationValue(std::int16_t(RuleRelation::contains));
-        rule->setSet(ruleSet);
-        manager.saveChanges();
-        ASSERT_FALSE(context.hasChanges());
+        writeAutoStartingTask(m_storeDirectory, taskName, {RuleType::applicationLaunched, {}, {}});
     }
 
     // Starts Tikora and waits until its tray item is up.

@@ -375,6 +375,23 @@ TEST_F(LongNamesOnScreen, NoWindowThatShowsANameOutgrowsTheScreen)
     }
 }
 
+namespace {
+
+// Launches Tikora in `session` drawn at `scale` times its size and shows its timer window from
+// the tray's menu; `app` is the launched program.
+void launchWithTimerWindow(TrayHost &tray, AppSession &session, int scale,
+                           std::unique_ptr<AppSession::Program> &app)
+{
+    QProcessEnvironment environment = session.environment();
+    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));
+    app = tray.launch({}, environment);
+    ASSERT_NE(app, nullptr);
+    ASSERT_TRUE(tray.clickMenuItem(QStringLiteral("Show Timer Window")));
+    ASSERT_TRUE(app->says("timer window shown")) << app->log.constData();
+}
+
+} // namespace
+
 // The same window as a user opens it in the launched program: a right click on the task's row in
 // the timer window, then "Edit Rules…" from its menu, at 1x and at 2x on a screen of 1024 x 600
 // (device pixels at 1x, 2048 x 1200 at 2x). The window shows whole on the screen, and the window
@@ -405,12 +422,10 @@ TEST(LongNamesOnScreenProcess, TheRulesWindowOfALongNameFitsTheScreen)
             manager.saveChanges();
         }
         TrayHost tray(session);
-        QProcessEnvironment environment = session.environment();
-        environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));
-        auto app = tray.launch({}, environment);
-        ASSERT_NE(app, nullptr);
-        ASSERT_TRUE(tray.clickMenuItem(QStringLiteral("Show Timer Window")));
-        ASSERT_TRUE(app->says("timer window shown")) << app->log.constData();
+        std::unique_ptr<AppSession::Program> app;
+        launchWithTimerWindow(tray, session, scale, app);
+        if (::testing::Test::HasFatalFailure())
+            return;
         const QRect timer = tray.windowGeometry(TrayHost::titled(QStringLiteral("Tikora")));
         ASSERT_TRUE(timer.isValid()) << tray.shownWindows();
 
@@ -474,12 +489,10 @@ TEST(AboutWindowPlacement, TheAboutWindowOpensInTheMiddleOfTheScreen)
             defaults.synchronize();
         }
         TrayHost tray(session);
-        QProcessEnvironment environment = session.environment();
-        environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));
-        auto app = tray.launch({}, environment);
-        ASSERT_NE(app, nullptr);
-        ASSERT_TRUE(tray.clickMenuItem(QStringLiteral("Show Timer Window")));
-        ASSERT_TRUE(app->says("timer window shown")) << app->log.constData();
+        std::unique_ptr<AppSession::Program> app;
+        launchWithTimerWindow(tray, session, scale, app);
+        if (::testing::Test::HasFatalFailure())
+            return;
         ASSERT_TRUE(tray.clickMenuItem(QStringLiteral("About Tikora")));
         const QStringList about = TrayHost::titled(QStringLiteral("About Tikora"));
         ASSERT_TRUE(tray.windowShows(about, 30000)) << tray.shownWindows();

@@ -22,29 +22,14 @@ one_session() { # number
     start_gnome_shell
     wait_until 90 has_owner org.kde.StatusNotifierWatcher \
         || fail "session $1: the AppIndicator watcher did not come up"
-    overview_active() {
-        gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
-            --method org.freedesktop.DBus.Properties.Get org.gnome.Shell OverviewActive | grep -q true
-    }
-    # The shell starts in its overview, which would cover the windows: once it is up, it is left.
-    wait_until 60 overview_active || true
-    for ((i = 0; i < 60; i++)); do
-        overview_active || break
-        xdotool key Escape
-        sleep 0.5
-    done
-    overview_active && fail "session $1: the shell's overview does not go away"
+    leave_overview || fail "session $1: the shell's overview does not go away"
     xdotool mousemove 1900 1060
 
     status=0
     TIKORA_DESKTOP_SESSION=1 "$tests" --gtest_filter='DropDownListsProcessTest.*' 2>&1 \
         | tee "$scratch/tests.log" || status=$?
     ((status == 0)) || fail "session $1: a drop-down list did not reach the screen"
-    # A case that skips, or a filter that matches nothing, passes in the program's eyes.
-    ran=$(sed -nE 's/^\[==========\] ([0-9]+) tests? from .* ran\..*/\1/p' "$scratch/tests.log")
-    passed=$(sed -nE 's/^\[  PASSED  \] ([0-9]+) tests?\..*/\1/p' "$scratch/tests.log")
-    ((${ran:-0} > 0)) || fail "session $1: the filter ran no test"
-    ((${passed:-0} == ran)) || fail "session $1: $ran tests ran, ${passed:-0} passed (skipped?)"
+    check_all_passed "$scratch/tests.log" "session $1: "
 }
 
 for ((session = 1; session <= sessions; session++)); do

@@ -5,7 +5,8 @@
 #   source gnome-shell-session.sh NAME TOOL...   (the tools the test needs besides these)
 #   ... set up the shell's settings, then: start_gnome_shell
 # The screen is 1024x600 unless SHELL_SCREEN gives another size (WIDTHxHEIGHT).
-# Defines scratch, pids, fail, wait_until and has_owner; the shell logs to $scratch/shell.log.
+# Defines scratch, pids, fail, wait_until, has_owner, leave_overview and check_all_passed; the
+# shell logs to $scratch/shell.log.
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tikora-gnome-$1.XXXXXX")
 shift
@@ -71,4 +72,30 @@ wait_until 20 xdpyinfo || fail "Xvfb does not answer"
 start_gnome_shell() {
     gnome-shell --x11 --replace >"$scratch/shell.log" 2>&1 &
     pids+=($!)
+}
+
+overview_active() {
+    gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
+        --method org.freedesktop.DBus.Properties.Get org.gnome.Shell OverviewActive | grep -q true
+}
+# The shell starts in its overview, which would cover the windows: once it is up (a loaded
+# machine takes its time), it is left by Escape until it is gone. False when it stays.
+leave_overview() {
+    wait_until 60 overview_active || true
+    for ((i = 0; i < 60; i++)); do
+        overview_active || break
+        xdotool key Escape
+        sleep 0.5
+    done
+    ! overview_active
+}
+
+# A filter that matches nothing, or a case that skips, passes in the test program's eyes: the
+# cases its log says it ran must be there and have passed. Sets ran and passed; PREFIX starts the
+# failure's message.
+check_all_passed() { # log [prefix]
+    ran=$(sed -nE 's/^\[==========\] ([0-9]+) tests? from .* ran\..*/\1/p' "$1")
+    passed=$(sed -nE 's/^\[  PASSED  \] ([0-9]+) tests?\..*/\1/p' "$1")
+    ((${ran:-0} > 0)) || fail "${2:-}the filter ran no test"
+    ((${passed:-0} == ran)) || fail "${2:-}$ran tests ran, ${passed:-0} passed (skipped?)"
 }

@@ -22,19 +22,7 @@ source "$(dirname "$0")/gnome-shell-session.sh" list xdotool gsettings
 gsettings set org.gnome.desktop.notifications show-banners false
 start_gnome_shell
 wait_until 90 has_owner org.gnome.Shell || fail "GNOME Shell did not come up"
-overview_active() {
-    gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
-        --method org.freedesktop.DBus.Properties.Get org.gnome.Shell OverviewActive | grep -q true
-}
-# The shell starts in its overview, which would cover the window: once it is up (a loaded
-# machine takes its time), it is left, and the test waits until it is gone.
-wait_until 60 overview_active || true
-for ((i = 0; i < 60; i++)); do
-    overview_active || break
-    xdotool key Escape
-    sleep 0.5
-done
-overview_active && fail "the shell's overview does not go away"
+leave_overview || fail "the shell's overview does not go away"
 # The pointer in the screen's corner, off the window: no hover differs between frames.
 xdotool mousemove "$((${SHELL_SCREEN%x*} - 2))" "$((${SHELL_SCREEN#*x} - 2))"
 
@@ -44,10 +32,5 @@ QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$scale TIKORA_COMPOSITED_SCREEN=1 \
     "$tests" --gtest_filter="${LIST_TESTS:-$on_screen}" 2>&1 \
     | tee "$scratch/tests.log" || status=$?
 ((status == 0)) || fail "the window's frames did not all reach the screen"
-# A filter that matches nothing, or a case that skips, passes in the program's eyes: the cases it
-# says it ran must be there and have passed.
-ran=$(sed -nE 's/^\[==========\] ([0-9]+) tests? from .* ran\..*/\1/p' "$scratch/tests.log")
-passed=$(sed -nE 's/^\[  PASSED  \] ([0-9]+) tests?\..*/\1/p' "$scratch/tests.log")
-((${ran:-0} > 0)) || fail "the filter ran no test"
-((${passed:-0} == ran)) || fail "$ran tests ran, ${passed:-0} passed (skipped?)"
+check_all_passed "$scratch/tests.log"
 echo "$passed tests passed on GNOME Shell"

@@ -51,7 +51,8 @@ P arrayOf(quint64 classUid, std::vector<quint64> elements)
     P::Array uids;
     for (quint64 e : elements)
         uids.push_back(P::uid(e));
-    return P::dictionary({{text("NS.objects"), P::array(uids)}, {text("$class"), P::uid(classUid)}});
+    return P::dictionary(
+            {{text("NS.objects"), P::array(uids)}, {text("$class"), P::uid(classUid)}});
 }
 
 P classNamed(const char *name)
@@ -67,11 +68,30 @@ QByteArray nestedArrays(int levels, int fanOut)
     P::Array objects;
     const auto classUid = quint64(levels + 1);
     for (int i = 1; i < levels; ++i)
-        objects.push_back(arrayOf(classUid, std::vector<quint64>(std::size_t(fanOut), quint64(i + 1))));
+        objects.push_back(
+                arrayOf(classUid, std::vector<quint64>(std::size_t(fanOut), quint64(i + 1))));
     objects.push_back(arrayOf(classUid, {}));
     objects.push_back(classNamed("NSArray"));
     return archive(objects);
 }
+
+// The two ways a restore's check is stopped from outside while its progress window shows: the
+// window's Cancel, clicked, and the end of the program.
+struct CheckStop
+{
+    const char *what;
+    std::function<void(BackupProgressWindow &)> stop;
+};
+const CheckStop checkStops[] = {
+        {"Cancel",
+         [](BackupProgressWindow &window) {
+             auto *cancel
+                     = window.findChild<QAbstractButton *>(QStringLiteral("ImportProgressCancel"));
+             ASSERT_TRUE(cancel);
+             cancel->click();
+         }},
+        {"the end of the program", [](BackupProgressWindow &) { ExchangeGuard::setEnding(true); }},
+};
 
 class BackupRestoreTest : public BackupFixture
 {
@@ -330,22 +350,7 @@ TEST_F(BackupRestoreTest, TheCheckStopsAtCancelOrTheEndOfTheProgramBeforeReading
     ASSERT_TRUE(tikora::test::writeWithLargeDataBeforeTable(large, BackupManager::backupData(),
                                                             qint64(1) << 30));
     ASSERT_FALSE(BackupManager::problemBeforeReading(large));
-    const struct
-    {
-        const char *what;
-        std::function<void(BackupProgressWindow &)> stop;
-    } cases[] = {
-            {"Cancel",
-             [](BackupProgressWindow &window) {
-                 auto *cancel = window.findChild<QAbstractButton *>(
-                         QStringLiteral("ImportProgressCancel"));
-                 ASSERT_TRUE(cancel);
-                 cancel->click();
-             }},
-            {"the end of the program",
-             [](BackupProgressWindow &) { ExchangeGuard::setEnding(true); }},
-    };
-    for (const auto &c : cases) {
+    for (const CheckStop &c : checkStops) {
         SCOPED_TRACE(c.what);
         errors.clear();
         BackupProgressWindow::onShown() = c.stop;
@@ -379,22 +384,7 @@ TEST_F(BackupRestoreTest, TheCheckOfALargeXmlBackupStopsAtCancelOrTheEndOfThePro
             = writeFile(QStringLiteral("large.tikbak"),
                         tikora::test::largeXmlArchive(BackupManager::maximumXmlBackupFileSize));
     ASSERT_FALSE(BackupManager::problemBeforeReading(large));
-    const struct
-    {
-        const char *what;
-        std::function<void(BackupProgressWindow &)> stop;
-    } cases[] = {
-            {"Cancel",
-             [](BackupProgressWindow &window) {
-                 auto *cancel = window.findChild<QAbstractButton *>(
-                         QStringLiteral("ImportProgressCancel"));
-                 ASSERT_TRUE(cancel);
-                 cancel->click();
-             }},
-            {"the end of the program",
-             [](BackupProgressWindow &) { ExchangeGuard::setEnding(true); }},
-    };
-    for (const auto &c : cases) {
+    for (const CheckStop &c : checkStops) {
         SCOPED_TRACE(c.what);
         errors.clear();
         QPointer<BackupProgressWindow> shown;
@@ -443,10 +433,10 @@ QByteArray taskWithSessionBegin(double begin)
     const QVariantMap session{
             {QStringLiteral("begin"),
              QVariant::fromValue(platform::Date::fromSecondsSinceReferenceDate(marker))}};
-    QByteArray bytes = platform::KeyedArchiver::archivedData(QVariantList{QVariantMap{
-            {QStringLiteral("type"), QStringLiteral("task")},
-            {QStringLiteral("name"), QStringLiteral("T")},
-            {QStringLiteral("sessions"), QVariantList{session}}}});
+    QByteArray bytes = platform::KeyedArchiver::archivedData(
+            QVariantList{QVariantMap{{QStringLiteral("type"), QStringLiteral("task")},
+                                     {QStringLiteral("name"), QStringLiteral("T")},
+                                     {QStringLiteral("sessions"), QVariantList{session}}}});
     const auto bigEndian = [](double value) {
         QByteArray out(8, Qt::Uninitialized);
         qToBigEndian(value, out.data());
@@ -478,14 +468,14 @@ TEST_F(BackupRestoreTest, ARecordWithAnUnreadableDateOrNameIsRefusedByName)
             {"a begin at infinity", taskWithSessionBegin(std::numeric_limits<double>::infinity()),
              "[0].sessions[0].begin"},
             {"a folder's name that is a number",
-             platform::KeyedArchiver::archivedData(QVariantList{QVariantMap{
-                     {QStringLiteral("type"), QStringLiteral("folder")},
-                     {QStringLiteral("name"), 42}}}),
+             platform::KeyedArchiver::archivedData(
+                     QVariantList{QVariantMap{{QStringLiteral("type"), QStringLiteral("folder")},
+                                              {QStringLiteral("name"), 42}}}),
              "[0].name"},
             {"a task's name that is a list",
-             platform::KeyedArchiver::archivedData(QVariantList{QVariantMap{
-                     {QStringLiteral("type"), QStringLiteral("task")},
-                     {QStringLiteral("name"), QVariantList{QStringLiteral("T")}}}}),
+             platform::KeyedArchiver::archivedData(QVariantList{
+                     QVariantMap{{QStringLiteral("type"), QStringLiteral("task")},
+                                 {QStringLiteral("name"), QVariantList{QStringLiteral("T")}}}}),
              "[0].name"},
     };
     // The unchanged file reads.
@@ -510,10 +500,9 @@ TEST_F(BackupRestoreTest, ARestoreCanBeUndoneFromTheBackupItWrote)
     const QVariant mine = treeRecords();
 
     // A record without "type" is a folder; a legacy extension reads the same.
-    const QString other = writeFile(
-            QStringLiteral("other.wdbackup"),
-            platform::KeyedArchiver::archivedData(QVariantList{
-                    QVariantMap{{QStringLiteral("name"), QStringLiteral("Theirs")}}}));
+    const QString other = writeFile(QStringLiteral("other.wdbackup"),
+                                    platform::KeyedArchiver::archivedData(QVariantList{QVariantMap{
+                                            {QStringLiteral("name"), QStringLiteral("Theirs")}}}));
     ASSERT_TRUE(backups().restoreBackupFile(other));
     ASSERT_EQ(DataProvider::shared()->childNodes(nullptr).size(), 1u);
     EXPECT_TRUE(DataProvider::shared()->childNodes(nullptr)[0]->isFolder());
@@ -532,8 +521,8 @@ TEST_F(BackupRestoreTest, TheMenuCommandAsksForAFileAndConfirmation)
 {
     makeTask("Mine");
     save();
-    const QString empty
-            = writeFile(QStringLiteral("empty.tikbak"), platform::KeyedArchiver::archivedData(QVariantList{}));
+    const QString empty = writeFile(QStringLiteral("empty.tikbak"),
+                                    platform::KeyedArchiver::archivedData(QVariantList{}));
     QStringList offered;
     const BackupManager::FilePanels previous = BackupManager::setFilePanels(
             {{},
@@ -546,7 +535,8 @@ TEST_F(BackupRestoreTest, TheMenuCommandAsksForAFileAndConfirmation)
     alertAnswer = Alert::firstButtonReturn; // Cancel
     backups().restoreBackup();
     EXPECT_EQ(DataProvider::shared()->childNodes(nullptr).size(), 1u);
-    EXPECT_EQ(alerts, QStringList({QStringLiteral("Are you sure you want to restore this backup?")}));
+    EXPECT_EQ(alerts,
+              QStringList({QStringLiteral("Are you sure you want to restore this backup?")}));
 
     alertAnswer = Alert::firstButtonReturn + 1; // Restore
     backups().restoreBackup();

@@ -103,6 +103,20 @@ TEST(CoreDataManagerLaunchDeathTest, AnUnknownModelEndsTheProgram)
 
 using CoreDataManagerSave = ModelFixture;
 
+namespace {
+
+// Saves of the store at `path` that add a node fail with `message`, as they would on a full or
+// failing disk, until the trigger "refuse" is dropped.
+void refuseNodeInserts(const QString &path, const char *message = "database or disk is full")
+{
+    const QByteArray sql = QByteArray("CREATE TRIGGER refuse BEFORE INSERT ON Node "
+                                      "BEGIN SELECT RAISE(ABORT, '")
+            + message + "'); END;";
+    execOn(path, sql.constData());
+}
+
+} // namespace
+
 // On a store that refuses every write, a save that wrote anything would fail and call its
 // completion with the error; with nothing to save, nothing is written and nothing is called.
 TEST_F(CoreDataManagerSave, NothingToSaveCallsNoCompletion)
@@ -158,9 +172,7 @@ TEST_F(CoreDataManagerSave, AFailedSaveIsShownOnceAndItsChangesWaitForTheNextSav
     PresentedErrors presented;
     const QString path = folder.path() + QStringLiteral("/wendro.storedata");
     // Saves fail while this trigger stands, as they would on a full or failing disk.
-    execOn(path,
-           "CREATE TRIGGER refuse BEFORE INSERT ON Node "
-           "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END;");
+    refuseNodeInserts(path, "disk I/O error");
     const QString uri = makeTask("Precious")->uriRepresentation();
     std::vector<ErrorReport> completions;
     manager->saveChanges([&](const ErrorReport &error) { completions.push_back(error); });
@@ -179,9 +191,7 @@ TEST_F(CoreDataManagerSave, AFailedSaveIsShownOnceAndItsChangesWaitForTheNextSav
     EXPECT_NE(context().objectForURI(uri), nullptr);
 
     // After a success, a new failure is shown again.
-    execOn(path,
-           "CREATE TRIGGER refuse BEFORE INSERT ON Node "
-           "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END;");
+    refuseNodeInserts(path, "disk I/O error");
     makeTask("Later");
     manager->saveChanges();
     EXPECT_EQ(presented.errors.size(), 2u);
@@ -196,9 +206,7 @@ TEST_F(CoreDataManagerSave, ASaveTheUserAskedForIsAnsweredEveryTime)
     PresentedErrors presented;
     manager->retryFailedSavesEvery(15.0);
     const QString path = folder.path() + QStringLiteral("/wendro.storedata");
-    execOn(path,
-           "CREATE TRIGGER refuse BEFORE INSERT ON Node "
-           "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;");
+    refuseNodeInserts(path);
     makeTask("Paused while the disk was full");
     manager->saveChanges();
     ASSERT_EQ(presented.errors.size(), 1u);
@@ -241,10 +249,7 @@ TEST_F(CoreDataManagerSave, AFailureWhileAFailedSavesAlertIsUpIsNotShownOverIt)
     const QString path = folder.path() + QStringLiteral("/wendro.storedata");
     const auto refuseWith = [&](const char *message) {
         execOn(path, "DROP TRIGGER IF EXISTS refuse;");
-        const QByteArray sql = QByteArray("CREATE TRIGGER refuse BEFORE INSERT ON Node "
-                                          "BEGIN SELECT RAISE(ABORT, '")
-                + message + "'); END;";
-        execOn(path, sql.constData());
+        refuseNodeInserts(path, message);
     };
     std::vector<ErrorReport> shown;
     int pausesFailed = 0;
@@ -282,9 +287,7 @@ TEST_F(CoreDataManagerSave, WhatAFailedSaveLeftIsSavedAgainByItselfUntilItIsWrit
     constexpr double interval = 15.0;
     manager->retryFailedSavesEvery(interval);
     const QString path = folder.path() + QStringLiteral("/wendro.storedata");
-    execOn(path,
-           "CREATE TRIGGER refuse BEFORE INSERT ON Node "
-           "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;");
+    refuseNodeInserts(path);
     int asked = 0;
     auto editor = manager->addEditor([&] { return ++asked > 0; });
     const QString uri = makeTask("Paused while the disk was full")->uriRepresentation();
@@ -314,9 +317,7 @@ TEST_F(CoreDataManagerSave, ARetryStopsWhenNothingIsLeftToSave)
     PresentedErrors presented;
     manager->retryFailedSavesEvery(15.0);
     const QString path = folder.path() + QStringLiteral("/wendro.storedata");
-    execOn(path,
-           "CREATE TRIGGER refuse BEFORE INSERT ON Node "
-           "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;");
+    refuseNodeInserts(path);
     Task *made = makeTask("Taken back");
     manager->saveChanges();
     ASSERT_TRUE(manager->retryPending());
@@ -341,9 +342,7 @@ TEST_F(CoreDataManagerSave, ARetryLeavesWhatACheckpointCanStillTakeBack)
         openStore();
         PresentedErrors presented;
         manager->retryFailedSavesEvery(15.0);
-        execOn(path,
-               "CREATE TRIGGER refuse BEFORE INSERT ON Node "
-               "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;");
+        refuseNodeInserts(path);
         std::optional<platform::store::Context::Checkpoint> checkpoint(std::in_place, context());
         const QString job = makeTask("The job's")->uriRepresentation();
         checkpoint->seal(); // what others change from here on is theirs
@@ -399,9 +398,7 @@ TEST_F(CoreDataManagerSave, AFailureStillShownIsWithdrawnOnceALaterSaveWritesIt)
         SCOPED_TRACE(byTheRetry ? "the retry" : "another save");
         withdrawn.clear();
         presented.errors.clear();
-        execOn(path,
-               "CREATE TRIGGER refuse BEFORE INSERT ON Node "
-               "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;");
+        refuseNodeInserts(path);
         makeTask("Pending");
         manager->saveChanges();
         ASSERT_EQ(presented.errors.size(), 1u);

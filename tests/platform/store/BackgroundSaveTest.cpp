@@ -45,33 +45,13 @@ protected:
     // is in the middle of its transaction (the worker is let go just before).
     std::optional<Error> saveWhile(Context &c, const std::function<void()> &meanwhile)
     {
-        const std::thread::id mainThread = std::this_thread::get_id();
-        std::mutex mutex;
-        std::condition_variable changed;
-        bool reached = false;
-        bool released = false;
         bool ran = false;
-        FailingVfs::onWrite = [&] {
-            if (std::this_thread::get_id() == mainThread)
-                return;
-            std::unique_lock lock(mutex);
-            if (reached)
-                return;
-            reached = true;
-            changed.notify_all();
-            // A bound on waiting for a main thread that never comes, not a measure of time.
-            changed.wait_for(lock, std::chrono::seconds(60), [&] { return released; });
-        };
+        HeldWorkerWrite write(std::chrono::seconds(60));
         QTimer timer;
         timer.setInterval(1);
         QObject::connect(&timer, &QTimer::timeout, [&] {
-            {
-                const std::lock_guard lock(mutex);
-                if (!reached || released)
-                    return;
-                released = true;
-                changed.notify_all();
-            }
+            if (!write.letGo())
+                return;
             ran = true;
             meanwhile();
         });
@@ -103,8 +83,8 @@ TEST_F(BackgroundSaveTest, WhatTouchesTheWriteWaitsForItAndComesAfterIt)
     };
     const Case cases[] = {
             {"a change of an object being written",
-             [](Context &, Task *bulk) { bulk->setName(u"Renamed"_qs); }, true, u"Renamed"_qs,
-             1, false},
+             [](Context &, Task *bulk) { bulk->setName(u"Renamed"_qs); }, true, u"Renamed"_qs, 1,
+             false},
             {"another save",
              [this](Context &c, Task *) {
                  task(c, u"Other"_qs);
@@ -112,7 +92,9 @@ TEST_F(BackgroundSaveTest, WhatTouchesTheWriteWaitsForItAndComesAfterIt)
              },
              false, u"Bulk"_qs, 2, false},
             {"a metadata write",
-             [this](Context &, Task *) { EXPECT_FALSE(m_store->writeMetadata(u"mark"_qs, u"1"_qs)); },
+             [this](Context &, Task *) {
+                 EXPECT_FALSE(m_store->writeMetadata(u"mark"_qs, u"1"_qs));
+             },
              false, u"Bulk"_qs, 1, true},
     };
     for (const Case &test : cases) {
