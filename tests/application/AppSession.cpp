@@ -117,9 +117,20 @@ AppSession::AppSession(const QString &screen)
         QDir().mkpath(m_profile.filePath(QString::fromLatin1(folder)));
     QFile::setPermissions(m_profile.filePath(QStringLiteral("runtime")),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    if (!startDisplay(screen))
-        m_failure = QStringLiteral("no X server could be started");
-    else if (QString why; !startWindowManager(&why))
+    // A server that answered can still be out of reach a moment later, under a loaded suite
+    // (openbox: "Failed to open the display", on both of its tries): a new server, once more.
+    QString why;
+    bool managed = false;
+    for (int attempt = 0; attempt < 2 && !managed; ++attempt) {
+        if (!startDisplay(screen)) {
+            m_failure = QStringLiteral("no X server could be started");
+            return;
+        }
+        managed = startWindowManager(&why);
+        if (!managed && !why.contains(QStringLiteral("Failed to open the display")))
+            break;
+    }
+    if (!managed)
         m_failure = QStringLiteral("openbox did not come up: ") + why;
     else if (!updateActivationEnvironment())
         m_failure = QStringLiteral("the bus did not take the session's environment");
