@@ -259,14 +259,30 @@ bool TrayHost::typeIn(const QString &title, const QString &text)
 
 bool TrayHost::chooseInFileDialog(const QString &dialog, const QString &file)
 {
-    if (!typeIn(dialog, file))
+    // The dialog itself, by its window: what the accepted file opens may carry the same title
+    // (the import's "Import" progress window while a large file is read), and a Return pressed
+    // into that one is its Cancel.
+    const QList<QByteArray> ids = shownIds(titled(dialog));
+    if (ids.isEmpty())
+        return false;
+    const QString id = QString::fromLatin1(ids.constLast());
+    const auto shown = [&] { return shownIds(titled(dialog)).contains(id.toLatin1()); };
+    const auto activated = [&] {
+        return xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), id})
+                .has_value();
+    };
+    if (!activated()
+        || !xdotool(
+                {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), file}))
         return false;
     // One that goes on showing for a while after a Return did not take the file.
-    for (int attempt = 0; attempt < 5 && windowShown(dialog); ++attempt) {
-        pressIn(titled(dialog), {QStringLiteral("Return")});
-        waitFor([&] { return !windowShown(dialog); }, 10000);
+    for (int attempt = 0; attempt < 5 && shown(); ++attempt) {
+        if (activated())
+            xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"),
+                     QStringLiteral("Return")});
+        waitFor([&] { return !shown(); }, 10000);
     }
-    return !windowShown(dialog);
+    return !shown();
 }
 
 bool TrayHost::answerQuestion(const QStringList &keys)
