@@ -81,7 +81,8 @@ QSize ATRulesWindowController::fittedSize(const QSize &size, const QRect &room) 
     // Never taller or wider than the screen leaves room for, with the window manager's title bar
     // above it (a small screen, or one at 2x): the rule area scrolls, and Cancel and Save stay in
     // sight. Never smaller than the window's own minimum.
-    const QSize minimum = m_window ? m_window->minimumSizeHint() : QSize();
+    const QWidget *shown = m_window.data();
+    const QSize minimum = shown ? shown->minimumSizeHint() : QSize();
     return size.boundedTo(room.size() - windowFrameAllowance).expandedTo(minimum);
 }
 
