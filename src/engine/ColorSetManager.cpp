@@ -4,10 +4,15 @@
 #include "platform/UserDefaults.h"
 
 #include <memory>
+#include <utility>
 
 namespace {
 
 const QString counterKey = QStringLiteral("RVColorSetManager.initiationCounter");
+
+int colorBatches = 0;
+// The rotation moved while a batch lived: its end has the position written.
+bool batchedCounterWaits = false;
 
 } // namespace
 
@@ -32,13 +37,27 @@ ColorSetManager::ColorSetManager()
     m_initiationCounter = stored >= 0 && stored < colorSetCount ? static_cast<int>(stored) : 0;
 }
 
+ColorSetManager::Batch::Batch()
+{
+    ++colorBatches;
+}
+
+ColorSetManager::Batch::~Batch()
+{
+    if (--colorBatches != 0 || !std::exchange(batchedCounterWaits, false))
+        return;
+    platform::UserDefaults::standard().synchronizeInBackground();
+}
+
 std::pair<ColorSet, std::int16_t> ColorSetManager::nextColorSet()
 {
     const int colorId = m_initiationSorting[static_cast<std::size_t>(m_initiationCounter)];
     m_initiationCounter = (m_initiationCounter + 1) % colorSetCount;
-    platform::UserDefaults &defaults = platform::UserDefaults::standard();
-    defaults.setValue(counterKey, m_initiationCounter);
-    defaults.synchronize();
+    using Write = platform::UserDefaults::Write;
+    const bool batched = colorBatches > 0;
+    platform::UserDefaults::standard().setValue(counterKey, m_initiationCounter,
+                                                batched ? Write::later : Write::inBackground);
+    batchedCounterWaits = batchedCounterWaits || batched;
     return {ColorSet::forColorId(colorId), static_cast<std::int16_t>(colorId)};
 }
 

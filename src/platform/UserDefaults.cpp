@@ -434,7 +434,7 @@ QVariantMap UserDefaults::dictionaryForKey(const QString &key) const
     return value.metaType().id() == QMetaType::QVariantMap ? value.toMap() : QVariantMap();
 }
 
-bool UserDefaults::setValue(const QString &key, const QVariant &value)
+bool UserDefaults::setValue(const QString &key, const QVariant &value, Write write)
 {
     if (!value.isValid()) {
         removeObject(key);
@@ -447,7 +447,7 @@ bool UserDefaults::setValue(const QString &key, const QVariant &value)
                  value.typeName(), qUtf8Printable(key));
         return false;
     }
-    replacePersistent(key, canonical);
+    replacePersistent(key, canonical, write);
     return true;
 }
 
@@ -461,7 +461,8 @@ void UserDefaults::removeObject(const QString &key)
     replacePersistent(key, std::nullopt);
 }
 
-void UserDefaults::replacePersistent(const QString &key, const std::optional<QVariant> &value)
+void UserDefaults::replacePersistent(const QString &key, const std::optional<QVariant> &value,
+                                     Write write)
 {
     const auto stored = m_persistent.constFind(key);
     const bool isStored = stored != m_persistent.cend();
@@ -472,10 +473,13 @@ void UserDefaults::replacePersistent(const QString &key, const std::optional<QVa
         m_persistent.insert(key, *value);
     else
         m_persistent.remove(key);
-    if (m_writesDeferred)
+    if (m_writesDeferred || write != Write::now) {
         m_unsaved = true;
-    else
+        if (!m_writesDeferred && write == Write::inBackground)
+            synchronizeInBackground();
+    } else {
         save();
+    }
     if (!PropertyListFile::sameValue(before, effectiveValue(key)))
         m_observers.post(key);
 }

@@ -75,9 +75,17 @@ public:
     QVariantList arrayForKey(const QString &key) const;
     QVariantMap dictionaryForKey(const QString &key) const;
 
+    // When a change reaches the file (unless writes are deferred, which keeps every change in
+    // memory until synchronize()).
+    enum class Write {
+        now,          // written through and flushed before the call returns
+        inBackground, // by the settings' writer thread, not flushed (synchronizeInBackground)
+        later,        // kept in memory until the next write of any kind, or the destructor
+    };
+
     // Stores the value; an invalid QVariant removes the key. Returns false (with a warning) when
     // the value cannot be stored; the stored value is then unchanged.
-    bool setValue(const QString &key, const QVariant &value);
+    bool setValue(const QString &key, const QVariant &value, Write write = Write::now);
     bool setValue(const QString &key, Date value);
     void removeObject(const QString &key);
 
@@ -131,7 +139,8 @@ private:
     void takeBackgroundFailure();
     void takeBackgroundWrite(); // a background write still to come is done by the caller
     QVariant effectiveValue(const QString &key) const;
-    void replacePersistent(const QString &key, const std::optional<QVariant> &value);
+    void replacePersistent(const QString &key, const std::optional<QVariant> &value,
+                           Write write = Write::now);
 
     QString m_identifier;
     PropertyListFile m_file;

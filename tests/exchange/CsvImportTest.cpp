@@ -732,6 +732,38 @@ TEST_F(CsvImportTest, ResultsSayWhatHappened)
 
 // An exception on the worker thread (memory running out while a file is read) comes back to the
 // window as its text instead of ending the program.
+// Every new task at the root takes the next colour of the rotation, whose place is kept in the
+// settings: an import of thousands of new tasks writes them once, not once a task (a file
+// rewritten and flushed to disk thousands of times froze the program for minutes), and the
+// rotation still goes on after a relaunch where the import left it.
+TEST_F(CsvImportTest, AnImportOfManyNewTasksWritesTheSettingsOnce)
+{
+    constexpr int newTasks = 3000;
+    QByteArray csv = "unix_begin;unix_end;task\n";
+    for (int i = 0; i < newTasks; ++i)
+        csv += QByteArray::number(1700000000 + 60 * i) + ';'
+                + QByteArray::number(1700000030 + 60 * i) + ";Task " + QByteArray::number(i) + '\n';
+    CSVImportViewController &window = open(csv);
+    window.checkboxCellDidClick(0, false);
+    // As in the program, whose preferences and backups are there from its launch.
+    prefs();
+    BackupManager::shared();
+    platform::UserDefaults &defaults = platform::UserDefaults::standard();
+    const qint64 counterBefore
+            = defaults.integerForKey(QStringLiteral("RVColorSetManager.initiationCounter"));
+    const quint64 writesBefore = defaults.writeCount();
+    window.startImport();
+
+    ASSERT_TRUE(alerts.contains(QStringLiteral("Import succeeded!")))
+            << alerts.join(u'\n').toStdString();
+    EXPECT_EQ(DataProvider::shared()->taskCount(), newTasks);
+    EXPECT_LE(platform::UserDefaults::standard().writeCount() - writesBefore, 1U);
+    relaunch();
+    EXPECT_EQ(platform::UserDefaults::standard().integerForKey(
+                      QStringLiteral("RVColorSetManager.initiationCounter")),
+              (counterBefore + newTasks) % 19);
+}
+
 TEST(ImportProgressWindowTest, AFailureOnTheWorkerComesBackAsItsText)
 {
     EXPECT_EQ(ImportProgressWindow::runInBackground(

@@ -41,6 +41,8 @@ VO *BaseImporter::findOrAdd(QHash<QString, VO *> &index, const QString &name, Fo
         return match;
     auto made = std::make_unique<VO>();
     made->name = name;
+    if (!parent && !m_colorBatch)
+        m_colorBatch.emplace();
     made->colorId = parent ? parent->colorId : ColorSetManager::shared().nextColorSet().second;
     VO *result = made.get();
     childrenOf(parent).push_back(std::move(made));
@@ -53,6 +55,7 @@ void BaseImporter::clearNodes()
     nodes.clear();
     m_folders.clear();
     m_tasks.clear();
+    m_colorBatch.reset();
 }
 
 BaseImporter::BaseImporter() = default;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/ColorSetManager.h"
+
 #include <QCoreApplication>
 #include <QHash>
 #include <QString>
@@ -60,4 +62,7 @@ private:
     // a file of many distinct tasks is converted in linear time.
     std::map<const FolderVO *, QHash<QString, FolderVO *>> m_folders;
     std::map<const FolderVO *, QHash<QString, TaskVO *>> m_tasks;
+    // While nodes are made, the colour rotation's position is written once, when they are
+    // cleared (or the importer ends), not once per new root.
+    std::optional<ColorSetManager::Batch> m_colorBatch;
 };
