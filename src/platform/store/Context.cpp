@@ -684,11 +684,13 @@ std::optional<Error> Context::saveAnsweringEvents(QEventLoop::ProcessEventsFlags
     QEventLoop loop;
     // The worker reads the objects of the plan and the connection, which nothing on this thread
     // uses until settleBackgroundWrite() has joined it.
-    write->worker = std::thread([store = m_store, plan = &write->plan, error = &write->error,
-                                 &loop] {
-        *error = store->runWrite(*plan);
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
+    write->worker
+            = std::thread([store = m_store, plan = &write->plan, error = &write->error, &loop] {
+                  // What is handed to a worker is large (an import's rows, a restored tree).
+                  store->emptyLog();
+                  *error = store->runWrite(*plan);
+                  QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+              });
     m_background = write;
     // Ends when the worker is done; a settle on the way (something touched the objects) only
     // takes the outcome earlier.

@@ -71,6 +71,41 @@ private:
     sqlite3 *m_db;
 };
 
+// Gives back the disk space of the write-ahead log: a checkpoint copies what the log holds of
+// committed transactions into the file and then truncates the log to nothing. The checkpoint
+// changes none of the data; where it cannot run (the disk refuses even that), the log stays as
+// it is and is read as before.
+void truncateLog(sqlite3 *db)
+{
+    if (!db)
+        return;
+    const int result
+            = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    if (result != SQLITE_OK)
+        qWarning("store: cannot give back the log's space: %s", sqlite3_errmsg(db));
+}
+
+// The size of the connection's write-ahead log; 0 while none is open.
+sqlite3_int64 logSize(sqlite3 *db)
+{
+    sqlite3_file *log = nullptr;
+    sqlite3_int64 size = 0;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) == SQLITE_OK && log
+        && log->pMethods && log->pMethods->xFileSize(log, &size) != SQLITE_OK)
+        size = 0;
+    return size;
+}
+
+// A write that was refused and rolled back leaves the pages it added to the log there, which no
+// commit will use and which SQLite only overwrites, never shrinks: after a large write refused
+// on a full disk, the disk would stay full for every other program. Given back when the log grew
+// past `before`, its size when the write began.
+void giveBackLogGrowth(sqlite3 *db, sqlite3_int64 before)
+{
+    if (logSize(db) > before)
+        truncateLog(db);
+}
+
 std::string sqlName(std::string_view identifier)
 {
     std::string result = "\"";
@@ -697,6 +732,10 @@ std::optional<Error> Store::openDatabase(const Options &options)
                     QCoreApplication::translate("Store", "it cannot use write-ahead logging."));
         db.exec("PRAGMA synchronous=FULL");
         db.exec("PRAGMA foreign_keys=ON");
+        // A log left by a program that ended without closing the store (killed, say, between a
+        // refused write and the checkpoint after it) may hold much unused space: given back now.
+        if (m_journalFilesExisted)
+            truncateLog(db.getHandle());
     } catch (const std::exception &e) {
         sqlite3 *db = m_database->db ? m_database->db->getHandle() : nullptr;
         const Error::Code cause = causeOf(e, db, Error::Code::CannotOpen);
@@ -1056,6 +1095,7 @@ std::optional<Error> Store::runWrite(const WritePlan &plan)
     // An unflushed commit: the connection leaves out the log's flush for this one transaction
     // (the file stays as safe from damage as ever), and flushes again from the next one on.
     const LogFlushes unflushed(db.getHandle(), plan.flush);
+    const sqlite3_int64 logBefore = logSize(db.getHandle());
     try {
         SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
         d.inserts.resize(m_model.tables().size());
@@ -1131,6 +1171,7 @@ std::optional<Error> Store::runWrite(const WritePlan &plan)
     } catch (const std::exception &e) {
         const Error::Code cause = causeOf(e, db.getHandle(), Error::Code::SaveFailed);
         d.resetStatements();
+        giveBackLogGrowth(db.getHandle(), logBefore);
         return Error{
                 cause,
                 QCoreApplication::translate("Store", "The changes could not be saved to “%1”: %2")
@@ -1138,6 +1179,11 @@ std::optional<Error> Store::runWrite(const WritePlan &plan)
                 text(e)};
     }
     return std::nullopt;
+}
+
+void Store::emptyLog()
+{
+    truncateLog(m_database->db->getHandle());
 }
 
 void Store::finishWrite(const WritePlan &plan)
@@ -1162,8 +1208,11 @@ Store::writeBatchDelete(const std::vector<ManagedObject *> &deleted,
                         const std::vector<std::pair<ManagedObject *, int>> &nullified)
 {
     m_mainContext->settleBackgroundWrite(); // one writer on the connection at a time
+    // A deletion of many objects writes many pages.
+    emptyLog();
     Database &d = *m_database;
     SQLite::Database &db = *d.db;
+    const sqlite3_int64 logBefore = logSize(db.getHandle());
     try {
         SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
         std::map<std::pair<int, std::string>, std::unique_ptr<SQLite::Statement>> clear;
@@ -1184,6 +1233,7 @@ Store::writeBatchDelete(const std::vector<ManagedObject *> &deleted,
     } catch (const std::exception &e) {
         const Error::Code cause = causeOf(e, db.getHandle(), Error::Code::SaveFailed);
         d.resetStatements();
+        giveBackLogGrowth(db.getHandle(), logBefore);
         return Error{cause,
                      QCoreApplication::translate("Store",
                                                  "The objects could not be deleted from “%1”: %2")
@@ -1231,6 +1281,7 @@ std::optional<Error> Store::writeMetadata(const QString &key, const QString &val
         m_mainContext->settleBackgroundWrite();
     Database &d = *m_database;
     SQLite::Database &db = *d.db;
+    const sqlite3_int64 logBefore = logSize(db.getHandle());
     try {
         SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
         d.writeMetadataRows({{key, value}});
@@ -1238,6 +1289,7 @@ std::optional<Error> Store::writeMetadata(const QString &key, const QString &val
     } catch (const std::exception &e) {
         const Error::Code cause = causeOf(e, db.getHandle(), Error::Code::SaveFailed);
         d.resetStatements();
+        giveBackLogGrowth(db.getHandle(), logBefore);
         return Error{cause,
                      QCoreApplication::translate("Store", "The store “%1” could not be written: %2")
                              .arg(shown(m_path), causeText(cause, text(e))),

@@ -140,6 +140,10 @@ private:
                         const std::vector<ManagedObject *> &deleted) const;
     // One transaction; the store's own state is left for finishWrite on the main thread.
     std::optional<Error> runWrite(const WritePlan &plan);
+    // Copies the log's committed pages into the file and empties the log, ahead of a write that
+    // may be large: should that write be refused (a full disk), the log then holds only its
+    // pages, which the refusal gives back without having to write anything to the file first.
+    void emptyLog();
     void finishWrite(const WritePlan &plan);
     std::optional<Error> write(const std::vector<ManagedObject *> &inserted,
                                const std::vector<ManagedObject *> &updated,

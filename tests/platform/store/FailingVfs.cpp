@@ -122,6 +122,20 @@ int xOpen(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *f, int flags, int 
     return rc;
 }
 
+// An absolute path is used as it is given, not through the links it goes through: a file system
+// reached through /proc/PID/root (FullDisk) stays the one written to, where SQLite's own would
+// follow that link to this process's root.
+int xFullPathname(sqlite3_vfs *, const char *name, int size, char *out)
+{
+    if (name[0] != '/')
+        return realVfs->xFullPathname(realVfs, name, size, out);
+    const std::size_t length = std::strlen(name);
+    if (length + 1 > std::size_t(size))
+        return SQLITE_CANTOPEN;
+    std::memcpy(out, name, length + 1);
+    return SQLITE_OK;
+}
+
 } // namespace
 
 const QByteArray &FailingVfs::name()
@@ -162,6 +176,7 @@ void FailingVfs::install()
     vfs.zName = name().constData();
     vfs.pNext = nullptr;
     vfs.xOpen = xOpen;
+    vfs.xFullPathname = xFullPathname;
     sqlite3_vfs_register(&vfs, 0);
 }
 

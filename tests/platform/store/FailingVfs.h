@@ -12,7 +12,9 @@
 namespace storetest {
 
 // An SQLite VFS named "failing" over the default one, whose writes, syncs and truncations fail
-// with SQLITE_FULL while failWrites is set: a full disk, on demand.
+// with SQLITE_FULL while failWrites is set: a full disk, on demand. It takes absolute paths as
+// they are given, so that a store on the real full disk of a FullDisk (reached through
+// /proc/PID/root) is written there.
 struct FailingVfs
 {
     static const QByteArray &name();

@@ -2,14 +2,17 @@
 // an error of its own cause that names the file, and nothing already saved (or pending) is lost.
 #include "FailingVfs.h"
 #include "StoreTestSupport.h"
+#include "support/FullDisk.h"
 #include "support/PermissionsEnforced.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <functional>
 
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -277,4 +280,78 @@ TEST_F(StoreFileTest, ASaveWhoseRowIsGoneUnderneathFailsAndKeepsItsChanges)
         ASSERT_FALSE(reopened.save());
         close();
     }
+}
+
+// A large write refused on a full disk leaves the log with the pages it wrote, which no commit
+// will use: they are given back, so the disk is not left full for every other program until the
+// next launch. The store keeps what it held, and the changes stay pending.
+TEST(StoreOnAFullDisk, ARefusedLargeWriteGivesTheLogsSpaceBack)
+{
+    tikora::test::FullDisk disk;
+    ASSERT_TRUE(disk.failure().isEmpty()) << disk.failure().toStdString();
+    disk.makeRoom();
+    const auto freeBytes = [&] {
+        struct statvfs info = {};
+        return ::statvfs(QFile::encodeName(disk.path()).constData(), &info) == 0
+                ? qint64(info.f_bavail) * qint64(info.f_frsize)
+                : qint64(-1);
+    };
+    const QString path = disk.filePath(u"full.storedata"_s);
+    FailingVfs::install(); // only for the path: nothing fails but the disk
+    Store::Options onTheDisk;
+    onTheDisk.vfs = FailingVfs::name();
+    Error error;
+    std::unique_ptr<Store> store = Store::open(path, wendroModel(), &error, onTheDisk);
+    ASSERT_TRUE(store) << error.message.toStdString();
+    Context &context = store->mainContext();
+    context.insert<Task>()->setName(u"Kept"_s);
+    ASSERT_FALSE(context.save());
+    const qint64 freeBefore = freeBytes();
+    ASSERT_GT(freeBefore, 64 * 1024);
+
+    // The rows of an import, more than the disk holds: written on a worker, as an import's are.
+    const QString longName(400, u'n');
+    for (int i = 0; i < 2000; ++i)
+        context.insert<Task>()->setName(longName + QString::number(i));
+    const std::optional<Error> refused = context.saveAnsweringEvents();
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->code, Error::Code::DiskFull) << refused->message.toStdString();
+    EXPECT_TRUE(context.hasChanges());
+
+    EXPECT_EQ(QFileInfo(path + u"-wal"_s).size(), 0);
+    EXPECT_GE(freeBytes(), freeBefore - 16 * 1024)
+            << "the refused write's pages kept the disk full";
+    store.reset();
+    store = Store::open(path, wendroModel(), &error, onTheDisk);
+    ASSERT_TRUE(store) << error.message.toStdString();
+    FetchRequest<Task> all;
+    const std::vector<Task *> tasks = store->mainContext().fetch(all);
+    ASSERT_EQ(tasks.size(), 1U);
+    EXPECT_EQ(tasks[0]->name(), u"Kept"_s);
+}
+
+// A program killed with its log full of pages (between a refused write and the checkpoint after
+// it, say) leaves the log at its size; the next open gives that space back, and keeps every
+// transaction the log held.
+TEST_F(StoreFileTest, ALogLeftByAKilledProgramIsEmptiedAtTheNextOpen)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        Error error;
+        std::unique_ptr<Store> store = Store::open(path(), wendroModel(), &error);
+        if (!store)
+            ::_exit(1);
+        for (int i = 0; i < 500; ++i)
+            store->mainContext().insert<Task>()->setName(QString(400, u'n'));
+        ::_exit(store->mainContext().save() ? 2 : 0); // killed: the store is never closed
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const QString log = path() + u"-wal"_s;
+    ASSERT_GT(QFileInfo(log).size(), 100 * 1024);
+
+    Context &c = open().mainContext();
+    EXPECT_EQ(QFileInfo(log).size(), 0);
+    EXPECT_EQ(all<Task>(c).size(), 501U);
 }
