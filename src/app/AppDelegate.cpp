@@ -611,7 +611,8 @@ void AppDelegate::updateMenuItems()
     // there is nothing to check.
     if (m_checkForUpdatesAction)
         m_checkForUpdatesAction->setVisible(!SoftwareUpdater::feedURL().isEmpty());
-    const bool running = WDTimer::shared().isRunning();
+    // A start that waits for an import's rows shows as the start it will be: Pause takes it back.
+    const bool running = WDTimer::shared().runsOrStartWaits();
     const bool enabled
             = !m_popupController || m_popupController->_statusBarViewController->isEnabled();
     if (m_startAction)
@@ -698,13 +699,13 @@ void AppDelegate::showTimerWindow()
 
 void AppDelegate::startTimer()
 {
-    if (!WDTimer::shared().isRunning())
+    if (!WDTimer::shared().runsOrStartWaits())
         WDTimer::shared().requestStart(nullptr, platform::Date::now());
 }
 
 void AppDelegate::pauseTimer()
 {
-    if (WDTimer::shared().isRunning())
+    if (WDTimer::shared().runsOrStartWaits())
         WDTimer::shared().pauseSession(platform::Date::now(), false);
 }
 
@@ -731,11 +732,13 @@ void AppDelegate::performShortcutAction(const QString &action)
     if (action != GlobalShortcutActions::startPauseAction())
         return;
     WDTimer &timer = WDTimer::shared();
-    if (timer.isRunning()) {
+    if (timer.runsOrStartWaits()) {
+        // A start that waits is taken back, and a running session paused.
+        const bool wasRunning = timer.isRunning();
         timer.pauseSession(platform::Date::now(), false);
         // Told only when it paused: nothing pauses while the data is replaced or the program
-        // ends.
-        if (!timer.isRunning())
+        // ends, and a start taken back had not begun.
+        if (wasRunning && !timer.isRunning())
             notifyStartPause(timer.currentSession(), false);
         return;
     }

@@ -274,6 +274,12 @@ void BaseTaskListViewController::editRules()
 void BaseTaskListViewController::toggleTask(Task *task)
 {
     WDTimer &timer = WDTimer::shared();
+    // The row shows a start that waits for an import's rows as the start it will be: its Pause
+    // takes that start back, and leaves what runs meanwhile running.
+    if (timer.startWaitsFor(task)) {
+        timer.dropWaitingStart();
+        return;
+    }
     Session *session = timer.currentSession();
     if (session && session->task() == task) {
         if (session->isRunning())

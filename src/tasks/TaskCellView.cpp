@@ -1,11 +1,14 @@
 #include "tasks/TaskCellView.h"
 
 #include "engine/ColorSetManager.h"
+#include "engine/SharedInstance.h"
+#include "engine/timer/WDTimer.h"
 #include "model/CurrentSessionSource.h"
 #include "model/Folder.h"
 #include "model/RuleSet.h"
 #include "model/Session.h"
 #include "model/Task.h"
+#include "platform/NotificationCenter.h"
 #include "platform/Observation.h"
 #include "tasks/CircledStartPauseButton.h"
 #include "tasks/RulesEditButton.h"
@@ -161,6 +164,10 @@ void TaskCellView::addObservers()
     on("colorId", [this] { updateColor(); });
     on("parent", [this] { updateFolderName(); });
     on("hasBlacklistedMatch", [this] { updateBlacklistedIndicator(true); });
+    // A start that waits (and its end) changes no session: the timer says so.
+    m_observations.push_back(platform::NotificationCenter::defaultCenter().addObserver(
+            WDTimer::NotificationName::stateChanged, nullptr,
+            [this](const platform::Notification &) { updateRunningState(true); }));
     m_addedObservers = true;
 }
 
@@ -211,9 +218,13 @@ void TaskCellView::updateRunningState(bool animated)
 {
     StartPauseButtonState state = StartPauseButtonState::paused;
     const Session *current = CurrentSessionSource::currentSession();
+    // A start on this task that waits for an import's rows shows as the start it will be.
+    const auto &timer = sharedInstanceSlot<WDTimer>();
     if (m_task && m_task->hasRunningSession() && current)
         state = current->autotracked() ? StartPauseButtonState::autoTracking
                                        : StartPauseButtonState::running;
+    else if (timer && timer->startWaitsFor(m_task))
+        state = StartPauseButtonState::running;
     m_startPauseButton->setState(state);
     m_startPauseButton->updateColors(animated);
     m_startPauseButton->updateIcons(animated);

@@ -172,10 +172,13 @@ void StatusBarView::setSessionRunning(bool running)
             = m_autoTracking && m_autoTracking->countdownState() == ATCountdownState::toStart;
     StartPauseButtonState state = countingDownToStart ? StartPauseButtonState::startCountdown
                                                       : StartPauseButtonState::paused;
-    if (running)
-        if (const Session *session = CurrentSessionSource::currentSession())
-            state = session->autotracked() ? StartPauseButtonState::autoTracking
-                                           : StartPauseButtonState::running;
+    if (running) {
+        // Running without a running session: a start that waits, which is the user's own.
+        const Session *session = CurrentSessionSource::currentSession();
+        state = session && session->isRunning() && session->autotracked()
+                ? StartPauseButtonState::autoTracking
+                : StartPauseButtonState::running;
+    }
     _startPauseButton->setState(state);
     _startPauseButton->updateColors(true);
     _startPauseButton->updateIcons(true);

@@ -194,8 +194,7 @@ void StatusBarViewController::addSessionObservers()
             [this](const platform::ObservedChange &) { _updateStatusBarViewDurationValue(); }));
     m_sessionObservations.push_back(
             platform::observe(*session, "autotracked", [this](const platform::ObservedChange &) {
-                const Session *current = timer().currentSession();
-                m_view->setSessionRunning(current && current->isRunning());
+                m_view->setSessionRunning(timer().runsOrStartWaits());
                 pushToItem();
             }));
 }
@@ -313,8 +312,8 @@ const ColorSet &StatusBarViewController::colorSet() const
 
 void StatusBarViewController::_updateStatusBarViewState()
 {
-    const Session *session = timer().currentSession();
-    m_view->setSessionRunning(session && session->isRunning());
+    // A start that waits for an import's rows shows as the start it will be.
+    m_view->setSessionRunning(timer().runsOrStartWaits());
     const ColorSet &colors = colorSet();
     StatusBarStartPauseButton *button = m_view->startPauseButton();
     button->setColorSet(colors);

@@ -369,9 +369,10 @@ void TimerViewController::updateStartPauseButtonState(bool animated)
 {
     Session *session = currentSession();
     const bool running = session && session->isRunning();
-    _startPauseButton->setState(
-            StartPauseButtonNew::stateFor(monitor().countdownState() == ATCountdownState::toStart,
-                                          running, running && session->autotracked()));
+    // A start that waits for an import's rows shows as the start it will be.
+    _startPauseButton->setState(StartPauseButtonNew::stateFor(
+            monitor().countdownState() == ATCountdownState::toStart,
+            running || WDTimer::shared().startWaits(), running && session->autotracked()));
     _startPauseButton->updateColors(animated);
     _startPauseButton->updateIcons(animated);
 }
@@ -726,11 +727,7 @@ void TimerViewController::_onStartPauseClicked()
         monitor().abortCountdown();
         return;
     }
-    WDTimer &timer = WDTimer::shared();
-    if (timer.isRunning())
-        timer.pauseSession(platform::Date::now(), false);
-    else
-        timer.requestStart(nullptr, platform::Date::now());
+    WDTimer::shared().toggle();
 }
 
 void TimerViewController::countdownStateChanged(bool animated)

@@ -470,11 +470,7 @@ void TimerWindowController::cancelOperation()
 
 void TimerWindowController::statusBarItemDidToggleStartPause()
 {
-    WDTimer &timer = WDTimer::shared();
-    if (timer.isRunning())
-        timer.pauseSession(platform::Date::now(), false);
-    else
-        timer.requestStart(nullptr, platform::Date::now());
+    WDTimer::shared().toggle();
 }
 
 void TimerWindowController::statusBarItemDidClick()

@@ -579,6 +579,50 @@ TEST_F(WDTimerTest, AStartAskedForWhileStartsAreHeldWaitsForTheHoldsEnd)
     platform::setErrorPresenter(previous);
 }
 
+// A start that waits is shown as the start it will be (what the controls read says it runs, on
+// its task, and "StateChanged" tells them), and each way the user has of pausing takes it back:
+// nothing starts at the hold's end, and the controls hear of it.
+TEST_F(WDTimerTest, AStartThatWaitsShowsAsRunningUntilAPauseTakesItBack)
+{
+    const struct
+    {
+        const char *name;
+        bool withTask; // a row's start, else the tray's (on the current task)
+        std::function<void(WDTimer &)> takeBack;
+    } cases[] = {
+            {"the toggle (middle click, shortcut)", false, [](WDTimer &t) { t.toggle(); }},
+            {"Pause", false, [](WDTimer &t) { t.pauseSession(platform::Date::now(), false); }},
+            {"the row's Pause", true, [](WDTimer &t) { t.dropWaitingStart(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Task *current = makeTask("Current");
+        Task *asked = makeTask("Asked");
+        save();
+        timer().setIdleWithTask(current);
+        std::optional<WDTimer::TrackingHold> hold(std::in_place,
+                                                  WDTimer::TrackingHold::Held::starts);
+        takeNames();
+        timer().requestStart(c.withTask ? asked : nullptr, now());
+        EXPECT_TRUE(takeNames().contains(Name::stateChanged));
+        EXPECT_FALSE(timer().isRunning());
+        EXPECT_TRUE(timer().runsOrStartWaits());
+        Task *shown = c.withTask ? asked : current;
+        EXPECT_TRUE(timer().startWaitsFor(shown));
+        EXPECT_FALSE(timer().startWaitsFor(c.withTask ? current : asked));
+
+        c.takeBack(timer());
+        EXPECT_TRUE(takeNames().contains(Name::stateChanged));
+        EXPECT_FALSE(timer().runsOrStartWaits());
+        EXPECT_FALSE(timer().startWaitsFor(shown));
+        clock.advance(30);
+        hold.reset();
+        EXPECT_FALSE(timer().isRunning());
+        EXPECT_FALSE(takeNames().contains(Name::started));
+        clock.advance(600);
+    }
+}
+
 // A start never ties its session to a task that is deleted but not saved yet (as while a
 // restore's store is being written): the session takes the current task, else a new one, and
 // stays.

@@ -707,10 +707,14 @@ TEST_F(AppDelegateTest, TheStartPauseShortcutAnnouncesNothingThatDidNotHappen)
         WDTimer::TrackingHold::Held held;
         bool runningAfterTheHold;
         const char *notice; // once the hold has ended; none while it lasts
+        int presses = 1;
     };
     const Case cases[] = {
             {"a start during a merge", false, WDTimer::TrackingHold::Held::starts, true,
              "Timer started for Writing"},
+            // The second press is the Pause of the start that waits: it takes it back.
+            {"a start during a merge, pressed again", false, WDTimer::TrackingHold::Held::starts,
+             false, nullptr, 2},
             {"a pause during a merge", true, WDTimer::TrackingHold::Held::starts, false,
              "Timer paused for Writing"},
             {"a start during a replace", false, WDTimer::TrackingHold::Held::startsAndPauses, false,
@@ -727,7 +731,8 @@ TEST_F(AppDelegateTest, TheStartPauseShortcutAnnouncesNothingThatDidNotHappen)
         clock.advance(60);
         const qsizetype before = notifyCalls().size();
         std::optional<WDTimer::TrackingHold> hold(std::in_place, c.held);
-        delegate->performShortcutAction(startPause);
+        for (int press = 0; press < c.presses; ++press)
+            delegate->performShortcutAction(startPause);
         clock.advance(5);
         // A probe after it: the server has seen whatever the shortcut sent.
         int probes = 0;

@@ -99,6 +99,48 @@ TEST(StartDuringImportTest, TheTraysStartWaitsForTheMergedRowsAndIsDoneAfterThem
     EXPECT_GE(*begin, askedAt - 1.0);
 }
 
+// While the start waits it shows as the start it will be: the tray's menu offers Pause, not Start.
+// The second press of the toggle (a middle click on the item) is that Pause: it takes the start
+// back, and once the rows are saved nothing runs.
+TEST(StartDuringImportTest, AWaitingStartOffersPauseAndTheSecondPressTakesItBack)
+{
+    AppSession session;
+    ASSERT_TRUE(session.failure().isEmpty()) << session.failure().toStdString();
+    TrayHost tray(session);
+    std::unique_ptr<AppSession::Program> app = tray.launch();
+    ASSERT_NE(app, nullptr);
+    startMerge(session, tray, *app, 100000);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(tray.middleClick());
+    ASSERT_TRUE(app->says("the start waits until the import's rows are saved", 30000))
+            << app->log.constData();
+    EXPECT_TRUE(waitFor([&] {
+        return tray.menuItemEnabled(QStringLiteral("Pause Timer"))
+                && !tray.menuItemEnabled(QStringLiteral("Start Timer"));
+    })) << "the menu does not offer Pause for the start that waits";
+    app->says("", 0);
+    ASSERT_FALSE(app->log.contains("the start that waited is done"))
+            << "the menu offered Pause only once the rows were saved and the start was done\n"
+            << app->log.constData();
+    ASSERT_TRUE(tray.middleClick());
+    ASSERT_TRUE(app->says("a pause drops the start that waited", 30000)) << app->log.constData();
+    EXPECT_TRUE(waitFor([&] {
+        return tray.menuItemEnabled(QStringLiteral("Start Timer"))
+                && !tray.menuItemEnabled(QStringLiteral("Pause Timer"));
+    })) << "the menu still offers Pause";
+
+    ASSERT_TRUE(waitFor([&] { return tray.alertShown(); }, 120000)) << tray.shownWindows();
+    EXPECT_TRUE(tray.answerQuestion({QStringLiteral("Return")})) << tray.shownWindows();
+    app->says("", 0);
+    EXPECT_FALSE(app->log.contains("the start that waited is not done"));
+    SQLite::Database db(QFile::encodeName(session.storePath()).toStdString(),
+                        SQLite::OPEN_READONLY);
+    EXPECT_EQ(db.execAndGet("SELECT count(*) FROM Session WHERE \"end\" IS NULL").getInt(), 0)
+            << "the start that was taken back was done\n"
+            << app->log.constData();
+}
+
 // Two signals while the start waits: the second ends the program while the rows are still being
 // written, before anything more is saved. The rows are written after that, and the start that
 // waited for them is not done: no session runs in the store, for the next launch to end at a mark

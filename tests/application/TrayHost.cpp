@@ -85,7 +85,7 @@ QString TrayHost::label()
             .toString();
 }
 
-bool TrayHost::menuItemShown(const QString &text)
+std::optional<QVariantMap> TrayHost::menuItemProperties(const QString &text)
 {
     const QString path
             = peerProperty(m_host, m_itemService, itemPath, itemInterface, QStringLiteral("Menu"))
@@ -94,11 +94,32 @@ bool TrayHost::menuItemShown(const QString &text)
     const QDBusMessage layout = callPeer(m_host, m_itemService, path, menuInterface,
                                          QStringLiteral("GetLayout"), {0, -1, QStringList{}});
     if (layout.arguments().size() < 2)
-        return false;
+        return std::nullopt;
     const auto root = qdbus_cast<platform::DBusMenuLayoutItem>(layout.arguments().at(1));
     const platform::DBusMenuLayoutItem *item = trayMenuItemLabelled(root, text);
+    return item ? std::optional(item->properties) : std::nullopt;
+}
+
+bool TrayHost::menuItemShown(const QString &text)
+{
     // A hidden item says so; one that shows may leave the property out.
-    return item && item->properties.value(QStringLiteral("visible"), true).toBool();
+    const std::optional<QVariantMap> item = menuItemProperties(text);
+    return item && item->value(QStringLiteral("visible"), true).toBool();
+}
+
+bool TrayHost::menuItemEnabled(const QString &text)
+{
+    const std::optional<QVariantMap> item = menuItemProperties(text);
+    return item && item->value(QStringLiteral("visible"), true).toBool()
+            && item->value(QStringLiteral("enabled"), true).toBool();
+}
+
+bool TrayHost::middleClick()
+{
+    return callPeer(m_host, m_itemService, itemPath, itemInterface,
+                    QStringLiteral("SecondaryActivate"), {0, 0})
+                   .type()
+            == QDBusMessage::ReplyMessage;
 }
 
 bool TrayHost::clickMenuItem(QDBusConnection &host, const QString &service, const QString &text)

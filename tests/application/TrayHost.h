@@ -41,6 +41,10 @@ public:
     bool clickMenuItem(const QString &text) { return clickMenuItem(m_host, m_itemService, text); }
     // Whether the item's menu shows an item labelled `text` (without its mnemonic) now.
     bool menuItemShown(const QString &text);
+    // Whether it shows it enabled.
+    bool menuItemEnabled(const QString &text);
+    // A middle click on the item, as a panel sends it (SecondaryActivate); true when answered.
+    bool middleClick();
     // The same for the item of `service` that a panel on `host` hosts.
     static bool clickMenuItem(QDBusConnection &host, const QString &service, const QString &text);
 
@@ -91,6 +95,8 @@ public:
 
 private:
     QRect placedWindow(const QStringList &which);
+    // The properties of the menu item labelled `text`, in any submenu; none without one.
+    std::optional<QVariantMap> menuItemProperties(const QString &text);
 
     AppSession &m_session;
     QDBusConnection m_host;

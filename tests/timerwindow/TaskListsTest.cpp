@@ -5,6 +5,7 @@
 #include "tasks/ArchivedFolderCellView.h"
 #include "tasks/FolderCellView.h"
 #include "tasks/FolderEditViewController.h"
+#include "tasks/StartPauseButtonNew.h"
 #include "tasks/TaskCellView.h"
 #include "tasks/TaskEditViewController.h"
 #include "tasks/TaskOutlineRowView.h"
@@ -27,6 +28,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 using namespace Qt::StringLiterals;
@@ -390,6 +392,39 @@ TEST_F(TaskLists, SpaceStartsAndPausesTheSelectedTaskOnly)
     all.toggleTask(design);
     EXPECT_EQ(WDTimer::shared().currentTask(), design);
     EXPECT_TRUE(WDTimer::shared().isRunning());
+}
+
+// A row's start asked for while an import's rows are written waits for them. The row shows it as
+// the start it will be, and its button, now Pause, takes it back, leaving what runs meanwhile
+// running; a hold's end then starts nothing.
+TEST_F(TaskLists, ARowsStartThatWaitsShowsPauseAndItsButtonTakesItBack)
+{
+    Task *running = task("Running");
+    Task *asked = task("Asked");
+    save();
+    auto &all = open<AllTaskListViewController>();
+    const auto button = [&](Task *t) {
+        all.outlineView()->ensureRowViews();
+        auto *row = all.outlineView()->rowViewAt(all.indexOf(t));
+        auto *cell = row ? qobject_cast<TaskCellView *>(row->cellView()) : nullptr;
+        return cell ? std::optional(cell->startPauseButton()->state()) : std::nullopt;
+    };
+    all.toggleTask(running);
+    ASSERT_TRUE(WDTimer::shared().isRunning());
+    std::optional<WDTimer::TrackingHold> importWritesItsRows(std::in_place,
+                                                             WDTimer::TrackingHold::Held::starts);
+    all.toggleTask(asked);
+    ASSERT_TRUE(WDTimer::shared().startWaits());
+    EXPECT_EQ(button(asked), StartPauseButtonState::running);
+    EXPECT_EQ(button(running), StartPauseButtonState::running);
+
+    all.toggleTask(asked);
+    EXPECT_FALSE(WDTimer::shared().startWaits());
+    EXPECT_EQ(button(asked), StartPauseButtonState::paused);
+    EXPECT_EQ(WDTimer::shared().currentTask(), running);
+    EXPECT_TRUE(WDTimer::shared().isRunning());
+    importWritesItsRows.reset();
+    EXPECT_EQ(WDTimer::shared().currentTask(), running) << "the start taken back was done";
 }
 
 TEST_F(TaskLists, ContextMenusHideWhatEachListDoesNotOffer)

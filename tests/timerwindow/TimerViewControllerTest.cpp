@@ -274,6 +274,27 @@ TEST_F(TimerPanel, ACountdownToAStartShowsItsTaskOrThePlaceholderAndCanBeAborted
     EXPECT_TRUE(panel->_progressBar->isHidden()) << "faded out";
 }
 
+// A start asked for while an import's rows are written waits for them; the panel shows it as the
+// start it will be, and its button, now Pause, takes it back.
+TEST_F(TimerPanel, AStartThatWaitsShowsPauseAndItsButtonTakesItBack)
+{
+    Task *design = makeTask("Design");
+    save();
+    timer().setIdleWithTask(design);
+    showPanel();
+    std::optional<WDTimer::TrackingHold> importWritesItsRows(std::in_place,
+                                                             WDTimer::TrackingHold::Held::starts);
+    panel->_onStartPauseClicked();
+    ASSERT_TRUE(timer().startWaits());
+    EXPECT_EQ(buttonState(), StartPauseButtonState::running);
+
+    panel->_onStartPauseClicked();
+    EXPECT_FALSE(timer().startWaits());
+    EXPECT_EQ(buttonState(), StartPauseButtonState::paused);
+    importWritesItsRows.reset();
+    EXPECT_FALSE(timer().isRunning()) << "the start taken back was done";
+}
+
 TEST_F(TimerPanel, ObservesOnlyWhileOnScreen)
 {
     Task *report = makeTask("Report");

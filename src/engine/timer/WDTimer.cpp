@@ -89,7 +89,7 @@ WDTimer::TrackingHold::TrackingHold(Held held) : m_held(held)
     // after that (nothing would pause it again before the end).
     if (const auto &timer = sharedInstanceSlot<WDTimer>(); timer && timer->m_waitingStart) {
         qCInfo(lcTimer) << "the start that waited is dropped: starts and pauses are held";
-        timer->m_waitingStart.reset();
+        timer->takeWaitingStart();
     }
 }
 
@@ -449,18 +449,36 @@ Session *WDTimer::requestStart(Task *task, Date at, std::function<void(Session *
         }
         m_waitingStart = std::move(waiting);
         qCInfo(lcTimer) << "the start waits until the import's rows are saved";
+        // Shown as the start it will be, with Pause to take it back.
+        post(NotificationName::stateChanged);
         return nullptr;
     }
-    m_waitingStart.reset();
+    takeWaitingStart();
     Session *session = startSession(task, at, false);
     if (session && whenStarted)
         whenStarted(session);
     return session;
 }
 
-void WDTimer::startWhatWaited()
+std::optional<WDTimer::WaitingStart> WDTimer::takeWaitingStart()
 {
     std::optional<WaitingStart> waiting = std::exchange(m_waitingStart, std::nullopt);
+    if (waiting)
+        post(NotificationName::stateChanged);
+    return waiting;
+}
+
+bool WDTimer::startWaitsFor(const Task *task) const
+{
+    if (!m_waitingStart || !task)
+        return false;
+    return m_waitingStart->task.isNull() ? task == m_currentTask
+                                         : m_waitingStart->task == task->objectID();
+}
+
+void WDTimer::startWhatWaited()
+{
+    std::optional<WaitingStart> waiting = takeWaitingStart();
     if (!waiting || trackingHeld())
         return;
     Task *task = nullptr;
@@ -489,6 +507,8 @@ void WDTimer::startWhatWaited()
     if (m_currentSession && !m_currentSession->isRunning() && m_currentSession->end())
         at = std::max(at, *m_currentSession->end());
     Session *session = startSession(task, at, false);
+    if (session)
+        qCInfo(lcTimer) << "the start that waited is done";
     if (session && waiting->whenStarted)
         waiting->whenStarted(session);
 }
@@ -497,7 +517,7 @@ void WDTimer::pauseSession(Date at, bool byAutotracking)
 {
     if (!byAutotracking && m_waitingStart) {
         qCInfo(lcTimer) << "a pause drops the start that waited";
-        m_waitingStart.reset();
+        takeWaitingStart();
     }
     if (!isRunning() || pausesHeld())
         return;
@@ -581,7 +601,7 @@ double WDTimer::roundedDuration(double duration) const
 
 void WDTimer::toggle()
 {
-    if (isRunning())
+    if (runsOrStartWaits())
         pauseSession(Date::now(), false);
     else
         requestStart(nullptr, Date::now());

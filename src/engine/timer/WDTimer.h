@@ -162,14 +162,24 @@ public:
     // (the tree is replaced, the program ends) nothing starts and nothing waits.
     Session *requestStart(Task *task, platform::Date at,
                           std::function<void(Session *)> whenStarted = {});
-    // A start the user asked for waits for the end of a hold.
+    // A start the user asked for waits for the end of a hold. Setting and dropping one posts
+    // "StateChanged", so that the controls show it.
     bool startWaits() const { return m_waitingStart.has_value(); }
+    // The session runs, or a start the user asked for waits: what the controls show as
+    // running (a waiting start is shown as the start it will be), and what their Pause and
+    // toggle() stop (a pause drops a waiting start).
+    bool runsOrStartWaits() const { return isRunning() || startWaits(); }
+    // The start that waits is on `task` (one asked for without a task: on the current task).
+    bool startWaitsFor(const Task *task) const;
+    // Takes back the start that waits, if any, and nothing else.
+    void dropWaitingStart() { takeWaitingStart(); }
     // The rate of the nearest ancestor that has one set.
     static std::optional<float> inheritedHourlyRate(const Node *node);
     // Stops the running session at `at` (drop or round), saves and posts "Paused". Nothing when
     // no session runs, when the running session cannot be stopped (it has no task), or while
     // tracking is held. A pause not by auto-tracking drops a start that waits (requestStart).
     void pauseSession(platform::Date at, bool byAutotracking);
+    // Pauses what runsOrStartWaits(), else asks for a start (requestStart).
     void toggle();
     // Lets a running or paused session go without ending it; posts "Cleared".
     void clear();
@@ -205,6 +215,8 @@ private:
     WDTimer();
     // The last hold has ended: the start that waited is done, or refused.
     void startWhatWaited();
+    // Drops the start that waits, if any, and says so ("StateChanged").
+    std::optional<WaitingStart> takeWaitingStart();
     void setState(State state);
     void post(const QString &name, const QVariantMap &userInfo = QVariantMap());
     void save();
