@@ -236,7 +236,8 @@ std::optional<QString> PlistGuard::problemInXml(QByteArrayView bytes,
                                                 const std::atomic<bool> *cancel)
 {
     // QXmlStreamReader reads iteratively, so a deep document cannot exhaust the stack here.
-    QXmlStreamReader reader(QByteArray::fromRawData(bytes.data(), bytes.size()));
+    XmlPlistReader::Input input(bytes);
+    QXmlStreamReader &reader = input.reader();
     XmlPlistReader::Pace pace(cancel);
     // The <plist> element wraps the top value.
     constexpr int maxElementDepth = keyedarchive::maxDepth + 1;

@@ -10,6 +10,7 @@
 #include "platform/KeyedArchiveRoot.h"
 #include "platform/KeyedArchiver.h"
 #include "platform/KeyedUnarchiver.h"
+#include "platform/PlistGuard.h"
 #include "platform/RegularFile.h"
 #include "platform/XmlPlistReader.h"
 
@@ -1051,36 +1052,73 @@ TEST(KeyedUnarchiver, ACancelStopsTheCheckAndTheRecordsSoon)
     }
 }
 
+namespace {
+
+// Installs a function called after each piece of an XML pass, removed however the test ends.
+class XmlPieceHook
+{
+public:
+    explicit XmlPieceHook(std::function<void()> told)
+    {
+        platform::XmlPlistReader::onPiece() = std::move(told);
+    }
+    ~XmlPieceHook() { platform::XmlPlistReader::onPiece() = {}; }
+    XmlPieceHook(const XmlPieceHook &) = delete;
+    XmlPieceHook &operator=(const XmlPieceHook &) = delete;
+};
+
+} // namespace
+
 // The check and the reading of an XML archive stop at a cancel before the next piece of the
-// file, as those of a binary one do: set before, nothing of it is read; set once the first piece
-// is read, no other piece is. Either way nothing is taken and the archive is refused as
-// cancelled. Without it the guard and the parse would each go through all 64 pieces.
+// file, as those of a binary one do: set before, nothing of it is read; set once a piece is read,
+// in the guard's pass or in the reader's after it, no other piece is. Either way nothing is taken
+// and the archive is refused as cancelled. Without it the guard and the reader would each go
+// through all 64 pieces. Each pass takes the file a block at a time: a cancel in the first piece
+// is heard before the pass has looked at the file's end, here bytes that are no UTF-8 (a pass
+// handed the file whole converts all of it before its first token, and refuses it there, after a
+// second or more).
 TEST(KeyedUnarchiver, ACancelStopsTheCheckAndTheReadingOfALargeXmlArchiveWithinAPiece)
 {
     const QByteArray bytes = tikora::test::largeXmlArchive(qint64(64) << 20);
     ASSERT_GE(bytes.size(), qsizetype(63) << 20);
+    QByteArray brokenEnd = bytes;
+    brokenEnd.insert(brokenEnd.lastIndexOf("</string>"), "\xff\xfe");
+    // The reader's pass comes after the guard's whole pass, shown on a smaller file of two pieces
+    // a pass (a reader that went on after the cancel would read the second): the guard's pieces,
+    // then the reader's first.
+    const QByteArray smaller = tikora::test::largeXmlArchive(qint64(3) << 20);
+    int guardPieces = 0;
+    {
+        const XmlPieceHook counting([&] { ++guardPieces; });
+        ASSERT_FALSE(platform::PlistGuard::problemInXml(smaller));
+    }
+    ASSERT_EQ(guardPieces, 2);
     const struct
     {
         const char *when;
-        bool before;
-        int pieces; // read in all
-    } cases[] = {{"before the read", true, 0}, {"after the first piece", false, 1}};
+        const QByteArray &bytes;
+        int cancelAt; // the piece after which it is set, and the pieces read in all
+    } cases[] = {
+            {"before the read", bytes, 0},
+            {"after the guard's first piece", bytes, 1},
+            {"after the guard's first piece, the file's end no UTF-8", brokenEnd, 1},
+            {"after the reader's first piece", smaller, guardPieces + 1},
+    };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.when);
-        std::atomic<bool> cancel = c.before;
+        std::atomic<bool> cancel = c.cancelAt == 0;
         int pieces = 0;
-        platform::XmlPlistReader::onPiece() = [&] {
-            ++pieces;
-            cancel = true;
-        };
+        const XmlPieceHook cancelling([&] {
+            if (++pieces >= c.cancelAt)
+                cancel = true;
+        });
         CancellingSink sink(cancel, 0);
         QString error;
-        EXPECT_EQ(KeyedUnarchiver::unarchiveEach(bytes, sink, QLatin1StringView("children"), &error,
-                                                 &cancel),
+        EXPECT_EQ(KeyedUnarchiver::unarchiveEach(c.bytes, sink, QLatin1StringView("children"),
+                                                 &error, &cancel),
                   KeyedUnarchiver::EachResult::refused);
-        platform::XmlPlistReader::onPiece() = {};
         EXPECT_TRUE(error.contains(QStringLiteral("cancelled"))) << qPrintable(error);
         EXPECT_EQ(sink.taken, 0u);
-        EXPECT_EQ(pieces, c.pieces);
+        EXPECT_EQ(pieces, c.cancelAt);
     }
 }
