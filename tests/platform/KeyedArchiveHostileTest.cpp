@@ -283,13 +283,15 @@ std::vector<std::tuple<const char *, QByteArray, const char *>> byteCases()
     const int tableOffset = qFromBigEndian<qint32>(valid.constData() + valid.size() - 4);
     offsetPastTable[tableOffset] = char(0x7f); // first offset entry's high byte
     // An XML archive whose string is an entity its document type declares: an external one (a
-    // file of the machine) was read as an empty string, in silence.
+    // file of the machine) was read as an empty string, in silence. Under the usual external
+    // document type, one it does not declare was read as nothing too.
     const auto withEntity = [](const QByteArray &declaration) {
         QByteArray xml = archive({arrayObject(2, {3, 0}), classDescription("NSArray"),
                                   P::string(text("a & b"))})
                                  .toXml();
-        xml.replace("PropertyList-1.0.dtd\">", "PropertyList-1.0.dtd\" [" + declaration + "]>");
-        return xml.replace("a &amp; b", "&name;");
+        if (!declaration.isEmpty())
+            xml.replace("PropertyList-1.0.dtd\">", "PropertyList-1.0.dtd\" [" + declaration + "]>");
+        return xml.replace("a &amp; b", "a&name;b");
     };
     return {
             {"empty", QByteArray(), "empty"},
@@ -387,8 +389,9 @@ std::vector<std::tuple<const char *, QByteArray, const char *>> byteCases()
             {"XML that is no property list", "<html><body/></html>", "not a"},
             {"XML declaring an external entity",
              withEntity("<!ENTITY name SYSTEM \"file:///etc/hostname\">"), "declares entities"},
-            {"XML declaring an entity", withEntity("<!ENTITY name \"a b\">"),
-             "declares entities"},
+            {"XML declaring an entity", withEntity("<!ENTITY name \"a b\">"), "declares entities"},
+            {"XML referring to an entity it does not declare", withEntity(""),
+             "refers to the entity “name”"},
     };
 }
 
