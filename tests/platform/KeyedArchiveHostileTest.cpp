@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <functional>
@@ -822,19 +823,37 @@ TEST(KeyedArchiveRoot, TellsWhereTheLastObjectEndsAgainstTheOffsetTable)
     }
 
     // An offset into the header (its last byte too), and one at the table, named by the object's
-    // number.
-    const QByteArray bytes = lists.back().second;
-    const int offsetSize = uchar(bytes[bytes.size() - 26]);
-    const quint64 table = tableOffsetOf(bytes);
-    for (const quint64 offset : {quint64(3), quint64(7), table}) {
-        SCOPED_TRACE(offset);
-        QByteArray broken = bytes;
-        uchar *entry = reinterpret_cast<uchar *>(broken.data()) + table + 2 * quint64(offsetSize);
-        for (int i = offsetSize - 1, shift = 0; i >= 0; --i, shift += 8)
-            entry[i] = uchar(offset >> shift);
-        const platform::ObjectsEnd outside = objectsEnd(broken);
-        EXPECT_EQ(outside.result, Result::offsetOutside);
-        EXPECT_EQ(outside.object, 2u);
+    // number: in a small list, and where the table's pieces meet in a list of more objects than
+    // one piece holds (each piece, 1 MiB, holds whole entries).
+    const QByteArray &records = lists.back().second;
+    const QByteArray &manyObjects = std::find_if(lists.begin(), lists.end(), [](const auto &list) {
+                                        return list.first == "an array of 2^20 + 3 integers";
+                                    })->second;
+    const quint64 perPiece = (quint64(1) << 20) / uchar(manyObjects[manyObjects.size() - 26]);
+    const struct
+    {
+        const char *where;
+        const QByteArray &bytes;
+        quint64 object;
+    } entries[] = {
+            {"a small list", records, 2},
+            {"the first piece's last entry", manyObjects, perPiece - 1},
+            {"the second piece's first entry", manyObjects, perPiece},
+    };
+    for (const auto &e : entries) {
+        const int offsetSize = uchar(e.bytes[e.bytes.size() - 26]);
+        const quint64 table = tableOffsetOf(e.bytes);
+        for (const quint64 offset : {quint64(3), quint64(7), table}) {
+            SCOPED_TRACE(testing::Message() << e.where << ", offset " << offset);
+            QByteArray broken = e.bytes;
+            uchar *entry = reinterpret_cast<uchar *>(broken.data()) + table
+                    + e.object * quint64(offsetSize);
+            for (int i = offsetSize - 1, shift = 0; i >= 0; --i, shift += 8)
+                entry[i] = uchar(offset >> shift);
+            const platform::ObjectsEnd outside = objectsEnd(broken);
+            EXPECT_EQ(outside.result, Result::offsetOutside);
+            EXPECT_EQ(outside.object, e.object);
+        }
     }
 }
 
