@@ -215,6 +215,22 @@ private:
     QString m_problem;
 };
 
+// Keeps the first entity that a document refers to without declaring it. XML's own five and
+// character references are no such entity. Under an external document type, as a property list
+// usually has, the reader takes an undeclared entity for one its external subset may declare and
+// reads it as no text: "A&zz;B" would read as "AB".
+class UndeclaredEntityWatch final : public QXmlStreamEntityResolver
+{
+public:
+    QString resolveUndeclaredEntity(const QString &name) override
+    {
+        if (!first)
+            first = name;
+        return {}; // not resolved: no text read in its place
+    }
+    std::optional<QString> first;
+};
+
 // libplist keeps the low 64 bits of a larger integer, and its parse of text that is no integer
 // at all is a guess; either way the value read would not be the value written.
 bool isSigned64BitInteger(QStringView text)
@@ -236,7 +252,10 @@ std::optional<QString> PlistGuard::problemInXml(QByteArrayView bytes,
                                                 const std::atomic<bool> *cancel)
 {
     // QXmlStreamReader reads iteratively, so a deep document cannot exhaust the stack here.
-    QXmlStreamReader reader(QByteArray::fromRawData(bytes.data(), bytes.size()));
+    XmlPlistReader::Input input(bytes);
+    QXmlStreamReader &reader = input.reader();
+    UndeclaredEntityWatch entities;
+    reader.setEntityResolver(&entities);
     XmlPlistReader::Pace pace(cancel);
     // The <plist> element wraps the top value.
     constexpr int maxElementDepth = keyedarchive::maxDepth + 1;
@@ -275,6 +294,14 @@ std::optional<QString> PlistGuard::problemInXml(QByteArrayView bytes,
             break;
         default:
             break;
+        }
+        // Looked at once the token, or an integer's text, has been read: that is where the
+        // reader comes to an entity.
+        if (entities.first) {
+            return QStringLiteral("The property list refers to the entity “%1” (line %2), which "
+                                  "is none of XML's own; property lists use no other.")
+                    .arg(*entities.first)
+                    .arg(reader.lineNumber());
         }
     }
     if (reader.hasError()) {

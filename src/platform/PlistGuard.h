@@ -27,7 +27,8 @@ public:
                                                   const std::atomic<bool> *cancel = nullptr);
 
     // XML property list: well-formed XML, nesting within the limit, integers within 64 bits, no
-    // entities declared in its document type.
+    // entities declared in its document type and no entity referred to but XML's own (character
+    // references included).
     // Once `cancel` is set it stops before the next token, the problem being that it was
     // cancelled.
     static std::optional<QString> problemInXml(QByteArrayView bytes,

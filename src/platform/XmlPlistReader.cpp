@@ -92,7 +92,7 @@ class Reader
 {
 public:
     Reader(QByteArrayView xml, const std::atomic<bool> *cancel)
-        : m_xml(QByteArray::fromRawData(xml.data(), xml.size())), m_pace(cancel)
+        : m_input(xml), m_xml(m_input.reader()), m_pace(cancel)
     { }
 
     std::optional<QVariant> run()
@@ -255,7 +255,8 @@ private:
         return QVariant::fromValue(*value);
     }
 
-    QXmlStreamReader m_xml;
+    XmlPlistReader::Input m_input;
+    QXmlStreamReader &m_xml;
     XmlPlistReader::Pace m_pace;
     bool m_cancelled = false;
     std::vector<Frame> m_stack;
@@ -265,6 +266,15 @@ private:
 };
 
 } // namespace
+
+XmlPlistReader::Input::Input(QByteArrayView xml)
+    : m_bytes(QByteArray::fromRawData(xml.data(), xml.size())), m_device(&m_bytes)
+{
+    // Read only, so the bytes are never detached (copied); the reader takes them in blocks of
+    // its own size, with no buffer of the device's between.
+    m_device.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    m_reader.setDevice(&m_device);
+}
 
 bool XmlPlistReader::Pace::stopsBefore(const QXmlStreamReader &reader)
 {

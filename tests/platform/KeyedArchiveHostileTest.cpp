@@ -10,6 +10,7 @@
 #include "platform/KeyedArchiveRoot.h"
 #include "platform/KeyedArchiver.h"
 #include "platform/KeyedUnarchiver.h"
+#include "platform/PlistGuard.h"
 #include "platform/RegularFile.h"
 #include "platform/XmlPlistReader.h"
 
@@ -19,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <functional>
@@ -282,13 +284,15 @@ std::vector<std::tuple<const char *, QByteArray, const char *>> byteCases()
     const int tableOffset = qFromBigEndian<qint32>(valid.constData() + valid.size() - 4);
     offsetPastTable[tableOffset] = char(0x7f); // first offset entry's high byte
     // An XML archive whose string is an entity its document type declares: an external one (a
-    // file of the machine) was read as an empty string, in silence.
+    // file of the machine) was read as an empty string, in silence. Under the usual external
+    // document type, one it does not declare was read as nothing too.
     const auto withEntity = [](const QByteArray &declaration) {
         QByteArray xml = archive({arrayObject(2, {3, 0}), classDescription("NSArray"),
                                   P::string(text("a & b"))})
                                  .toXml();
-        xml.replace("PropertyList-1.0.dtd\">", "PropertyList-1.0.dtd\" [" + declaration + "]>");
-        return xml.replace("a &amp; b", "&name;");
+        if (!declaration.isEmpty())
+            xml.replace("PropertyList-1.0.dtd\">", "PropertyList-1.0.dtd\" [" + declaration + "]>");
+        return xml.replace("a &amp; b", "a&name;b");
     };
     return {
             {"empty", QByteArray(), "empty"},
@@ -386,8 +390,9 @@ std::vector<std::tuple<const char *, QByteArray, const char *>> byteCases()
             {"XML that is no property list", "<html><body/></html>", "not a"},
             {"XML declaring an external entity",
              withEntity("<!ENTITY name SYSTEM \"file:///etc/hostname\">"), "declares entities"},
-            {"XML declaring an entity", withEntity("<!ENTITY name \"a b\">"),
-             "declares entities"},
+            {"XML declaring an entity", withEntity("<!ENTITY name \"a b\">"), "declares entities"},
+            {"XML referring to an entity it does not declare", withEntity(""),
+             "refers to the entity “name”"},
     };
 }
 
@@ -818,19 +823,37 @@ TEST(KeyedArchiveRoot, TellsWhereTheLastObjectEndsAgainstTheOffsetTable)
     }
 
     // An offset into the header (its last byte too), and one at the table, named by the object's
-    // number.
-    const QByteArray bytes = lists.back().second;
-    const int offsetSize = uchar(bytes[bytes.size() - 26]);
-    const quint64 table = tableOffsetOf(bytes);
-    for (const quint64 offset : {quint64(3), quint64(7), table}) {
-        SCOPED_TRACE(offset);
-        QByteArray broken = bytes;
-        uchar *entry = reinterpret_cast<uchar *>(broken.data()) + table + 2 * quint64(offsetSize);
-        for (int i = offsetSize - 1, shift = 0; i >= 0; --i, shift += 8)
-            entry[i] = uchar(offset >> shift);
-        const platform::ObjectsEnd outside = objectsEnd(broken);
-        EXPECT_EQ(outside.result, Result::offsetOutside);
-        EXPECT_EQ(outside.object, 2u);
+    // number: in a small list, and where the table's pieces meet in a list of more objects than
+    // one piece holds (each piece, 1 MiB, holds whole entries).
+    const QByteArray &records = lists.back().second;
+    const QByteArray &manyObjects = std::find_if(lists.begin(), lists.end(), [](const auto &list) {
+                                        return list.first == "an array of 2^20 + 3 integers";
+                                    })->second;
+    const quint64 perPiece = (quint64(1) << 20) / uchar(manyObjects[manyObjects.size() - 26]);
+    const struct
+    {
+        const char *where;
+        const QByteArray &bytes;
+        quint64 object;
+    } entries[] = {
+            {"a small list", records, 2},
+            {"the first piece's last entry", manyObjects, perPiece - 1},
+            {"the second piece's first entry", manyObjects, perPiece},
+    };
+    for (const auto &e : entries) {
+        const int offsetSize = uchar(e.bytes[e.bytes.size() - 26]);
+        const quint64 table = tableOffsetOf(e.bytes);
+        for (const quint64 offset : {quint64(3), quint64(7), table}) {
+            SCOPED_TRACE(testing::Message() << e.where << ", offset " << offset);
+            QByteArray broken = e.bytes;
+            uchar *entry = reinterpret_cast<uchar *>(broken.data()) + table
+                    + e.object * quint64(offsetSize);
+            for (int i = offsetSize - 1, shift = 0; i >= 0; --i, shift += 8)
+                entry[i] = uchar(offset >> shift);
+            const platform::ObjectsEnd outside = objectsEnd(broken);
+            EXPECT_EQ(outside.result, Result::offsetOutside);
+            EXPECT_EQ(outside.object, e.object);
+        }
     }
 }
 
@@ -1051,36 +1074,73 @@ TEST(KeyedUnarchiver, ACancelStopsTheCheckAndTheRecordsSoon)
     }
 }
 
+namespace {
+
+// Installs a function called after each piece of an XML pass, removed however the test ends.
+class XmlPieceHook
+{
+public:
+    explicit XmlPieceHook(std::function<void()> told)
+    {
+        platform::XmlPlistReader::onPiece() = std::move(told);
+    }
+    ~XmlPieceHook() { platform::XmlPlistReader::onPiece() = {}; }
+    XmlPieceHook(const XmlPieceHook &) = delete;
+    XmlPieceHook &operator=(const XmlPieceHook &) = delete;
+};
+
+} // namespace
+
 // The check and the reading of an XML archive stop at a cancel before the next piece of the
-// file, as those of a binary one do: set before, nothing of it is read; set once the first piece
-// is read, no other piece is. Either way nothing is taken and the archive is refused as
-// cancelled. Without it the guard and the parse would each go through all 64 pieces.
+// file, as those of a binary one do: set before, nothing of it is read; set once a piece is read,
+// in the guard's pass or in the reader's after it, no other piece is. Either way nothing is taken
+// and the archive is refused as cancelled. Without it the guard and the reader would each go
+// through all 64 pieces. Each pass takes the file a block at a time: a cancel in the first piece
+// is heard before the pass has looked at the file's end, here bytes that are no UTF-8 (a pass
+// handed the file whole converts all of it before its first token, and refuses it there, after a
+// second or more).
 TEST(KeyedUnarchiver, ACancelStopsTheCheckAndTheReadingOfALargeXmlArchiveWithinAPiece)
 {
     const QByteArray bytes = tikora::test::largeXmlArchive(qint64(64) << 20);
     ASSERT_GE(bytes.size(), qsizetype(63) << 20);
+    QByteArray brokenEnd = bytes;
+    brokenEnd.insert(brokenEnd.lastIndexOf("</string>"), "\xff\xfe");
+    // The reader's pass comes after the guard's whole pass, shown on a smaller file of two pieces
+    // a pass (a reader that went on after the cancel would read the second): the guard's pieces,
+    // then the reader's first.
+    const QByteArray smaller = tikora::test::largeXmlArchive(qint64(3) << 20);
+    int guardPieces = 0;
+    {
+        const XmlPieceHook counting([&] { ++guardPieces; });
+        ASSERT_FALSE(platform::PlistGuard::problemInXml(smaller));
+    }
+    ASSERT_EQ(guardPieces, 2);
     const struct
     {
         const char *when;
-        bool before;
-        int pieces; // read in all
-    } cases[] = {{"before the read", true, 0}, {"after the first piece", false, 1}};
+        const QByteArray &bytes;
+        int cancelAt; // the piece after which it is set, and the pieces read in all
+    } cases[] = {
+            {"before the read", bytes, 0},
+            {"after the guard's first piece", bytes, 1},
+            {"after the guard's first piece, the file's end no UTF-8", brokenEnd, 1},
+            {"after the reader's first piece", smaller, guardPieces + 1},
+    };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.when);
-        std::atomic<bool> cancel = c.before;
+        std::atomic<bool> cancel = c.cancelAt == 0;
         int pieces = 0;
-        platform::XmlPlistReader::onPiece() = [&] {
-            ++pieces;
-            cancel = true;
-        };
+        const XmlPieceHook cancelling([&] {
+            if (++pieces >= c.cancelAt)
+                cancel = true;
+        });
         CancellingSink sink(cancel, 0);
         QString error;
-        EXPECT_EQ(KeyedUnarchiver::unarchiveEach(bytes, sink, QLatin1StringView("children"), &error,
-                                                 &cancel),
+        EXPECT_EQ(KeyedUnarchiver::unarchiveEach(c.bytes, sink, QLatin1StringView("children"),
+                                                 &error, &cancel),
                   KeyedUnarchiver::EachResult::refused);
-        platform::XmlPlistReader::onPiece() = {};
         EXPECT_TRUE(error.contains(QStringLiteral("cancelled"))) << qPrintable(error);
         EXPECT_EQ(sink.taken, 0u);
-        EXPECT_EQ(pieces, c.pieces);
+        EXPECT_EQ(pieces, c.cancelAt);
     }
 }

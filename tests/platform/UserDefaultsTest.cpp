@@ -451,6 +451,7 @@ TEST_F(UserDefaultsTest, ADamagedOrHostileFileIsMovedAsideReportedOnceAndDefault
         const char *name;
         QByteArray contents;
         Kind kind = Kind::File;
+        const char *reason = ""; // in the reason the user is given
     } cases[] = {
             {"text", "this is not a property list"},
             {"empty file", ""},
@@ -478,6 +479,11 @@ TEST_F(UserDefaultsTest, ADamagedOrHostileFileIsMovedAsideReportedOnceAndDefault
              "</dict></plist>"},
             {"XML value without a key",
              "<plist version=\"1.0\"><dict><key>a</key><true/><false/></dict></plist>"},
+            {"XML string holding an entity it does not declare",
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist PUBLIC \"-//Apple//DTD "
+             "PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+             "<plist version=\"1.0\"><dict><key>key</key><string>A&zz;B</string></dict></plist>",
+             Kind::File, "refers to the entity “zz”"},
             {"a folder", "", Kind::Folder},
             {"a named pipe", "", Kind::Pipe},
     };
@@ -518,6 +524,8 @@ TEST_F(UserDefaultsTest, ADamagedOrHostileFileIsMovedAsideReportedOnceAndDefault
         ASSERT_TRUE(reopened.loadProblem());
         EXPECT_EQ(reopened.loadProblem()->code, UserDefaults::FileMovedAside);
         EXPECT_EQ(reopened.loadProblem()->userInfo.value(u"movedTo"_s).toString(), moved);
+        const QString reason = reopened.loadProblem()->userInfo.value(u"reason"_s).toString();
+        EXPECT_TRUE(reason.contains(QString::fromUtf8(c.reason))) << qPrintable(reason);
         EXPECT_TRUE(presented.reports.empty()) << "shown by the application, not while loading";
         EXPECT_TRUE(reopened.presentLoadProblem());
         EXPECT_FALSE(reopened.presentLoadProblem());
