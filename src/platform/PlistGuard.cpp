@@ -224,8 +224,10 @@ class UndeclaredEntityWatch final : public QXmlStreamEntityResolver
 public:
     QString resolveUndeclaredEntity(const QString &name) override
     {
+        // The name is the file's: a message names no more of it than a reader can take in.
+        constexpr qsizetype shownLength = 64;
         if (!first)
-            first = name;
+            first = name.size() > shownLength ? name.left(shownLength) + u'…' : name;
         return {}; // not resolved: no text read in its place
     }
     std::optional<QString> first;

@@ -446,6 +446,8 @@ TEST_F(UserDefaultsTest, ADamagedOrHostileFileIsMovedAsideReportedOnceAndDefault
     const QByteArray valid = PropertyListFile::serialize({{u"key"_s, u"value"_s}, {u"n"_s, 1}});
     const QByteArray brokenTrailer = valid.left(valid.size() - 8) + QByteArray(8, '\xff');
     enum class Kind { File, Folder, Pipe };
+    // A name from the file is shown only so far.
+    const QByteArray longEntityReason = "the entity “" + QByteArray(64, 'z') + "…”";
     const struct
     {
         const char *name;
@@ -484,6 +486,10 @@ TEST_F(UserDefaultsTest, ADamagedOrHostileFileIsMovedAsideReportedOnceAndDefault
              "PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
              "<plist version=\"1.0\"><dict><key>key</key><string>A&zz;B</string></dict></plist>",
              Kind::File, "refers to the entity “zz”"},
+            {"XML string holding a long entity it does not declare",
+             "<plist version=\"1.0\"><dict><key>key</key><string>&" + QByteArray(1000, 'z')
+                     + ";</string></dict></plist>",
+             Kind::File, longEntityReason.constData()},
             {"a folder", "", Kind::Folder},
             {"a named pipe", "", Kind::Pipe},
     };
