@@ -505,13 +505,18 @@ void DataProvider::updateTaskConfirmedDuration(Task *task)
     task = here(task);
     if (!task)
         return;
+    recountTask(task);
+    if (Folder *folder = task->parent())
+        updateFolderConfirmedDuration(folder);
+}
+
+void DataProvider::recountTask(Task *task)
+{
     double total = 0.0;
     for (const Session *session : task->sessions())
         total += session->confirmedDuration();
     task->setConfirmedDuration(total);
     m_recountedTasks.insert(task);
-    if (Folder *folder = task->parent())
-        updateFolderConfirmedDuration(folder);
 }
 
 bool DataProvider::addFinishedSessionToItsTotal(const std::vector<ManagedObject *> &changed)
@@ -631,15 +636,43 @@ bool DataProvider::updateQueuedConfirmedDurations(const std::vector<ManagedObjec
             if (object->isKindOf(Node::entity()))
                 gone.insert(object);
     }
+    // Each folder is summed once, after every child below it: thousands of new tasks in one
+    // folder (an import) would otherwise sum its children once for each of them.
+    std::unordered_set<Folder *> folders;
+    const auto queueFolder = [&](Folder *folder) {
+        for (folder = here(folder); folder && folders.insert(folder).second;)
+            folder = folder->parent();
+    };
     bool recomputed = false;
     for (Node *node : queue) {
         if (node->isDeleted() || gone.contains(node))
             continue;
-        if (node->isTask())
-            updateTaskConfirmedDuration(static_cast<Task *>(node));
-        else if (node->isFolder())
-            updateFolderConfirmedDuration(static_cast<Folder *>(node));
+        if (node->isTask()) {
+            Task *task = here(static_cast<Task *>(node));
+            if (!task)
+                continue;
+            recountTask(task);
+            queueFolder(task->parent());
+        } else if (node->isFolder()) {
+            queueFolder(static_cast<Folder *>(node));
+        }
         recomputed = true;
+    }
+    std::vector<std::pair<int, Folder *>> deepestFirst;
+    deepestFirst.reserve(folders.size());
+    for (Folder *folder : folders) {
+        int depth = 0;
+        for (const Folder *above = folder->parent(); above; above = above->parent())
+            ++depth;
+        deepestFirst.emplace_back(depth, folder);
+    }
+    std::sort(deepestFirst.begin(), deepestFirst.end(),
+              [](const auto &a, const auto &b) { return a.first > b.first; });
+    for (const auto &[depth, folder] : deepestFirst) {
+        double total = 0.0;
+        for (const Node *child : folder->children())
+            total += child->confirmedDuration();
+        folder->setConfirmedDuration(total);
     }
     return recomputed;
 }

@@ -211,6 +211,8 @@ public:
 private:
     template<typename T>
     T *here(T *object) const;
+    // The sum over the task's sessions, without the folders above.
+    void recountTask(Task *task);
     // `changed`: the context's pending changes.
     bool
     addFinishedSessionToItsTotal(const std::vector<platform::store::ManagedObject *> &changed);
