@@ -30,7 +30,9 @@
 #include "model/DataProvider.h"
 #include "model/Folder.h"
 #include "model/Match.h"
+#include "model/Rule.h"
 #include "model/RuleSet.h"
+#include "model/RuleTypes.h"
 #include "model/Task.h"
 #include "platform/Date.h"
 #include "platform/UserDefaults.h"
@@ -66,6 +68,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
 #include <QToolTip>
@@ -73,6 +76,7 @@
 #include <cmath>
 #include <csignal>
 #include <map>
+#include <optional>
 #include <string>
 
 using namespace Qt::StringLiterals;
@@ -587,87 +591,158 @@ void launchWithTimerWindow(TrayHost &tray, AppSession &session, int scale,
     ASSERT_TRUE(app->says("timer window shown")) << app->log.constData();
 }
 
+// Where the launched program's rules window last said its Save stands, in the window's own
+// logical pixels ("rules layout: window W H; cancel X Y W H; save X Y W H"), with the window's
+// size then.
+struct RulesLayout
+{
+    QSize window;
+    QRect save;
+};
+
+std::optional<RulesLayout> lastRulesLayout(const QByteArray &log)
+{
+    const qsizetype line = log.lastIndexOf("rules layout:");
+    if (line < 0)
+        return std::nullopt;
+    const QString text = QString::fromUtf8(log.mid(line, log.indexOf('\n', line) - line));
+    const QRegularExpression window(u"window (\\d+) (\\d+)"_s);
+    const QRegularExpression save(u"save (-?\\d+) (-?\\d+) (\\d+) (\\d+)"_s);
+    const QRegularExpressionMatch w = window.match(text);
+    const QRegularExpressionMatch s = save.match(text);
+    if (!w.hasMatch() || !s.hasMatch())
+        return std::nullopt;
+    return RulesLayout{QSize(w.captured(1).toInt(), w.captured(2).toInt()),
+                       QRect(s.captured(1).toInt(), s.captured(2).toInt(), s.captured(3).toInt(),
+                             s.captured(4).toInt())};
+}
+
 } // namespace
 
 // The same window as a user opens it in the launched program: a right click on the task's row in
 // the timer window, then "Edit Rules…" from its menu, at 1x and at 2x on a screen of 1024 x 600
-// (device pixels at 1x, 2048 x 1200 at 2x). The window shows whole on the screen, and the window
-// manager can make it no wider than the screen allows.
+// (device pixels at 1x, 2048 x 1200 at 2x), for a task of a long name without rules and for one
+// with more rules than the screen's height holds (its rule area scrolls). The window shows whole
+// on the screen, the window manager's frame around it and Save included, and the window manager
+// can make it no wider than the screen allows. A window as tall as the screen, its frame left
+// out of its fitted size, put its title bar or its Cancel and Save past the screen's edge.
 TEST(LongNamesOnScreenProcess, TheRulesWindowOfALongNameFitsTheScreen)
 {
-    for (const int scale : {1, 2}) {
-        SCOPED_TRACE("at " + std::to_string(scale) + "x");
-        AppSession session(
-                QStringLiteral("%1x%2x24").arg(screenWidth * scale).arg(screenHeight * scale));
-        ASSERT_TRUE(session.failure().isEmpty()) << session.failure().toStdString();
-        {
-            platform::UserDefaults defaults(QStringLiteral("com.tikora.macos"),
-                                            session.defaultsFile());
-            defaults.setValue(DesktopEntryOffer::suppressKey, true);
-            defaults.setValue(QStringLiteral("Prefs.defaultsInited"), true);
-            defaults.setValue(QStringLiteral("Prefs.autoTrackingEnabled"), true);
-            defaults.setValue(QStringLiteral("Prefs.automaticBackupsEnabled"), false);
-            defaults.setValue(QStringLiteral("Prefs.userIdlingTimeout"), 0.0);
-            defaults.synchronize();
+    const struct
+    {
+        const char *what;
+        int rules;
+        // The screen's height in logical pixels: the editor asks for 565 of them.
+        int height;
+    } rows[] = {{"no rules", 0, screenHeight}, {"40 rules on a screen 540 high", 40, 540}};
+    for (const auto &row : rows)
+        for (const int scale : {1, 2}) {
+            SCOPED_TRACE(std::string(row.what) + " at " + std::to_string(scale) + "x");
+            AppSession session(
+                    QStringLiteral("%1x%2x24").arg(screenWidth * scale).arg(row.height * scale));
+            ASSERT_TRUE(session.failure().isEmpty()) << session.failure().toStdString();
+            {
+                platform::UserDefaults defaults(QStringLiteral("com.tikora.macos"),
+                                                session.defaultsFile());
+                defaults.setValue(DesktopEntryOffer::suppressKey, true);
+                defaults.setValue(QStringLiteral("Prefs.defaultsInited"), true);
+                defaults.setValue(QStringLiteral("Prefs.autoTrackingEnabled"), true);
+                defaults.setValue(QStringLiteral("Prefs.automaticBackupsEnabled"), false);
+                defaults.setValue(QStringLiteral("Prefs.userIdlingTimeout"), 0.0);
+                defaults.synchronize();
+            }
+            {
+                CoreDataManager manager(QStringLiteral("Wendro"), session.storeDirectory(),
+                                        QStringLiteral("wendro.storedata"));
+                DataProvider provider(manager.mainManagedObjectContext(), &manager);
+                platform::store::Context &store = manager.mainManagedObjectContext();
+                auto *task = store.insert<Task>();
+                task->setName(longTaskName);
+                if (row.rules > 0) {
+                    auto *ruleSet = store.insert<RuleSet>();
+                    ruleSet->setActive(true);
+                    ruleSet->setTask(task);
+                    for (int i = 0; i < row.rules; ++i) {
+                        auto *rule = store.insert<Rule>();
+                        rule->setActive(true);
+                        rule->setOrder(i);
+                        rule->setTypeValue(std::int16_t(RuleType::windowTitle));
+                        rule->setRelationValue(std::int16_t(RuleRelation::contains));
+                        rule->setText(QStringLiteral("Quarterly report %1").arg(i + 1));
+                        rule->setSet(ruleSet);
+                    }
+                }
+                manager.saveChanges();
+            }
+            TrayHost tray(session);
+            std::unique_ptr<AppSession::Program> app;
+            launchWithTimerWindow(tray, session, scale, app);
+            if (::testing::Test::HasFatalFailure())
+                return;
+            const QRect timer = tray.windowGeometry(TrayHost::titled(QStringLiteral("Tikora")));
+            ASSERT_TRUE(timer.isValid()) << tray.shownWindows();
+
+            // The task's row, the first of the list, by a right click; then the menu's fourth
+            // command, "Edit Rules…", by the keyboard.
+            const QPoint taskRow = timer.topLeft() + QPoint(150, 220) * scale;
+            ASSERT_TRUE(tray.xdotool({QStringLiteral("mousemove"), QString::number(taskRow.x()),
+                                      QString::number(taskRow.y()), QStringLiteral("click"),
+                                      QStringLiteral("3")}));
+            waitFor([] { return false; }, 800);
+            ASSERT_TRUE(tray.xdotool({QStringLiteral("key"), QStringLiteral("--delay"),
+                                      QStringLiteral("80"), QStringLiteral("Down"),
+                                      QStringLiteral("Down"), QStringLiteral("Down"),
+                                      QStringLiteral("Down"), QStringLiteral("Return")}));
+            const QStringList rulesWindow{QStringLiteral("--name"),
+                                          QStringLiteral("^Auto-tracking Rules for ")};
+            ASSERT_TRUE(tray.windowShows(rulesWindow, 30000))
+                    << tray.shownWindows() << app->log.constData();
+            const QRect screen(0, 0, screenWidth * scale, row.height * scale);
+            const QRect placed = tray.windowGeometry(rulesWindow);
+            EXPECT_TRUE(screen.contains(placed)) << "the rules window is " << describe(placed);
+
+            // With the window manager's frame, its title bar above it.
+            const std::optional<QMargins> frame = tray.frameExtents(rulesWindow);
+            ASSERT_TRUE(frame.has_value()) << "the window manager framed no window";
+            const QRect framed = placed.marginsAdded(*frame);
+            EXPECT_TRUE(screen.contains(framed))
+                    << "the rules window's frame is " << describe(framed);
+            // Save where the window, at the size X holds it in, says it stands.
+            std::optional<RulesLayout> layout;
+            EXPECT_TRUE(waitFor([&] {
+                app->log += app->process->readAllStandardError();
+                layout = lastRulesLayout(app->log);
+                return layout && layout->window * scale == placed.size();
+            })) << "the window's last layout: "
+                << app->log.constData();
+            if (layout) {
+                const QRect save(placed.topLeft() + layout->save.topLeft() * scale,
+                                 layout->save.size() * scale);
+                EXPECT_TRUE(screen.contains(save)) << "Save is at " << describe(save);
+            }
+
+            // A picture of the screen for a look by eye, when asked for.
+            if (const QString shots = qEnvironmentVariable("TIKORA_NAME_SHOTS"); !shots.isEmpty()) {
+                tray.screenshot().save(
+                        QStringLiteral("%1/rules-window-%2-%3x.png")
+                                .arg(shots, QString::fromLatin1(row.what).replace(u' ', u'-'))
+                                .arg(scale));
+            }
+
+            // As narrow as the window manager lets it be: no wider than the screen.
+            ASSERT_TRUE(tray.xdotool(
+                    QStringList{QStringLiteral("search"), QStringLiteral("--onlyvisible")}
+                    + rulesWindow
+                    + QStringList{QStringLiteral("windowsize"), QStringLiteral("%@"),
+                                  QStringLiteral("1"), QStringLiteral("1")}));
+            waitFor([] { return false; }, 1000);
+            const QRect smallest = tray.windowGeometry(rulesWindow);
+            EXPECT_LE(smallest.width(), screen.width())
+                    << "the rules window can be made no narrower than " << smallest.width();
+
+            ::kill(pid_t(app->process->processId()), SIGTERM);
+            EXPECT_TRUE(app->ends()) << app->log.constData();
         }
-        {
-            CoreDataManager manager(QStringLiteral("Wendro"), session.storeDirectory(),
-                                    QStringLiteral("wendro.storedata"));
-            DataProvider provider(manager.mainManagedObjectContext(), &manager);
-            auto *task = manager.mainManagedObjectContext().insert<Task>();
-            task->setName(longTaskName);
-            manager.saveChanges();
-        }
-        TrayHost tray(session);
-        std::unique_ptr<AppSession::Program> app;
-        launchWithTimerWindow(tray, session, scale, app);
-        if (::testing::Test::HasFatalFailure())
-            return;
-        const QRect timer = tray.windowGeometry(TrayHost::titled(QStringLiteral("Tikora")));
-        ASSERT_TRUE(timer.isValid()) << tray.shownWindows();
-
-        // The task's row, the first of the list, by a right click; then the menu's fourth
-        // command, "Edit Rules…", by the keyboard.
-        const QPoint row = timer.topLeft() + QPoint(150, 220) * scale;
-        ASSERT_TRUE(tray.xdotool({QStringLiteral("mousemove"), QString::number(row.x()),
-                                  QString::number(row.y()), QStringLiteral("click"),
-                                  QStringLiteral("3")}));
-        waitFor([] { return false; }, 800);
-        ASSERT_TRUE(tray.xdotool({QStringLiteral("key"), QStringLiteral("--delay"),
-                                  QStringLiteral("80"), QStringLiteral("Down"),
-                                  QStringLiteral("Down"), QStringLiteral("Down"),
-                                  QStringLiteral("Down"), QStringLiteral("Return")}));
-        const QStringList rulesWindow{QStringLiteral("--name"),
-                                      QStringLiteral("^Auto-tracking Rules for ")};
-        ASSERT_TRUE(tray.windowShows(rulesWindow, 30000))
-                << tray.shownWindows() << app->log.constData();
-        const QRect screen(0, 0, screenWidth * scale, screenHeight * scale);
-        const QRect placed = tray.windowGeometry(rulesWindow);
-        EXPECT_TRUE(screen.contains(placed)) << "the rules window is " << describe(placed);
-
-        // A picture of the screen for a look by eye, when asked for.
-        if (const QString shots = qEnvironmentVariable("TIKORA_NAME_SHOTS"); !shots.isEmpty()) {
-            QProcess shot;
-            shot.setProcessEnvironment(session.environment());
-            shot.start(QStringLiteral("import"),
-                       {QStringLiteral("-window"), QStringLiteral("root"),
-                        QStringLiteral("%1/rules-window-%2x.png").arg(shots).arg(scale)});
-            shot.waitForFinished(20000);
-        }
-
-        // As narrow as the window manager lets it be: no wider than the screen.
-        ASSERT_TRUE(tray.xdotool(
-                QStringList{QStringLiteral("search"), QStringLiteral("--onlyvisible")} + rulesWindow
-                + QStringList{QStringLiteral("windowsize"), QStringLiteral("%@"),
-                              QStringLiteral("1"), QStringLiteral("1")}));
-        waitFor([] { return false; }, 1000);
-        const QRect smallest = tray.windowGeometry(rulesWindow);
-        EXPECT_LE(smallest.width(), screen.width())
-                << "the rules window can be made no narrower than " << smallest.width();
-
-        ::kill(pid_t(app->process->processId()), SIGTERM);
-        EXPECT_TRUE(app->ends()) << app->log.constData();
-    }
 }
 
 // The About window comes up in the middle of the screen, with the timer window already up there,
