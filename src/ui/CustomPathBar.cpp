@@ -5,16 +5,25 @@
 #include "ui/ElidingLabel.h"
 #include "ui/Palette.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr int separatorWidth = 5;
 constexpr int separatorSpacing = 5;
 // The room an item takes after the one before it: the arrow with a space either side.
 constexpr int pathBarSeparatorRoom = separatorWidth + 2 * separatorSpacing;
+
+// A title's width, rounded up: a title given exactly its rounded width may measure a fraction
+// wider, and would be cut.
+int pathBarTitleWidth(const QString &title)
+{
+    return int(std::ceil(QFontMetricsF(CustomPathBar::titleFont()).horizontalAdvance(title)));
+}
 } // namespace
 
 CustomPathBar::CustomPathBar(QWidget *parent) : QWidget(parent)
@@ -93,11 +102,10 @@ void CustomPathBar::showPath(const Node *node)
 
 int CustomPathBar::contentWidth() const
 {
-    const QFontMetrics metrics(titleFont());
     const QStringList all = titles();
     int width = 0;
     for (const QString &title : all)
-        width += metrics.horizontalAdvance(title);
+        width += pathBarTitleWidth(title);
     if (all.size() > 1)
         width += int(all.size() - 1) * pathBarSeparatorRoom;
     return width;
@@ -115,12 +123,11 @@ QStringList CustomPathBar::shownTitles() const
         return all;
     // From the task's own folder up, the folders that fit whole after a "…" that stands for the
     // ones above them.
-    const QFontMetrics metrics(titleFont());
     const QString ellipsis(QChar(0x2026));
-    int used = metrics.horizontalAdvance(ellipsis);
+    int used = pathBarTitleWidth(ellipsis);
     qsizetype first = all.size();
     while (first > 0) {
-        const int needed = metrics.horizontalAdvance(all[first - 1]) + pathBarSeparatorRoom;
+        const int needed = pathBarTitleWidth(all[first - 1]) + pathBarSeparatorRoom;
         if (used + needed > width())
             break;
         used += needed;
@@ -145,7 +152,6 @@ void CustomPathBar::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setFont(titleFont());
     painter.setPen(titleColor());
-    const QFontMetrics metrics(titleFont());
     int x = 0;
     const QPixmap separator = separatorImage();
     for (qsizetype i = 0; i < shown.size(); ++i) {
@@ -156,7 +162,7 @@ void CustomPathBar::paintEvent(QPaintEvent *)
         }
         // Only the task's own folder, shown alone, is ever wider than the room left: it is cut
         // with "…".
-        const int w = std::min(metrics.horizontalAdvance(shown[i]), width() - x);
+        const int w = std::min(pathBarTitleWidth(shown[i]), width() - x);
         ElidingLabel::draw(painter, QRect(x, 0, w, height()), Qt::AlignLeft | Qt::AlignVCenter,
                            shown[i]);
         x += w;

@@ -521,7 +521,9 @@ QRect DarkStyle::comboBoxTextRect(const QStyle *style, const QStyleOptionComboBo
         field = option.direction == Qt::RightToLeft ? field.adjusted(0, 0, -icon, 0)
                                                     : field.adjusted(icon, 0, 0, 0);
     }
-    return field.adjusted(1, 0, -1, 0);
+    // A pixel in from the field's start, up to the arrow: what the common style showed of it.
+    return option.direction == Qt::RightToLeft ? field.adjusted(0, 0, -1, 0)
+                                               : field.adjusted(1, 0, 0, 0);
 }
 
 void DarkStyle::drawComboBoxLabel(const QStyleOptionComboBox &combo, QPainter *painter,

@@ -342,7 +342,8 @@ protected:
         const QModelIndex cell = model->index(1, SessionListModel::taskColumn);
         const SessionDayPart *part = model->partAt(cell);
         ASSERT_NE(part, nullptr);
-        ASSERT_EQ(part->session->task()->name(), m_names.task) << "the newest session first";
+        ASSERT_EQ(part->session->task()->name().toStdString(), m_names.task.toStdString())
+                << "the newest session first";
         const QRect area = list->visualRect(cell);
         QToolTip::hideText();
         ASSERT_TRUE(waitFor([] { return !QToolTip::isVisible(); }));

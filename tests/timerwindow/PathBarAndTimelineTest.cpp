@@ -110,6 +110,10 @@ TEST_F(PathBar, APathTooWideShowsWholeFoldersOrACutOneWithAnEllipsis)
         bar.resize(bar.sizeHint());
         EXPECT_FALSE(bar.isCut());
         EXPECT_EQ(bar.shownTitles(), bar.titles()) << "whole where it fits";
+        EXPECT_FALSE(endsInWholeEllipsis(picture(bar), dots,
+                                         QRect(QPoint(0, 0), bar.size() * scale), Qt::black,
+                                         path.ellipsisSide))
+                << "drawn whole where it fits";
     }
 }
 
