@@ -84,8 +84,8 @@ inline ::testing::AssertionResult endsInWholeEllipsis(const QImage &shown, const
         return ::testing::AssertionFailure() << "no text to look at";
     const int dotsRuns = dots.columnRuns(dots.bounds().left(), dots.bounds().right());
     const int width = dots.bounds().width();
-    const int left = cutSide == Qt::AlignLeft ? text.bounds().left()
-                                              : text.bounds().right() + 1 - width;
+    const int left
+            = cutSide == Qt::AlignLeft ? text.bounds().left() : text.bounds().right() + 1 - width;
     const int right = left + width - 1;
     const QRect band = dots.bounds().adjusted(0, -1, 0, 1);
     const int runs = text.columnRuns(left, right);
