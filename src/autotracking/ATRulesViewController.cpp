@@ -22,7 +22,9 @@ void ATRulesViewController::showTitle(const QString &taskName)
 {
     m_title = tr("Auto-tracking Rules for “%1”").arg(taskName);
     setWindowTitle(m_title);
-    _titleLabel->setText(m_title);
+    // The name isolated in the sentence: an Arabic or Hebrew one keeps its direction, and the
+    // "…" that cuts it stands at its end, beside the opening quote.
+    _titleLabel->setText(tr("Auto-tracking Rules for “%1”").arg(ElidingLabel::isolated(taskName)));
     // The window's title is this view's while it is the one shown.
     if (QWidget *shownIn = window(); shownIn != this && isVisible())
         shownIn->setWindowTitle(m_title);

@@ -8,13 +8,20 @@
 #include "platform/Observation.h"
 #include "platform/store/Context.h"
 #include "platform/store/SaveNotice.h"
+#include "ui/LumoDarkButton.h"
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+
+// The place of the editor's Cancel and Save in the window after each change of its size or
+// content (off unless asked for).
+Q_LOGGING_CATEGORY(lcRulesLayout, "tikora.rules.layout", QtWarningMsg)
 
 ATRulesWindowController::ATRulesWindowController(QObject *parent) : QObject(parent) { }
 
@@ -248,6 +255,36 @@ bool ATRulesWindowController::eventFilter(QObject *watched, QEvent *event)
             windowDidBecomeKey();
         else if (event->type() == QEvent::Close)
             windowWillClose();
+        else if (event->type() == QEvent::Show || event->type() == QEvent::Resize
+                 || event->type() == QEvent::LayoutRequest)
+            logLayoutSoon();
     }
     return QObject::eventFilter(watched, event);
+}
+
+void ATRulesWindowController::logLayoutSoon()
+{
+    if (!lcRulesLayout().isDebugEnabled() || m_layoutLogPending)
+        return;
+    m_layoutLogPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_layoutLogPending = false;
+        QWidget *shown = m_window;
+        ATRulesViewController *editor = _ruleSetViewController;
+        if (!shown || !shown->isVisible() || !editor || m_content.data() != editor)
+            return;
+        QStringList facts{QStringLiteral("window %1 %2").arg(shown->width()).arg(shown->height())};
+        for (const auto &[name, button] :
+             {std::pair{QStringLiteral("cancel"), static_cast<QWidget *>(editor->_cancelButton)},
+              std::pair{QStringLiteral("save"), static_cast<QWidget *>(editor->_saveButton)}}) {
+            const QRect area(button->mapTo(shown, QPoint(0, 0)), button->size());
+            facts << QStringLiteral("%1 %2 %3 %4 %5")
+                             .arg(name)
+                             .arg(area.x())
+                             .arg(area.y())
+                             .arg(area.width())
+                             .arg(area.height());
+        }
+        qCDebug(lcRulesLayout).noquote() << "rules layout:" << facts.join(QLatin1String("; "));
+    });
 }

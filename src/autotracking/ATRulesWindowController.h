@@ -67,6 +67,9 @@ private:
     void setContent(QWidget *content, double height);
     // `size` within `room` (the screen's available area), the frame's allowance kept free.
     QSize fittedSize(const QSize &size, const QRect &room) const;
+    // Where the editor's Cancel and Save stand in the window, in the log once the window's size or
+    // content has changed, for a look from outside at the launched program (off unless asked).
+    void logLayoutSoon();
 
     platform::WeakRef<ATRulesWindowControllerDelegate> m_delegate;
     Task *m_task = nullptr;
@@ -79,4 +82,5 @@ private:
     platform::ObservationToken m_taskBatchDeletions;
     bool _addedATEnabledObserver = false;
     bool m_closing = false;
+    bool m_layoutLogPending = false;
 };

@@ -1,10 +1,13 @@
 #include "integrations/JiraIssueOutline.h"
 
 #include "engine/jira/JiraIssueGroups.h"
+#include "ui/DarkStyle.h"
 #include "ui/Palette.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 namespace {
 
@@ -26,6 +29,20 @@ public:
                            | QStyle::State_MouseOver);
         if (index.column() == 1)
             option->palette.setColor(QPalette::Text, Palette::paletteSecondaryLabel());
+    }
+    // A project's or an issue's name cut short with "…" shows whole in its tooltip.
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override
+    {
+        if (!event || event->type() != QEvent::ToolTip || index.column() != 0)
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        if (DarkStyle::itemTextIsCut(cell, view))
+            QToolTip::showText(event->globalPos(), cell.text, view->viewport(), option.rect);
+        else
+            QToolTip::hideText();
+        return true;
     }
 };
 
@@ -69,7 +86,9 @@ void JiraIssueOutline::reloadData()
     for (const JiraIssueGroup &group : m_groups.groups()) {
         auto *groupRow = new QTreeWidgetItem(this);
         groupRow->setText(0, JiraIssueGroups::shownProjectName(group.key));
-        groupRow->setText(1, tr("%n Tasks", nullptr, int(group.issues.size())));
+        // One "Task": without a translation, tr() writes "%n Tasks" the same for every number.
+        const int issues = int(group.issues.size());
+        groupRow->setText(1, issues == 1 ? tr("1 Task") : tr("%n Tasks", nullptr, issues));
         groupRow->setData(0, groupKeyRole, group.key);
         groupRow->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         groupRow->setCheckState(0, checkState(group.checkboxState()));

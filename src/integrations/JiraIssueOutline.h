@@ -5,10 +5,11 @@
 
 class JiraIssueGroups;
 
-// The two-level outline of a Jira pane: one row per project with a three-state box and
-// "%d Tasks", under it one row per issue with a box and the "Synced" mark. Rows are 28 px high
-// and carry no selection highlight: only the boxes hold state. A click on a box goes to the
-// group table and the outline is drawn again from it.
+// The two-level outline of a Jira pane: one row per project with a three-state box and the
+// number of its issues ("1 Task", "3 Tasks"), under it one row per issue with a box and the
+// "Synced" mark. Rows are 28 px high and carry no selection highlight: only the boxes hold state.
+// A click on a box goes to the group table and the outline is drawn again from it. A name cut
+// short with "…" shows whole in its tooltip.
 class JiraIssueOutline : public QTreeWidget
 {
     Q_OBJECT

@@ -10,6 +10,7 @@
 #include "platform/store/Context.h"
 #include "ui/Fonts.h"
 #include "ui/LumoDatePicker.h"
+#include "ui/NameComboBox.h"
 #include "ui/Palette.h"
 #include "ui/Popover.h"
 #include "ui/SmallFolderIcon.h"
@@ -177,7 +178,7 @@ void SessionEditViewController::buildForm()
 {
     m_titleLabel = new QLabel(this);
     m_taskLabel = new QLabel(tr("Task"), this);
-    m_taskPopupButton = new QComboBox(this);
+    m_taskPopupButton = new NameComboBox(this);
     m_beginLabel = new QLabel(tr("Begin"), this);
     m_beginDatePicker = new LumoDatePicker(this);
     m_endLabel = new QLabel(tr("End"), this);
@@ -306,15 +307,16 @@ void SessionEditViewController::reloadTaskPopup()
     } else if (!listed) {
         // A task the listing leaves out (archived inside an archived folder) is still the
         // session's: it heads the popup, so that what is shown is what is kept.
-        m_taskPopupButton->addItem(rowIcon(current, 0, maxLevel), popupTitle(current->name()));
+        m_taskPopupButton->addName(rowIcon(current, 0, maxLevel), popupTitle(current->name()),
+                                   current->name());
         m_taskPopupButton->insertSeparator(1);
         selected = 0;
     }
     for (const FlatNodeStuctureItem &row : m_flatNodeStructure) {
         if (!row.node)
             continue;
-        m_taskPopupButton->addItem(rowIcon(row.node, row.level, maxLevel),
-                                   popupTitle(row.node->name()));
+        m_taskPopupButton->addName(rowIcon(row.node, row.level, maxLevel),
+                                   popupTitle(row.node->name()), row.node->name());
         const int index = m_taskPopupButton->count() - 1;
         model->item(index)->setEnabled(row.node->isTask());
         if (current && row.node->objectID() == current->objectID())

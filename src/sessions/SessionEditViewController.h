@@ -3,6 +3,7 @@
 #include "model/FlatNodeStuctureItem.h"
 #include "platform/Date.h"
 #include "tasks/PopoverEditViewController.h"
+#include "ui/NameComboBox.h"
 
 #include <QRect>
 
@@ -145,7 +146,7 @@ private:
     bool m_focusOnNotes = false;
     QLabel *m_titleLabel;
     QLabel *m_taskLabel;
-    QComboBox *m_taskPopupButton;
+    NameComboBox *m_taskPopupButton;
     QLabel *m_beginLabel;
     LumoDatePicker *m_beginDatePicker;
     QLabel *m_endLabel;

@@ -8,6 +8,7 @@
 #include "model/SessionSection.h"
 #include "model/Task.h"
 #include "tasks/TaskListImages.h"
+#include "ui/ElidingLabel.h"
 #include "ui/Fonts.h"
 #include "ui/ImageTint.h"
 #include "ui/Palette.h"
@@ -20,6 +21,7 @@
 #include <QPainterPath>
 #include <QRegion>
 #include <QTextDocument>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -71,6 +73,33 @@ QString leadingNotesText(const QString &text, qsizetype limit)
         shown.append(c);
     }
     return shown;
+}
+
+// A name (a task's, or the folders' path above it), as names are drawn: in its own direction, cut
+// with "…" at its end.
+void drawSessionName(QPainter *painter, const QRect &rect, const QFont &font, const QColor &color,
+                     const QString &text)
+{
+    painter->setFont(font);
+    painter->setPen(color);
+    ElidingLabel::draw(*painter, rect, Qt::AlignLeft | Qt::AlignVCenter,
+                       cutForLine(text, std::max(0, rect.width())));
+}
+
+QFont sessionTaskNameFont()
+{
+    return Fonts::systemFont(13.0);
+}
+
+QFont sessionFolderPathFont()
+{
+    return Fonts::systemFont(10.0, QFont::DemiBold);
+}
+
+// The folders above a session's task, as its cell writes them.
+QString sessionFolderLine(const QStringList &path)
+{
+    return path.join(QStringLiteral(" › ")).toUpper();
 }
 
 void drawText(QPainter *painter, const QRect &rect, const QFont &font, const QColor &color,
@@ -323,28 +352,20 @@ void SessionListItemDelegate::paintCell(QPainter *painter, const QRect &rect, in
         painter->restore();
         const QStringList path = cell.folderPath();
         const bool archived = cell.isArchived();
-        int left = rect.left() + taskLeft;
+        const TaskCellLines lines = taskCellLines(rect, part);
         const QColor nameColor
                 = archived ? Palette::paletteTertiaryLabel() : Palette::paletteLabel();
-        if (path.isEmpty()) {
-            drawText(painter, QRect(left, rect.top(), rect.right() - left - 2, rect.height()),
-                     regular, nameColor, cell.taskName(), Qt::AlignLeft | Qt::AlignVCenter);
-            break;
+        if (!path.isEmpty()) {
+            if (archived)
+                drawArchiveIcon(painter, QRect(rect.left() + taskLeft, rect.top() + 10, 12, 12),
+                                Palette::paletteTertiaryLabel());
+            painter->save();
+            painter->setOpacity(archived ? 0.5 : 1.0);
+            drawSessionName(painter, lines.folders, sessionFolderPathFont(),
+                            Palette::paletteTertiaryLabel(), sessionFolderLine(path));
+            painter->restore();
         }
-        int pathLeft = left;
-        if (archived) {
-            drawArchiveIcon(painter, QRect(left, rect.top() + 10, 12, 12),
-                            Palette::paletteTertiaryLabel());
-            pathLeft += 16;
-        }
-        painter->save();
-        painter->setOpacity(archived ? 0.5 : 1.0);
-        drawText(painter, QRect(pathLeft, rect.top() + 9, rect.right() - pathLeft - 2, 14),
-                 Fonts::systemFont(10.0, QFont::DemiBold), Palette::paletteTertiaryLabel(),
-                 path.join(QStringLiteral(" › ")).toUpper(), Qt::AlignLeft | Qt::AlignVCenter);
-        painter->restore();
-        drawText(painter, QRect(left, rect.top() + 25, rect.right() - left - 2, 20), regular,
-                 nameColor, cell.taskName(), Qt::AlignLeft | Qt::AlignVCenter);
+        drawSessionName(painter, lines.name, sessionTaskNameFont(), nameColor, cell.taskName());
         break;
     }
     case SessionListModel::notesColumn: {
@@ -427,6 +448,51 @@ void SessionListItemDelegate::paintCell(QPainter *painter, const QRect &rect, in
         break;
     }
     }
+}
+
+SessionListItemDelegate::TaskCellLines
+SessionListItemDelegate::taskCellLines(const QRect &rect, const SessionDayPart &part)
+{
+    const SessionMainCell cell(&part);
+    const int left = rect.left() + taskLeft;
+    if (cell.folderPath().isEmpty())
+        return {QRect(), QRect(left, rect.top(), rect.right() - left - 2, rect.height())};
+    const int pathLeft = left + (cell.isArchived() ? 16 : 0);
+    return {QRect(pathLeft, rect.top() + 9, rect.right() - pathLeft - 2, 14),
+            QRect(left, rect.top() + 25, rect.right() - left - 2, 20)};
+}
+
+QString SessionListItemDelegate::taskCellToolTip(const QRect &rect, const SessionDayPart &part)
+{
+    const SessionMainCell cell(&part);
+    const QStringList path = cell.folderPath();
+    const QString folders = sessionFolderLine(path);
+    const TaskCellLines lines = taskCellLines(rect, part);
+    const bool nameCut = ElidingLabel::isCut(cell.taskName(), QFontMetrics(sessionTaskNameFont()),
+                                             lines.name.width());
+    const bool pathCut = !path.isEmpty()
+            && ElidingLabel::isCut(folders, QFontMetrics(sessionFolderPathFont()),
+                                   lines.folders.width());
+    if (!nameCut && !pathCut)
+        return {};
+    return path.isEmpty() ? cell.taskName() : folders + QLatin1Char('\n') + cell.taskName();
+}
+
+bool SessionListItemDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
+                                        const QStyleOptionViewItem &option,
+                                        const QModelIndex &index)
+{
+    const auto *model = qobject_cast<const SessionListModel *>(index.model());
+    const SessionDayPart *part = model && !model->isGroup(index) ? model->partAt(index) : nullptr;
+    if (!event || event->type() != QEvent::ToolTip || !part
+        || index.column() != SessionListModel::taskColumn)
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const QString tip = taskCellToolTip(option.rect, *part);
+    if (tip.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(event->globalPos(), tip, view->viewport(), option.rect);
+    return true;
 }
 
 // --- Outline -----------------------------------------------------------------------------------

@@ -63,6 +63,20 @@ public:
     static QRect addNotesRect(const QRect &rect);
     // Set while the part row being painted offers to add notes where it has none.
     static inline const QStyle::StateFlag addNotesShown = QStyle::State_Raised;
+    // Where the task cell of `part` filling `rect` writes its task's folders (an empty rectangle
+    // without any) and its task's name.
+    struct TaskCellLines
+    {
+        QRect folders;
+        QRect name;
+    };
+    static TaskCellLines taskCellLines(const QRect &rect, const SessionDayPart &part);
+    // What the task cell of `part` filling `rect` cuts short ("…"), whole: its folders on one
+    // line and its task's name on the next; none while it shows them whole.
+    static QString taskCellToolTip(const QRect &rect, const SessionDayPart &part);
+    // A task cell's tooltip over it.
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override;
 
 private:
     void paintSection(QPainter *painter, const QStyleOptionViewItem &option,

@@ -15,6 +15,7 @@
 #include "ui/LumoColorPicker.h"
 #include "ui/LumoColorPickerItem.h"
 #include "ui/LumoFlatButton.h"
+#include "ui/NameComboBox.h"
 #include "ui/Palette.h"
 #include "ui/Popover.h"
 #include "ui/SmallFolderIcon.h"
@@ -67,7 +68,7 @@ NodeEditViewContoller::NodeEditViewContoller(platform::store::ObjectID managedOb
                                              QWidget *parent)
     : PopoverEditViewController(managedObjectId, entityName, popover, parent),
       m_titleLabel(new QLabel(this)), m_nameField(new QLineEdit(this)),
-      m_folderLabel(new QLabel(tr("Folder"), this)), m_folderPopup(new QComboBox(this)),
+      m_folderLabel(new QLabel(tr("Folder"), this)), m_folderPopup(new NameComboBox(this)),
       m_colorPicker(new LumoColorPicker(this)), m_colorLabel(new QLabel(tr("Colour"), this)),
       m_notBillableRadio(new QRadioButton(tr("Not billable"), this)),
       m_billableRadio(new QRadioButton(tr("Billable"), this)),
@@ -210,8 +211,8 @@ void NodeEditViewContoller::populateFolderPopup()
         if (!item.node || !item.node->isFolder())
             continue;
         const auto *folder = static_cast<const Folder *>(item.node);
-        m_folderPopup->addItem(folderIcon(*folder, item.hasChildren, item.level, maxLevel),
-                               popupTitle(folder->name()));
+        m_folderPopup->addName(folderIcon(*folder, item.hasChildren, item.level, maxLevel),
+                               popupTitle(folder->name()), folder->name());
         const int index = m_folderPopup->count() - 1;
         if (currentParent && folder->objectID() == currentParent->objectID())
             selected = index;

@@ -4,6 +4,7 @@
 #include "tasks/PopoverEditViewController.h"
 #include "ui/LayoutConstraint.h"
 #include "ui/LumoColorPickerDelegate.h"
+#include "ui/NameComboBox.h"
 
 #include <QVariantMap>
 
@@ -117,7 +118,7 @@ private:
     QLabel *m_titleLabel;
     QLineEdit *m_nameField;
     QLabel *m_folderLabel;
-    QComboBox *m_folderPopup;
+    NameComboBox *m_folderPopup;
     LumoColorPicker *m_colorPicker;
     QLabel *m_colorLabel;
     QRadioButton *m_notBillableRadio;

@@ -354,6 +354,7 @@ void TimerViewController::updateUI(bool animated)
     _taskNameLabelYCenter.setConstant(task && task->parent() ? 9.0 : 0.0);
     _taskNameContainer->setEnabled(!countingDownToStart);
     _breadcrumbPath->showPath(task);
+    updateTaskNameToolTip();
     _startPauseButton->setColorSet(task ? ColorSetManager::shared().colorSet(task->colorId())
                                         : ColorSetManager::shared().defaultColorSet());
     _startPauseButton->updateColors(false);
@@ -678,7 +679,7 @@ std::unique_ptr<QMenu> TimerViewController::makeTaskSelectionMenu(QAction **chec
         const bool isTask = dynamic_cast<Task *>(row.node) != nullptr;
         // Indent by level, as the menu cannot indent its items itself.
         QAction *item = menu->addAction(QString(row.level * 4, QLatin1Char(' '))
-                                        + menuTitle(row.node->name()));
+                                        + ElidingLabel::actionText(menuTitle(row.node->name())));
         item->setEnabled(isTask);
         item->setCheckable(isTask);
         item->setData(row.level);
@@ -809,6 +810,22 @@ void TimerViewController::resizeEvent(QResizeEvent *event)
     layoutPanel();
 }
 
+void TimerViewController::updateTaskNameToolTip()
+{
+    // The name and its folders lie under the task-name area, which takes the pointer's events for
+    // them: where either is cut short, the area's tooltip shows both whole.
+    const bool pathShown = !_breadcrumbPath->isHidden() && !_breadcrumbPath->titles().isEmpty();
+    if (!_taskNameLabel->isElided() && !(pathShown && _breadcrumbPath->isCut())) {
+        _taskNameContainer->setToolTip(QString());
+        return;
+    }
+    QStringList lines;
+    if (pathShown)
+        lines << _breadcrumbPath->titles().join(QStringLiteral(" › "));
+    lines << _taskNameLabel->text();
+    _taskNameContainer->setToolTip(lines.join(QLatin1Char('\n')));
+}
+
 void TimerViewController::layoutPanel()
 {
     const int w = width();
@@ -823,6 +840,7 @@ void TimerViewController::layoutPanel()
     _breadcrumbPath->setGeometry(4, nameTop - _breadcrumbPath->sizeHint().height() - 1, innerWidth,
                                  _breadcrumbPath->sizeHint().height());
     _doubleCaret->setGeometry(_taskNameContainer->width() - 22, centre - 8, 16, 16);
+    updateTaskNameToolTip();
 
     // The duration and the button.
     _startPauseButton->setGeometry(w - timerMargin - timerButtonSize, 62, timerButtonSize,

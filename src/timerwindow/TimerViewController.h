@@ -153,6 +153,8 @@ private:
     void viewWillAppear();
     void viewWillDisappear();
     void layoutPanel();
+    // The task-name area's tooltip: the name and its folders whole, where either is cut short.
+    void updateTaskNameToolTip();
     Session *currentSession() const;
     // The session the open time edit works on; none when it is gone (or no edit is open).
     Session *editedSession() const;

@@ -2,22 +2,31 @@
 
 #include "model/Folder.h"
 #include "model/Node.h"
+#include "ui/ElidingLabel.h"
 #include "ui/Palette.h"
 
-#include <QLinearGradient>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr int separatorWidth = 5;
 constexpr int separatorSpacing = 5;
-constexpr int faderWidth = 16;
+// The room an item takes after the one before it: the arrow with a space either side.
+constexpr int pathBarSeparatorRoom = separatorWidth + 2 * separatorSpacing;
+
+// A title's width, rounded up: a title given exactly its rounded width may measure a fraction
+// wider, and would be cut.
+int pathBarTitleWidth(const QString &title)
+{
+    return int(std::ceil(QFontMetricsF(CustomPathBar::titleFont()).horizontalAdvance(title)));
+}
 } // namespace
 
-CustomPathBar::CustomPathBar(QWidget *parent)
-    : QWidget(parent), m_faderColor(Palette::paletteDark272727())
+CustomPathBar::CustomPathBar(QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -93,14 +102,40 @@ void CustomPathBar::showPath(const Node *node)
 
 int CustomPathBar::contentWidth() const
 {
-    const QFontMetrics metrics(titleFont());
     const QStringList all = titles();
     int width = 0;
     for (const QString &title : all)
-        width += metrics.horizontalAdvance(title);
+        width += pathBarTitleWidth(title);
     if (all.size() > 1)
-        width += int(all.size() - 1) * (separatorWidth + 2 * separatorSpacing);
+        width += int(all.size() - 1) * pathBarSeparatorRoom;
     return width;
+}
+
+bool CustomPathBar::isCut() const
+{
+    return contentWidth() > width();
+}
+
+QStringList CustomPathBar::shownTitles() const
+{
+    const QStringList all = titles();
+    if (!isCut())
+        return all;
+    // From the task's own folder up, the folders that fit whole after a "…" that stands for the
+    // ones above them.
+    const QString ellipsis(QChar(0x2026));
+    int used = pathBarTitleWidth(ellipsis);
+    qsizetype first = all.size();
+    while (first > 0) {
+        const int needed = pathBarTitleWidth(all[first - 1]) + pathBarSeparatorRoom;
+        if (used + needed > width())
+            break;
+        used += needed;
+        --first;
+    }
+    if (first == all.size())
+        return {all.last()};
+    return QStringList{ellipsis} + all.mid(first);
 }
 
 QSize CustomPathBar::sizeHint() const
@@ -110,34 +145,26 @@ QSize CustomPathBar::sizeHint() const
 
 void CustomPathBar::paintEvent(QPaintEvent *)
 {
-    const QStringList all = titles();
-    if (all.isEmpty())
+    const QStringList shown = shownTitles();
+    if (shown.isEmpty())
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setFont(titleFont());
     painter.setPen(titleColor());
-    const QFontMetrics metrics(titleFont());
-    const int overflow = std::max(0, contentWidth() - width());
-    // An overlong path keeps its end in view: the start slides out to the left.
-    int x = -overflow;
+    int x = 0;
     const QPixmap separator = separatorImage();
-    for (qsizetype i = 0; i < all.size(); ++i) {
+    for (qsizetype i = 0; i < shown.size(); ++i) {
         if (i > 0) {
             x += separatorSpacing;
             painter.drawPixmap(x, (height() - separator.height()) / 2, separator);
             x += separatorWidth + separatorSpacing;
         }
-        const int w = metrics.horizontalAdvance(all[i]);
-        painter.drawText(QRect(x, 0, w, height()), Qt::AlignLeft | Qt::AlignVCenter, all[i]);
+        // Only the task's own folder, shown alone, is ever wider than the room left: it is cut
+        // with "…".
+        const int w = std::min(pathBarTitleWidth(shown[i]), width() - x);
+        ElidingLabel::draw(painter, QRect(x, 0, w, height()), Qt::AlignLeft | Qt::AlignVCenter,
+                           shown[i]);
         x += w;
-    }
-    if (overflow > 0) {
-        QLinearGradient fade(0, 0, faderWidth, 0);
-        fade.setColorAt(0.0, m_faderColor);
-        QColor clear = m_faderColor;
-        clear.setAlpha(0);
-        fade.setColorAt(1.0, clear);
-        painter.fillRect(QRect(0, 0, faderWidth, height()), fade);
     }
 }

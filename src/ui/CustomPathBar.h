@@ -14,8 +14,9 @@ class Node;
 // title item, the others its items. Display only: nothing in it reacts to clicks. The bar is
 // hidden exactly while it has nothing to show.
 //
-// When the path is wider than the bar, its start is cut off under a fade in the fader colour,
-// so the folder nearest the task stays readable.
+// When the path is wider than the bar, the folders nearest the task stay whole and the ones above
+// them give way to a "…"; where not even the task's own folder fits, it shows alone, cut short
+// with "…" at the end of its own direction. Never a letter cut in half.
 class CustomPathBar : public QWidget
 {
     Q_OBJECT
@@ -31,12 +32,16 @@ public:
     const QStringList &items() const { return m_items; }
     // Every title in order, the title item first.
     QStringList titles() const;
+    // The titles as the bar's width shows them: all of them, or the nearest ones after a "…", or
+    // the task's own folder alone (drawn cut).
+    QStringList shownTitles() const;
+    // Whether the bar shows less than the whole path.
+    bool isCut() const;
     void removeAllItems();
 
     // The look of every item, whatever its state.
     static QFont titleFont();
     QColor titleColor() const;
-    QColor faderColor() const { return m_faderColor; }
     // The small arrow between two items.
     static QPixmap separatorImage();
 
@@ -50,5 +55,4 @@ private:
 
     QString m_titleItem;
     QStringList m_items;
-    QColor m_faderColor;
 };

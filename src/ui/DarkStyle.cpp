@@ -1,8 +1,10 @@
 #include "ui/DarkStyle.h"
 
+#include "ui/ElidingLabel.h"
 #include "ui/Palette.h"
 
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QIconEngine>
 #include <QPainter>
@@ -222,10 +224,25 @@ void DarkStyle::drawControl(ControlElement element, const QStyleOption *option, 
         return;
     case CE_ItemViewItem: {
         ++darkStylePaintingViewItem;
-        QProxyStyle::drawControl(element, option, painter, widget);
+        const auto *item = qstyleoption_cast<const QStyleOptionViewItem *>(option);
+        if (item && itemTextRunsAgainstView(*item)) {
+            QStyleOptionViewItem bare = *item;
+            bare.text.clear();
+            QProxyStyle::drawControl(element, &bare, painter, widget);
+            drawItemTextInItsDirection(*item, painter, widget);
+        } else {
+            QProxyStyle::drawControl(element, option, painter, widget);
+        }
         --darkStylePaintingViewItem;
         return;
     }
+    case CE_ComboBoxLabel:
+        if (const auto *combo = qstyleoption_cast<const QStyleOptionComboBox *>(option);
+            combo && !combo->editable) {
+            drawComboBoxLabel(*combo, painter, widget);
+            return;
+        }
+        break;
     default:
         break;
     }
@@ -493,6 +510,92 @@ void DarkStyle::drawComboBox(const QStyleOptionComplex *option, QPainter *painte
         const QPointF centre = QRectF(arrow).center() - QPointF(2, 0);
         drawChevron(QRectF(centre - QPointF(4, 2), QSizeF(8, 4.5)), color, painter);
     }
+}
+
+QRect DarkStyle::comboBoxTextRect(const QStyle *style, const QStyleOptionComboBox &option,
+                                  const QWidget *widget)
+{
+    QRect field = style->subControlRect(CC_ComboBox, &option, SC_ComboBoxEditField, widget);
+    if (!option.currentIcon.isNull()) {
+        const int icon = option.iconSize.width() + 4;
+        field = option.direction == Qt::RightToLeft ? field.adjusted(0, 0, -icon, 0)
+                                                    : field.adjusted(icon, 0, 0, 0);
+    }
+    // A pixel in from the field's start, up to the arrow: what the common style showed of it.
+    return option.direction == Qt::RightToLeft ? field.adjusted(0, 0, -1, 0)
+                                               : field.adjusted(1, 0, 0, 0);
+}
+
+void DarkStyle::drawComboBoxLabel(const QStyleOptionComboBox &combo, QPainter *painter,
+                                  const QWidget *widget) const
+{
+    const QRect field = subControlRect(CC_ComboBox, &combo, SC_ComboBoxEditField, widget);
+    painter->save();
+    painter->setClipRect(field);
+    if (!combo.currentIcon.isNull()) {
+        const QIcon::Mode mode = isEnabled(&combo) ? QIcon::Normal : QIcon::Disabled;
+        const QPixmap pixmap = combo.currentIcon.pixmap(
+                combo.iconSize, painter->device()->devicePixelRatio(), mode);
+        const QRect icon = alignedRect(combo.direction, Qt::AlignLeft | Qt::AlignVCenter,
+                                       QSize(combo.iconSize.width() + 4, field.height()), field);
+        drawItemPixmap(painter, icon, Qt::AlignCenter, pixmap);
+    }
+    if (!combo.currentText.isEmpty()) {
+        painter->setPen(QPen(combo.palette.brush(QPalette::ButtonText), painter->pen().widthF()));
+        ElidingLabel::draw(*painter, comboBoxTextRect(this, combo, widget),
+                           visualAlignment(combo.direction, combo.textAlignment),
+                           combo.currentText);
+    }
+    painter->restore();
+}
+
+namespace {
+
+// The area a cell's text is drawn in, as the common style lays it out: the style's text
+// rectangle (with the inset it keeps while painting) less the margin it leaves either side.
+QRect paintedItemTextRect(const QStyle *style, const QStyleOptionViewItem &item,
+                          const QWidget *widget)
+{
+    ++darkStylePaintingViewItem;
+    const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget);
+    --darkStylePaintingViewItem;
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    return text.adjusted(margin, 0, -margin, 0);
+}
+
+} // namespace
+
+bool DarkStyle::itemTextIsCut(const QStyleOptionViewItem &option, const QWidget *widget)
+{
+    if (option.text.isEmpty() || option.textElideMode == Qt::ElideNone)
+        return false;
+    const QStyle *style = widget ? widget->style() : QApplication::style();
+    return ElidingLabel::isCut(option.text, QFontMetrics(option.font),
+                               paintedItemTextRect(style, option, widget).width());
+}
+
+bool DarkStyle::itemTextRunsAgainstView(const QStyleOptionViewItem &item)
+{
+    return !item.text.isEmpty() && !item.features.testFlag(QStyleOptionViewItem::WrapText)
+            && item.textElideMode == Qt::ElideRight && !item.state.testFlag(State_Editing)
+            && item.text.isRightToLeft() != (item.direction == Qt::RightToLeft);
+}
+
+void DarkStyle::drawItemTextInItsDirection(const QStyleOptionViewItem &item, QPainter *painter,
+                                           const QWidget *widget) const
+{
+    // The colours the common style gives a cell's text.
+    QPalette::ColorGroup group = isEnabled(&item) ? QPalette::Normal : QPalette::Disabled;
+    if (group == QPalette::Normal && !item.state.testFlag(State_Active))
+        group = QPalette::Inactive;
+    painter->save();
+    painter->setFont(item.font);
+    painter->setPen(item.palette.color(
+            group,
+            item.state.testFlag(State_Selected) ? QPalette::HighlightedText : QPalette::Text));
+    ElidingLabel::draw(*painter, paintedItemTextRect(this, item, widget),
+                       visualAlignment(item.direction, item.displayAlignment), item.text);
+    painter->restore();
 }
 
 void DarkStyle::drawFieldPanel(const QStyleOption *option, QPainter *painter) const

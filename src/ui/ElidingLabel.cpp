@@ -52,9 +52,39 @@ QString ElidingLabel::shownText() const
     return elided(text(), fontMetrics(), textArea().width());
 }
 
+bool ElidingLabel::isCut(const QString &text, const QFontMetrics &metrics, int width)
+{
+    return !text.isEmpty() && elided(text, metrics, width) != singleLine(text);
+}
+
+void ElidingLabel::draw(QPainter &painter, const QRect &area, Qt::Alignment alignment,
+                        const QString &text)
+{
+    const QString shown = elided(text, painter.fontMetrics(), area.width());
+    // The cut is at the text's logical end, which the text's own direction puts at the left of a
+    // right-to-left name; laid out left to right, as the widget is, its "…" would stand at the
+    // right, beside the name's first letter, and the cut would show no mark.
+    const int direction
+            = shown.isRightToLeft() ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight;
+    painter.drawText(area, int(alignment | Qt::AlignAbsolute) | Qt::TextSingleLine | direction,
+                     shown);
+}
+
+QString ElidingLabel::isolated(const QString &name)
+{
+    // First strong isolate ... pop directional isolate.
+    return QChar(0x2068) + name + QChar(0x2069);
+}
+
+QString ElidingLabel::actionText(const QString &name)
+{
+    QString text = singleLine(name);
+    return text.replace(u'&', QStringLiteral("&&"));
+}
+
 bool ElidingLabel::isElided() const
 {
-    return !text().isEmpty() && shownText() != singleLine(text());
+    return isCut(text(), fontMetrics(), textArea().width());
 }
 
 void ElidingLabel::setMaximumPreferredWidth(int width)
@@ -92,9 +122,7 @@ void ElidingLabel::paintEvent(QPaintEvent *)
     painter.setFont(font());
     painter.setPen(isEnabled() ? palette().color(foregroundRole())
                                : palette().color(QPalette::Disabled, foregroundRole()));
-    const QRect area = textArea();
-    const int flags = QStyle::visualAlignment(layoutDirection(), alignment()) | Qt::TextSingleLine;
-    painter.drawText(area, flags, elided(text(), fontMetrics(), area.width()));
+    draw(painter, textArea(), QStyle::visualAlignment(layoutDirection(), alignment()), text());
 }
 
 void ElidingLabel::resizeEvent(QResizeEvent *event)

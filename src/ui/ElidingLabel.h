@@ -2,9 +2,12 @@
 
 #include <QLabel>
 
+class QPainter;
+
 // A one-line label for a name the user chose (a task's, a folder's, an issue's): it shows as much
-// of its text as its width holds, cut short with "…" at the end as the task rows write names, and
-// then offers the whole text as its tooltip. Its minimum width is that of the ellipsis alone, so a
+// of its text as its width holds, cut short with "…" at the end as the task rows write names (the
+// end of the name's own direction: the left of an Arabic or Hebrew one), and then offers the whole
+// text as its tooltip. Its minimum width is that of the ellipsis alone, so a
 // long name never widens the window or pushes its controls out of sight; its preferred width is
 // the whole text's, no wider than `maximumPreferredWidth` when one is set. text() keeps the whole
 // text.
@@ -23,6 +26,21 @@ public:
     static QString singleLine(const QString &text);
     // The text as shown in `width` pixels of `metrics`: whole, or cut with "…" at the end.
     static QString elided(const QString &text, const QFontMetrics &metrics, int width);
+    // Whether `width` pixels of `metrics` hold less than the whole text.
+    static bool isCut(const QString &text, const QFontMetrics &metrics, int width);
+    // Draws `text` in `area` as the label shows it, in the painter's font and pen: on one line,
+    // cut with "…" where it does not fit, laid out in the text's own direction, so that the "…"
+    // of a right-to-left name stands at its left, where the name is cut, not beside its first
+    // letter. `alignment` is where the line goes on the screen (left stays left).
+    static void draw(QPainter &painter, const QRect &area, Qt::Alignment alignment,
+                     const QString &text);
+    // A name inside a sentence ("Rules for “%1”"): isolated, so that a right-to-left name keeps
+    // its direction and the "…" that cuts it stays at its end, whatever the sentence's direction.
+    static QString isolated(const QString &name);
+    // A name as the text of a menu item, an action or a button: on one line, each "&" doubled,
+    // which Qt would otherwise take for the mark of a keyboard shortcut ("R&D" shown as "RD" with
+    // the D underlined, and Alt+D choosing it).
+    static QString actionText(const QString &name);
     // Whether the label's width now holds less than its whole text.
     bool isElided() const;
     // The text as the label shows it now.

@@ -18,7 +18,10 @@ LumoInlineEditingLabel::LumoInlineEditingLabel(QWidget *parent) : NSTextFieldRes
     // Focus comes from the owner, never from a click or Tab inside a list.
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_Hover);
-    connect(this, &QLineEdit::textChanged, this, [this] { sizeToFit(); });
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        sizeToFit();
+        updateToolTip();
+    });
     // The editing box is painted by the label itself; the field's own panel stays clear.
     QPalette palette = this->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
@@ -149,6 +152,34 @@ void LumoInlineEditingLabel::leaveEvent(QEvent *event)
     update();
 }
 
+QRect LumoInlineEditingLabel::restingTextArea() const
+{
+    return rect().adjusted(horizontalPadding, 0, -horizontalPadding, 0);
+}
+
+bool LumoInlineEditingLabel::isElided() const
+{
+    return ElidingLabel::isCut(text(), QFontMetrics(font()), restingTextArea().width());
+}
+
+void LumoInlineEditingLabel::updateToolTip()
+{
+    setToolTip(isElided() ? text() : QString());
+}
+
+void LumoInlineEditingLabel::resizeEvent(QResizeEvent *event)
+{
+    NSTextFieldRespondable::resizeEvent(event);
+    updateToolTip();
+}
+
+void LumoInlineEditingLabel::changeEvent(QEvent *event)
+{
+    NSTextFieldRespondable::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        updateToolTip();
+}
+
 void LumoInlineEditingLabel::paintEvent(QPaintEvent *event)
 {
     if (!m_isFocused) {
@@ -156,9 +187,7 @@ void LumoInlineEditingLabel::paintEvent(QPaintEvent *event)
         QPainter painter(this);
         painter.setFont(font());
         painter.setPen(textColor());
-        const QRect area = rect().adjusted(horizontalPadding, 0, -horizontalPadding, 0);
-        const QString shown = ElidingLabel::elided(text(), QFontMetrics(font()), area.width());
-        painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, shown);
+        ElidingLabel::draw(painter, restingTextArea(), Qt::AlignLeft | Qt::AlignVCenter, text());
         return;
     }
     {

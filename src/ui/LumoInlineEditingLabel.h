@@ -3,7 +3,8 @@
 #include "ui/NSTextFieldRespondable.h"
 
 // A label that turns into an edit field in place (the names of the task and folder rows). At
-// rest it shows its text, cut short with an ellipsis where it does not fit. Once it has the focus
+// rest it shows its text as ElidingLabel does: cut short with "…" at the end of its own direction
+// where it does not fit, and then whole in its tooltip. Once it has the focus
 // it selects all its text and shows it light on a dark box with a grey outline; its width
 // follows the text while typing, never beyond its maximum width (the width it was laid out with
 // in awakeFromNib, or what the owner gives it since).
@@ -39,6 +40,8 @@ public:
     int fittingWidth() const;
     // The height a label of this font needs.
     int fittingHeight() const;
+    // Whether the label at rest shows less than its whole text.
+    bool isElided() const;
 
 protected:
     void becomeFirstResponder() override;
@@ -51,8 +54,14 @@ protected:
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    // Where the text goes at rest.
+    QRect restingTextArea() const;
+    // The whole text while it is cut at rest; none while it shows whole.
+    void updateToolTip();
     void clampWidth();
     void applyEditingColors();
 

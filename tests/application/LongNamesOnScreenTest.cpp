@@ -2,7 +2,8 @@
 // 100 characters (an issue's title, as users paste them), at 1x and 2x on a small screen of 1024 x
 // 600 (2048 x 1200 device pixels at 2x): no window may grow wider than the screen for the name, its
 // minimum width included, and its buttons stay on the screen. A name that does not fit ends in
-// "…" and shows whole in its tooltip. The rules window once took the width of its title, "Auto-
+// "…" at its own end (the left of an Arabic or Hebrew name) and shows whole in its tooltip; an "&"
+// in a name is no keyboard shortcut. The rules window once took the width of its title, "Auto-
 // tracking Rules for “name”", on one line: 1341 px at 1x, more than 2560 px at 2x, and set it
 // as its minimum, which left its switch, "+ Rule", Cancel and Save past the screen's edge.
 #include "AppSession.h"
@@ -29,20 +30,31 @@
 #include "model/DataProvider.h"
 #include "model/Folder.h"
 #include "model/Match.h"
+#include "model/Rule.h"
 #include "model/RuleSet.h"
+#include "model/RuleTypes.h"
 #include "model/Task.h"
 #include "platform/Date.h"
 #include "platform/UserDefaults.h"
 #include "platform/store/Context.h"
 #include "reports/ReportsWindowController.h"
+#include "sessions/SessionListModel.h"
+#include "sessions/SessionOutlineView.h"
+#include "support/NameInk.h"
+#include "support/PrivateBus.h"
 #include "timerwindow/AllTaskListViewController.h"
+#include "timerwindow/TimerViewController.h"
 #include "timerwindow/TimerWindowController.h"
+#include "ui/CustomPathBar.h"
 #include "ui/ElidingLabel.h"
 #include "ui/FeedbackButton.h"
 #include "ui/KeyMainPanel.h"
+#include "ui/LumoContainerButton.h"
 #include "ui/LumoDarkButton.h"
 #include "ui/LumoFlatButton.h"
+#include "ui/LumoInlineEditingLabel.h"
 #include "ui/LumoSwitch.h"
+#include "ui/NameComboBox.h"
 #include "ui/Popover.h"
 
 #include <gtest/gtest.h>
@@ -51,15 +63,20 @@
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QGuiApplication>
+#include <QHelpEvent>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
+#include <QToolTip>
 
 #include <cmath>
 #include <csignal>
 #include <map>
+#include <optional>
 #include <string>
 
 using namespace Qt::StringLiterals;
@@ -71,6 +88,18 @@ const QString longTaskName = u"A very long task name that goes on and on to see 
                              u"reports handle it without clipping"_s;
 const QString longFolderName = u"A very long folder name that goes on and on to see how the lists "
                                u"and reports handle it, clipped or not"_s;
+const QString ampersandTaskName = u"Budget review for the R&D department's quarterly planning of "
+                                  u"the customer onboarding programme"_s;
+const QString ampersandFolderName = u"R&D accounts won during the spring sales campaigns of the "
+                                    u"year, with their follow-ups"_s;
+const QString arabicTaskName = u"مراجعة ميزانية البحث والتطوير للتخطيط الفصلي لبرنامج إعداد "
+                               u"العملاء الجدد ومتابعاته في كل المناطق"_s;
+const QString arabicFolderName = u"حسابات العملاء الذين انضموا خلال حملات المبيعات في فصل الربيع "
+                                 u"مع متابعاتهم"_s;
+const QString hebrewTaskName = u"סקירת תקציב המחקר והפיתוח לתכנון הרבעוני של תוכנית קליטת "
+                               u"הלקוחות החדשים והמשך הטיפול בהם"_s;
+const QString hebrewFolderName = u"חשבונות הלקוחות שהצטרפו במהלך מבצעי המכירות של האביב יחד עם "
+                                 u"המשך הטיפול בהם"_s;
 
 // The screen of the table, in logical pixels at either scale.
 constexpr int screenWidth = 1024;
@@ -95,12 +124,16 @@ bool insideScrolledArea(const QWidget *widget, const QWidget *window)
 class LongNamesOnScreen : public InAppFixture
 {
 protected:
-    // The names of a row of the table: a task in a folder.
+    // The names of a row of the table: a task in a folder, and where they end (their cut side).
+    // `other`: a second task of the folder, whose name gives the task menu a letter to try as a
+    // shortcut.
     struct Names
     {
         const char *what;
         QString task;
         QString folder;
+        Qt::AlignmentFlag end = Qt::AlignRight;
+        QString other = {};
     };
 
     Task *makeTask(const Names &names)
@@ -110,8 +143,78 @@ protected:
         auto *task = context().insert<Task>();
         task->setName(names.task);
         task->setParent(folder);
+        if (!names.other.isEmpty()) {
+            auto *other = context().insert<Task>();
+            other->setName(names.other);
+            other->setParent(folder);
+        }
         delegate->coreDataManager()->saveChanges();
         return task;
+    }
+
+    // A picture of `widget` as it paints itself over black, in device pixels.
+    static QImage overBlack(QWidget &widget)
+    {
+        const double scale = widget.devicePixelRatioF();
+        QImage image(widget.size() * scale, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(scale);
+        image.fill(Qt::black);
+        widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    }
+
+    // Whether the name in `shown` (a picture of the control whose text, from `nameAt` logical
+    // pixels of `area` on, is the name) ends in a whole "…" on the name's own cut side, as
+    // `twin`, the same control showing "…" alone, draws it.
+    ::testing::AssertionResult cutAtItsEnd(QWidget &shown, QWidget &twin, const QRect &area,
+                                           int nameAt) const
+    {
+        const double scale = shown.devicePixelRatioF();
+        const QRect name = area.adjusted(nameAt, 0, 0, 0);
+        const QRect device(QPoint(int(name.x() * scale), int(name.y() * scale)),
+                           QSize(int(name.width() * scale), int(name.height() * scale)));
+        return endsInWholeEllipsis(overBlack(shown), overBlack(twin), device, Qt::black,
+                                   m_names.end);
+    }
+
+    // A label that shows a name cut short: the name's "…" is whole, at its own end.
+    void expectCutAtItsEnd(ElidingLabel *label, const QString &name)
+    {
+        SCOPED_TRACE(label->text().toStdString());
+        // A name inside a sentence ("Auto-tracking Rules for “name”") starts after its prefix; the
+        // twin shows the prefix and "…".
+        const QString prefix = label->text().left(
+                std::max<qsizetype>(0, label->text().indexOf(name, 0, Qt::CaseInsensitive)));
+        ElidingLabel twin(prefix + u"…"_s);
+        twin.setFont(label->font());
+        twin.setPalette(label->palette());
+        twin.setAlignment(label->alignment());
+        twin.setContentsMargins(label->contentsMargins());
+        twin.setMargin(label->margin());
+        twin.resize(label->size());
+        const int nameAt = label->fontMetrics().horizontalAdvance(prefix);
+        const QRect area = label->contentsRect().adjusted(label->margin(), label->margin(),
+                                                          -label->margin(), -label->margin());
+        EXPECT_TRUE(cutAtItsEnd(*label, twin, area, nameAt));
+    }
+
+    // The name of a task's or a folder's row: cut short, it ends in a whole "…" at its own end
+    // and shows whole in its tooltip.
+    void expectRowNameShown(LumoInlineEditingLabel *label)
+    {
+        SCOPED_TRACE(label->text().toStdString());
+        if (!label->isElided()) {
+            EXPECT_EQ(label->toolTip(), QString());
+            return;
+        }
+        EXPECT_EQ(label->toolTip(), label->text());
+        LumoInlineEditingLabel twin;
+        twin.setFont(label->font());
+        twin.setTextColor(label->textColor());
+        twin.setText(u"…"_s);
+        twin.resize(label->size());
+        const int padding = LumoInlineEditingLabel::horizontalPadding;
+        EXPECT_TRUE(cutAtItsEnd(*label, twin, label->rect().adjusted(padding, 0, -padding, 0), 0));
     }
 
     // `window` once it shows and the window manager has placed it: no wider than the screen, its
@@ -144,28 +247,45 @@ protected:
         }
         // A picture of the screen for a look by eye, when asked for.
         if (const QString shots = qEnvironmentVariable("TIKORA_NAME_SHOTS"); !shots.isEmpty()) {
-            const QString file
-                    = QStringLiteral("%1/%2-%3.png")
-                              .arg(shots, QString::fromStdString(row), QString::fromStdString(what))
-                              .replace(u' ', u'-');
-            QProcess::execute(QStringLiteral("import"),
-                              {QStringLiteral("-window"), QStringLiteral("root"), file});
+            QString file = QStringLiteral("%1-%2.png")
+                                   .arg(QString::fromStdString(row), QString::fromStdString(what))
+                                   .replace(u' ', u'-')
+                                   .remove(u'"')
+                                   .remove(u',');
+            window->screen()->grabWindow(0).save(shots + u'/' + file);
         }
-        for (const QLabel *label : window->findChildren<QLabel *>()) {
+        const auto showsName = [this](const QString &text) {
+            return text.contains(m_names.task, Qt::CaseInsensitive)
+                    || text.contains(m_names.folder, Qt::CaseInsensitive);
+        };
+        for (QLabel *label : window->findChildren<QLabel *>()) {
             const QString text = label->text();
-            if (!label->isVisible()
-                || (!text.contains(m_names.task, Qt::CaseInsensitive)
-                    && !text.contains(m_names.folder, Qt::CaseInsensitive)))
+            if (!label->isVisible() || !showsName(text))
                 continue;
-            if (const auto *eliding = qobject_cast<const ElidingLabel *>(label))
+            if (auto *eliding = qobject_cast<ElidingLabel *>(label)) {
                 expectNameShown(eliding);
-            else if (label->wordWrap())
+                if (eliding->isElided())
+                    expectCutAtItsEnd(eliding,
+                                      text.contains(m_names.task) ? m_names.task : m_names.folder);
+            } else if (label->wordWrap())
                 EXPECT_LE(label->heightForWidth(label->width()), label->height())
                         << "\"" << text.toStdString() << "\" is cut below its last line";
             else
                 EXPECT_LE(label->fontMetrics().horizontalAdvance(text),
                           label->contentsRect().width())
                         << "\"" << text.toStdString() << "\" is cut without \"…\"";
+        }
+        for (LumoInlineEditingLabel *label : window->findChildren<LumoInlineEditingLabel *>())
+            if (label->isVisible() && showsName(label->text()))
+                expectRowNameShown(label);
+        // The editors' buttons of tasks and folders: a name they cut or shorten, whole in the
+        // tooltip.
+        for (NameComboBox *button : window->findChildren<NameComboBox *>()) {
+            if (!button->isVisible() || !button->isElided())
+                continue;
+            SCOPED_TRACE(button->currentText().toStdString());
+            EXPECT_TRUE(button->toolTip() == m_names.task || button->toolTip() == m_names.folder)
+                    << "its tooltip is \"" << button->toolTip().toStdString() << "\"";
         }
         EXPECT_LE(frame.width(), room.width()) << "the window is " << describe(frame);
         EXPECT_LE(window->minimumWidth(), room.width())
@@ -205,9 +325,74 @@ protected:
             EXPECT_EQ(shown, label->text());
             EXPECT_EQ(label->toolTip(), QString());
         } else {
-            EXPECT_TRUE(shown.endsWith(u'…')) << shown.toStdString();
+            // The "…" may stand inside the name's isolate (a name inside a sentence).
+            EXPECT_TRUE(QString(shown).remove(QChar(0x2069)).endsWith(u'…')) << shown.toStdString();
             EXPECT_EQ(label->toolTip(), label->text());
         }
+    }
+
+    // The task cell of the session the row's task ran: what it cuts of the names shows whole in
+    // its tooltip.
+    void expectSessionCellToolTip(QWidget *reports)
+    {
+        auto *list = reports->findChild<SessionOutlineView *>();
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(waitFor([&] { return list->model()->rowCount() > 1; }));
+        const auto *model = static_cast<const SessionListModel *>(list->model());
+        const QModelIndex cell = model->index(1, SessionListModel::taskColumn);
+        const SessionDayPart *part = model->partAt(cell);
+        ASSERT_NE(part, nullptr);
+        ASSERT_EQ(part->session->task()->name().toStdString(), m_names.task.toStdString())
+                << "the newest session first";
+        const QRect area = list->visualRect(cell);
+        QToolTip::hideText();
+        ASSERT_TRUE(waitFor([] { return !QToolTip::isVisible(); }));
+        QHelpEvent hover(QEvent::ToolTip, area.center(),
+                         list->viewport()->mapToGlobal(area.center()));
+        QApplication::sendEvent(list->viewport(), &hover);
+        const bool cut = m_names.task.size() > 40;
+        EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string(),
+                  cut ? (m_names.folder.toUpper() + u'\n' + m_names.task).toStdString() : "");
+        QToolTip::hideText();
+    }
+
+    // The task menu, opened by a click of the X server's pointer on the task's name, shows the
+    // names with an "&" as they are: the letter after it is no shortcut. Pressed, it chose the
+    // other task of that name and moved the running session to it.
+    void expectTaskMenuTakesNoShortcut(TimerWindowController &timer, const Names &names)
+    {
+        TimerViewController *panel = timer._timerViewController;
+        Task *running = WDTimer::shared().currentTask();
+        QWidget *area = panel->_taskNameContainer;
+        const double scale = area->devicePixelRatioF();
+        const QPoint at = area->mapToGlobal(area->rect().center()) * scale;
+        ASSERT_TRUE(xdotool({u"mousemove"_s, QString::number(at.x()), QString::number(at.y()),
+                             u"click"_s, u"1"_s}));
+        ASSERT_TRUE(waitFor([&] {
+            return panel->lastTaskSelectionMenu && panel->lastTaskSelectionMenu->isVisible();
+        }));
+        QStringList shown;
+        for (QAction *item : panel->lastTaskSelectionMenu->actions())
+            shown << item->text().trimmed().replace(u"&&"_s, u"&"_s);
+        EXPECT_TRUE(shown.contains(names.other.left(TimerViewController::taskMenuNameLimit)))
+                << shown.join(u" | "_s).toStdString();
+        // The letter after the other task's "&", then Escape, which closes the menu once the
+        // letter has been handled.
+        const QString letter = names.other.mid(names.other.indexOf(u'&') + 1, 1).toLower();
+        ASSERT_TRUE(xdotool({u"key"_s, u"--delay"_s, u"80"_s, letter, u"Escape"_s}));
+        ASSERT_TRUE(waitFor([&] { return !panel->lastTaskSelectionMenu->isVisible(); }));
+        EXPECT_EQ(WDTimer::shared().currentTask(), running)
+                << "the menu took \"" << letter.toStdString() << "\" for a shortcut";
+        if (!timer.isWindowVisible())
+            timer.showWindow();
+    }
+
+    static bool xdotool(const QStringList &arguments)
+    {
+        QProcess process;
+        process.start(u"xdotool"_s, arguments);
+        return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit
+                && process.exitCode() == 0;
     }
 
     void closeAll()
@@ -247,7 +432,7 @@ protected:
             expectOnScreen(row, "rules window", rules->window(), keys);
             ASSERT_TRUE(editor->_titleLabel->isVisible());
             EXPECT_TRUE(editor->_titleLabel->text().contains(names.task));
-            EXPECT_EQ(editor->_titleLabel->isElided(), names.task == longTaskName);
+            EXPECT_EQ(editor->_titleLabel->isElided(), names.task.size() > 40);
             EXPECT_EQ(rules->window()->windowTitle(),
                       u"Auto-tracking Rules for “"_s + names.task + u"”"_s)
                     << "the window's title keeps the whole name";
@@ -265,6 +450,17 @@ protected:
         WDTimer::shared().startSession(task, platform::Date::now(), false);
         timer->showWindow();
         expectOnScreen(row, "timer window", timer->window());
+        {
+            // The name and its folder under the task-name area, which takes the pointer: what
+            // either cuts shows whole in the area's tooltip.
+            TimerViewController *panel = timer->_timerViewController;
+            const bool cut = panel->_taskNameLabel->isElided() || panel->_breadcrumbPath->isCut();
+            EXPECT_EQ(cut, names.task.size() > 40);
+            EXPECT_EQ(panel->_taskNameContainer->toolTip().toStdString(),
+                      cut ? (names.folder.toUpper() + u'\n' + names.task).toStdString() : "");
+        }
+        if (!names.other.isEmpty())
+            expectTaskMenuTakesNoShortcut(*timer, names);
         AllTaskListViewController *all = timer->_allTaskListViewController;
         const auto popover = [&](Node *node, const char *action, const std::string &what) {
             all->selectNode(node);
@@ -292,6 +488,7 @@ protected:
         const std::vector<QWidget *> reportKeys{reports->todayButton(), reports->exportButton(),
                                                 reports->feedbackButton()};
         expectOnScreen(row, "reports window", reports->window(), reportKeys);
+        expectSessionCellToolTip(reports->window());
         reports->applyScope(ReportScope::range(
                 platform::Date::fromQDateTime(QDateTime(QDate(2026, 9, 28), QTime(0, 0))),
                 platform::Date::fromQDateTime(QDateTime(QDate(2027, 9, 28), QTime(23, 59, 59)))));
@@ -349,8 +546,9 @@ protected:
 
 } // namespace
 
-// Every window that names a task or a folder, with a short name and with a name of 100
-// characters, on a 1024 x 600 screen at 1x and at 2x (each scale a process of its own).
+// Every window that names a task or a folder, with a short name and with names of 100
+// characters (English, with an "&", Arabic and Hebrew), on a 1024 x 600 screen at 1x and at 2x
+// (each scale a process of its own).
 TEST_F(LongNamesOnScreen, NoWindowThatShowsANameOutgrowsTheScreen)
 {
     if (!XServer::isChild()) {
@@ -368,7 +566,11 @@ TEST_F(LongNamesOnScreen, NoWindowThatShowsANameOutgrowsTheScreen)
     launch();
     for (const Names &names :
          {Names{"short names", u"Planning"_s, u"Clients"_s},
-          Names{"names of about 100 characters", longTaskName, longFolderName}}) {
+          Names{"names of about 100 characters", longTaskName, longFolderName},
+          Names{"names with \"&\"", ampersandTaskName, ampersandFolderName, Qt::AlignRight,
+                u"Q&A with the team"_s},
+          Names{"Arabic names", arabicTaskName, arabicFolderName, Qt::AlignLeft},
+          Names{"Hebrew names", hebrewTaskName, hebrewFolderName, Qt::AlignLeft}}) {
         expectEveryWindowFits(names);
         if (HasFatalFailure())
             return;
@@ -390,87 +592,158 @@ void launchWithTimerWindow(TrayHost &tray, AppSession &session, int scale,
     ASSERT_TRUE(app->says("timer window shown")) << app->log.constData();
 }
 
+// Where the launched program's rules window last said its Save stands, in the window's own
+// logical pixels ("rules layout: window W H; cancel X Y W H; save X Y W H"), with the window's
+// size then.
+struct RulesLayout
+{
+    QSize window;
+    QRect save;
+};
+
+std::optional<RulesLayout> lastRulesLayout(const QByteArray &log)
+{
+    const qsizetype line = log.lastIndexOf("rules layout:");
+    if (line < 0)
+        return std::nullopt;
+    const QString text = QString::fromUtf8(log.mid(line, log.indexOf('\n', line) - line));
+    const QRegularExpression window(u"window (\\d+) (\\d+)"_s);
+    const QRegularExpression save(u"save (-?\\d+) (-?\\d+) (\\d+) (\\d+)"_s);
+    const QRegularExpressionMatch w = window.match(text);
+    const QRegularExpressionMatch s = save.match(text);
+    if (!w.hasMatch() || !s.hasMatch())
+        return std::nullopt;
+    return RulesLayout{QSize(w.captured(1).toInt(), w.captured(2).toInt()),
+                       QRect(s.captured(1).toInt(), s.captured(2).toInt(), s.captured(3).toInt(),
+                             s.captured(4).toInt())};
+}
+
 } // namespace
 
 // The same window as a user opens it in the launched program: a right click on the task's row in
 // the timer window, then "Edit Rules…" from its menu, at 1x and at 2x on a screen of 1024 x 600
-// (device pixels at 1x, 2048 x 1200 at 2x). The window shows whole on the screen, and the window
-// manager can make it no wider than the screen allows.
+// (device pixels at 1x, 2048 x 1200 at 2x), for a task of a long name without rules and for one
+// with more rules than the screen's height holds (its rule area scrolls). The window shows whole
+// on the screen, the window manager's frame around it and Save included, and the window manager
+// can make it no wider than the screen allows. A window as tall as the screen, its frame left
+// out of its fitted size, put its title bar or its Cancel and Save past the screen's edge.
 TEST(LongNamesOnScreenProcess, TheRulesWindowOfALongNameFitsTheScreen)
 {
-    for (const int scale : {1, 2}) {
-        SCOPED_TRACE("at " + std::to_string(scale) + "x");
-        AppSession session(
-                QStringLiteral("%1x%2x24").arg(screenWidth * scale).arg(screenHeight * scale));
-        ASSERT_TRUE(session.failure().isEmpty()) << session.failure().toStdString();
-        {
-            platform::UserDefaults defaults(QStringLiteral("com.tikora.macos"),
-                                            session.defaultsFile());
-            defaults.setValue(DesktopEntryOffer::suppressKey, true);
-            defaults.setValue(QStringLiteral("Prefs.defaultsInited"), true);
-            defaults.setValue(QStringLiteral("Prefs.autoTrackingEnabled"), true);
-            defaults.setValue(QStringLiteral("Prefs.automaticBackupsEnabled"), false);
-            defaults.setValue(QStringLiteral("Prefs.userIdlingTimeout"), 0.0);
-            defaults.synchronize();
+    const struct
+    {
+        const char *what;
+        int rules;
+        // The screen's height in logical pixels: the editor asks for 565 of them.
+        int height;
+    } rows[] = {{"no rules", 0, screenHeight}, {"40 rules on a screen 540 high", 40, 540}};
+    for (const auto &row : rows)
+        for (const int scale : {1, 2}) {
+            SCOPED_TRACE(std::string(row.what) + " at " + std::to_string(scale) + "x");
+            AppSession session(
+                    QStringLiteral("%1x%2x24").arg(screenWidth * scale).arg(row.height * scale));
+            ASSERT_TRUE(session.failure().isEmpty()) << session.failure().toStdString();
+            {
+                platform::UserDefaults defaults(QStringLiteral("com.tikora.macos"),
+                                                session.defaultsFile());
+                defaults.setValue(DesktopEntryOffer::suppressKey, true);
+                defaults.setValue(QStringLiteral("Prefs.defaultsInited"), true);
+                defaults.setValue(QStringLiteral("Prefs.autoTrackingEnabled"), true);
+                defaults.setValue(QStringLiteral("Prefs.automaticBackupsEnabled"), false);
+                defaults.setValue(QStringLiteral("Prefs.userIdlingTimeout"), 0.0);
+                defaults.synchronize();
+            }
+            {
+                CoreDataManager manager(QStringLiteral("Wendro"), session.storeDirectory(),
+                                        QStringLiteral("wendro.storedata"));
+                DataProvider provider(manager.mainManagedObjectContext(), &manager);
+                platform::store::Context &store = manager.mainManagedObjectContext();
+                auto *task = store.insert<Task>();
+                task->setName(longTaskName);
+                if (row.rules > 0) {
+                    auto *ruleSet = store.insert<RuleSet>();
+                    ruleSet->setActive(true);
+                    ruleSet->setTask(task);
+                    for (int i = 0; i < row.rules; ++i) {
+                        auto *rule = store.insert<Rule>();
+                        rule->setActive(true);
+                        rule->setOrder(i);
+                        rule->setTypeValue(std::int16_t(RuleType::windowTitle));
+                        rule->setRelationValue(std::int16_t(RuleRelation::contains));
+                        rule->setText(QStringLiteral("Quarterly report %1").arg(i + 1));
+                        rule->setSet(ruleSet);
+                    }
+                }
+                manager.saveChanges();
+            }
+            TrayHost tray(session);
+            std::unique_ptr<AppSession::Program> app;
+            launchWithTimerWindow(tray, session, scale, app);
+            if (::testing::Test::HasFatalFailure())
+                return;
+            const QRect timer = tray.windowGeometry(TrayHost::titled(QStringLiteral("Tikora")));
+            ASSERT_TRUE(timer.isValid()) << tray.shownWindows();
+
+            // The task's row, the first of the list, by a right click; then the menu's fourth
+            // command, "Edit Rules…", by the keyboard.
+            const QPoint taskRow = timer.topLeft() + QPoint(150, 220) * scale;
+            ASSERT_TRUE(tray.xdotool({QStringLiteral("mousemove"), QString::number(taskRow.x()),
+                                      QString::number(taskRow.y()), QStringLiteral("click"),
+                                      QStringLiteral("3")}));
+            waitFor([] { return false; }, 800);
+            ASSERT_TRUE(tray.xdotool({QStringLiteral("key"), QStringLiteral("--delay"),
+                                      QStringLiteral("80"), QStringLiteral("Down"),
+                                      QStringLiteral("Down"), QStringLiteral("Down"),
+                                      QStringLiteral("Down"), QStringLiteral("Return")}));
+            const QStringList rulesWindow{QStringLiteral("--name"),
+                                          QStringLiteral("^Auto-tracking Rules for ")};
+            ASSERT_TRUE(tray.windowShows(rulesWindow, 30000))
+                    << tray.shownWindows() << app->log.constData();
+            const QRect screen(0, 0, screenWidth * scale, row.height * scale);
+            const QRect placed = tray.windowGeometry(rulesWindow);
+            EXPECT_TRUE(screen.contains(placed)) << "the rules window is " << describe(placed);
+
+            // With the window manager's frame, its title bar above it.
+            const std::optional<QMargins> frame = tray.frameExtents(rulesWindow);
+            ASSERT_TRUE(frame.has_value()) << "the window manager framed no window";
+            const QRect framed = placed.marginsAdded(*frame);
+            EXPECT_TRUE(screen.contains(framed))
+                    << "the rules window's frame is " << describe(framed);
+            // Save where the window, at the size X holds it in, says it stands.
+            std::optional<RulesLayout> layout;
+            EXPECT_TRUE(waitFor([&] {
+                app->log += app->process->readAllStandardError();
+                layout = lastRulesLayout(app->log);
+                return layout && layout->window * scale == placed.size();
+            })) << "the window's last layout: "
+                << app->log.constData();
+            if (layout) {
+                const QRect save(placed.topLeft() + layout->save.topLeft() * scale,
+                                 layout->save.size() * scale);
+                EXPECT_TRUE(screen.contains(save)) << "Save is at " << describe(save);
+            }
+
+            // A picture of the screen for a look by eye, when asked for.
+            if (const QString shots = qEnvironmentVariable("TIKORA_NAME_SHOTS"); !shots.isEmpty()) {
+                tray.screenshot().save(
+                        QStringLiteral("%1/rules-window-%2-%3x.png")
+                                .arg(shots, QString::fromLatin1(row.what).replace(u' ', u'-'))
+                                .arg(scale));
+            }
+
+            // As narrow as the window manager lets it be: no wider than the screen.
+            ASSERT_TRUE(tray.xdotool(
+                    QStringList{QStringLiteral("search"), QStringLiteral("--onlyvisible")}
+                    + rulesWindow
+                    + QStringList{QStringLiteral("windowsize"), QStringLiteral("%@"),
+                                  QStringLiteral("1"), QStringLiteral("1")}));
+            waitFor([] { return false; }, 1000);
+            const QRect smallest = tray.windowGeometry(rulesWindow);
+            EXPECT_LE(smallest.width(), screen.width())
+                    << "the rules window can be made no narrower than " << smallest.width();
+
+            ::kill(pid_t(app->process->processId()), SIGTERM);
+            EXPECT_TRUE(app->ends()) << app->log.constData();
         }
-        {
-            CoreDataManager manager(QStringLiteral("Wendro"), session.storeDirectory(),
-                                    QStringLiteral("wendro.storedata"));
-            DataProvider provider(manager.mainManagedObjectContext(), &manager);
-            auto *task = manager.mainManagedObjectContext().insert<Task>();
-            task->setName(longTaskName);
-            manager.saveChanges();
-        }
-        TrayHost tray(session);
-        std::unique_ptr<AppSession::Program> app;
-        launchWithTimerWindow(tray, session, scale, app);
-        if (::testing::Test::HasFatalFailure())
-            return;
-        const QRect timer = tray.windowGeometry(TrayHost::titled(QStringLiteral("Tikora")));
-        ASSERT_TRUE(timer.isValid()) << tray.shownWindows();
-
-        // The task's row, the first of the list, by a right click; then the menu's fourth
-        // command, "Edit Rules…", by the keyboard.
-        const QPoint row = timer.topLeft() + QPoint(150, 220) * scale;
-        ASSERT_TRUE(tray.xdotool({QStringLiteral("mousemove"), QString::number(row.x()),
-                                  QString::number(row.y()), QStringLiteral("click"),
-                                  QStringLiteral("3")}));
-        waitFor([] { return false; }, 800);
-        ASSERT_TRUE(tray.xdotool({QStringLiteral("key"), QStringLiteral("--delay"),
-                                  QStringLiteral("80"), QStringLiteral("Down"),
-                                  QStringLiteral("Down"), QStringLiteral("Down"),
-                                  QStringLiteral("Down"), QStringLiteral("Return")}));
-        const QStringList rulesWindow{QStringLiteral("--name"),
-                                      QStringLiteral("^Auto-tracking Rules for ")};
-        ASSERT_TRUE(tray.windowShows(rulesWindow, 30000))
-                << tray.shownWindows() << app->log.constData();
-        const QRect screen(0, 0, screenWidth * scale, screenHeight * scale);
-        const QRect placed = tray.windowGeometry(rulesWindow);
-        EXPECT_TRUE(screen.contains(placed)) << "the rules window is " << describe(placed);
-
-        // A picture of the screen for a look by eye, when asked for.
-        if (const QString shots = qEnvironmentVariable("TIKORA_NAME_SHOTS"); !shots.isEmpty()) {
-            QProcess shot;
-            shot.setProcessEnvironment(session.environment());
-            shot.start(QStringLiteral("import"),
-                       {QStringLiteral("-window"), QStringLiteral("root"),
-                        QStringLiteral("%1/rules-window-%2x.png").arg(shots).arg(scale)});
-            shot.waitForFinished(20000);
-        }
-
-        // As narrow as the window manager lets it be: no wider than the screen.
-        ASSERT_TRUE(tray.xdotool(
-                QStringList{QStringLiteral("search"), QStringLiteral("--onlyvisible")} + rulesWindow
-                + QStringList{QStringLiteral("windowsize"), QStringLiteral("%@"),
-                              QStringLiteral("1"), QStringLiteral("1")}));
-        waitFor([] { return false; }, 1000);
-        const QRect smallest = tray.windowGeometry(rulesWindow);
-        EXPECT_LE(smallest.width(), screen.width())
-                << "the rules window can be made no narrower than " << smallest.width();
-
-        ::kill(pid_t(app->process->processId()), SIGTERM);
-        EXPECT_TRUE(app->ends()) << app->log.constData();
-    }
 }
 
 // The About window comes up in the middle of the screen, with the timer window already up there,

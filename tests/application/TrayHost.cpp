@@ -13,8 +13,13 @@
 #include <QDBusVariant>
 #include <QHash>
 #include <QProcess>
+#include <QScopeGuard>
 
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+#include <xcb/xcb.h>
 
 namespace tikora::test {
 
@@ -232,6 +237,56 @@ QRect TrayHost::placedWindow(const QStringList &which)
             values.insert(line.left(colon).trimmed(), line.mid(colon + 1).trimmed().toInt());
     return QRect(values.value("Absolute upper-left X"), values.value("Absolute upper-left Y"),
                  values.value("Width"), values.value("Height"));
+}
+
+std::optional<QMargins> TrayHost::frameExtents(const QStringList &which)
+{
+    const QList<QByteArray> ids = shownIds(which);
+    if (ids.isEmpty())
+        return std::nullopt;
+    QProcess xprop;
+    xprop.setProcessEnvironment(m_session.environment());
+    xprop.start(QStringLiteral("xprop"),
+                {QStringLiteral("-id"), QString::fromLatin1(ids.constFirst()),
+                 QStringLiteral("_NET_FRAME_EXTENTS")});
+    if (!xprop.waitForFinished(60000) || xprop.exitCode() != 0)
+        return std::nullopt;
+    // "_NET_FRAME_EXTENTS(CARDINAL) = 1, 1, 23, 4": left, right, top, bottom.
+    const QByteArray line = xprop.readAllStandardOutput().trimmed();
+    const qsizetype equals = line.indexOf('=');
+    if (equals < 0)
+        return std::nullopt;
+    const QList<QByteArray> values = line.mid(equals + 1).split(',');
+    if (values.size() != 4)
+        return std::nullopt;
+    return QMargins(values[0].trimmed().toInt(), values[2].trimmed().toInt(),
+                    values[1].trimmed().toInt(), values[3].trimmed().toInt());
+}
+
+QImage TrayHost::screenshot()
+{
+    const QByteArray display
+            = m_session.environment().value(QStringLiteral("DISPLAY")).toLocal8Bit();
+    int screenNumber = 0;
+    xcb_connection_t *connection = xcb_connect(display.constData(), &screenNumber);
+    const auto disconnect = qScopeGuard([connection] { xcb_disconnect(connection); });
+    if (xcb_connection_has_error(connection))
+        return {};
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; i < screenNumber && screens.rem > 0; ++i)
+        xcb_screen_next(&screens);
+    if (screens.rem <= 0 || screens.data->root_depth != 24)
+        return {};
+    const xcb_screen_t &screen = *screens.data;
+    const auto cookie = xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen.root, 0, 0,
+                                      screen.width_in_pixels, screen.height_in_pixels, ~0u);
+    std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> reply(
+            xcb_get_image_reply(connection, cookie, nullptr), &std::free);
+    const int width = screen.width_in_pixels;
+    const int height = screen.height_in_pixels;
+    if (!reply || xcb_get_image_data_length(reply.get()) < width * height * 4)
+        return {};
+    return QImage(xcb_get_image_data(reply.get()), width, height, QImage::Format_RGB32).copy();
 }
 
 std::string TrayHost::shownWindows()

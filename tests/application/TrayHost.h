@@ -5,7 +5,9 @@
 
 #include <QByteArray>
 #include <QDBusConnection>
+#include <QImage>
 #include <QList>
+#include <QMargins>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -73,6 +75,11 @@ public:
     // Where the first such window is on the screen once the window manager has placed it; empty
     // when none shows.
     QRect windowGeometry(const QStringList &which);
+    // What the window manager's frame adds around the first such window (its
+    // _NET_FRAME_EXTENTS), once it has framed it; none when it does not say.
+    std::optional<QMargins> frameExtents(const QStringList &which);
+    // The whole screen as the X server holds it, for a look by eye; empty when it cannot be read.
+    QImage screenshot();
     // The titles of the windows that show, for a failure's message.
     std::string shownWindows();
 

@@ -16,11 +16,13 @@
 #include "platform/NotificationCenter.h"
 #include "platform/store/FailingVfs.h"
 #include "ui/Alert.h"
+#include "ui/DarkStyle.h"
 #include "ui/LumoProgressIndicator.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QHelpEvent>
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QLabel>
@@ -36,6 +38,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 #include <QUrlQuery>
 
 using namespace Qt::StringLiterals;
@@ -236,9 +239,10 @@ TEST_F(JiraPanesTest, CloudSignInInTheBrowserThenIssuesByProject)
     EXPECT_TRUE(cloudView.connectionBox()->isHidden());
     EXPECT_FALSE(cloudView.jiraDataBox()->isHidden());
     EXPECT_TRUE(cloudView.notFoundTitleLabel()->isHidden());
-    EXPECT_EQ(outline(cloudView), (QStringList{u"[ ] Alpha | 2 Tasks"_s, u"  [ ] AL-1: First | "_s,
-                                                u"  [ ] AL-2: Third | "_s, u"[ ] Beta | 1 Tasks"_s,
-                                                u"  [ ] BE-1: Second | "_s}));
+    EXPECT_EQ(outline(cloudView),
+              (QStringList{u"[ ] Alpha | 2 Tasks"_s, u"  [ ] AL-1: First | "_s,
+                           u"  [ ] AL-2: Third | "_s, u"[ ] Beta | 1 Task"_s,
+                           u"  [ ] BE-1: Second | "_s}));
     ASSERT_FALSE(usage().empty());
     EXPECT_EQ(usage().back(), std::make_tuple(u"Load Jira Cloud tasks"_s, u"success load"_s, u"4"_s));
     EXPECT_TRUE(alerts.isEmpty());
@@ -403,9 +407,10 @@ TEST_F(JiraPanesTest, SyncMakesTheFolderProjectsAndTasksAndASecondSyncOnlyAddsNe
     EXPECT_FALSE(context().hasChanges());
     EXPECT_EQ(mine->parent(), nullptr);
     EXPECT_FALSE(view.syncButton()->isEnabled());
-    EXPECT_EQ(outline(view), (QStringList{u"[ ] Alpha | 2 Tasks"_s, u"  [ ] AL-1: First | "_s,
-                                          u"  [ ] AL-2: Third | Synced"_s, u"[ ] Beta | 1 Tasks"_s,
-                                          u"  [ ] BE-1: Second | "_s}));
+    EXPECT_EQ(outline(view),
+              (QStringList{u"[ ] Alpha | 2 Tasks"_s, u"  [ ] AL-1: First | "_s,
+                           u"  [ ] AL-2: Third | Synced"_s, u"[ ] Beta | 1 Task"_s,
+                           u"  [ ] BE-1: Second | "_s}));
     EXPECT_EQ(usage().back(), std::make_tuple(u"Sync Jira Cloud tasks"_s, u"success sync"_s, u"0"_s));
 
     // The user renames the task; the second sync brings the name back and adds only AL-1.
@@ -485,8 +490,9 @@ TEST_F(JiraPanesTest, ServerPaneSignsInLoadsOpenIssuesAndSyncsTickedProjects)
     EXPECT_TRUE(waitFor([&] { return !view.jiraDataBox()->isHidden(); }));
     waitUntilLoaded(view);
     EXPECT_TRUE(view.errorBox()->isHidden());
-    EXPECT_EQ(outline(view), (QStringList{u"[ ] P | 1 Tasks"_s, u"  [ ] P-1: Open | "_s,
-                                          u"[ ] Q | 1 Tasks"_s, u"  [ ] Q-1: Lower | "_s}));
+    EXPECT_EQ(outline(view),
+              (QStringList{u"[ ] P | 1 Task"_s, u"  [ ] P-1: Open | "_s, u"[ ] Q | 1 Task"_s,
+                           u"  [ ] Q-1: Lower | "_s}));
     EXPECT_EQ(usage().back(), std::make_tuple(u"Load Jira tasks"_s, u"success load"_s, u"2"_s));
 
     // The server pane makes folders only for projects with a tick.
@@ -911,3 +917,53 @@ TEST_F(JiraPanesTest, ASyncThatCannotBeSavedMarksNothingSynced)
 
 } // namespace
 } // namespace tikora::test
+
+// The outline counts a project's one issue as "1 Task", and an issue's or a project's name cut
+// short with "…" shows whole in its tooltip; one shown whole has none.
+TEST(JiraIssueOutlineNames, OneTaskIsOneAndACutNameShowsWholeInItsTooltip)
+{
+    const auto issue = [](const QString &key, const QString &summary, const QString &project) {
+        auto made = std::make_shared<JiraIssue>();
+        made->id = key;
+        made->key = key;
+        made->fields = std::make_shared<Field>();
+        made->fields->summary = summary;
+        made->fields->project = std::make_shared<Project>();
+        made->fields->project->name = project;
+        return made;
+    };
+    const QString shortName = u"WEB-1: Logo"_s;
+    const QStringList longNames{
+            u"WEB-2: R&D budget review for the quarterly planning of the customer onboarding "
+            u"programme"_s,
+            u"WEB-3: مراجعة ميزانية البحث والتطوير للتخطيط الفصلي لبرنامج إعداد العملاء الجدد"_s,
+            u"WEB-4: סקירת תקציב המחקר והפיתוח לתכנון הרבעוני של תוכנית קליטת הלקוחות החדשים"_s};
+    std::vector<std::shared_ptr<JiraIssue>> issues{issue(u"WEB-1"_s, u"Logo"_s, u"Web"_s)};
+    for (const QString &name : longNames)
+        issues.push_back(issue(name.section(u':', 0, 0), name.section(u": "_s, 1), u"Web"_s));
+    issues.push_back(issue(u"APP-1"_s, u"Icons"_s, u"App"_s));
+    JiraIssueGroups groups = JiraIssueGroups::grouped(issues, nullptr);
+    DarkStyle style;
+    JiraIssueOutline outline(groups);
+    outline.setStyle(&style);
+    outline.reloadData();
+    outline.resize(320, 300);
+    outline.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&outline));
+
+    EXPECT_EQ(outline.groupItem(u"Web"_s)->text(1).toStdString(), "4 Tasks");
+    EXPECT_EQ(outline.groupItem(u"App"_s)->text(1).toStdString(), "1 Task");
+
+    const auto hover = [&](const QString &key) {
+        const QRect row = outline.visualItemRect(outline.issueItem(key));
+        QHelpEvent event(QEvent::ToolTip, row.center(),
+                         outline.viewport()->mapToGlobal(row.center()));
+        QApplication::sendEvent(outline.viewport(), &event);
+        return QToolTip::text().toStdString();
+    };
+    EXPECT_EQ(hover(u"WEB-1"_s), "") << "shown whole";
+    for (const QString &name : longNames) {
+        EXPECT_EQ(hover(name.section(u':', 0, 0)), name.toStdString());
+        QToolTip::hideText();
+    }
+}

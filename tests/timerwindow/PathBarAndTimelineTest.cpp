@@ -3,10 +3,14 @@
 #include "timerwindow/StartEndTimelineView.h"
 #include "ui/CustomPathBar.h"
 
+#include "support/NameInk.h"
+
 #include <QImage>
 #include <QPen>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace tikora::test;
 using namespace Qt::StringLiterals;
@@ -47,6 +51,70 @@ TEST_F(PathBar, ShowsTheFolderChainUpperCasedFromTheTop)
     bar.showPath(nullptr);
     EXPECT_TRUE(bar.isHidden());
     EXPECT_TRUE(bar.titles().isEmpty());
+}
+
+// A path wider than its bar keeps the folders nearest the task whole after a "…" for those above
+// them, and a folder wider than the bar alone ends in "…" at the end of its own direction. The bar
+// slid the path's start out of its left edge and cut a letter there in half.
+TEST_F(PathBar, APathTooWideShowsWholeFoldersOrACutOneWithAnEllipsis)
+{
+    const struct
+    {
+        const char *what;
+        std::vector<const char *> folders; // from the top
+        QStringList shown;                 // empty: the own folder alone, cut
+        Qt::AlignmentFlag ellipsisSide;
+    } paths[] = {
+            {"a long folder above a short one",
+             {"Acme", "Accounts won during the spring sales campaigns of the year", "Clients"},
+             {u"…"_s, u"CLIENTS"_s},
+             Qt::AlignLeft},
+            {"one long folder",
+             {"Customer onboarding programme for the accounts won during the spring sales"},
+             {},
+             Qt::AlignRight},
+            {"one long Hebrew folder",
+             {"תוכנית קליטת הלקוחות החדשים שנרכשו במהלך מבצעי המכירות של האביב"},
+             {},
+             Qt::AlignLeft},
+    };
+    const auto picture = [](CustomPathBar &bar) {
+        const double scale = bar.devicePixelRatioF();
+        QImage image(bar.size() * scale, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(scale);
+        image.fill(Qt::black);
+        bar.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    };
+    CustomPathBar ellipsis;
+    ellipsis.showPath(makeTask("Plan", makeFolder("…")));
+    ellipsis.resize(200, ellipsis.sizeHint().height());
+    const QImage dots = picture(ellipsis);
+    for (const auto &path : paths) {
+        SCOPED_TRACE(path.what);
+        Folder *parent = nullptr;
+        for (const char *name : path.folders)
+            parent = makeFolder(name, parent);
+        CustomPathBar bar;
+        bar.showPath(makeTask("Plan", parent));
+        bar.resize(200, bar.sizeHint().height());
+        ASSERT_TRUE(bar.isCut());
+        if (path.shown.isEmpty())
+            EXPECT_EQ(bar.shownTitles(), QStringList{bar.titles().last()});
+        else
+            EXPECT_EQ(bar.shownTitles(), path.shown);
+        const double scale = bar.devicePixelRatioF();
+        EXPECT_TRUE(endsInWholeEllipsis(picture(bar), dots, QRect(QPoint(0, 0), bar.size() * scale),
+                                        Qt::black, path.ellipsisSide));
+
+        bar.resize(bar.sizeHint());
+        EXPECT_FALSE(bar.isCut());
+        EXPECT_EQ(bar.shownTitles(), bar.titles()) << "whole where it fits";
+        EXPECT_FALSE(endsInWholeEllipsis(picture(bar), dots,
+                                         QRect(QPoint(0, 0), bar.size() * scale), Qt::black,
+                                         path.ellipsisSide))
+                << "drawn whole where it fits";
+    }
 }
 
 TEST(StartEndTimelineView, DashedWhileRunningSolidOtherwiseAlongTheMiddle)

@@ -185,6 +185,58 @@ TEST_F(TimerPanel, TheTaskMenuCutsLongNamesAndIgnoresChoicesThatChangeNothing)
     (void)other;
 }
 
+// The task menu writes every name as it is: an "&" in it is no keyboard shortcut. A folder
+// "R&D budget" read "RD budget" with the D underlined, and Alt+D chose the task of such a name.
+TEST_F(TimerPanel, TheTaskMenuWritesNamesWithAnAmpersandAsTheyAre)
+{
+    Folder *research = makeFolder("R&D budget");
+    makeTask("Q&A with the team", research);
+    makeTask("Planning");
+    save();
+    showPanel();
+    const std::unique_ptr<QMenu> menu = panel->makeTaskSelectionMenu();
+    QStringList shown;
+    for (QAction *item : menu->actions()) {
+        EXPECT_TRUE(QKeySequence::mnemonic(item->text()).isEmpty())
+                << item->text().toStdString() << " has a shortcut";
+        // What the menu shows: "&&" is one "&", a lone "&" marks the shortcut's letter.
+        QString text = item->text().trimmed();
+        shown << text.replace(u"&&"_s, u"\x01"_s).remove(u'&').replace(u'\x01', u'&');
+    }
+    EXPECT_EQ(shown.join(u" | "_s).toStdString(), "R&D budget | Q&A with the team | Planning");
+}
+
+// The task-name area of the panel takes the pointer's events for the name and the folders above
+// it: what either cuts short with "…" shows whole in the area's tooltip, which stays empty while
+// both show whole.
+TEST_F(TimerPanel, WhatTheTaskAreaCutsShowsWholeInItsTooltip)
+{
+    const struct
+    {
+        const char *folder;
+        const char *task;
+        QString tip;
+    } names[] = {
+            {"Accounts won during the spring sales campaigns of the year and before", "Plan",
+             u"ACCOUNTS WON DURING THE SPRING SALES CAMPAIGNS OF THE YEAR AND BEFORE\nPlan"_s},
+            {"Acme", "Quarterly planning and budget review for the whole department and the board",
+             u"ACME\nQuarterly planning and budget review for the whole department and the board"_s},
+            {nullptr, "Quarterly planning and budget review for the whole department and the board",
+             u"Quarterly planning and budget review for the whole department and the board"_s},
+            {"Acme", "Plan", QString()},
+    };
+    showPanel();
+    panel->resize(323, TimerViewController::panelHeight);
+    for (const auto &row : names) {
+        SCOPED_TRACE(row.task);
+        Task *task = makeTask(row.task, row.folder ? makeFolder(row.folder) : nullptr);
+        save();
+        timer().startSession(task, now(), false);
+        EXPECT_EQ(panel->_taskNameContainer->toolTip().toStdString(), row.tip.toStdString());
+        timer().pauseSession(now(), false);
+    }
+}
+
 // A name too long for the panel ends in "…", as the list's row writes it, instead of being cut
 // off in the middle of a letter; a name that fits is drawn whole. What the label paints is
 // compared with a plain label that holds the text the user should read.

@@ -1,3 +1,4 @@
+#include "support/NameInk.h"
 #include "ui/DarkStyle.h"
 
 #include <QApplication>
@@ -86,6 +87,28 @@ TEST_F(DarkStyleItemViewTest, AWidgetOnACellIsNotMovedByTheInset)
     tree.setIndexWidget(index, row);
     QApplication::processEvents();
     EXPECT_EQ(row->geometry().left(), tree.visualRect(index).left());
+}
+
+// A name written right to left in a list laid out left to right (an Arabic issue in the Jira
+// pane) is cut at its own end, its left, with a whole "…" there; the common style cut it at the
+// right, beside its first word, with the cut at the left unmarked.
+TEST_F(DarkStyleItemViewTest, ARightToLeftNameIsCutAtItsOwnEnd)
+{
+    tree.header()->setSectionResizeMode(1, QHeaderView::Fixed);
+    tree.header()->resizeSection(1, 0);
+    const auto picture = [&](const QString &text) {
+        item->setText(0, text);
+        item->setText(1, QString());
+        QApplication::processEvents();
+        const QRect row = tree.visualItemRect(item);
+        return std::make_pair(tree.viewport()->grab(row).toImage(),
+                              QRect(QPoint(0, 0), row.size() * tree.devicePixelRatioF()));
+    };
+    const auto [dots, area] = picture(QStringLiteral("…"));
+    const auto [arabic, unused] = picture(
+            QStringLiteral("مراجعة ميزانية البحث والتطوير للتخطيط الفصلي لبرنامج إعداد العملاء"));
+    (void)unused;
+    EXPECT_TRUE(tikora::test::endsInWholeEllipsis(arabic, dots, area, Qt::black, Qt::AlignLeft));
 }
 
 } // namespace

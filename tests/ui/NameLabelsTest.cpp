@@ -1,13 +1,21 @@
 // The labels that show a name the user chose draw it on one line, whatever characters it holds.
+#include "support/NameInk.h"
+#include "ui/DarkStyle.h"
 #include "ui/ElidingLabel.h"
 #include "ui/LumoInlineEditingLabel.h"
+#include "ui/NameComboBox.h"
 
+#include <QIcon>
 #include <QImage>
+#include <QStyleOptionComboBox>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace tikora::test;
 
 namespace {
 
@@ -52,4 +60,134 @@ TEST(NameLabels, ANameIsDrawnWholeWhateverControlCharactersItHolds)
     label.resize(400, 24);
     EXPECT_EQ(label.shownText(), spaced);
     EXPECT_FALSE(label.isElided());
+}
+
+namespace {
+
+// Names as users paste them: about 100 characters, written left to right or right to left.
+struct WrittenName
+{
+    const char *what;
+    QString name;
+    // The side where the name's end, and so its cut, shows.
+    Qt::AlignmentFlag end;
+};
+
+const WrittenName writtenNames[] = {
+        {"English with \"&\"",
+         u"R&D budget review for the quarterly planning of the customer onboarding programme "
+         u"and its follow-ups"_s,
+         Qt::AlignRight},
+        {"English with emoji",
+         u"🚀 Launch plan for the spring sales campaigns 🎉 with the partners in every region "
+         u"and their shops"_s,
+         Qt::AlignRight},
+        {"Arabic",
+         u"مراجعة ميزانية البحث والتطوير للتخطيط الفصلي لبرنامج إعداد العملاء الجدد ومتابعاته "
+         u"في كل المناطق"_s,
+         Qt::AlignLeft},
+        {"Hebrew",
+         u"סקירת תקציב המחקר והפיתוח לתכנון הרבעוני של תוכנית קליטת הלקוחות החדשים והמשך "
+         u"הטיפול בהם"_s,
+         Qt::AlignLeft},
+};
+
+// A control that shows one name, as a list, a window or an editor has it.
+struct NameControl
+{
+    const char *what;
+    std::function<std::unique_ptr<QWidget>(const QString &)> make;
+    // Where it writes the name, in its own coordinates.
+    std::function<QRect(const QWidget &)> textArea;
+};
+
+// The control as it paints itself over black, in device pixels.
+QImage paintedOverBlack(QWidget &control)
+{
+    const double scale = control.devicePixelRatioF();
+    QImage image(control.size() * scale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::black);
+    control.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+QRect inDevicePixels(const QRect &area, double scale)
+{
+    return QRect(QPoint(int(area.x() * scale), int(area.y() * scale)),
+                 QSize(int(area.width() * scale), int(area.height() * scale)));
+}
+
+} // namespace
+
+// A name too long for its control ends in "…" at the end of its own direction (the left of an
+// Arabic or Hebrew one) and shows whole in the control's tooltip; with room for it, it shows
+// whole and without one. Laid out left to right as the controls are, an Arabic name showed its
+// "…" at its right, beside its first word, and was cut at its left in the middle of a word with
+// no mark; the task rows offered no tooltip, and a popup button clipped the name at its arrow.
+TEST(NameLabels, ACutNameEndsInEllipsisAtItsOwnEndAndShowsWholeInItsTooltip)
+{
+    static DarkStyle style;
+    const auto whiteText = [](QWidget *widget) {
+        QPalette palette = widget->palette();
+        for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            palette.setColor(role, Qt::white);
+        widget->setPalette(palette);
+    };
+    const NameControl controls[] = {
+            {"eliding label",
+             [&](const QString &name) {
+                 auto label = std::make_unique<ElidingLabel>(name);
+                 whiteText(label.get());
+                 return std::unique_ptr<QWidget>(std::move(label));
+             },
+             [](const QWidget &label) { return label.contentsRect(); }},
+            {"task row's name",
+             [](const QString &name) {
+                 auto label = std::make_unique<LumoInlineEditingLabel>();
+                 label->setTextColor(Qt::white);
+                 label->setText(name);
+                 return std::unique_ptr<QWidget>(std::move(label));
+             },
+             [](const QWidget &label) {
+                 return label.rect().adjusted(LumoInlineEditingLabel::horizontalPadding, 0,
+                                              -LumoInlineEditingLabel::horizontalPadding, 0);
+             }},
+            {"popup button of names",
+             [&](const QString &name) {
+                 auto button = std::make_unique<NameComboBox>();
+                 button->setStyle(&style);
+                 whiteText(button.get());
+                 button->addName(QIcon(), name, name);
+                 return std::unique_ptr<QWidget>(std::move(button));
+             },
+             [](const QWidget &widget) {
+                 const auto &button = static_cast<const NameComboBox &>(widget);
+                 QStyleOptionComboBox option;
+                 option.initFrom(&button);
+                 option.currentText = button.currentText();
+                 return DarkStyle::comboBoxTextRect(button.style(), option, &button);
+             }},
+    };
+    for (const NameControl &control : controls) {
+        SCOPED_TRACE(control.what);
+        for (const WrittenName &written : writtenNames) {
+            SCOPED_TRACE(written.what);
+            std::unique_ptr<QWidget> shown = control.make(written.name);
+            std::unique_ptr<QWidget> ellipsis = control.make(u"…"_s);
+            for (QWidget *widget : {shown.get(), ellipsis.get()}) {
+                widget->resize(220, 28);
+                widget->show();
+            }
+            EXPECT_EQ(shown->toolTip().toStdString(), written.name.toStdString());
+            const double scale = shown->devicePixelRatioF();
+            const QImage reference = paintedOverBlack(*ellipsis);
+            const QRect area = inDevicePixels(control.textArea(*shown), scale);
+            EXPECT_TRUE(endsInWholeEllipsis(paintedOverBlack(*shown), reference, area,
+                                            reference.pixelColor(area.topLeft()), written.end));
+
+            shown->resize(2400, 28);
+            EXPECT_EQ(shown->toolTip().toStdString(), "") << "shown whole";
+        }
+    }
 }

@@ -116,7 +116,9 @@ TEST_F(RulesEditor, EditsTheTreeInItsOwnContextUntilSaved)
     EXPECT_EQ(e.ruleSet()->pauseTypeIndex(), std::int16_t(RulePauseType::pauseAutomatically));
     EXPECT_EQ(task->ruleSet(), nullptr) << "made in the editor's context only";
     EXPECT_EQ(e.title(), u"Auto-tracking Rules for “Report”"_s);
-    EXPECT_EQ(e._titleLabel->text(), e.title());
+    // The label's name isolated (first strong isolate … pop), so that an Arabic or Hebrew one
+    // keeps its direction inside the sentence.
+    EXPECT_EQ(e._titleLabel->text(), u"Auto-tracking Rules for “\u2068Report\u2069”"_s);
 
     // Empty: the drop area's dashed border and the empty view.
     EXPECT_TRUE(e._draggingView->placeholderBorderIsVisible());
@@ -674,11 +676,12 @@ TEST_F(RulesEditor, TheTitleFollowsARenameWhileTheWindowIsOpen)
         task->setName(name);
         save();
         const QString title = u"Auto-tracking Rules for “"_s + name + u"”"_s;
-        EXPECT_EQ(e->_titleLabel->text().toStdString(), title.toStdString());
+        const QString shown = u"Auto-tracking Rules for “\u2068"_s + name + u"\u2069”"_s;
+        EXPECT_EQ(e->_titleLabel->text().toStdString(), shown.toStdString());
         EXPECT_EQ(window->window()->windowTitle().toStdString(), title.toStdString());
         EXPECT_EQ(e->_titleLabel->isElided(), name == longName);
         EXPECT_EQ(e->_titleLabel->toolTip().toStdString(),
-                  (name == longName ? title : QString()).toStdString());
+                  (name == longName ? shown : QString()).toStdString());
     }
     e->_saveButton->click();
     EXPECT_EQ(task->name(), u"Report, renamed"_s);

@@ -16,6 +16,7 @@
 #include "platform/ErrorPresentation.h"
 #include "platform/NotificationCenter.h"
 #include "reports/ReportsWindowController.h"
+#include "support/NameInk.h"
 #include "support/PoolThreads.h"
 #include "ui/Alert.h"
 #include "ui/Palette.h"
@@ -25,7 +26,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QHelpEvent>
 #include <QMenu>
+#include <QToolTip>
 
 #include <QHeaderView>
 #include <QImage>
@@ -36,6 +39,7 @@
 
 #include <optional>
 
+using namespace Qt::StringLiterals;
 using platform::Date;
 using tikora::test::ReportsFixture;
 using Type = ReportScopeType;
@@ -874,4 +878,72 @@ TEST_F(SessionListTest, ADaysAddButtonStaysWhileItsOwnEditorIsOpen)
     EXPECT_FALSE(second);
     EXPECT_FALSE(view->isAddButtonKept(yesterday));
     EXPECT_FALSE(view->isAddButtonKept(today));
+}
+
+// A task cell writes its task's folders and name as names are written: a name longer than the
+// column ends in "…" at the end of its own direction (the left of an Arabic or Hebrew one), and
+// what the cell cuts shows whole in its tooltip. The task line of an Arabic name showed its "…" at
+// its right, beside its first word, and the cut at its left had no mark; no cell had a tooltip.
+TEST_F(SessionListTest, ATaskCellCutsNamesAtTheirOwnEndAndShowsThemWholeInItsTooltip)
+{
+    const struct
+    {
+        const char *what;
+        QString folder;
+        QString task;
+        Qt::AlignmentFlag end;
+    } names[] = {
+            {"English with \"&\"", u"R&D"_s,
+             u"R&D budget review for the quarterly planning of the customer onboarding programme "
+             u"and its follow-ups"_s,
+             Qt::AlignRight},
+            {"Arabic", u"البحث والتطوير"_s,
+             u"مراجعة ميزانية البحث والتطوير للتخطيط الفصلي لبرنامج إعداد العملاء الجدد ومتابعاته "
+             u"في كل المناطق"_s,
+             Qt::AlignLeft},
+            {"Hebrew", u"מחקר ופיתוח"_s,
+             u"סקירת תקציב המחקר והפיתוח לתכנון הרבעוני של תוכנית קליטת הלקוחות החדשים והמשך "
+             u"הטיפול בהם"_s,
+             Qt::AlignLeft},
+    };
+    // A session of a task "…" in a folder "…": its cell shows the dots alone, where a cut name's
+    // "…" stands.
+    const auto sessionOf = [&](const QString &folderName, const QString &taskName, int day) {
+        Folder *folder = makeFolder("");
+        folder->setName(folderName);
+        Task *named = makeTask("", folder);
+        named->setName(taskName);
+        return finished(named, at(day, 9), at(day, 10));
+    };
+    const Session *dots = sessionOf(u"…"_s, u"…"_s, 3);
+    std::vector<const Session *> sessions;
+    for (int i = 0; i < int(std::size(names)); ++i)
+        sessions.push_back(sessionOf(names[i].folder, names[i].task, 4 + i));
+    save();
+    open();
+    SessionOutlineView *view = list->_sessionsListView();
+    const double scale = view->devicePixelRatioF();
+    const auto nameLine = [&](const Session *session) {
+        const QModelIndex cell
+                = rowsOf(session).value(0).siblingAtColumn(SessionListModel::taskColumn);
+        const QRect line = SessionListItemDelegate::taskCellLines(view->visualRect(cell),
+                                                                  *list->model()->partAt(cell))
+                                   .name;
+        return std::make_pair(view->viewport()->grab(line).toImage(), line);
+    };
+    const QImage reference = nameLine(dots).first;
+    for (std::size_t i = 0; i < sessions.size(); ++i) {
+        SCOPED_TRACE(names[i].what);
+        const auto [picture, line] = nameLine(sessions[i]);
+        EXPECT_TRUE(tikora::test::endsInWholeEllipsis(picture, reference,
+                                                      QRect(QPoint(0, 0), line.size() * scale),
+                                                      Palette::paletteDark1D1D1D(), names[i].end));
+
+        QHelpEvent hover(QEvent::ToolTip, line.center(),
+                         view->viewport()->mapToGlobal(line.center()));
+        QApplication::sendEvent(view->viewport(), &hover);
+        EXPECT_EQ(QToolTip::text().toStdString(),
+                  (names[i].folder.toUpper() + u'\n' + names[i].task).toStdString());
+        QToolTip::hideText();
+    }
 }
