@@ -104,14 +104,19 @@ struct UserDefaults::BackgroundWriter
     {
         thread = std::thread([this] { run(); });
     }
-    ~BackgroundWriter()
+    ~BackgroundWriter() { finish(); }
+
+    // Writes what waits and ends the thread; `failed` then says how the last write went.
+    void finish()
     {
+        if (!thread.joinable())
+            return;
         {
             const std::lock_guard lock(stateMutex);
             stopping = true;
         }
         wake.notify_one();
-        thread.join(); // after writing what waits
+        thread.join();
     }
     BackgroundWriter(const BackgroundWriter &) = delete;
     BackgroundWriter &operator=(const BackgroundWriter &) = delete;
@@ -198,8 +203,11 @@ UserDefaults::UserDefaults(const QString &identifier, const QString &filePath)
 
 UserDefaults::~UserDefaults()
 {
-    m_background.reset(); // writes what waits
-    takeBackgroundFailure();
+    if (m_background) {
+        m_background->finish(); // writes what waits
+        takeBackgroundFailure();
+        m_background.reset();
+    }
     if (m_unsaved)
         save();
 }

@@ -16,8 +16,10 @@
 #include <QFile>
 #include <QPoint>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimeZone>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -936,6 +938,50 @@ TEST_F(UserDefaultsTest, BackgroundWritesReachTheFileInTheirOrder)
         blocked.setWritesDeferred(false);
         ASSERT_TRUE(QFile::remove(blocker));
         EXPECT_TRUE(blocked.synchronize());
+    }
+    EXPECT_EQ(UserDefaults(u"com.tikora.tests"_s, blockedPath).integerForKey(u"key"_s), 7);
+}
+
+namespace {
+
+// Counts the warnings that say a write failed, from whichever thread logs them.
+class WriteFailureCounter
+{
+public:
+    WriteFailureCounter() : m_previous(qInstallMessageHandler(handle)) { s_count = 0; }
+    ~WriteFailureCounter() { qInstallMessageHandler(m_previous); }
+    static int count() { return s_count.load(); }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &, const QString &message)
+    {
+        if (type == QtWarningMsg && message.contains(u"cannot write"_s))
+            ++s_count;
+    }
+    static inline std::atomic<int> s_count{0};
+    QtMessageHandler m_previous;
+};
+
+} // namespace
+
+// A value handed to the writer thread whose write failed is not written yet: the end of the
+// settings writes it once the file can be written, as it does a failed write of its own thread.
+TEST_F(UserDefaultsTest, ABackgroundWriteThatFailedIsWrittenAtTheEnd)
+{
+    const QString blocker = m_dir.path() + u"/blocked"_s;
+    ASSERT_TRUE(writeFile(blocker, "x"));
+    const QString blockedPath = blocker + u"/com.tikora.tests.plist"_s;
+    {
+        auto blocked = std::make_unique<UserDefaults>(u"com.tikora.tests"_s, blockedPath);
+        WriteFailureCounter failures;
+        blocked->setValue(u"key"_s, 7, UserDefaults::Write::inBackground);
+        QElapsedTimer waited;
+        waited.start();
+        while (failures.count() == 0 && waited.elapsed() < 60000)
+            QThread::yieldCurrentThread();
+        ASSERT_EQ(failures.count(), 1) << "the background write did not fail";
+        ASSERT_TRUE(QFile::remove(blocker));
+        blocked.reset();
     }
     EXPECT_EQ(UserDefaults(u"com.tikora.tests"_s, blockedPath).integerForKey(u"key"_s), 7);
 }

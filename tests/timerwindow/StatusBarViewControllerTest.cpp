@@ -20,6 +20,7 @@
 #include <QTimeZone>
 
 #include <memory>
+#include <optional>
 
 using namespace tikora::test;
 using platform::Date;
@@ -191,6 +192,29 @@ TEST_F(StatusBarViewControllerTest, IdleAndPausedStates)
     clock.advance(30.0);
     EXPECT_EQ(label(), QStringLiteral("00:01:30"));
     EXPECT_EQ(controller->view()->startPauseButton()->state(), State::paused);
+}
+
+// A start asked for on another task while an import's rows are written waits for them; the item
+// shows it as the start it will be: Pause, in the colour and under the name of the task it
+// starts, not of the task the timer was paused on.
+TEST_F(StatusBarViewControllerTest, AStartThatWaitsShowsTheTaskItWillStart)
+{
+    Task *paused = makeTask("Paused");
+    Task *asked = makeTask("Asked");
+    paused->setColorId(3);
+    asked->setColorId(7);
+    save();
+    makeController();
+    timer().setIdleWithTask(paused);
+    std::optional<WDTimer::TrackingHold> importWritesItsRows(std::in_place,
+                                                             WDTimer::TrackingHold::Held::starts);
+    timer().requestStart(asked, now());
+    ASSERT_TRUE(timer().startWaitsFor(asked));
+    EXPECT_EQ(controller->view()->startPauseButton()->state(), State::running);
+    EXPECT_EQ(controller->colorSet().baseColor, ColorSet::forColorId(7).baseColor);
+    importWritesItsRows.reset();
+    ASSERT_EQ(timer().currentTask(), asked);
+    EXPECT_EQ(controller->colorSet().baseColor, ColorSet::forColorId(7).baseColor);
 }
 
 TEST_F(StatusBarViewControllerTest, AColourNumberOutsideTheTableDrawsInTheDefaultSet)

@@ -427,6 +427,57 @@ TEST_F(TaskLists, ARowsStartThatWaitsShowsPauseAndItsButtonTakesItBack)
     EXPECT_EQ(WDTimer::shared().currentTask(), running) << "the start taken back was done";
 }
 
+// A start asked for while an import's rows are written waits; the tray's waits on the timer's task,
+// a row's on the row's task. When the user deletes or archives that task meanwhile, the start goes
+// with it, as a session running on it would: nothing shows Pause for it any more, and the import's
+// end starts nothing (neither on the archived task nor on a task made for the occasion).
+TEST_F(TaskLists, AStartThatWaitsGoesWhenItsTaskIsDeletedOrArchived)
+{
+    auto &all = open<AllTaskListViewController>();
+    const struct
+    {
+        const char *name;
+        bool rowsStart; // else the tray's, on the timer's task
+        bool deleted;   // else archived
+    } cases[] = {
+            {"the tray's start, the timer's task deleted", false, true},
+            {"the tray's start, the timer's task archived", false, false},
+            {"a row's start, its task archived", true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Task *current = task("Current");
+        Task *other = task("Other");
+        save();
+        const int tasksBefore = DataProvider::shared()->taskCount();
+        WDTimer &timer = WDTimer::shared();
+        timer.setIdleWithTask(current);
+        std::optional<WDTimer::TrackingHold> importWritesItsRows(
+                std::in_place, WDTimer::TrackingHold::Held::starts);
+        Task *asked = c.rowsStart ? other : current;
+        if (c.rowsStart)
+            all.toggleTask(other);
+        else
+            timer.toggle();
+        ASSERT_TRUE(timer.startWaitsFor(asked));
+
+        if (c.deleted) {
+            all.deleteNodes({asked});
+        } else {
+            select(all, {asked});
+            all.archiveSelectedNodes();
+        }
+        EXPECT_FALSE(timer.runsOrStartWaits()) << "Pause is still shown";
+        importWritesItsRows.reset();
+        EXPECT_FALSE(timer.isRunning());
+        EXPECT_EQ(DataProvider::shared()->taskCount(), tasksBefore - (c.deleted ? 1 : 0))
+                << "a task was made to start on";
+        timer.pauseSession(clock.now(), false);
+        timer.setIdle();
+        clock.advance(600);
+    }
+}
+
 TEST_F(TaskLists, ContextMenusHideWhatEachListDoesNotOffer)
 {
     Task *t = task("Task");
