@@ -299,6 +299,9 @@ Task *StatusBarViewController::itemTask() const
 {
     if (m_autoTracking && m_autoTracking->countdownState() == ATCountdownState::toStart)
         return m_autoTracking->countdownTask();
+    // A start that waits for an import's rows shows as the start it will be, on its task.
+    if (Task *waiting = timer().waitingStartTask())
+        return waiting;
     return timer().currentTask();
 }
 

@@ -326,6 +326,9 @@ Task *TimerViewController::shownTask() const
 {
     if (monitor().countdownState() == ATCountdownState::toStart)
         return monitor().countdownTask();
+    // A start that waits for an import's rows shows as the start it will be, on its task.
+    if (Task *waiting = WDTimer::shared().waitingStartTask())
+        return waiting;
     return WDTimer::shared().currentTask();
 }
 

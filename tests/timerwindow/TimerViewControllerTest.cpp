@@ -343,6 +343,13 @@ TEST_F(TimerPanel, AStartThatWaitsShowsPauseAndItsButtonTakesItBack)
     panel->_onStartPauseClicked();
     EXPECT_FALSE(timer().startWaits());
     EXPECT_EQ(buttonState(), StartPauseButtonState::paused);
+
+    // A row's start of another task shows that task, the one it will start.
+    timer().requestStart(makeTask("Mail"), now());
+    EXPECT_EQ(shownName(), u"Mail"_s);
+    EXPECT_EQ(buttonState(), StartPauseButtonState::running);
+    panel->_onStartPauseClicked();
+    EXPECT_EQ(shownName(), u"Design"_s);
     importWritesItsRows.reset();
     EXPECT_FALSE(timer().isRunning()) << "the start taken back was done";
 }

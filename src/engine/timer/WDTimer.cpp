@@ -140,8 +140,13 @@ void WDTimer::resetShared()
 
 WDTimer::WDTimer() : m_dataProvider(DataProvider::shared())
 {
-    m_saveObservation = m_dataProvider->context().onDidSave(
-            [this](const platform::store::SaveNotice &) { storeWaitingReferences(); });
+    m_saveObservation
+            = m_dataProvider->context().onDidSave([this](const platform::store::SaveNotice &) {
+                  storeWaitingReferences();
+                  // The user deleted or archived the task of a start that waits, as they would stop
+                  // a session running on it.
+                  dropWaitingStartOfLostTask();
+              });
 }
 
 WDTimer::~WDTimer() = default;
@@ -334,6 +339,12 @@ std::function<void()> WDTimer::keepState()
 
 void WDTimer::setIdle()
 {
+    // The timer lets go of its task (deleted, archived, replaced): a start that waits on it goes
+    // with it, rather than make a new task to start on.
+    if (m_currentTask && m_waitingStart && m_waitingStart->task.isNull()) {
+        qCInfo(lcTimer) << "the start that waited is dropped: the timer let go of its task";
+        takeWaitingStart();
+    }
     DefaultsWriteBatch batch(m_settingsWriteTimer);
     stopTicking();
     if (m_currentSession) {
@@ -468,12 +479,32 @@ std::optional<WDTimer::WaitingStart> WDTimer::takeWaitingStart()
     return waiting;
 }
 
+Task *WDTimer::waitingStartTask() const
+{
+    if (!m_waitingStart)
+        return nullptr;
+    if (m_waitingStart->task.isNull())
+        return m_currentTask;
+    return static_cast<Task *>(m_dataProvider->context().existingObject(m_waitingStart->task));
+}
+
 bool WDTimer::startWaitsFor(const Task *task) const
 {
-    if (!m_waitingStart || !task)
-        return false;
-    return m_waitingStart->task.isNull() ? task == m_currentTask
-                                         : m_waitingStart->task == task->objectID();
+    return task && waitingStartTask() == task;
+}
+
+void WDTimer::dropWaitingStartOfLostTask()
+{
+    if (!m_waitingStart)
+        return;
+    // One without a task of its own and no current task makes a new task: nothing to lose.
+    if (m_waitingStart->task.isNull() && !m_currentTask)
+        return;
+    const Task *task = waitingStartTask();
+    if (task && !task->isDeleted() && !task->archived())
+        return;
+    qCInfo(lcTimer) << "the start that waited is dropped: its task was deleted or archived";
+    takeWaitingStart();
 }
 
 void WDTimer::startWhatWaited()
@@ -500,6 +531,11 @@ void WDTimer::startWhatWaited()
                                .arg(waiting->taskName)}}});
             return;
         }
+    }
+    // Archived meanwhile, its save still to come: nothing starts on it.
+    if (const Task *starting = task ? task : m_currentTask; starting && starting->archived()) {
+        qCInfo(lcTimer) << "the start that waited is not done: its task is archived";
+        return;
     }
     // A pause went through meanwhile (auto-tracking's): the new session begins after it, so
     // that no time counts twice.

@@ -169,7 +169,10 @@ public:
     // running (a waiting start is shown as the start it will be), and what their Pause and
     // toggle() stop (a pause drops a waiting start).
     bool runsOrStartWaits() const { return isRunning() || startWaits(); }
-    // The start that waits is on `task` (one asked for without a task: on the current task).
+    // The task a start that waits will start: the one it was asked for, else the current task;
+    // none when no start waits, when its task is gone, or when it will make a new task.
+    Task *waitingStartTask() const;
+    // The start that waits is on `task`.
     bool startWaitsFor(const Task *task) const;
     // Takes back the start that waits, if any, and nothing else.
     void dropWaitingStart() { takeWaitingStart(); }
@@ -217,6 +220,8 @@ private:
     void startWhatWaited();
     // Drops the start that waits, if any, and says so ("StateChanged").
     std::optional<WaitingStart> takeWaitingStart();
+    // Drops the start that waits when the user has deleted or archived its task.
+    void dropWaitingStartOfLostTask();
     void setState(State state);
     void post(const QString &name, const QVariantMap &userInfo = QVariantMap());
     void save();

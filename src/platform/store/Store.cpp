@@ -1208,8 +1208,11 @@ Store::writeBatchDelete(const std::vector<ManagedObject *> &deleted,
                         const std::vector<std::pair<ManagedObject *, int>> &nullified)
 {
     m_mainContext->settleBackgroundWrite(); // one writer on the connection at a time
-    // A deletion of many objects writes many pages.
-    emptyLog();
+    // A deletion of many objects writes many pages; one of a few (the launch's repairs) need
+    // not pay for a checkpoint.
+    constexpr std::size_t manyObjects = 1000;
+    if (deleted.size() + nullified.size() >= manyObjects)
+        emptyLog();
     Database &d = *m_database;
     SQLite::Database &db = *d.db;
     const sqlite3_int64 logBefore = logSize(db.getHandle());
