@@ -55,19 +55,36 @@ void startMerge(AppSession &session, TrayHost &tray, AppSession::Program &app, i
     ASSERT_TRUE(app.says("rows are merged: starts wait", 120000)) << app.log.constData();
 }
 
+// Tikora launched with a panel of its own, a merging import of 100,000 rows (enough that writing
+// them takes a while) begun from its tray.
+class StartDuringImportTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(session.failure().isEmpty()) << session.failure().toStdString();
+        app = tray.launch();
+        ASSERT_NE(app, nullptr);
+        startMerge(session, tray, *app, 100000);
+    }
+
+    // The sessions in the store without an end.
+    int runningSessionsStored() const
+    {
+        SQLite::Database db(QFile::encodeName(session.storePath()).toStdString(),
+                            SQLite::OPEN_READONLY);
+        return db.execAndGet("SELECT count(*) FROM Session WHERE \"end\" IS NULL").getInt();
+    }
+
+    AppSession session;
+    TrayHost tray{session};
+    std::unique_ptr<AppSession::Program> app;
+};
+
 } // namespace
 
-TEST(StartDuringImportTest, TheTraysStartWaitsForTheMergedRowsAndIsDoneAfterThem)
+TEST_F(StartDuringImportTest, TheTraysStartWaitsForTheMergedRowsAndIsDoneAfterThem)
 {
-    AppSession session;
-    ASSERT_TRUE(session.failure().isEmpty()) << session.failure().toStdString();
-    TrayHost tray(session);
-    std::unique_ptr<AppSession::Program> app = tray.launch();
-    ASSERT_NE(app, nullptr);
-    // Rows enough that writing them takes a while.
-    startMerge(session, tray, *app, 100000);
-    if (HasFatalFailure())
-        return;
     const double askedAt = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
     ASSERT_TRUE(tray.clickMenuItem(QStringLiteral("Start Timer")));
     // "Import succeeded!" once the rows are saved.
@@ -102,16 +119,8 @@ TEST(StartDuringImportTest, TheTraysStartWaitsForTheMergedRowsAndIsDoneAfterThem
 // While the start waits it shows as the start it will be: the tray's menu offers Pause, not Start.
 // The second press of the toggle (a middle click on the item) is that Pause: it takes the start
 // back, and once the rows are saved nothing runs.
-TEST(StartDuringImportTest, AWaitingStartOffersPauseAndTheSecondPressTakesItBack)
+TEST_F(StartDuringImportTest, AWaitingStartOffersPauseAndTheSecondPressTakesItBack)
 {
-    AppSession session;
-    ASSERT_TRUE(session.failure().isEmpty()) << session.failure().toStdString();
-    TrayHost tray(session);
-    std::unique_ptr<AppSession::Program> app = tray.launch();
-    ASSERT_NE(app, nullptr);
-    startMerge(session, tray, *app, 100000);
-    if (HasFatalFailure())
-        return;
     ASSERT_TRUE(tray.middleClick());
     ASSERT_TRUE(app->says("the start waits until the import's rows are saved", 30000))
             << app->log.constData();
@@ -134,27 +143,16 @@ TEST(StartDuringImportTest, AWaitingStartOffersPauseAndTheSecondPressTakesItBack
     EXPECT_TRUE(tray.answerQuestion({QStringLiteral("Return")})) << tray.shownWindows();
     app->says("", 0);
     EXPECT_FALSE(app->log.contains("the start that waited is not done"));
-    SQLite::Database db(QFile::encodeName(session.storePath()).toStdString(),
-                        SQLite::OPEN_READONLY);
-    EXPECT_EQ(db.execAndGet("SELECT count(*) FROM Session WHERE \"end\" IS NULL").getInt(), 0)
-            << "the start that was taken back was done\n"
-            << app->log.constData();
+    EXPECT_EQ(runningSessionsStored(), 0) << "the start that was taken back was done\n"
+                                          << app->log.constData();
 }
 
 // Two signals while the start waits: the second ends the program while the rows are still being
 // written, before anything more is saved. The rows are written after that, and the start that
 // waited for them is not done: no session runs in the store, for the next launch to end at a mark
 // it never had.
-TEST(StartDuringImportTest, TwoSignalsWhileTheTraysStartWaitsDropIt)
+TEST_F(StartDuringImportTest, TwoSignalsWhileTheTraysStartWaitsDropIt)
 {
-    AppSession session;
-    ASSERT_TRUE(session.failure().isEmpty()) << session.failure().toStdString();
-    TrayHost tray(session);
-    std::unique_ptr<AppSession::Program> app = tray.launch();
-    ASSERT_NE(app, nullptr);
-    startMerge(session, tray, *app, 100000);
-    if (HasFatalFailure())
-        return;
     ASSERT_TRUE(tray.clickMenuItem(QStringLiteral("Start Timer")));
     ASSERT_TRUE(app->says("the start waits until the import's rows are saved", 30000))
             << app->log.constData();
@@ -167,9 +165,6 @@ TEST(StartDuringImportTest, TwoSignalsWhileTheTraysStartWaitsDropIt)
             << "the rows were written before the second signal came\n"
             << app->log.constData();
 
-    SQLite::Database db(QFile::encodeName(session.storePath()).toStdString(),
-                        SQLite::OPEN_READONLY);
-    EXPECT_EQ(db.execAndGet("SELECT count(*) FROM Session WHERE \"end\" IS NULL").getInt(), 0)
-            << "a session begun after the end runs in the store\n"
-            << app->log.constData();
+    EXPECT_EQ(runningSessionsStored(), 0) << "a session begun after the end runs in the store\n"
+                                          << app->log.constData();
 }
