@@ -266,20 +266,21 @@ TEST_F(EditsAfterAFailedSave, ACancelKeepsWhatOthersChangedMeanwhile)
         clock.advance(300);
         const auto pause = [this] { WDTimer::shared().pauseSession(Date::now(), false); };
         std::optional<int> endedInStoreWhileShown;
-        platform::ErrorPresenter previous
-                = platform::setErrorPresenter([&](const platform::ErrorReport &error) {
-                      presented.push_back(error);
-                      if (whileShown)
-                          pause();
-                      if (roomWhileShown) {
-                          refuseChanges(false);
-                          clock.advance(15);
-                          endedInStoreWhileShown = endedSessionsInStore();
-                      }
-                  });
-        presented.clear();
-        EXPECT_FALSE(popover->performClose()) << "saved on a full disk";
-        platform::setErrorPresenter(previous);
+        {
+            const ScopedHook presenter(&platform::setErrorPresenter,
+                                       [&](const platform::ErrorReport &error) {
+                                           presented.push_back(error);
+                                           if (whileShown)
+                                               pause();
+                                           if (roomWhileShown) {
+                                               refuseChanges(false);
+                                               clock.advance(15);
+                                               endedInStoreWhileShown = endedSessionsInStore();
+                                           }
+                                       });
+            presented.clear();
+            EXPECT_FALSE(popover->performClose()) << "saved on a full disk";
+        }
         ASSERT_EQ(presented.size(), 1u);
         ASSERT_TRUE(popover->isVisible());
         if (!whileShown)

@@ -136,7 +136,7 @@ protected:
     // then both removed by their rows' remove buttons, the screen checked after each click.
     void addAndRemoveAgainAndAgain(int cycles)
     {
-        AutoTrackingSwitch::installTrustCheck([] { return true; });
+        const ScopedHook trust(&AutoTrackingSwitch::installTrustCheck, [] { return true; });
         PrefsManager::shared().setAutoTrackingEnabled(true);
         launch();
         for (int cycle = 0; cycle < cycles; ++cycle) {

@@ -12,6 +12,7 @@
 #include "platform/KeyedUnarchiver.h"
 #include "platform/RegularFile.h"
 #include "platform/XmlPlistReader.h"
+#include "support/ScopedHook.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,7 @@
 using platform::KeyedArchiver;
 using platform::KeyedUnarchiver;
 using tikora::test::RawBinaryPlist;
+using tikora::test::ScopedHook;
 using P = tikora::test::TestPlist;
 
 namespace {
@@ -1069,16 +1071,17 @@ TEST(KeyedUnarchiver, ACancelStopsTheCheckAndTheReadingOfALargeXmlArchiveWithinA
         SCOPED_TRACE(c.when);
         std::atomic<bool> cancel = c.before;
         int pieces = 0;
-        platform::XmlPlistReader::onPiece() = [&] {
-            ++pieces;
-            cancel = true;
-        };
         CancellingSink sink(cancel, 0);
         QString error;
-        EXPECT_EQ(KeyedUnarchiver::unarchiveEach(bytes, sink, QLatin1StringView("children"), &error,
-                                                 &cancel),
-                  KeyedUnarchiver::EachResult::refused);
-        platform::XmlPlistReader::onPiece() = {};
+        {
+            const ScopedHook cancelAtAPiece(platform::XmlPlistReader::onPiece(), [&] {
+                ++pieces;
+                cancel = true;
+            });
+            EXPECT_EQ(KeyedUnarchiver::unarchiveEach(bytes, sink, QLatin1StringView("children"),
+                                                     &error, &cancel),
+                      KeyedUnarchiver::EachResult::refused);
+        }
         EXPECT_TRUE(error.contains(QStringLiteral("cancelled"))) << qPrintable(error);
         EXPECT_EQ(sink.taken, 0u);
         EXPECT_EQ(pieces, c.pieces);

@@ -11,6 +11,7 @@
 #include "model/TimeInterval.h"
 #include "platform/NotificationCenter.h"
 #include "sessions/SessionGroupViewController.h"
+#include "support/ScopedHook.h"
 #include "ui/LumoFlatButton.h"
 
 #include <QElapsedTimer>
@@ -23,6 +24,7 @@
 using platform::Date;
 using platform::UserDefaults;
 using tikora::test::ReportsFixture;
+using tikora::test::ScopedHook;
 using Type = ReportScopeType;
 
 namespace {
@@ -301,11 +303,11 @@ TEST_F(ReportChartTest, AnOvertakenLoadIsDropped)
     QStringList shown;
     static QStringList *log = nullptr;
     log = &shown;
-    const QtMessageHandler previous = qInstallMessageHandler(
-            [](QtMsgType, const QMessageLogContext &, const QString &text) {
-                if (text.startsWith(QStringLiteral("chart shown")))
-                    log->append(text);
-            });
+    const ScopedHook logged(&qInstallMessageHandler,
+                            [](QtMsgType, const QMessageLogContext &, const QString &text) {
+                                if (text.startsWith(QStringLiteral("chart shown")))
+                                    log->append(text);
+                            });
     // One worker, held busy while both loads are queued: the older one finishes first.
     QThreadPool *pool = QThreadPool::globalInstance();
     const int threads = pool->maxThreadCount();
@@ -317,9 +319,8 @@ TEST_F(ReportChartTest, AnOvertakenLoadIsDropped)
     chart->reload();
     release.release();
     pool->waitForDone();
-    ASSERT_TRUE(waitLoaded(*chart));
     pool->setMaxThreadCount(threads);
-    qInstallMessageHandler(previous);
+    ASSERT_TRUE(waitLoaded(*chart));
 
     EXPECT_EQ(shown.size(), 1) << shown.join(u'\n').toStdString();
     EXPECT_EQ(totals(*chart)[2], 7200.0);

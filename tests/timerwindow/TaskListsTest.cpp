@@ -2,6 +2,7 @@
 #include "TaskListFixture.h"
 
 #include "engine/tasks/NodeDeletionKind.h"
+#include "support/ScopedHook.h"
 #include "tasks/ArchivedFolderCellView.h"
 #include "tasks/FolderCellView.h"
 #include "tasks/FolderEditViewController.h"
@@ -30,6 +31,7 @@
 #include <string>
 
 using namespace Qt::StringLiterals;
+using tikora::test::ScopedHook;
 using tikora::test::TaskListFixture;
 
 namespace {
@@ -38,21 +40,19 @@ namespace {
 struct AlertAnswer
 {
     explicit AlertAnswer(int response)
-    {
-        previous = Alert::setRunner([this, response](Alert &alert) {
-            messages << alert.messageText;
-            buttons = alert.buttons;
-            if (onAsk)
-                onAsk();
-            return response;
-        });
-    }
-    ~AlertAnswer() { Alert::setRunner(std::move(previous)); }
+        : runner(&Alert::setRunner, [this, response](Alert &alert) {
+              messages << alert.messageText;
+              buttons = alert.buttons;
+              if (onAsk)
+                  onAsk();
+              return response;
+          })
+    { }
 
     QStringList messages;
     QStringList buttons;
     std::function<void()> onAsk;
-    Alert::Runner previous;
+    const ScopedHook<Alert::Runner> runner;
 };
 
 } // namespace
