@@ -131,9 +131,10 @@ protected:
         AllTaskListViewController &all = *controller._allTaskListViewController;
         ASSERT_TRUE(waitFor([&] { return all.outlineView()->rowViewAt(all.indexOf(task)); }));
         all.editNode(all.indexOf(task));
-        popover = all.lastOpenedPopover();
-        ASSERT_TRUE(popover);
-        editor = qobject_cast<TaskEditViewController *>(popover->contentViewController());
+        Popover *opened = all.lastOpenedPopover();
+        ASSERT_TRUE(opened);
+        popover = opened;
+        editor = qobject_cast<TaskEditViewController *>(opened->contentViewController());
         ASSERT_NE(editor, nullptr);
     }
 
@@ -274,7 +275,8 @@ TEST_F(AppDelegateTest, ASecondSignalWhileTheQuitWaitsForAJobEndsAsAQuitDoes)
     delegate->terminateOnSignal(SIGTERM);
 
     EXPECT_FALSE(timer().isRunning());
-    EXPECT_TRUE(!popover || !popover->isVisible()) << "the editor is still open";
+    const Popover *editorNow = popover;
+    EXPECT_TRUE(!editorNow || !editorNow->isVisible()) << "the editor is still open";
     SQLite::Database db(QFile::encodeName(storePath()).toStdString(), SQLite::OPEN_READONLY);
     EXPECT_EQ(db.execAndGet("SELECT count(*) FROM Session WHERE \"end\" IS NULL").getInt(), 0)
             << "the session was left running in the file";

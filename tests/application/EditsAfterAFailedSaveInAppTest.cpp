@@ -65,6 +65,9 @@ class EditsAfterAFailedSave : public InAppFixture
 protected:
     QString storePath() const { return folder.filePath(u"wendro.storedata"_s); }
 
+    // Whether the editor's popover is still there and shown: a close may take it away.
+    static bool isShown(const Popover *popover) { return popover && popover->isVisible(); }
+
     // Saves fail while the store refuses to change a task or a session, as on a full disk.
     void refuseChanges(bool refuse)
     {
@@ -205,14 +208,14 @@ TEST_F(EditsAfterAFailedSave, TheRetryLeavesThemToTheEditorsCancelOrSave)
 
             auto [popover, notes] = open(editor, task);
             ASSERT_TRUE(popover && notes);
-            ASSERT_TRUE(popover->isVisible());
+            ASSERT_TRUE(isShown(popover));
             refuseChanges(true);
             notes->setFocus();
             QTest::keyClicks(notes, u"EDIT ABANDONED"_s);
             presented.clear();
             EXPECT_FALSE(popover->performClose()) << "saved on a full disk";
             ASSERT_EQ(presented.size(), 1u);
-            ASSERT_TRUE(popover->isVisible());
+            ASSERT_TRUE(isShown(popover));
 
             // The disk has room again; the retry's time passes with the editor open.
             refuseChanges(false);
@@ -223,7 +226,7 @@ TEST_F(EditsAfterAFailedSave, TheRetryLeavesThemToTheEditorsCancelOrSave)
             } else {
                 EXPECT_TRUE(popover->performClose());
             }
-            EXPECT_FALSE(popover && popover->isVisible());
+            EXPECT_FALSE(isShown(popover));
             clock.advance(15);
             EXPECT_FALSE(context().hasChanges());
 
@@ -282,7 +285,7 @@ TEST_F(EditsAfterAFailedSave, ACancelKeepsWhatOthersChangedMeanwhile)
             EXPECT_FALSE(popover->performClose()) << "saved on a full disk";
         }
         ASSERT_EQ(presented.size(), 1u);
-        ASSERT_TRUE(popover->isVisible());
+        ASSERT_TRUE(isShown(popover));
         if (!whileShown)
             pause();
         ASSERT_FALSE(WDTimer::shared().isRunning());
@@ -291,7 +294,7 @@ TEST_F(EditsAfterAFailedSave, ACancelKeepsWhatOthersChangedMeanwhile)
         }
 
         QTest::keyClick(popover, Qt::Key_Escape);
-        EXPECT_FALSE(popover && popover->isVisible());
+        EXPECT_FALSE(isShown(popover));
         EXPECT_FALSE(WDTimer::shared().isRunning()) << "the pause was taken back";
         const auto sessions = context().fetch(Session::fetchRequest());
         ASSERT_EQ(sessions.size(), 1u);
@@ -335,7 +338,7 @@ TEST_F(EditsAfterAFailedSave, EachRefusedSaveOfAnEditorIsAnswered)
             EXPECT_FALSE(popover->performClose()) << "saved on a full disk";
             ASSERT_EQ(presented.size(), 1 + save) << "Save number " << save << " was not answered";
             EXPECT_EQ(presented.back().code, CoreDataManager::saveFailed);
-            ASSERT_TRUE(popover->isVisible());
+            ASSERT_TRUE(isShown(popover));
         }
 
         refuseChanges(false);

@@ -157,7 +157,12 @@ protected:
             }
             QPointer<QWidget> closing = window;
             editor->cancelEditing();
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !closing || !closing->isVisible(); }, 5000));
+            ASSERT_TRUE(QTest::qWaitFor(
+                    [&] {
+                        const QWidget *open = closing;
+                        return !open || !open->isVisible();
+                    },
+                    5000));
         }
         EXPECT_EQ(stale, 0) << "of " << cycles * 4 << " clicks in " << cycles << " windows";
     }

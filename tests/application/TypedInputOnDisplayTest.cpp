@@ -310,9 +310,10 @@ TEST_F(TypedInputOnDisplay, TheSessionEditorTakesTypedBeginsEndsAndNotes)
         QAction *newSession = all.menuAction(u"newSession:"_s);
         ASSERT_NE(newSession, nullptr);
         newSession->trigger();
-        QPointer<Popover> popover = all.lastOpenedPopover();
-        ASSERT_TRUE(popover);
-        auto *editor = qobject_cast<SessionEditViewController *>(popover->contentViewController());
+        Popover *opened = all.lastOpenedPopover();
+        ASSERT_TRUE(opened);
+        QPointer<Popover> popover = opened;
+        auto *editor = qobject_cast<SessionEditViewController *>(opened->contentViewController());
         ASSERT_NE(editor, nullptr);
         ASSERT_TRUE(waitUntil([&] { return !popover || active(popover); }));
         ASSERT_TRUE(popover) << "the editor went away";
@@ -346,7 +347,10 @@ TEST_F(TypedInputOnDisplay, TheSessionEditorTakesTypedBeginsEndsAndNotes)
         EXPECT_TRUE(saved());
         EXPECT_TRUE(timer.isRunning());
         EXPECT_EQ(timer.currentSession(), current);
-        ASSERT_TRUE(waitUntil([&] { return !popover || !popover->isVisible(); }));
+        ASSERT_TRUE(waitUntil([&] {
+            const Popover *open = popover;
+            return !open || !open->isVisible();
+        }));
         // The list takes the new session in before the next editor opens (its reload closes
         // the editor it has open).
         waitUntil([&] { return !popover; }, std::chrono::seconds(2));
@@ -453,9 +457,10 @@ TEST_F(TypedInputOnDisplay, ATypedNameRateAndSinceAreTheTasks)
     ASSERT_TRUE(waitUntil([&] { return all.indexOf(task).isValid(); }));
 
     all.editNode(all.indexOf(task));
-    QPointer<Popover> popover = all.lastOpenedPopover();
-    ASSERT_TRUE(popover);
-    auto *editor = qobject_cast<TaskEditViewController *>(popover->contentViewController());
+    Popover *opened = all.lastOpenedPopover();
+    ASSERT_TRUE(opened);
+    QPointer<Popover> popover = opened;
+    auto *editor = qobject_cast<TaskEditViewController *>(opened->contentViewController());
     ASSERT_NE(editor, nullptr);
     ASSERT_TRUE(waitUntil([&] { return active(editor->nameField()); }));
     ASSERT_TRUE(focusByClick(editor->nameField()));
@@ -534,7 +539,10 @@ TEST_F(TypedInputOnDisplay, ATypedNameRateAndSinceAreTheTasks)
                           std::chrono::seconds(40)))
             << "step " << step;
     driver.stop();
-    ASSERT_TRUE(waitUntil([&] { return !popover || !popover->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        const Popover *open = popover;
+        return !open || !open->isVisible();
+    }));
     EXPECT_EQ(task->name(), u"Design review: phase 2"_s);
     EXPECT_TRUE(task->isBillable());
     EXPECT_EQ(task->hourlyRate(), 50.0f);

@@ -112,7 +112,8 @@ TEST_F(BackupPrefsPaneTest, BackUpNowShowsItsProgressWithCancel)
     }
     EXPECT_FALSE(ExchangeGuard::running());
     EXPECT_EQ(rows().size(), 1);
-    EXPECT_TRUE(!progress || !progress->isVisible());
+    const BackupProgressWindow *left = progress;
+    EXPECT_TRUE(!left || !left->isVisible());
 }
 
 TEST_F(BackupPrefsPaneTest, RestoresTheSelectedBackupAfterConfirmation)

@@ -517,17 +517,20 @@ TEST_F(ReportsWindowTest, ThePeriodPickersOpenAtTheirSizeAndTakeTypedDates)
         ScopedEnvironment locale("LC_ALL", c.locale);
         window.applyScope(c.scope);
         QTest::mouseClick(window.timeRangeButton(), Qt::LeftButton);
-        QPointer<Popover> popover = window.timeRangePopover();
-        ASSERT_TRUE(popover);
-        ASSERT_TRUE(popover->isVisible());
-        QWidget *content = popover->contentViewController();
+        Popover *shown = window.timeRangePopover();
+        ASSERT_TRUE(shown);
+        ASSERT_TRUE(shown->isVisible());
+        // Typing a date closes it, and it may go.
+        const QPointer<Popover> popover = shown;
+        QWidget *content = shown->contentViewController();
+        ASSERT_NE(content, nullptr);
         const QSize wanted = content->sizeHint();
         EXPECT_GT(wanted.width(), 150);
         EXPECT_GT(wanted.height(), 150);
         EXPECT_EQ(content->size(), wanted);
         const QPoint title = window.timeRangeButton()->mapToGlobal(
                 QPoint(0, window.timeRangeButton()->height()));
-        EXPECT_GE(popover->y(), title.y()) << "under the title";
+        EXPECT_GE(shown->y(), title.y()) << "under the title";
         if (!c.typed)
             continue;
         auto *day = qobject_cast<CalendarDatePickerViewController *>(content);

@@ -173,7 +173,9 @@ TEST_F(DesktopEntryOfferTest, TheQuestionWaitsForAnotherModalWindowToClose)
 
     other.close();
     ASSERT_TRUE(QTest::qWaitFor([&] { return offer.question() != nullptr; }, 3000));
-    EXPECT_TRUE(offer.question()->isVisible());
+    QMessageBox *question = offer.question();
+    ASSERT_NE(question, nullptr);
+    EXPECT_TRUE(question->isVisible());
     EXPECT_FALSE(offer.isWaiting());
 }
 

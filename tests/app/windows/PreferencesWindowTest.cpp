@@ -137,7 +137,9 @@ TEST_F(PreferencesWindowTest, AClickDuringATransitionEndsOnTheLastTab)
     clock.advance(0.3);
     EXPECT_EQ(controller.window()->height(), toolbar + 300);
     EXPECT_EQ(tabs->visiblePane(), tabs->tabViewItems()[2].viewController);
-    EXPECT_TRUE(tabs->tabViewItems()[1].viewController->isHidden());
+    QWidget *second = tabs->tabViewItems()[1].viewController;
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(second->isHidden());
 }
 
 TEST_F(PreferencesWindowTest, TheWindowOpensCentredAboveTheMiddle)

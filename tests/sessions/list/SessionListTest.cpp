@@ -870,11 +870,12 @@ TEST_F(SessionListTest, ADaysAddButtonStaysWhileItsOwnEditorIsOpen)
     ASSERT_TRUE(second);
     ASSERT_NE(second.data(), first.data());
     EXPECT_TRUE(view->isAddButtonKept(yesterday));
-    EXPECT_EQ(view->isAddButtonKept(today), first && first->isShown());
+    const Popover *firstNow = first;
+    EXPECT_EQ(view->isAddButtonKept(today), firstNow && firstNow->isShown());
 
     for (const QPointer<Popover> &editor : {second, first}) {
-        if (editor)
-            editor->performClose(int(PopoverCloseReason::cancelled));
+        if (Popover *open = editor)
+            open->performClose(int(PopoverCloseReason::cancelled));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     EXPECT_FALSE(second);
