@@ -153,12 +153,26 @@ protected:
         return xdotool({u"key"_s, u"--delay"_s, u"30"_s, keys});
     }
 
-    // A click in the middle of `widget` (or at `at` in it), in the display's pixels.
+    // A click in the middle of `widget` (or at `at` in it), in the display's pixels, once Qt
+    // maps the widget's window to where the X server has it. Qt maps a window through the
+    // place it last heard of (at 2x through its platform window's, which may lag behind the
+    // window's own geometry): a new window that was just moved maps for a moment to where it
+    // stood before, and a click at a place read then lands beside the window.
     void click(QWidget *widget, std::optional<QPoint> at = std::nullopt)
     {
-        const QPoint global = widget->mapToGlobal(at.value_or(widget->rect().center()));
         const double scale = widget->devicePixelRatioF();
-        x->click(int(std::lround(global.x() * scale)), int(std::lround(global.y() * scale)));
+        const auto onDisplay = [scale](QPoint global) {
+            return QPoint(int(std::lround(global.x() * scale)),
+                          int(std::lround(global.y() * scale)));
+        };
+        QWidget *window = widget->window();
+        EXPECT_TRUE(waitUntil([&] {
+            return onDisplay(window->mapToGlobal(QPoint(0, 0)))
+                    == x->geometry(xcb_window_t(window->winId())).topLeft();
+        })) << "Qt maps the window elsewhere than the X server has it";
+        const QPoint global = widget->mapToGlobal(at.value_or(widget->rect().center()));
+        const QPoint point = onDisplay(global);
+        x->click(point.x(), point.y());
     }
 
     // The window of `widget` shows, is mapped and has the keyboard (a popover has it as the
