@@ -27,7 +27,11 @@ public:
     // The window, built on first use.
     ATPromptWindow *window();
     bool isWindowLoaded() const { return m_window != nullptr; }
-    bool isModal() const { return m_window && m_window->isRunningModal(); }
+    bool isModal() const
+    {
+        const ATPromptWindow *shown = m_window.data();
+        return shown && shown->isRunningModal();
+    }
 
     ElidingLabel *_taskNameLabel = nullptr;
     ElidingLabel *_folderNameLabel = nullptr;

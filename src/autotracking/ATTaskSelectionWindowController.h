@@ -34,7 +34,11 @@ public:
     ~ATTaskSelectionWindowController() override;
 
     ATPromptWindow *window();
-    bool isModal() const { return m_window && m_window->isRunningModal(); }
+    bool isModal() const
+    {
+        const ATPromptWindow *shown = m_window.data();
+        return shown && shown->isRunningModal();
+    }
 
     QLabel *_titleLabel = nullptr;
     QListWidget *_tableView = nullptr;

@@ -17,6 +17,8 @@
 #include <QPixmap>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 std::function<void()> &showActivation()
@@ -32,9 +34,10 @@ PrefsManager &prefs()
 
 } // namespace
 
-void AutoTrackingPrefsViewController::setShowActivationWindow(std::function<void()> show)
+std::function<void()>
+AutoTrackingPrefsViewController::setShowActivationWindow(std::function<void()> show)
 {
-    showActivation() = std::move(show);
+    return std::exchange(showActivation(), std::move(show));
 }
 
 QString AutoTrackingPrefsViewController::localKey()

@@ -45,8 +45,9 @@ public:
     // The language key of the example pictures ("EN" for English).
     static QString localKey();
 
-    // The application's activation window; none in tests that do not need it.
-    static void setShowActivationWindow(std::function<void()> show);
+    // The application's activation window; none in tests that do not need it. Returns the one
+    // it replaces.
+    static std::function<void()> setShowActivationWindow(std::function<void()> show);
 
     ATStatus state() const { return m_state; }
 

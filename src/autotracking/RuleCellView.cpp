@@ -17,6 +17,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <utility>
+
 namespace {
 
 constexpr int ruleRowHeight = 34;
@@ -89,9 +91,9 @@ LumoDarkButton *smallButton(QWidget *parent, const QString &title, const QString
 
 } // namespace
 
-void RuleCellView::setChooser(Chooser chooser)
+RuleCellView::Chooser RuleCellView::setChooser(Chooser chooser)
 {
-    installedChooser() = std::move(chooser);
+    return std::exchange(installedChooser(), std::move(chooser));
 }
 
 RuleCellView::RuleCellView(QWidget *parent) : QWidget(parent)

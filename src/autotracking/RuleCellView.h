@@ -46,10 +46,10 @@ public:
     void setDelegate(RuleCellViewDelegate *delegate) { m_delegate = delegate; }
 
     // Who picks an application or a path for the row; a file dialog unless a test sets its own.
-    // Answers an empty text when the user gave up.
+    // Answers an empty text when the user gave up. setChooser() returns the one it replaces.
     enum class Choice { application, file, folder };
     using Chooser = std::function<QString(QWidget *parent, Choice choice)>;
-    static void setChooser(Chooser chooser);
+    static Chooser setChooser(Chooser chooser);
 
     // --- The controls (made with the row) ---
     QCheckBox *_activationCheckbox = nullptr;

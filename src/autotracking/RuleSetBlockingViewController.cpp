@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 std::function<void()> &blockingShowActivation()
@@ -28,9 +30,10 @@ void setTextColor(QLabel *label, const QColor &color)
 
 } // namespace
 
-void RuleSetBlockingViewController::setShowActivationWindow(std::function<void()> show)
+std::function<void()>
+RuleSetBlockingViewController::setShowActivationWindow(std::function<void()> show)
 {
-    blockingShowActivation() = std::move(show);
+    return std::exchange(blockingShowActivation(), std::move(show));
 }
 
 RuleSetBlockingViewController::RuleSetBlockingViewController(QWidget *parent) : QWidget(parent)

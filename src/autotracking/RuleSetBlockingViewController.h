@@ -32,8 +32,9 @@ public:
     void activateAction();
     void switchDidChange(LumoSwitch *control, bool on) override;
 
-    // The application's activation window; none in tests that do not need it.
-    static void setShowActivationWindow(std::function<void()> show);
+    // The application's activation window; none in tests that do not need it. Returns the one
+    // it replaces.
+    static std::function<void()> setShowActivationWindow(std::function<void()> show);
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -205,12 +205,10 @@ TEST_F(TrackerTest, StateReadOfDocumentsValuesAndTitles)
 
 TEST_F(TrackerTest, BrowserAddressIsParsedAndOnlyBrowsersHaveOne)
 {
-    FakeWorkspace::App browser;
-    browser.address = QStringLiteral("http://127.0.0.1:8000/page.html?q=up");
-    FakeWorkspace::App broken;
-    broken.address = QStringLiteral("not a url");
-    FakeWorkspace::App editor;
-    editor.address = QStringLiteral("http://never.example/");
+    const FakeWorkspace::App browser{.address
+                                     = QStringLiteral("http://127.0.0.1:8000/page.html?q=up")};
+    const FakeWorkspace::App broken{.address = QStringLiteral("not a url")};
+    const FakeWorkspace::App editor{.address = QStringLiteral("http://never.example/")};
     workspace.launch(QStringLiteral("Firefox-ESR"), browser);
     workspace.launch(QStringLiteral("chromium"), broken);
     workspace.launch(QStringLiteral("code"), editor);

@@ -4,6 +4,7 @@
 #include "platform/Observation.h"
 #include "platform/store/FailingVfs.h"
 #include "platform/store/Store.h"
+#include "support/ScopedHook.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -22,6 +23,7 @@
 #include <vector>
 
 using platform::Date;
+using tikora::test::ScopedHook;
 using tikora::test::TimerFixture;
 using Entities = ManagedObjectContextChangeEntities;
 using Name = WDTimer::NotificationName;
@@ -486,7 +488,8 @@ TEST_F(WDTimerTest, AStartAskedForWhileStartsAreHeldWaitsForTheHoldsEnd)
             {"its task deleted", Meanwhile::taskDeleted, true, "Running", 0, -1, true},
     };
     std::vector<platform::ErrorReport> presented;
-    const platform::ErrorPresenter previous = platform::setErrorPresenter(
+    const ScopedHook presenter(
+            &platform::setErrorPresenter,
             [&](const platform::ErrorReport &error) { presented.push_back(error); });
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -576,7 +579,6 @@ TEST_F(WDTimerTest, AStartAskedForWhileStartsAreHeldWaitsForTheHoldsEnd)
         EXPECT_FALSE(reported);
     }
     EXPECT_FALSE(timer().isRunning());
-    platform::setErrorPresenter(previous);
 }
 
 // A start that waits is shown as the start it will be (what the controls read says it runs, on

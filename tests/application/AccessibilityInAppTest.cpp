@@ -137,9 +137,10 @@ TEST_F(AccessibilityInApp, EveryWayIntoAutoTrackingLeadsToTurningAccessibilityOn
     ASSERT_FALSE(accessibilityOn());
     // The activity service stays out of this: a monitor that only counts.
     int state = AutoTrackingSwitch::off;
-    AutoTrackingSwitch::installMonitor({[&] { return state; },
-                                        [&] { state = AutoTrackingSwitch::monitoring; },
-                                        [&] { state = AutoTrackingSwitch::off; }});
+    const ScopedHook monitor(&AutoTrackingSwitch::installMonitor,
+                             {[&] { return state; },
+                              [&] { state = AutoTrackingSwitch::monitoring; },
+                              [&] { state = AutoTrackingSwitch::off; }});
     launch();
     Task *task = makeTaskWithWebsiteRule("Tracker");
 

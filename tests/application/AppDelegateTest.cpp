@@ -131,9 +131,10 @@ protected:
         AllTaskListViewController &all = *controller._allTaskListViewController;
         ASSERT_TRUE(waitFor([&] { return all.outlineView()->rowViewAt(all.indexOf(task)); }));
         all.editNode(all.indexOf(task));
-        popover = all.lastOpenedPopover();
-        ASSERT_TRUE(popover);
-        editor = qobject_cast<TaskEditViewController *>(popover->contentViewController());
+        Popover *opened = all.lastOpenedPopover();
+        ASSERT_TRUE(opened);
+        popover = opened;
+        editor = qobject_cast<TaskEditViewController *>(opened->contentViewController());
         ASSERT_NE(editor, nullptr);
     }
 
@@ -274,7 +275,8 @@ TEST_F(AppDelegateTest, ASecondSignalWhileTheQuitWaitsForAJobEndsAsAQuitDoes)
     delegate->terminateOnSignal(SIGTERM);
 
     EXPECT_FALSE(timer().isRunning());
-    EXPECT_TRUE(!popover || !popover->isVisible()) << "the editor is still open";
+    const Popover *editorNow = popover;
+    EXPECT_TRUE(!editorNow || !editorNow->isVisible()) << "the editor is still open";
     SQLite::Database db(QFile::encodeName(storePath()).toStdString(), SQLite::OPEN_READONLY);
     EXPECT_EQ(db.execAndGet("SELECT count(*) FROM Session WHERE \"end\" IS NULL").getInt(), 0)
             << "the session was left running in the file";
@@ -541,17 +543,18 @@ TEST_F(AppDelegateTest, AutoTrackingFollowsThePreferenceAndThePermission)
     int state = AutoTrackingSwitch::off;
     int starts = 0;
     int stops = 0;
-    AutoTrackingSwitch::installMonitor({[&] { return state; },
-                                        [&] {
-                                            ++starts;
-                                            state = AutoTrackingSwitch::monitoring;
-                                        },
-                                        [&] {
-                                            ++stops;
-                                            state = AutoTrackingSwitch::off;
-                                        }});
+    const ScopedHook monitor(&AutoTrackingSwitch::installMonitor,
+                             {[&] { return state; },
+                              [&] {
+                                  ++starts;
+                                  state = AutoTrackingSwitch::monitoring;
+                              },
+                              [&] {
+                                  ++stops;
+                                  state = AutoTrackingSwitch::off;
+                              }});
     bool trusted = true;
-    AutoTrackingSwitch::installTrustCheck([&] { return trusted; });
+    const ScopedHook trust(&AutoTrackingSwitch::installTrustCheck, [&] { return trusted; });
     PrefsManager::shared().setAutoTrackingEnabled(true);
 
     launch();
@@ -606,7 +609,7 @@ TEST_F(AppDelegateTest, TheApplicationsMonitorFollowsThePreferenceAndThePermissi
             = std::make_unique<AutoTrackingMonitor>(std::move(source), nullptr);
     ATPromptHost::installPrompts(AutoTrackingMonitor::shared());
     bool trusted = true;
-    AutoTrackingSwitch::installTrustCheck([&] { return trusted; });
+    const ScopedHook trust(&AutoTrackingSwitch::installTrustCheck, [&] { return trusted; });
     PrefsManager::shared().setAutoTrackingEnabled(true);
 
     launch();
@@ -778,7 +781,7 @@ TEST_F(AppDelegateTest, TheStartPauseShortcutAnnouncesNothingThatDidNotHappen)
 // for the permission, the lost-permission alert's "Start Activation".
 TEST_F(AppDelegateTest, RulesAndActivationWindowsOpenFromTheirEntryPoints)
 {
-    AutoTrackingSwitch::installTrustCheck([] { return true; });
+    const ScopedHook trust(&AutoTrackingSwitch::installTrustCheck, [] { return true; });
     PrefsManager::shared().setAutoTrackingEnabled(true);
     launch();
     Task *task = makeTask("Quarterly report");
@@ -811,7 +814,7 @@ TEST_F(AppDelegateTest, RulesAndActivationWindowsOpenFromTheirEntryPoints)
     EXPECT_TRUE(second->window()->isVisible());
 
     // The permission goes; the alert's "Start Activation" opens the activation window.
-    AutoTrackingSwitch::installTrustCheck([] { return false; });
+    const ScopedHook distrust(&AutoTrackingSwitch::installTrustCheck, [] { return false; });
     delegate->applicationDidBecomeActive();
     QMessageBox *alert = nullptr;
     for (QWidget *window : QApplication::topLevelWidgets()) {
@@ -874,8 +877,6 @@ TEST_F(AppDelegateTest, TheReportsListFollowsTheTimerAndDeletesTheRunningSession
             = platform::NotificationCenter::defaultCenter().addObserver(
                     WDTimer::NotificationName::paused, nullptr,
                     [&](const platform::Notification &) { ++paused; });
-    const Alert::Runner previous
-            = Alert::setRunner([](Alert &) { return Alert::firstButtonReturn; });
     for (int r = 0; r < list->model()->rowCount(); ++r) {
         const SessionDayPart *part = list->model()->partAt(list->model()->index(r, 0));
         if (part && part->session == running)
@@ -883,8 +884,11 @@ TEST_F(AppDelegateTest, TheReportsListFollowsTheTimerAndDeletesTheRunningSession
                     list->model()->index(r, 0),
                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
-    list->confirmDeleteSessions(list->targetRows());
-    Alert::setRunner(previous);
+    {
+        const ScopedHook deleteAnswered(&Alert::setRunner,
+                                        [](Alert &) { return Alert::firstButtonReturn; });
+        list->confirmDeleteSessions(list->targetRows());
+    }
     EXPECT_TRUE(running->isDeleted());
     EXPECT_EQ(timer().currentSession(), nullptr);
     EXPECT_EQ(timer().currentTask(), task);
@@ -956,7 +960,7 @@ QWidget *visibleWindow(const QString &objectName)
 TEST_F(AppDelegateTest, TheAutoTrackingPaneIsThePreferencesThirdTab)
 {
     bool trusted = false;
-    AutoTrackingSwitch::installTrustCheck([&trusted] { return trusted; });
+    const ScopedHook trust(&AutoTrackingSwitch::installTrustCheck, [&trusted] { return trusted; });
     launch();
     QAction *preferences = menuAction(delegate->mainMenu(), QStringLiteral("Preferences…"));
     ASSERT_NE(preferences, nullptr);
@@ -1061,27 +1065,29 @@ TEST_F(AppDelegateTest, AnExportedFileImportsBackThroughTheFileMenu)
     makeExportedTask();
 
     const QString file = folder.filePath(QStringLiteral("round trip.csv"));
-    const BaseExporter::SavePanel previousSave = BaseExporter::setSavePanel(
-            [&](QObject *, const QString &, const QString &) { return std::optional(file); });
-    delegate->openReportsWindow();
-    ASSERT_NE(delegate->reportsWindowController(), nullptr);
-    delegate->reportsWindowController()->exportButton()->click();
-    BaseExporter::setSavePanel(previousSave);
+    {
+        const ScopedHook savePanel(
+                &BaseExporter::setSavePanel,
+                [&](QObject *, const QString &, const QString &) { return std::optional(file); });
+        delegate->openReportsWindow();
+        ASSERT_NE(delegate->reportsWindowController(), nullptr);
+        delegate->reportsWindowController()->exportButton()->click();
+    }
     ASSERT_TRUE(QFile::exists(file));
 
     DataProvider::shared()->deleteAllNodes();
     ASSERT_TRUE(DataProvider::shared()->allSessions().empty());
 
     QStringList alerts;
-    const Alert::Runner previousRunner = Alert::setRunner([&](Alert &alert) {
+    const ScopedHook runner(&Alert::setRunner, [&](Alert &alert) {
         alerts << alert.messageText;
         return Alert::firstButtonReturn;
     });
-    const BaseImporter::OpenPanel previousOpen
-            = BaseImporter::setOpenPanel([&](QObject *, const QStringList &extensions) {
-                  EXPECT_EQ(extensions, QStringList{QStringLiteral("csv")});
-                  return std::optional(file);
-              });
+    const ScopedHook openPanel(&BaseImporter::setOpenPanel,
+                               [&](QObject *, const QStringList &extensions) {
+                                   EXPECT_EQ(extensions, QStringList{QStringLiteral("csv")});
+                                   return std::optional(file);
+                               });
     QAction *importItem = nullptr;
     for (QAction *action : delegate->mainMenu()->actions()) {
         if (QMenu *submenu = action->menu()) {
@@ -1100,8 +1106,6 @@ TEST_F(AppDelegateTest, AnExportedFileImportsBackThroughTheFileMenu)
     window->checkboxCellDidClick(0, false); // the header row
     ASSERT_TRUE(window->importButton()->isEnabled());
     window->importButton()->click();
-    BaseImporter::setOpenPanel(previousOpen);
-    Alert::setRunner(previousRunner);
 
     EXPECT_EQ(alerts, QStringList{QStringLiteral("Import succeeded!")});
     const std::vector<Session *> sessions = DataProvider::shared()->allSessions();
@@ -1115,7 +1119,7 @@ TEST_F(AppDelegateTest, AnExportedFileImportsBackThroughTheFileMenu)
 // The rules window opens beside the timer window the user asked from, not at the screen's corner.
 TEST_F(AppDelegateTest, TheRulesWindowOpensBesideTheTimerWindow)
 {
-    AutoTrackingSwitch::installTrustCheck([] { return true; });
+    const ScopedHook trust(&AutoTrackingSwitch::installTrustCheck, [] { return true; });
     PrefsManager::shared().setAutoTrackingEnabled(true);
     launch();
     Task *task = makeTask("Quarterly report");
@@ -1196,13 +1200,12 @@ TEST_F(AppDelegateTest, TrayCommandsMidImportWaitForIt)
         out.write(bytes);
     }
     int panels = 0;
-    const BaseImporter::OpenPanel previousOpen
-            = BaseImporter::setOpenPanel([&](QObject *, const QStringList &) {
-                  ++panels;
-                  return std::optional(file);
-              });
+    const ScopedHook openPanel(&BaseImporter::setOpenPanel, [&](QObject *, const QStringList &) {
+        ++panels;
+        return std::optional(file);
+    });
     QStringList alerts;
-    const Alert::Runner previousRunner = Alert::setRunner([&](Alert &alert) {
+    const ScopedHook runner(&Alert::setRunner, [&](Alert &alert) {
         alerts << alert.messageText;
         return Alert::firstButtonReturn;
     });
@@ -1214,16 +1217,17 @@ TEST_F(AppDelegateTest, TrayCommandsMidImportWaitForIt)
     ASSERT_TRUE(window->importButton()->isEnabled());
 
     bool stillRunningMidImport = false;
-    ImportProgressWindow::onShown() = [&](ImportProgressWindow &) {
-        click(importId);
-        click(quitId);
-        EXPECT_TRUE(waitFor(
-                [&] { return alerts.contains(QStringLiteral("A CSV import is running")); }));
-        QCoreApplication::processEvents();
-        stillRunningMidImport = timer().isRunning();
-    };
-    window->importButton()->click();
-    ImportProgressWindow::onShown() = nullptr;
+    {
+        const ScopedHook midImport(ImportProgressWindow::onShown(), [&](ImportProgressWindow &) {
+            click(importId);
+            click(quitId);
+            EXPECT_TRUE(waitFor(
+                    [&] { return alerts.contains(QStringLiteral("A CSV import is running")); }));
+            QCoreApplication::processEvents();
+            stillRunningMidImport = timer().isRunning();
+        });
+        window->importButton()->click();
+    }
     EXPECT_TRUE(stillRunningMidImport);
     EXPECT_EQ(panels, 1);
     EXPECT_EQ(alerts,
@@ -1238,6 +1242,4 @@ TEST_F(AppDelegateTest, TrayCommandsMidImportWaitForIt)
     // for the loops that later tests of this process run: take it back the way exec() does.
     QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
     QCoreApplication::exec();
-    BaseImporter::setOpenPanel(previousOpen);
-    Alert::setRunner(previousRunner);
 }

@@ -15,14 +15,17 @@
 #include "platform/Clock.h"
 #include "reports/ReportsWindowController.h"
 #include "reports/RepresentationType.h"
+#include "sessions/SelectionTotalsView.h"
 #include "sessions/SessionEditViewController.h"
 #include "sessions/SessionListModel.h"
 #include "sessions/SessionListViewController.h"
 #include "sessions/SessionNotesEditViewController.h"
+#include "sessions/SessionOutlineView.h"
 #include "tasks/TaskEditViewController.h"
 #include "timerwindow/AllTaskListViewController.h"
 #include "timerwindow/TimerViewController.h"
 #include "timerwindow/TimerWindowController.h"
+#include "ui/Alert.h"
 #include "ui/LumoFlatButton.h"
 #include "ui/Popover.h"
 
@@ -32,12 +35,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QItemSelectionModel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTest>
 
+#include <functional>
 #include <optional>
+#include <string>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 using namespace tikora::test;
@@ -64,6 +71,9 @@ class EditsAfterAFailedSave : public InAppFixture
 {
 protected:
     QString storePath() const { return folder.filePath(u"wendro.storedata"_s); }
+
+    // Whether the editor's popover is still there and shown: a close may take it away.
+    static bool isShown(const Popover *popover) { return popover && popover->isVisible(); }
 
     // Saves fail while the store refuses to change a task or a session, as on a full disk.
     void refuseChanges(bool refuse)
@@ -102,16 +112,8 @@ protected:
             return {popover, form ? form->notesField() : nullptr};
         }
         case NotesEditor::sessionEditor: {
-            for (QAction *action : delegate->mainMenu()->actions())
-                if (action->text() == u"Reports…")
-                    action->trigger();
-            ReportsWindowController *reports = delegate->reportsWindowController();
-            if (!reports)
-                return {};
-            reports->showRepresentation(RepresentationType::list);
-            auto *list
-                    = qobject_cast<SessionListViewController *>(reports->currentRepresentation());
-            if (!list || !QTest::qWaitFor([list] { return !list->isLoading(); }, 5000))
+            SessionListViewController *list = sessionList();
+            if (!list)
                 return {};
             for (int row = 0; row < list->model()->rowCount(); ++row) {
                 const QModelIndex index = list->model()->index(row, 0);
@@ -126,6 +128,39 @@ protected:
         }
         }
         return {};
+    }
+
+    // The session list of the reports window, opened from the menu, once it has loaded.
+    SessionListViewController *sessionList()
+    {
+        for (QAction *action : delegate->mainMenu()->actions())
+            if (action->text() == u"Reports…")
+                action->trigger();
+        ReportsWindowController *reports = delegate->reportsWindowController();
+        if (!reports)
+            return nullptr;
+        reports->showRepresentation(RepresentationType::list);
+        auto *list = qobject_cast<SessionListViewController *>(reports->currentRepresentation());
+        if (!list || !QTest::qWaitFor([list] { return !list->isLoading(); }, 5000))
+            return nullptr;
+        return list;
+    }
+
+    // Selects the rows of `session` in the list once it has loaded (it loads again after each
+    // change of the store), as a click on one does; false where it has none.
+    static bool selectRowsOf(SessionListViewController &list, const Session *session)
+    {
+        if (!QTest::qWaitFor([&list] { return !list.isLoading(); }, 5000))
+            return false;
+        QItemSelectionModel *selection = list._sessionsListView()->selectionModel();
+        selection->clearSelection();
+        for (int row = 0; row < list.model()->rowCount(); ++row) {
+            const QModelIndex index = list.model()->index(row, 0);
+            const SessionDayPart *part = list.model()->partAt(index);
+            if (part && part->session == session)
+                selection->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+        return selection->hasSelection();
     }
 
     // The sessions with an end that the store file holds, read as another program would while
@@ -205,14 +240,14 @@ TEST_F(EditsAfterAFailedSave, TheRetryLeavesThemToTheEditorsCancelOrSave)
 
             auto [popover, notes] = open(editor, task);
             ASSERT_TRUE(popover && notes);
-            ASSERT_TRUE(popover->isVisible());
+            ASSERT_TRUE(isShown(popover));
             refuseChanges(true);
             notes->setFocus();
             QTest::keyClicks(notes, u"EDIT ABANDONED"_s);
             presented.clear();
             EXPECT_FALSE(popover->performClose()) << "saved on a full disk";
             ASSERT_EQ(presented.size(), 1u);
-            ASSERT_TRUE(popover->isVisible());
+            ASSERT_TRUE(isShown(popover));
 
             // The disk has room again; the retry's time passes with the editor open.
             refuseChanges(false);
@@ -223,7 +258,7 @@ TEST_F(EditsAfterAFailedSave, TheRetryLeavesThemToTheEditorsCancelOrSave)
             } else {
                 EXPECT_TRUE(popover->performClose());
             }
-            EXPECT_FALSE(popover && popover->isVisible());
+            EXPECT_FALSE(isShown(popover));
             clock.advance(15);
             EXPECT_FALSE(context().hasChanges());
 
@@ -266,22 +301,23 @@ TEST_F(EditsAfterAFailedSave, ACancelKeepsWhatOthersChangedMeanwhile)
         clock.advance(300);
         const auto pause = [this] { WDTimer::shared().pauseSession(Date::now(), false); };
         std::optional<int> endedInStoreWhileShown;
-        platform::ErrorPresenter previous
-                = platform::setErrorPresenter([&](const platform::ErrorReport &error) {
-                      presented.push_back(error);
-                      if (whileShown)
-                          pause();
-                      if (roomWhileShown) {
-                          refuseChanges(false);
-                          clock.advance(15);
-                          endedInStoreWhileShown = endedSessionsInStore();
-                      }
-                  });
-        presented.clear();
-        EXPECT_FALSE(popover->performClose()) << "saved on a full disk";
-        platform::setErrorPresenter(previous);
+        {
+            const ScopedHook presenter(&platform::setErrorPresenter,
+                                       [&](const platform::ErrorReport &error) {
+                                           presented.push_back(error);
+                                           if (whileShown)
+                                               pause();
+                                           if (roomWhileShown) {
+                                               refuseChanges(false);
+                                               clock.advance(15);
+                                               endedInStoreWhileShown = endedSessionsInStore();
+                                           }
+                                       });
+            presented.clear();
+            EXPECT_FALSE(popover->performClose()) << "saved on a full disk";
+        }
         ASSERT_EQ(presented.size(), 1u);
-        ASSERT_TRUE(popover->isVisible());
+        ASSERT_TRUE(isShown(popover));
         if (!whileShown)
             pause();
         ASSERT_FALSE(WDTimer::shared().isRunning());
@@ -290,7 +326,7 @@ TEST_F(EditsAfterAFailedSave, ACancelKeepsWhatOthersChangedMeanwhile)
         }
 
         QTest::keyClick(popover, Qt::Key_Escape);
-        EXPECT_FALSE(popover && popover->isVisible());
+        EXPECT_FALSE(isShown(popover));
         EXPECT_FALSE(WDTimer::shared().isRunning()) << "the pause was taken back";
         const auto sessions = context().fetch(Session::fetchRequest());
         ASSERT_EQ(sessions.size(), 1u);
@@ -311,37 +347,135 @@ TEST_F(EditsAfterAFailedSave, ACancelKeepsWhatOthersChangedMeanwhile)
     }
 }
 
-// The disk is full: the pause's save failed and its alert was answered. An editor's Save, refused
-// as well, is answered with the alert again, every time, while nothing has been saved in
-// between; once there is room it writes the edit.
-TEST_F(EditsAfterAFailedSave, EachRefusedSaveOfAnEditorIsAnswered)
+// The disk is full: the pause's save failed and its alert was answered. Each save the user asks
+// for afterwards (an editor's Save, the session list's Delete, Billed and Paid on the selection
+// bar), refused as well, takes its change back and is answered with the alert again, every time,
+// while nothing has been saved in between; once there is room it is written.
+TEST_F(EditsAfterAFailedSave, EachRefusedSaveTheUserAskedForIsAnswered)
 {
-    for (const NotesEditor editor :
-         {NotesEditor::notesPopover, NotesEditor::taskEditor, NotesEditor::sessionEditor}) {
-        SCOPED_TRACE(notesEditorName(editor));
-        Task *task = launchWithATaskRunning();
-        auto [popover, notes] = open(editor, task);
-        ASSERT_TRUE(popover && notes);
-        refuseChanges(true);
-        clock.advance(600);
-        presented.clear();
-        WDTimer::shared().pauseSession(Date::now(), false);
-        ASSERT_EQ(presented.size(), 1u) << "the pause's failure";
-
+    QPointer<Popover> popover;
+    QPlainTextEdit *notes = nullptr;
+    SessionListViewController *list = nullptr;
+    Session *done = nullptr; // the session the list acts on
+    QString doneUri;
+    const auto openEditor = [&](NotesEditor editor) {
+        return [&, editor](Task *task) {
+            std::tie(popover, notes) = open(editor, task);
+            return popover && notes;
+        };
+    };
+    // The reports window's list, with a finished session of the task to act on.
+    const auto openList = [&](Task *task) {
+        done = context().insert<Session>();
+        done->setTask(task);
+        done->setBegin(Date::now().addingTimeInterval(-4 * 3600.0));
+        done->setEnd(Date::now().addingTimeInterval(-3 * 3600.0));
+        done->setHourlyRate(60.0f);
+        done->setBillableState(Session::billable);
+        delegate->coreDataManager()->saveChanges();
+        doneUri = done->objectID().uriRepresentation();
+        list = sessionList();
+        return list && selectRowsOf(*list, done);
+    };
+    const auto typeNotes = [&] {
         notes->setFocus();
         QTest::keyClicks(notes, u"KEPT AT LAST"_s);
-        for (std::size_t save = 1; save <= 2; ++save) {
-            EXPECT_FALSE(popover->performClose()) << "saved on a full disk";
-            ASSERT_EQ(presented.size(), 1 + save) << "Save number " << save << " was not answered";
-            EXPECT_EQ(presented.back().code, CoreDataManager::saveFailed);
-            ASSERT_TRUE(popover->isVisible());
+    };
+    // A refused Save keeps the editor open with its edits.
+    const auto editorSaves = [&] {
+        Popover *editor = popover;
+        if (!isShown(editor)) {
+            ADD_FAILURE() << "the editor closed";
+            return false;
         }
+        return editor->performClose();
+    };
+    const auto deleteSession = [&] {
+        if (!selectRowsOf(*list, done)) {
+            ADD_FAILURE() << "the session is not in the list";
+            return false;
+        }
+        const ScopedHook deleteAnswered(&Alert::setRunner,
+                                        [](Alert &) { return Alert::firstButtonReturn; });
+        list->confirmDeleteSessions(list->targetRows());
+        return done->isDeleted();
+    };
+    const auto billingClick = [&](std::int16_t state) {
+        return [&, state] {
+            SelectionTotalsView *bar = delegate->reportsWindowController()->selectionTotals();
+            if (!selectRowsOf(*list, done) || !bar || bar->isHidden()) {
+                ADD_FAILURE() << "the session is not in the list, or the bar is hidden";
+                return false;
+            }
+            QTest::mouseClick(state == Session::billed ? bar->totalBuiltBtn() : bar->totalPaidBtn(),
+                              Qt::LeftButton);
+            return done->billableState() == state;
+        };
+    };
+    const auto notesStored = [this](NotesEditor editor) {
+        return [this, editor] { return storedNotes(editor).toStdString(); };
+    };
+    const auto doneStored = [&]() -> std::string {
+        const auto *stored = static_cast<const Session *>(context().objectForURI(doneUri));
+        if (!stored)
+            return "deleted";
+        switch (stored->billableState()) {
+        case Session::billed:
+            return "billed";
+        case Session::paid:
+            return "paid";
+        default:
+            return "not billed";
+        }
+    };
+    const struct
+    {
+        const char *what;
+        std::function<bool(Task *)> open; // before the disk is full
+        std::function<void()> change;     // before the user's save, once
+        std::function<bool()> save;       // whether the save went through
+        std::function<std::string()> stored;
+        const char *expected;
+    } cases[] = {
+            {"the notes popover's Save", openEditor(NotesEditor::notesPopover), typeNotes,
+             editorSaves, notesStored(NotesEditor::notesPopover), "KEPT AT LAST"},
+            {"the task editor's Save", openEditor(NotesEditor::taskEditor), typeNotes, editorSaves,
+             notesStored(NotesEditor::taskEditor), "KEPT AT LAST"},
+            {"the session editor's Save", openEditor(NotesEditor::sessionEditor), typeNotes,
+             editorSaves, notesStored(NotesEditor::sessionEditor), "KEPT AT LAST"},
+            {"the session list's Delete", openList, {}, deleteSession, doneStored, "deleted"},
+            {"Billed", openList, {}, billingClick(Session::billed), doneStored, "billed"},
+            {"Paid", openList, {}, billingClick(Session::paid), doneStored, "paid"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        // A failed assertion ends its case alone: the next one launches on a new store.
+        [&] {
+            Task *task = launchWithATaskRunning();
+            ASSERT_TRUE(c.open(task));
+            refuseChanges(true);
+            clock.advance(600);
+            presented.clear();
+            WDTimer::shared().pauseSession(Date::now(), false);
+            ASSERT_EQ(presented.size(), 1u) << "the pause's failure";
 
-        refuseChanges(false);
-        EXPECT_TRUE(popover->performClose());
-        EXPECT_FALSE(context().hasChanges());
-        relaunch();
-        EXPECT_EQ(storedNotes(editor).toStdString(), "KEPT AT LAST");
+            if (c.change)
+                c.change();
+            for (std::size_t save = 1; save <= 2; ++save) {
+                EXPECT_FALSE(c.save()) << "saved on a full disk";
+                ASSERT_EQ(presented.size(), 1 + save)
+                        << "Save number " << save << " was not answered";
+                EXPECT_EQ(presented.back().code, CoreDataManager::saveFailed);
+            }
+
+            refuseChanges(false);
+            EXPECT_TRUE(c.save());
+            EXPECT_EQ(presented.size(), 3u);
+            EXPECT_FALSE(context().hasChanges());
+            relaunch();
+            EXPECT_EQ(c.stored(), c.expected);
+        }();
+        list = nullptr;
         endWithoutQuit();
     }
 }

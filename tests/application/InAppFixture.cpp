@@ -2,7 +2,6 @@
 
 #include "engine/ColorSetManager.h"
 #include "engine/PrefsManager.h"
-#include "engine/autotracking/AutoTrackingSwitch.h"
 #include "model/CoreDataManager.h"
 #include "platform/UserDefaults.h"
 #include "ui/Popover.h"
@@ -19,8 +18,6 @@ void InAppFixture::SetUp()
     ASSERT_TRUE(bus.isRunning());
     ASSERT_TRUE(folder.isValid());
     wipePreferences();
-    m_previousPresenter = platform::setErrorPresenter(
-            [this](const platform::ErrorReport &error) { presented.push_back(error); });
 }
 
 void InAppFixture::TearDown()
@@ -34,9 +31,6 @@ void InAppFixture::TearDown()
     for (const QPointer<Popover> &popover : popovers)
         delete popover.data();
     delegate.reset();
-    AutoTrackingSwitch::installMonitor({});
-    AutoTrackingSwitch::installTrustCheck({});
-    platform::setErrorPresenter(m_previousPresenter);
     for (QWidget *window : QApplication::topLevelWidgets())
         window->close();
     wipePreferences();

@@ -4,6 +4,7 @@
 #include "platform/ErrorPresentation.h"
 #include "platform/store/Context.h"
 #include "support/PrivateBus.h"
+#include "support/ScopedHook.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,9 @@ protected:
     bool followSleep = false;
 
 private:
-    platform::ErrorPresenter m_previousPresenter;
+    ScopedHook<platform::ErrorPresenter> m_presenter{
+            &platform::setErrorPresenter,
+            [this](const platform::ErrorReport &error) { presented.push_back(error); }};
 };
 
 } // namespace tikora::test

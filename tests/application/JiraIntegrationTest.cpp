@@ -20,6 +20,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/store/Context.h"
 #include "support/PrivateBus.h"
+#include "support/ScopedHook.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +50,6 @@ protected:
     }
     void TearDown() override
     {
-        JiraSignIn::setBrowserOpener({});
         JiraCloudClient::shared().forgetSignIn();
         delegate.reset();
         for (QWidget *window : QApplication::topLevelWidgets())
@@ -123,7 +123,7 @@ TEST_F(JiraIntegrationTest, SignInFromThePreferencesAndSyncIntoTheStore)
                               R"({"summary":"Checkout","project":{"name":"Web shop"}}}]})")});
     // The browser: follows the authorisation page straight back to the redirect.
     QNetworkAccessManager network;
-    JiraSignIn::setBrowserOpener([&](const QUrl &page) {
+    const ScopedHook browser(&JiraSignIn::setBrowserOpener, [&](const QUrl &page) {
         const QString state = QUrlQuery(page).queryItemValue(u"state"_s);
         network.get(QNetworkRequest(QUrl(redirect + u"?code=C-1&state="_s + state)));
         return true;

@@ -561,7 +561,7 @@ TEST_F(LongNamesOnScreen, NoWindowThatShowsANameOutgrowsTheScreen)
         }
         return;
     }
-    AutoTrackingSwitch::installTrustCheck([] { return true; });
+    const ScopedHook trust(&AutoTrackingSwitch::installTrustCheck, [] { return true; });
     PrefsManager::shared().setAutoTrackingEnabled(true);
     launch();
     for (const Names &names :

@@ -136,7 +136,7 @@ protected:
     // then both removed by their rows' remove buttons, the screen checked after each click.
     void addAndRemoveAgainAndAgain(int cycles)
     {
-        AutoTrackingSwitch::installTrustCheck([] { return true; });
+        const ScopedHook trust(&AutoTrackingSwitch::installTrustCheck, [] { return true; });
         PrefsManager::shared().setAutoTrackingEnabled(true);
         launch();
         for (int cycle = 0; cycle < cycles; ++cycle) {
@@ -157,7 +157,12 @@ protected:
             }
             QPointer<QWidget> closing = window;
             editor->cancelEditing();
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !closing || !closing->isVisible(); }, 5000));
+            ASSERT_TRUE(QTest::qWaitFor(
+                    [&] {
+                        const QWidget *open = closing;
+                        return !open || !open->isVisible();
+                    },
+                    5000));
         }
         EXPECT_EQ(stale, 0) << "of " << cycles * 4 << " clicks in " << cycles << " windows";
     }

@@ -30,8 +30,6 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include <optional>
-
 using namespace tikora::test;
 using platform::Date;
 
@@ -136,18 +134,19 @@ TEST_F(SessionListOnScreen, EachLoadReachesTheScreen)
         constexpr qint64 limit = 20000;
         QElapsedTimer waited;
         waited.start();
-        std::optional<qint64> repaintedAt; // when the last repaint the list had in store was due
+        // When the last repaint the list had in store was due; -1 while one is pending.
+        qint64 repaintedAt = -1;
         ScreenDifference differing;
         do {
             QTest::qWait(100);
             differing = screenDifference(painted(window), onScreen(window), 4);
             if (outline->repaintsPending())
-                repaintedAt.reset();
-            else if (!repaintedAt)
+                repaintedAt = -1;
+            else if (repaintedAt < 0)
                 repaintedAt = waited.elapsed();
         } while (differing.pixels > 0 && waited.elapsed() < limit
-                 && (waited.elapsed() < firstFrames || !repaintedAt
-                     || waited.elapsed() - *repaintedAt < afterLastRepaint));
+                 && (waited.elapsed() < firstFrames || repaintedAt < 0
+                     || waited.elapsed() - repaintedAt < afterLastRepaint));
         if (differing.pixels > 0) {
             ++stale;
             // Where TIKORA_SCREEN_DUMPS names a folder, the pictures are left there to look at:
@@ -164,7 +163,7 @@ TEST_F(SessionListOnScreen, EachLoadReachesTheScreen)
             ADD_FAILURE() << "load " << load << ": " << differing.pixels
                           << " pixels of the window still differ from its paint after "
                           << waited.elapsed() << " ms, "
-                          << (repaintedAt ? waited.elapsed() - *repaintedAt : -1)
+                          << (repaintedAt < 0 ? -1 : waited.elapsed() - repaintedAt)
                           << " ms after its last repaint, in " << at.width() << "x" << at.height()
                           << "+" << at.x() << "+" << at.y();
         }

@@ -153,12 +153,26 @@ protected:
         return xdotool({u"key"_s, u"--delay"_s, u"30"_s, keys});
     }
 
-    // A click in the middle of `widget` (or at `at` in it), in the display's pixels.
+    // A click in the middle of `widget` (or at `at` in it), in the display's pixels, once Qt
+    // maps the widget's window to where the X server has it. Qt maps a window through the
+    // place it last heard of (at 2x through its platform window's, which may lag behind the
+    // window's own geometry): a new window that was just moved maps for a moment to where it
+    // stood before, and a click at a place read then lands beside the window.
     void click(QWidget *widget, std::optional<QPoint> at = std::nullopt)
     {
-        const QPoint global = widget->mapToGlobal(at.value_or(widget->rect().center()));
         const double scale = widget->devicePixelRatioF();
-        x->click(int(std::lround(global.x() * scale)), int(std::lround(global.y() * scale)));
+        const auto onDisplay = [scale](QPoint global) {
+            return QPoint(int(std::lround(global.x() * scale)),
+                          int(std::lround(global.y() * scale)));
+        };
+        QWidget *window = widget->window();
+        EXPECT_TRUE(waitUntil([&] {
+            return onDisplay(window->mapToGlobal(QPoint(0, 0)))
+                    == x->geometry(xcb_window_t(window->winId())).topLeft();
+        })) << "Qt maps the window elsewhere than the X server has it";
+        const QPoint global = widget->mapToGlobal(at.value_or(widget->rect().center()));
+        const QPoint point = onDisplay(global);
+        x->click(point.x(), point.y());
     }
 
     // The window of `widget` shows, is mapped and has the keyboard (a popover has it as the
@@ -310,9 +324,10 @@ TEST_F(TypedInputOnDisplay, TheSessionEditorTakesTypedBeginsEndsAndNotes)
         QAction *newSession = all.menuAction(u"newSession:"_s);
         ASSERT_NE(newSession, nullptr);
         newSession->trigger();
-        QPointer<Popover> popover = all.lastOpenedPopover();
-        ASSERT_TRUE(popover);
-        auto *editor = qobject_cast<SessionEditViewController *>(popover->contentViewController());
+        Popover *opened = all.lastOpenedPopover();
+        ASSERT_TRUE(opened);
+        QPointer<Popover> popover = opened;
+        auto *editor = qobject_cast<SessionEditViewController *>(opened->contentViewController());
         ASSERT_NE(editor, nullptr);
         ASSERT_TRUE(waitUntil([&] { return !popover || active(popover); }));
         ASSERT_TRUE(popover) << "the editor went away";
@@ -346,7 +361,10 @@ TEST_F(TypedInputOnDisplay, TheSessionEditorTakesTypedBeginsEndsAndNotes)
         EXPECT_TRUE(saved());
         EXPECT_TRUE(timer.isRunning());
         EXPECT_EQ(timer.currentSession(), current);
-        ASSERT_TRUE(waitUntil([&] { return !popover || !popover->isVisible(); }));
+        ASSERT_TRUE(waitUntil([&] {
+            const Popover *open = popover;
+            return !open || !open->isVisible();
+        }));
         // The list takes the new session in before the next editor opens (its reload closes
         // the editor it has open).
         waitUntil([&] { return !popover; }, std::chrono::seconds(2));
@@ -453,9 +471,10 @@ TEST_F(TypedInputOnDisplay, ATypedNameRateAndSinceAreTheTasks)
     ASSERT_TRUE(waitUntil([&] { return all.indexOf(task).isValid(); }));
 
     all.editNode(all.indexOf(task));
-    QPointer<Popover> popover = all.lastOpenedPopover();
-    ASSERT_TRUE(popover);
-    auto *editor = qobject_cast<TaskEditViewController *>(popover->contentViewController());
+    Popover *opened = all.lastOpenedPopover();
+    ASSERT_TRUE(opened);
+    QPointer<Popover> popover = opened;
+    auto *editor = qobject_cast<TaskEditViewController *>(opened->contentViewController());
     ASSERT_NE(editor, nullptr);
     ASSERT_TRUE(waitUntil([&] { return active(editor->nameField()); }));
     ASSERT_TRUE(focusByClick(editor->nameField()));
@@ -534,7 +553,10 @@ TEST_F(TypedInputOnDisplay, ATypedNameRateAndSinceAreTheTasks)
                           std::chrono::seconds(40)))
             << "step " << step;
     driver.stop();
-    ASSERT_TRUE(waitUntil([&] { return !popover || !popover->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        const Popover *open = popover;
+        return !open || !open->isVisible();
+    }));
     EXPECT_EQ(task->name(), u"Design review: phase 2"_s);
     EXPECT_TRUE(task->isBillable());
     EXPECT_EQ(task->hourlyRate(), 50.0f);

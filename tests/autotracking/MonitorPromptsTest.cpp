@@ -156,8 +156,9 @@ TEST_F(MonitorPromptsTest, NoQuestionWithoutPromptsAndTheMatchKeepsItsState)
     show("report");
     clock.advance(30);
     EXPECT_EQ(monitor->activityState(), ATMActivityState::monitoring);
-    ASSERT_NE(matchOf(task), nullptr);
-    EXPECT_FALSE(matchOf(task)->blacklisted);
+    const Match *match = matchOf(task);
+    ASSERT_NE(match, nullptr);
+    EXPECT_FALSE(match->blacklisted);
     EXPECT_EQ(current(), nullptr);
 }
 

@@ -48,11 +48,15 @@ TEST_F(MonitorWithClientTest, EvaluatesWhatTheServiceReportsWhileMonitoring)
     service.states.clear();
     service.notifyAllStates();
     ASSERT_TRUE(waitFor([&] { return monitor->activityClient().apps().isEmpty(); }));
-    EXPECT_TRUE(matchOf(task)->active()) << "no evaluation while suspended";
+    const Match *suspended = matchOf(task);
+    ASSERT_NE(suspended, nullptr);
+    EXPECT_TRUE(suspended->active()) << "no evaluation while suspended";
 
     monitor->resume();
     ASSERT_TRUE(waitFor([&] { return service.startCalls == 2; }));
-    EXPECT_FALSE(matchOf(task)->active()) << "resuming evaluates the states at once";
+    const Match *resumed = matchOf(task);
+    ASSERT_NE(resumed, nullptr);
+    EXPECT_FALSE(resumed->active()) << "resuming evaluates the states at once";
 
     monitor->stop();
     EXPECT_FALSE(monitor->activityClient().connected());

@@ -10,6 +10,7 @@
 #include "platform/ErrorPresentation.h"
 #include "platform/KeyedArchiver.h"
 #include "platform/Paths.h"
+#include "support/ScopedHook.h"
 #include "ui/Alert.h"
 #include <QFileDialog>
 
@@ -37,13 +38,6 @@ protected:
         TimerFixture::SetUp();
         BackupManager::resetShared();
         QDir(backupFolder()).removeRecursively();
-        previousPresenter = platform::setErrorPresenter(
-                [this](const platform::ErrorReport &error) { errors.push_back(error); });
-        previousRunner = Alert::setRunner([this](Alert &alert) {
-            alerts << alert.messageText;
-            alertDetails << alert.informativeText;
-            return alertAnswer;
-        });
         backupNotices = platform::NotificationCenter::defaultCenter().addObserver(
                 QString(), nullptr, [this](const platform::Notification &n) {
                     if (n.name.startsWith(QStringLiteral("WDBackup")))
@@ -55,8 +49,6 @@ protected:
     {
         backupNotices = {};
         BackupManager::resetShared();
-        Alert::setRunner(previousRunner);
-        platform::setErrorPresenter(previousPresenter);
         QDir(backupFolder()).removeRecursively();
         TimerFixture::TearDown();
     }
@@ -158,14 +150,20 @@ protected:
 
     std::vector<Session *> allSessions() { return DataProvider::shared()->allSessions(); }
 
-    platform::ErrorPresenter previousPresenter;
-    Alert::Runner previousRunner;
     int alertAnswer = Alert::firstButtonReturn;
     std::vector<platform::ErrorReport> errors;
     QStringList alerts;
     QStringList alertDetails;
     QStringList backupNames;
     platform::ObservationToken backupNotices;
+    const ScopedHook<platform::ErrorPresenter> presenter{
+            &platform::setErrorPresenter,
+            [this](const platform::ErrorReport &error) { errors.push_back(error); }};
+    const ScopedHook<Alert::Runner> runner{&Alert::setRunner, [this](Alert &alert) {
+                                               alerts << alert.messageText;
+                                               alertDetails << alert.informativeText;
+                                               return alertAnswer;
+                                           }};
 };
 
 } // namespace tikora::test

@@ -8,6 +8,7 @@
 #include "platform/KeyedArchiver.h"
 #include "support/FullDisk.h"
 #include "support/PermissionsEnforced.h"
+#include "support/ScopedHook.h"
 #include "support/UnwrittenPipe.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,7 @@
 namespace {
 
 using tikora::test::BackupFixture;
+using tikora::test::ScopedHook;
 
 // A binary property list of one dictionary, {"junk": value}: a property list, not an archive.
 QByteArray junkPropertyList(qint64 value)
@@ -501,7 +503,8 @@ TEST_F(BackupManagerTest, AFullDiskIsNamedAndTheFileItWouldReplaceStays)
     }
     disk.fill();
     ASSERT_TRUE(disk.failure().isEmpty()) << disk.failure().toStdString();
-    BackupManager::FilePanels previous = BackupManager::setFilePanels(
+    const ScopedHook panels(
+            &BackupManager::setFilePanels,
             {[&](QObject *, const QString &) -> std::optional<QString> { return path; }, {}, {}});
     Task *task = makeTask("T");
     int made = 0;
@@ -527,7 +530,6 @@ TEST_F(BackupManagerTest, AFullDiskIsNamedAndTheFileItWouldReplaceStays)
         EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files),
                   (QStringList{QStringLiteral("mine.tikbak")}));
     }
-    BackupManager::setFilePanels(previous);
 }
 
 TEST_F(BackupManagerTest, ACustomFolderIsUsedUntilItGoesAway)
@@ -576,16 +578,17 @@ TEST_F(BackupManagerTest, ExportWritesWhereTheUserSaid)
 {
     QTemporaryDir elsewhere;
     QString proposed;
-    BackupManager::FilePanels previous = BackupManager::setFilePanels(
-            {[&](QObject *, const QString &name) -> std::optional<QString> {
-                 proposed = name;
-                 return elsewhere.filePath(QStringLiteral("mine"));
-             },
-             {},
-             {}});
-    backups().exportBackup();
-    backups().waitForBackups();
-    BackupManager::setFilePanels(previous);
+    {
+        const ScopedHook panels(&BackupManager::setFilePanels,
+                                {[&](QObject *, const QString &name) -> std::optional<QString> {
+                                     proposed = name;
+                                     return elsewhere.filePath(QStringLiteral("mine"));
+                                 },
+                                 {},
+                                 {}});
+        backups().exportBackup();
+        backups().waitForBackups();
+    }
     EXPECT_EQ(proposed, QStringLiteral("Tikora Backup 2024-03-05 13.00.00.tikbak"));
     EXPECT_TRUE(QFile::exists(elsewhere.filePath(QStringLiteral("mine.tikbak"))));
     EXPECT_EQ(backupNames, QStringList({BackupManager::backupCreatedNotification}));
@@ -621,7 +624,7 @@ TEST_F(BackupManagerTest, TheSaveDialogAsksAboutTheFileThatWillBeWritten)
         SCOPED_TRACE(c.typed);
         std::vector<int> answers = c.answers;
         QStringList questions;
-        Alert::setRunner([&](Alert &alert) {
+        const ScopedHook runner(&Alert::setRunner, [&](Alert &alert) {
             questions << alert.messageText;
             EXPECT_FALSE(answers.empty());
             const int answer = answers.empty() ? cancel : answers.front();
@@ -657,13 +660,14 @@ TEST_F(BackupManagerTest, CreateBackupShowsItsProgressAndWaitsForNoOtherExchange
     save();
     QTemporaryDir elsewhere;
     const QString file = elsewhere.filePath(QStringLiteral("mine.tikbak"));
-    BackupManager::FilePanels previous = BackupManager::setFilePanels(
+    const ScopedHook panels(
+            &BackupManager::setFilePanels,
             {[&](QObject *, const QString &) -> std::optional<QString> { return file; }, {}, {}});
     QStringList shown;
-    BackupProgressWindow::onShown() = [&](BackupProgressWindow &window) {
+    const ScopedHook progress(BackupProgressWindow::onShown(), [&](BackupProgressWindow &window) {
         shown << window.text();
         EXPECT_NE(window.cancelButton(), nullptr);
-    };
+    });
     {
         const ExchangeGuard restoring = ExchangeGuard::begin(ExchangeGuard::Activity::restore);
         backups().exportBackup();
@@ -676,8 +680,6 @@ TEST_F(BackupManagerTest, CreateBackupShowsItsProgressAndWaitsForNoOtherExchange
     backups().waitForBackups();
     EXPECT_FALSE(ExchangeGuard::running());
     EXPECT_TRUE(QFile::exists(file));
-    BackupProgressWindow::onShown() = {};
-    BackupManager::setFilePanels(previous);
 }
 
 // Create Backup… asks for its file before it takes the guard, as a restore does: nothing runs
@@ -711,20 +713,21 @@ TEST_F(BackupManagerTest, CreateBackupTakesTheGuardOnlyOnceItsFileIsChosen)
         QFile::remove(file);
         alerts.clear();
         std::optional<std::optional<Activity>> runningWhileAsked;
-        const BackupManager::FilePanels previous = BackupManager::setFilePanels(
-                {[&](QObject *, const QString &) -> std::optional<QString> {
-                     runningWhileAsked = ExchangeGuard::running();
-                     if (c.happen)
-                         c.happen();
-                     return file;
-                 },
-                 {},
-                 {}});
-        backups().exportBackup();
-        backups().waitForBackups();
-        BackupManager::setFilePanels(previous);
+        {
+            const ScopedHook ending(&ExchangeGuard::setEnding, false);
+            const ScopedHook panels(&BackupManager::setFilePanels,
+                                    {[&](QObject *, const QString &) -> std::optional<QString> {
+                                         runningWhileAsked = ExchangeGuard::running();
+                                         if (c.happen)
+                                             c.happen();
+                                         return file;
+                                     },
+                                     {},
+                                     {}});
+            backups().exportBackup();
+            backups().waitForBackups();
+        }
         restoring.reset();
-        ExchangeGuard::setEnding(false);
         ASSERT_TRUE(runningWhileAsked) << "no panel";
         EXPECT_EQ(*runningWhileAsked, std::nullopt);
         EXPECT_EQ(QFile::exists(file), c.written);
@@ -782,12 +785,6 @@ protected:
         ASSERT_NE(treeRecords(), before);
     }
 
-    void TearDown() override
-    {
-        BackupProgressWindow::onShown() = {};
-        BackupManagerTest::TearDown();
-    }
-
     QTemporaryDir elsewhere;
     const QString file = elsewhere.filePath(QStringLiteral("restored.tikbak"));
     QVariant before;
@@ -802,13 +799,13 @@ TEST_F(RestoreTest, ARestoreReadsOnAWorkerWhileEventsAreAnsweredAndGivesBackTheS
     ReadsOfAFile reads(file);
     bool readMeanwhile = false;
     QStringList shown;
-    BackupProgressWindow::onShown() = [&](BackupProgressWindow &window) {
+    const ScopedHook progress(BackupProgressWindow::onShown(), [&](BackupProgressWindow &window) {
         shown << window.text();
         EXPECT_EQ(window.windowModality(), Qt::ApplicationModal);
         QMetaObject::invokeMethod(
                 &window, [&] { readMeanwhile = reads.waitForOne(std::chrono::seconds(30)); },
                 Qt::QueuedConnection);
-    };
+    });
     const bool restored = backups().restoreBackupFile(file);
 
     EXPECT_TRUE(readMeanwhile) << "the file was not read while the main thread was held";
@@ -823,13 +820,13 @@ TEST_F(RestoreTest, ARestoreReadsOnAWorkerWhileEventsAreAnsweredAndGivesBackTheS
 TEST_F(RestoreTest, ACancelledRestoreLeavesTheDataAsItWas)
 {
     const QVariant current = treeRecords();
-    BackupProgressWindow::onShown() = [&](BackupProgressWindow &window) {
+    const ScopedHook progress(BackupProgressWindow::onShown(), [&](BackupProgressWindow &window) {
         auto *cancel = window.findChild<QAbstractButton *>(QStringLiteral("ImportProgressCancel"));
         ASSERT_TRUE(cancel);
         EXPECT_TRUE(cancel->isEnabled());
         // Handled in the event loop that waits for the worker checking the file.
         QMetaObject::invokeMethod(cancel, &QAbstractButton::click, Qt::QueuedConnection);
-    };
+    });
     const bool restored = backups().restoreBackupFile(file);
 
     EXPECT_FALSE(restored);

@@ -4,6 +4,7 @@
 #include "exchange/BackupPrefsViewController.h"
 #include "exchange/BackupProgressWindow.h"
 #include "support/PermissionsEnforced.h"
+#include "support/ScopedHook.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 namespace {
 
 using tikora::test::BackupFixture;
+using tikora::test::ScopedHook;
 
 class BackupPrefsPaneTest : public BackupFixture
 {
@@ -94,20 +96,24 @@ TEST_F(BackupPrefsPaneTest, BackUpNowShowsItsProgressWithCancel)
     save();
     QStringList shown;
     QPointer<BackupProgressWindow> progress;
-    BackupProgressWindow::onShown() = [&](BackupProgressWindow &window) {
-        shown << window.text();
-        progress = &window;
-        auto *cancel = window.findChild<QAbstractButton *>(QStringLiteral("ImportProgressCancel"));
-        EXPECT_TRUE(cancel && cancel->isEnabled());
-    };
-    pane->createButton()->click();
-    EXPECT_EQ(shown, QStringList{QStringLiteral("Writing the backup…")});
-    EXPECT_EQ(ExchangeGuard::running(), ExchangeGuard::Activity::backup);
-    backups().waitForBackups();
-    BackupProgressWindow::onShown() = {};
+    {
+        const ScopedHook recorded(BackupProgressWindow::onShown(),
+                                  [&](BackupProgressWindow &window) {
+                                      shown << window.text();
+                                      progress = &window;
+                                      auto *cancel = window.findChild<QAbstractButton *>(
+                                              QStringLiteral("ImportProgressCancel"));
+                                      EXPECT_TRUE(cancel && cancel->isEnabled());
+                                  });
+        pane->createButton()->click();
+        EXPECT_EQ(shown, QStringList{QStringLiteral("Writing the backup…")});
+        EXPECT_EQ(ExchangeGuard::running(), ExchangeGuard::Activity::backup);
+        backups().waitForBackups();
+    }
     EXPECT_FALSE(ExchangeGuard::running());
     EXPECT_EQ(rows().size(), 1);
-    EXPECT_TRUE(!progress || !progress->isVisible());
+    const BackupProgressWindow *left = progress;
+    EXPECT_TRUE(!left || !left->isVisible());
 }
 
 TEST_F(BackupPrefsPaneTest, RestoresTheSelectedBackupAfterConfirmation)
@@ -139,7 +145,8 @@ TEST_F(BackupPrefsPaneTest, ChoosesAndResetsTheFolder)
     QTemporaryDir locked;
     QFile::setPermissions(locked.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     QString answer;
-    const BackupManager::FilePanels previous = BackupManager::setFilePanels(
+    const ScopedHook panels(
+            &BackupManager::setFilePanels,
             {{}, {}, [&](QObject *, const QString &) -> std::optional<QString> { return answer; }});
     pane->createButton()->click();
     backups().waitForBackups();
@@ -166,7 +173,6 @@ TEST_F(BackupPrefsPaneTest, ChoosesAndResetsTheFolder)
     EXPECT_EQ(pane->pathControl()->toolTip(), backupFolder());
     EXPECT_FALSE(pane->resetLocationButton()->isEnabled());
     EXPECT_EQ(rows().size(), 1);
-    BackupManager::setFilePanels(previous);
 }
 
 TEST_F(BackupPrefsPaneTest, TheCheckBoxSwitchesAutomaticBackups)

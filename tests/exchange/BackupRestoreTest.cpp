@@ -8,6 +8,7 @@
 #include "platform/XmlPlistReader.h"
 #include "platform/store/FailingVfs.h"
 #include "support/LargeBackupFile.h"
+#include "support/ScopedHook.h"
 #include "support/UnwrittenPipe.h"
 
 #include <QAbstractButton>
@@ -29,6 +30,7 @@ namespace {
 
 using P = tikora::test::TestPlist;
 using tikora::test::BackupFixture;
+using tikora::test::ScopedHook;
 
 QString text(const char *s)
 {
@@ -301,10 +303,11 @@ TEST_F(BackupRestoreTest, WhatCannotBeABackupIsRefusedSayingWhyBeforeAnythingIsA
             {"a symbolic link to a device", device, "device"},
     };
     QStringList shownWindows;
-    BackupProgressWindow::onShown()
-            = [&](BackupProgressWindow &window) { shownWindows << window.text(); };
+    const ScopedHook progress(BackupProgressWindow::onShown(),
+                              [&](BackupProgressWindow &window) { shownWindows << window.text(); });
     QString chosen;
-    const BackupManager::FilePanels previous = BackupManager::setFilePanels(
+    const ScopedHook panels(
+            &BackupManager::setFilePanels,
             {{},
              [&](QObject *, const QStringList &) -> std::optional<QString> { return chosen; },
              {}});
@@ -331,8 +334,6 @@ TEST_F(BackupRestoreTest, WhatCannotBeABackupIsRefusedSayingWhyBeforeAnythingIsA
         EXPECT_EQ(treeRecords(), before);
         EXPECT_FALSE(ExchangeGuard::running());
     }
-    BackupManager::setFilePanels(previous);
-    BackupProgressWindow::onShown() = {};
     EXPECT_TRUE(backups().backupFiles().isEmpty());
     EXPECT_FALSE(pipe.writerReleased(std::chrono::milliseconds(500)))
             << "the restore opened the named pipe and let its writer go";
@@ -353,16 +354,15 @@ TEST_F(BackupRestoreTest, TheCheckStopsAtCancelOrTheEndOfTheProgramBeforeReading
     for (const CheckStop &c : checkStops) {
         SCOPED_TRACE(c.what);
         errors.clear();
-        BackupProgressWindow::onShown() = c.stop;
         const qint64 readBefore = bytesReadSoFar();
         bool restored = true;
         {
+            const ScopedHook ending(&ExchangeGuard::setEnding, false);
+            const ScopedHook stop(BackupProgressWindow::onShown(), c.stop);
             const ExchangeGuard guard = ExchangeGuard::begin(ExchangeGuard::Activity::restore);
             ASSERT_TRUE(guard);
             restored = backups().restoreBackupFile(large);
         }
-        ExchangeGuard::setEnding(false);
-        BackupProgressWindow::onShown() = {};
         EXPECT_FALSE(restored);
         EXPECT_LT(bytesReadSoFar() - readBefore, qint64(64) << 20) << "bytes read";
         EXPECT_TRUE(errors.empty());
@@ -388,34 +388,33 @@ TEST_F(BackupRestoreTest, TheCheckOfALargeXmlBackupStopsAtCancelOrTheEndOfThePro
         SCOPED_TRACE(c.what);
         errors.clear();
         QPointer<BackupProgressWindow> shown;
-        BackupProgressWindow::onShown() = [&](BackupProgressWindow &window) { shown = &window; };
         std::mutex mutex;
         std::condition_variable changed;
         int pieces = 0;
         bool stopped = false;
-        platform::XmlPlistReader::onPiece() = [&] {
-            std::unique_lock lock(mutex);
-            if (++pieces > 1)
-                return;
-            QMetaObject::invokeMethod(qApp, [&] {
-                if (shown)
-                    c.stop(*shown);
-                const std::lock_guard done(mutex);
-                stopped = true;
-                changed.notify_all();
-            });
-            // A bound on waiting for a main thread that never comes, not a measure of time.
-            changed.wait_for(lock, std::chrono::seconds(60), [&] { return stopped; });
-        };
         bool restored = true;
         {
+            const ScopedHook ending(&ExchangeGuard::setEnding, false);
+            const ScopedHook progress(BackupProgressWindow::onShown(),
+                                      [&](BackupProgressWindow &window) { shown = &window; });
+            const ScopedHook stopAtTheFirstPiece(platform::XmlPlistReader::onPiece(), [&] {
+                std::unique_lock lock(mutex);
+                if (++pieces > 1)
+                    return;
+                QMetaObject::invokeMethod(qApp, [&] {
+                    if (shown)
+                        c.stop(*shown);
+                    const std::lock_guard done(mutex);
+                    stopped = true;
+                    changed.notify_all();
+                });
+                // A bound on waiting for a main thread that never comes, not a measure of time.
+                changed.wait_for(lock, std::chrono::seconds(60), [&] { return stopped; });
+            });
             const ExchangeGuard guard = ExchangeGuard::begin(ExchangeGuard::Activity::restore);
             ASSERT_TRUE(guard);
             restored = backups().restoreBackupFile(large);
         }
-        platform::XmlPlistReader::onPiece() = {};
-        ExchangeGuard::setEnding(false);
-        BackupProgressWindow::onShown() = {};
         EXPECT_TRUE(stopped);
         EXPECT_EQ(pieces, 1);
         EXPECT_FALSE(restored);
@@ -524,7 +523,8 @@ TEST_F(BackupRestoreTest, TheMenuCommandAsksForAFileAndConfirmation)
     const QString empty = writeFile(QStringLiteral("empty.tikbak"),
                                     platform::KeyedArchiver::archivedData(QVariantList{}));
     QStringList offered;
-    const BackupManager::FilePanels previous = BackupManager::setFilePanels(
+    const ScopedHook panels(
+            &BackupManager::setFilePanels,
             {{},
              [&](QObject *, const QStringList &extensions) -> std::optional<QString> {
                  offered = extensions;
@@ -542,7 +542,6 @@ TEST_F(BackupRestoreTest, TheMenuCommandAsksForAFileAndConfirmation)
     backups().restoreBackup();
     EXPECT_TRUE(DataProvider::shared()->childNodes(nullptr).empty());
     EXPECT_EQ(offered, QStringList({QStringLiteral("wdbackup"), QStringLiteral("tikbak")}));
-    BackupManager::setFilePanels(previous);
 }
 
 // A restore on a large tree, with the store over a VFS whose writes can be watched and made to
@@ -626,22 +625,24 @@ TEST_F(RestoreWriteTest, TheStoreIsWrittenWhileEventsAreAnsweredAndHoldsTheSameT
         ++ticks;
         ticked.notify_all();
     });
-    storetest::FailingVfs::onWrite = [&] {
-        if (std::this_thread::get_id() == mainThread)
-            return;
-        std::unique_lock lock(mutex);
-        if (waitedOffTheMainThread)
-            return;
-        waitedOffTheMainThread = true;
-        const int seen = ticks;
-        // Not a measure of time: only a bound on waiting for a main thread that never comes.
-        timerFiredMeanwhile
-                = ticked.wait_for(lock, std::chrono::seconds(60), [&] { return ticks > seen; });
-    };
-    ticker.start();
-    const bool restored = backups().restoreBackupFile(file);
-    ticker.stop();
-    storetest::FailingVfs::onWrite = {};
+    bool restored = false;
+    {
+        const ScopedHook heldWrite(storetest::FailingVfs::onWrite, [&] {
+            if (std::this_thread::get_id() == mainThread)
+                return;
+            std::unique_lock lock(mutex);
+            if (waitedOffTheMainThread)
+                return;
+            waitedOffTheMainThread = true;
+            const int seen = ticks;
+            // Not a measure of time: only a bound on waiting for a main thread that never comes.
+            timerFiredMeanwhile
+                    = ticked.wait_for(lock, std::chrono::seconds(60), [&] { return ticks > seen; });
+        });
+        ticker.start();
+        restored = backups().restoreBackupFile(file);
+        ticker.stop();
+    }
 
     EXPECT_TRUE(restored);
     EXPECT_TRUE(errors.empty());

@@ -7,6 +7,7 @@
 #include "model/Task.h"
 #include "reports/ReportsWindowController.h"
 #include "support/FullDisk.h"
+#include "support/ScopedHook.h"
 #include "support/TestEnvironment.h"
 #include "ui/LumoFlatButton.h"
 
@@ -24,26 +25,16 @@ using platform::Date;
 using tikora::test::BackupFixture;
 using tikora::test::FullDisk;
 using tikora::test::ScopedEnvironment;
+using tikora::test::ScopedHook;
 
 namespace {
 
 class CsvExportTest : public BackupFixture
 {
 protected:
-    void SetUp() override
-    {
-        BackupFixture::SetUp();
-        previousPanel = BaseExporter::setSavePanel(
-                [this](QObject *, const QString &proposed, const QString &type) {
-                    proposedNames << proposed + QLatin1Char('|') + type;
-                    return panelAnswer;
-                });
-    }
-
     void TearDown() override
     {
         window.reset();
-        BaseExporter::setSavePanel(previousPanel);
         BackupFixture::TearDown();
     }
 
@@ -78,7 +69,12 @@ protected:
     QTemporaryDir out;
     std::optional<QString> panelAnswer;
     QStringList proposedNames;
-    BaseExporter::SavePanel previousPanel;
+    const ScopedHook<BaseExporter::SavePanel> panel{
+            &BaseExporter::setSavePanel,
+            [this](QObject *, const QString &proposed, const QString &type) {
+                proposedNames << proposed + QLatin1Char('|') + type;
+                return panelAnswer;
+            }};
     std::unique_ptr<ReportsWindowController> window;
 };
 
@@ -285,7 +281,7 @@ TEST_F(CsvExportTest, TheSaveDialogAsksAboutTheFileThatWillBeWritten)
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write("older");
     }
-    BaseExporter::setSavePanel({});
+    const ScopedHook realDialog(&BaseExporter::setSavePanel, {});
     for (const int answer : {Alert::firstButtonReturn, Alert::firstButtonReturn + 1}) {
         SCOPED_TRACE(answer);
         alerts.clear();
@@ -345,25 +341,26 @@ TEST_F(CsvExportTest, ExportRunsBehindAProgressWindowAndItsCancelKeepsTheOlderFi
 
     std::promise<void> answered;
     std::shared_future<void> released = answered.get_future().share();
-    CSVExporter::onWorkerStarted() = [released] { released.wait(); };
     QString title;
     QString text;
     bool wasModal = false;
-    ImportProgressWindow::onShown() = [&](ImportProgressWindow &shown) {
-        title = shown.windowTitle();
-        text = shown.text();
-        wasModal = shown.windowModality() == Qt::ApplicationModal;
-        QMetaObject::invokeMethod(
-                &shown,
-                [&shown, &answered] {
-                    QTest::mouseClick(shown.cancelButton(), Qt::LeftButton);
-                    answered.set_value();
-                },
-                Qt::QueuedConnection);
-    };
-    QTest::mouseClick(window->exportButton(), Qt::LeftButton);
-    CSVExporter::onWorkerStarted() = {};
-    ImportProgressWindow::onShown() = {};
+    {
+        const ScopedHook heldWorker(CSVExporter::onWorkerStarted(),
+                                    [released] { released.wait(); });
+        const ScopedHook cancel(ImportProgressWindow::onShown(), [&](ImportProgressWindow &shown) {
+            title = shown.windowTitle();
+            text = shown.text();
+            wasModal = shown.windowModality() == Qt::ApplicationModal;
+            QMetaObject::invokeMethod(
+                    &shown,
+                    [&shown, &answered] {
+                        QTest::mouseClick(shown.cancelButton(), Qt::LeftButton);
+                        answered.set_value();
+                    },
+                    Qt::QueuedConnection);
+        });
+        QTest::mouseClick(window->exportButton(), Qt::LeftButton);
+    }
 
     EXPECT_EQ(title, QStringLiteral("Export"));
     EXPECT_EQ(text, QStringLiteral("Exporting 50 sessions…"));

@@ -13,6 +13,7 @@
 #include "model/Task.h"
 #include "model/TaskVO.h"
 #include "platform/store/FailingVfs.h"
+#include "support/ScopedHook.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
@@ -27,6 +28,7 @@
 using platform::Date;
 using tikora::test::BackupFixture;
 using tikora::test::ScopedEnvironment;
+using tikora::test::ScopedHook;
 using T = DataMappingType;
 
 namespace {
@@ -420,12 +422,13 @@ TEST_F(CsvImportTest, HostileFilesAreRefusedOrImportedWithAClearMessage)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         alerts.clear();
-        Alert::Runner previous = Alert::setRunner([&](Alert &alert) {
-            alerts << alert.messageText + QLatin1Char('|') + alert.informativeText;
-            return Alert::firstButtonReturn;
-        });
-        importer->importFile(writeFile(c.bytes));
-        Alert::setRunner(previous);
+        {
+            const ScopedHook runner(&Alert::setRunner, [&](Alert &alert) {
+                alerts << alert.messageText + QLatin1Char('|') + alert.informativeText;
+                return Alert::firstButtonReturn;
+            });
+            importer->importFile(writeFile(c.bytes));
+        }
         if (*c.message) {
             ASSERT_EQ(alerts.size(), 1);
             EXPECT_TRUE(alerts[0].startsWith(QString::fromUtf8(c.title) + QLatin1Char('|')))
@@ -458,8 +461,8 @@ TEST_F(CsvImportTest, LargeFilesShowProgressAndTheirFirstRows)
                 + (r == 120000 ? QByteArray("x") : QByteArray::number(1010 + r)) + ";Bulk\n";
     ASSERT_LT(bytes.size(), CSVImporter::progressFileSize); // read at once, imported in steps
     QStringList progressTexts;
-    ImportProgressWindow::onShown()
-            = [&](ImportProgressWindow &shown) { progressTexts << shown.text(); };
+    const ScopedHook progress(ImportProgressWindow::onShown(),
+                              [&](ImportProgressWindow &shown) { progressTexts << shown.text(); });
     CSVImportViewController &window = open(bytes);
     EXPECT_EQ(window.tableView()->model()->rowCount(), CSVImportViewController::shownRowLimit);
     EXPECT_TRUE(window.moreRowsLabel()->isVisibleTo(window.window()));
@@ -478,7 +481,6 @@ TEST_F(CsvImportTest, LargeFilesShowProgressAndTheirFirstRows)
     EXPECT_TRUE(window.disabledRows().contains(120001));
     ASSERT_TRUE(window.importButton()->isEnabled());
     window.startImport();
-    ImportProgressWindow::onShown() = nullptr;
     EXPECT_EQ(progressTexts, QStringList{QStringLiteral("Importing 150001 rows…")});
     EXPECT_EQ(alerts, QStringList{QStringLiteral("Import succeeded!")});
     EXPECT_EQ(DataProvider::shared()->allSessions().size(), size_t(rows - 1));
@@ -596,11 +598,12 @@ TEST_F(CsvImportTest, CancellingWhileReadingOrImportingLeavesTheStoreAsItWas)
     save();
     const size_t sessionsBefore = DataProvider::shared()->allSessions().size();
     QStringList progressTexts;
-    ImportProgressWindow::onShown() = [&](ImportProgressWindow &shown) {
-        progressTexts << shown.text();
-        ASSERT_TRUE(shown.cancelButton()->isEnabled());
-        shown.cancelButton()->click();
-    };
+    std::optional<ScopedHook<std::function<void(ImportProgressWindow &)>>> cancelling(
+            std::in_place, ImportProgressWindow::onShown(), [&](ImportProgressWindow &shown) {
+                progressTexts << shown.text();
+                ASSERT_TRUE(shown.cancelButton()->isEnabled());
+                shown.cancelButton()->click();
+            });
 
     // Reading: a file large enough to be read under the progress window.
     QByteArray big = "unix_begin;unix_end;task\n";
@@ -623,7 +626,7 @@ TEST_F(CsvImportTest, CancellingWhileReadingOrImportingLeavesTheStoreAsItWas)
     window.checkboxCellDidClick(0, false);
     ASSERT_TRUE(window.importButton()->isEnabled());
     window.startImport();
-    ImportProgressWindow::onShown() = nullptr;
+    cancelling.reset();
     EXPECT_EQ(progressTexts.size(), 1);
     EXPECT_EQ(alerts, QStringList{QStringLiteral("Import cancelled")});
     EXPECT_EQ(importer->viewController(), &window); // open, to try again
@@ -643,7 +646,7 @@ TEST_F(CsvImportTest, CancellingWhileReadingOrImportingLeavesTheStoreAsItWas)
 // real ones here.
 TEST_F(CsvImportTest, FilesBeyondTheLimitsAreRefusedWithTheirReason)
 {
-    const CsvReader::Limits previous = CsvReader::setLimits({200, 4, 16, 100});
+    const ScopedHook limits(&CsvReader::setLimits, {200, 4, 16, 100});
     struct Case
     {
         const char *name;
@@ -657,18 +660,18 @@ TEST_F(CsvImportTest, FilesBeyondTheLimitsAreRefusedWithTheirReason)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         alerts.clear();
-        Alert::Runner runner = Alert::setRunner([&](Alert &alert) {
-            alerts << alert.messageText + QLatin1Char('|') + alert.informativeText;
-            return Alert::firstButtonReturn;
-        });
-        importer->importFile(writeFile(c.bytes));
-        Alert::setRunner(runner);
+        {
+            const ScopedHook runner(&Alert::setRunner, [&](Alert &alert) {
+                alerts << alert.messageText + QLatin1Char('|') + alert.informativeText;
+                return Alert::firstButtonReturn;
+            });
+            importer->importFile(writeFile(c.bytes));
+        }
         ASSERT_EQ(alerts.size(), 1);
         EXPECT_TRUE(alerts[0].startsWith(QStringLiteral("Import failed|")));
         EXPECT_TRUE(alerts[0].contains(QString::fromUtf8(c.reason))) << alerts[0].toStdString();
         EXPECT_EQ(importer->viewController(), nullptr);
     }
-    CsvReader::setLimits(previous);
 }
 
 // A quote left open in a note takes the next row into it: the window says which row took
@@ -706,21 +709,22 @@ TEST_F(CsvImportTest, ResultsSayWhatHappened)
 
     alerts.clear();
     QStringList informative;
-    Alert::Runner runner = Alert::setRunner([&](Alert &alert) {
-        alerts << alert.messageText;
-        informative << alert.informativeText;
-        return Alert::firstButtonReturn;
-    });
-    // The backup folder is a file: no backup can be written.
-    QDir().mkpath(QFileInfo(backupFolder()).path());
-    QFile blocker(backupFolder());
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    BackupManager::resetShared();
-    CSVImportViewController &merge = open("unix_begin;unix_end;task\n1000;1600;T\n");
-    merge.checkboxCellDidClick(0, false);
-    merge.startImport();
-    Alert::setRunner(runner);
+    {
+        const ScopedHook runner(&Alert::setRunner, [&](Alert &alert) {
+            alerts << alert.messageText;
+            informative << alert.informativeText;
+            return Alert::firstButtonReturn;
+        });
+        // The backup folder is a file: no backup can be written.
+        QDir().mkpath(QFileInfo(backupFolder()).path());
+        QFile blocker(backupFolder());
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        BackupManager::resetShared();
+        CSVImportViewController &merge = open("unix_begin;unix_end;task\n1000;1600;T\n");
+        merge.checkboxCellDidClick(0, false);
+        merge.startImport();
+    }
     QFile::remove(backupFolder());
     ASSERT_EQ(alerts.last(), QStringLiteral("Import succeeded!"));
     EXPECT_TRUE(informative.last().contains(QStringLiteral("No backup")))

@@ -1,6 +1,7 @@
 // Reading delimited text: quoting, line ends, encodings, and what hostile bytes give.
 #include "engine/exchange/CsvReader.h"
 #include "engine/exchange/CsvWriter.h"
+#include "support/ScopedHook.h"
 #include "support/UnwrittenPipe.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 namespace {
 
 using Rows = std::vector<QStringList>;
+using tikora::test::ScopedHook;
 
 QString describe(const Rows &rows)
 {
@@ -151,7 +153,7 @@ TEST(CsvReaderTest, SizesBeyondTheLimitsAreRefusedNamingTheLine)
     EXPECT_EQ(result.rows[1].size(), 1000);
 
     // Small limits: each one refuses one byte or one field beyond it, not at it.
-    const CsvReader::Limits previous = CsvReader::setLimits({64, 3, 5, 7});
+    const ScopedHook limits(&CsvReader::setLimits, {64, 3, 5, 7});
     struct Case
     {
         const char *name;
@@ -179,7 +181,6 @@ TEST(CsvReaderTest, SizesBeyondTheLimitsAreRefusedNamingTheLine)
         EXPECT_EQ(result.error->line, c.line);
         EXPECT_TRUE(result.rows.empty());
     }
-    CsvReader::setLimits(previous);
 }
 
 // The file the user chose is read only when it is a regular file: a named pipe (itself or behind a

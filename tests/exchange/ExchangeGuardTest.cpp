@@ -1,6 +1,7 @@
 // One import, restore or backup at a time: the others are refused with a message, and waiting
 // work runs once the running one has ended.
 #include "engine/exchange/ExchangeGuard.h"
+#include "support/ScopedHook.h"
 #include "ui/Alert.h"
 
 #include <QCoreApplication>
@@ -9,22 +10,18 @@
 
 #include <gtest/gtest.h>
 
+using tikora::test::ScopedHook;
+
 namespace {
 
 class ExchangeGuardTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        previous = Alert::setRunner([this](Alert &alert) {
-            alerts << alert.messageText;
-            return Alert::firstButtonReturn;
-        });
-    }
-    void TearDown() override { Alert::setRunner(previous); }
-
-    Alert::Runner previous;
     QStringList alerts;
+    const ScopedHook<Alert::Runner> runner{&Alert::setRunner, [this](Alert &alert) {
+                                               alerts << alert.messageText;
+                                               return Alert::firstButtonReturn;
+                                           }};
 };
 
 TEST_F(ExchangeGuardTest, RefusesEveryOtherActivityWhileOneRunsAndNamesIt)
@@ -53,13 +50,14 @@ TEST_F(ExchangeGuardTest, NothingBeginsOrAsksOnceTheProgramIsEnding)
 {
     using A = ExchangeGuard::Activity;
     EXPECT_FALSE(ExchangeGuard::tellIfRunning());
-    ExchangeGuard::setEnding(true);
-    EXPECT_TRUE(ExchangeGuard::tellIfRunning());
-    for (const A activity : {A::csvImport, A::restore, A::backup}) {
-        EXPECT_FALSE(ExchangeGuard::begin(activity));
-        EXPECT_FALSE(ExchangeGuard::tryBegin(activity));
+    {
+        const ScopedHook ending(&ExchangeGuard::setEnding, true);
+        EXPECT_TRUE(ExchangeGuard::tellIfRunning());
+        for (const A activity : {A::csvImport, A::restore, A::backup}) {
+            EXPECT_FALSE(ExchangeGuard::begin(activity));
+            EXPECT_FALSE(ExchangeGuard::tryBegin(activity));
+        }
     }
-    ExchangeGuard::setEnding(false);
     EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
     EXPECT_FALSE(ExchangeGuard::tellIfRunning());
 }

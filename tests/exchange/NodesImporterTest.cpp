@@ -2,6 +2,7 @@
 #include "engine/exchange/NodesImporter.h"
 #include "BackupFixture.h"
 #include "platform/store/FailingVfs.h"
+#include "support/ScopedHook.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 namespace {
 
 using tikora::test::BackupFixture;
+using tikora::test::ScopedHook;
 
 std::unique_ptr<TaskVO> taskVO(const QString &name, int sessions = 0)
 {
@@ -450,22 +452,23 @@ TEST_F(FailingSaveTest, AReplaceThatASaveMadeMeanwhileWroteSucceeds)
     save();
     timer().startSession(old, now(), false);
 
-    storetest::FailingVfs::failWrites = true;
-    const std::thread::id mainThread = std::this_thread::get_id();
-    // The worker's write fails; the disk has room again for the next one, on this thread.
-    storetest::FailingVfs::onWrite = [mainThread] {
-        if (std::this_thread::get_id() == mainThread)
-            storetest::FailingVfs::failWrites = false;
-    };
+    std::optional<platform::ErrorReport> error;
     bool saved = false;
-    QTimer::singleShot(0, [&] {
-        makeTask("Meanwhile");
-        save();
-        saved = true;
-    });
-    const std::optional<platform::ErrorReport> error
-            = NodesImporter().importNodes(list(taskVO("New", 1)), true, false);
-    storetest::FailingVfs::onWrite = {};
+    {
+        storetest::FailingVfs::failWrites = true;
+        const std::thread::id mainThread = std::this_thread::get_id();
+        // The worker's write fails; the disk has room again for the next one, on this thread.
+        const ScopedHook roomAgain(storetest::FailingVfs::onWrite, [mainThread] {
+            if (std::this_thread::get_id() == mainThread)
+                storetest::FailingVfs::failWrites = false;
+        });
+        QTimer::singleShot(0, [&] {
+            makeTask("Meanwhile");
+            save();
+            saved = true;
+        });
+        error = NodesImporter().importNodes(list(taskVO("New", 1)), true, false);
+    }
     storetest::FailingVfs::failWrites = false;
     ASSERT_TRUE(saved) << "nothing saved while the rows were written";
 
@@ -529,35 +532,36 @@ TEST_F(FailingSaveTest, WhatIsDoneWhileAJobsFailureIsShownLeavesItsReportTrue)
             timer().startSession(kept, now(), false);
 
             bool alertWasUp = false;
-            const platform::ErrorPresenter previous
-                    = platform::setErrorPresenter([&](const platform::ErrorReport &error) {
-                          errors.push_back(error);
-                          if (alertWasUp || error.code != CoreDataManager::saveFailed)
-                              return;
-                          alertWasUp = true;
-                          storetest::FailingVfs::failWrites = false;
-                          if (meanwhile == Meanwhile::retry) {
-                              clock.advance(15.0);
-                          } else {
-                              makeTask("Meanwhile");
-                              save();
-                          }
-                      });
-            storetest::FailingVfs::failWrites = true;
             bool reportedWritten = false;
-            switch (job) {
-            case Job::replace:
-            case Job::merge:
-                reportedWritten = !NodesImporter().importNodes(
-                        list(folderVO("From the backup", list(taskVO("Imported", 2)))),
-                        job == Job::replace, false);
-                break;
-            case Job::restore:
-                reportedWritten = backups().restoreBackupFile(backup);
-                break;
+            {
+                const ScopedHook presenter(
+                        &platform::setErrorPresenter, [&](const platform::ErrorReport &error) {
+                            errors.push_back(error);
+                            if (alertWasUp || error.code != CoreDataManager::saveFailed)
+                                return;
+                            alertWasUp = true;
+                            storetest::FailingVfs::failWrites = false;
+                            if (meanwhile == Meanwhile::retry) {
+                                clock.advance(15.0);
+                            } else {
+                                makeTask("Meanwhile");
+                                save();
+                            }
+                        });
+                storetest::FailingVfs::failWrites = true;
+                switch (job) {
+                case Job::replace:
+                case Job::merge:
+                    reportedWritten = !NodesImporter().importNodes(
+                            list(folderVO("From the backup", list(taskVO("Imported", 2)))),
+                            job == Job::replace, false);
+                    break;
+                case Job::restore:
+                    reportedWritten = backups().restoreBackupFile(backup);
+                    break;
+                }
+                storetest::FailingVfs::failWrites = false;
             }
-            storetest::FailingVfs::failWrites = false;
-            platform::setErrorPresenter(previous);
             ASSERT_TRUE(alertWasUp);
 
             EXPECT_FALSE(reportedWritten);

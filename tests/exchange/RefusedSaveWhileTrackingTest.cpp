@@ -12,6 +12,7 @@
 #include "engine/sessions/SessionBilling.h"
 #include "platform/store/FailingVfs.h"
 #include "sessions/SessionListViewController.h"
+#include "support/ScopedHook.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@
 namespace {
 
 using tikora::test::BackupFixture;
+using tikora::test::ScopedHook;
 
 enum class Flow { deletion, billed, paid, merge, restore };
 
@@ -177,23 +179,25 @@ TEST_F(RefusedSaveWhileTracking, TheRetryWritesAPauseMadeWhileTheAlertIsUpAndNot
 
                 bool alertWasUp = false;
                 std::optional<StoredState> whileUp;
-                const platform::ErrorPresenter previous
-                        = platform::setErrorPresenter([&](const platform::ErrorReport &error) {
-                              errors.push_back(error);
-                              if (alertWasUp || error.code != CoreDataManager::saveFailed)
-                                  return;
-                              alertWasUp = true;
-                              if (pause)
-                                  timer().pauseSession(now(), false);
-                              if (roomWhileUp) {
-                                  storetest::FailingVfs::failWrites = false;
-                                  clock.advance(15.0);
-                                  whileUp = readStore(storePath());
-                              }
-                          });
-                storetest::FailingVfs::failWrites = true;
-                const bool reportedDone = run(flow, done, backup);
-                platform::setErrorPresenter(previous);
+                bool reportedDone = true;
+                {
+                    const ScopedHook presenter(
+                            &platform::setErrorPresenter, [&](const platform::ErrorReport &error) {
+                                errors.push_back(error);
+                                if (alertWasUp || error.code != CoreDataManager::saveFailed)
+                                    return;
+                                alertWasUp = true;
+                                if (pause)
+                                    timer().pauseSession(now(), false);
+                                if (roomWhileUp) {
+                                    storetest::FailingVfs::failWrites = false;
+                                    clock.advance(15.0);
+                                    whileUp = readStore(storePath());
+                                }
+                            });
+                    storetest::FailingVfs::failWrites = true;
+                    reportedDone = run(flow, done, backup);
+                }
                 ASSERT_TRUE(alertWasUp);
                 EXPECT_FALSE(reportedDone);
 

@@ -15,6 +15,7 @@
 #include "platform/ErrorPresentation.h"
 #include "platform/NotificationCenter.h"
 #include "platform/store/FailingVfs.h"
+#include "support/ScopedHook.h"
 #include "ui/Alert.h"
 #include "ui/DarkStyle.h"
 #include "ui/LumoProgressIndicator.h"
@@ -81,7 +82,6 @@ protected:
     }
     void TearDown() override
     {
-        JiraSignIn::setBrowserOpener({});
         Alert::setRunner(previousRunner);
         pane.reset();
         AnalyticsService::first().stop();
@@ -195,7 +195,7 @@ TEST_F(JiraPanesTest, CloudSignInInTheBrowserThenIssuesByProject)
     server.route("GET", "/ex/jira/cloud-1/rest/api/2/search",
                  {StandInReply::json(200, threeProjectsJson)});
     std::optional<QUrl> opened;
-    JiraSignIn::setBrowserOpener([&](const QUrl &url) {
+    const ScopedHook browser(&JiraSignIn::setBrowserOpener, [&](const QUrl &url) {
         opened = url;
         return true;
     });
@@ -254,7 +254,7 @@ TEST_F(JiraPanesTest, CloudSignInAndLoadFailures)
     const QString redirect = u"http://127.0.0.1:%1/callback"_s.arg(freePort());
     platform::UserDefaults::standard().setValue(JiraCloudClient::redirectUriKey, redirect);
     std::optional<QUrl> opened;
-    JiraSignIn::setBrowserOpener([&](const QUrl &url) {
+    const ScopedHook browser(&JiraSignIn::setBrowserOpener, [&](const QUrl &url) {
         opened = url;
         return true;
     });
@@ -620,7 +620,7 @@ TEST_F(JiraPanesTest, ServerFailuresNameTheirCauseAndRepliesAreBounded)
 {
     signInToServerDirectly(*jira, server.baseUrl());
     settle();
-    const NetworkLimits previous = NetworkOperation::setLimits({64 * 1024, 5000});
+    const ScopedHook limits(&NetworkOperation::setLimits, {64 * 1024, 5000});
     const struct
     {
         const char *name;
@@ -660,7 +660,6 @@ TEST_F(JiraPanesTest, ServerFailuresNameTheirCauseAndRepliesAreBounded)
         EXPECT_TRUE(details[0].contains(QLatin1String(c.cause))) << details[0].toStdString();
         EXPECT_FALSE(details[0].contains(u"<"_s)) << "no markup from the server";
     }
-    NetworkOperation::setLimits(previous);
 }
 
 // A refresh token that Jira no longer takes: the Cloud pane asks to sign in again, not "the
@@ -763,7 +762,7 @@ TEST_F(JiraPanesTest, ConnectingShowsProgressAndWithoutABrowserTheAddressToOpen)
     routeCloudSignIn();
     server.route("GET", "/ex/jira/cloud-1/rest/api/2/search",
                  {StandInReply::json(200, threeProjectsJson)});
-    JiraSignIn::setBrowserOpener([](const QUrl &) { return false; });
+    const ScopedHook noBrowser(&JiraSignIn::setBrowserOpener, [](const QUrl &) { return false; });
     pane->tableView()->setCurrentRow(0);
     JiraCloudController &cloudView = cloudPane();
     cloudView.connectButton()->click();
@@ -797,7 +796,7 @@ TEST_F(JiraPanesTest, TheSignInListenerEndsWithThePaneAndAfterItsTime)
 {
     const QString redirect = u"http://127.0.0.1:%1/callback"_s.arg(freePort());
     platform::UserDefaults::standard().setValue(JiraCloudClient::redirectUriKey, redirect);
-    JiraSignIn::setBrowserOpener([](const QUrl &) { return true; });
+    const ScopedHook browser(&JiraSignIn::setBrowserOpener, [](const QUrl &) { return true; });
     makePane();
     JiraCloudController &view = cloudPane();
     view.connectButton()->click();
@@ -810,11 +809,14 @@ TEST_F(JiraPanesTest, TheSignInListenerEndsWithThePaneAndAfterItsTime)
     EXPECT_FALSE(probe.waitForConnected(2000)) << "nothing listens any more";
 
     pane->show();
-    const auto previous = JiraSignIn::setTimeouts(300, JiraSignIn::defaultIdleConnectionMs);
-    view.connectButton()->click();
-    ASSERT_TRUE(view.signInSession()->isRunning());
-    EXPECT_TRUE(waitFor([&] { return !view.signInSession()->isRunning(); }));
-    JiraSignIn::setTimeouts(previous.first, previous.second);
+    {
+        const ScopedHook shortSignIn(
+                +[](std::pair<int, int> t) { return JiraSignIn::setTimeouts(t.first, t.second); },
+                {300, JiraSignIn::defaultIdleConnectionMs});
+        view.connectButton()->click();
+        ASSERT_TRUE(view.signInSession()->isRunning());
+        EXPECT_TRUE(waitFor([&] { return !view.signInSession()->isRunning(); }));
+    }
     EXPECT_TRUE(view.statusLabel()->text().contains(u"No answer came from the browser in time"_s));
     EXPECT_TRUE(view.connectButton()->isEnabled());
     EXPECT_TRUE(view.cancelButton()->isHidden());
@@ -841,7 +843,7 @@ public:
 
 void DisconnectMissedByTheKeyring::TestBody()
 {
-    const int previousRetry = SecretStore::setRetryInterval(200);
+    const ScopedHook retry(&SecretStore::setRetryInterval, 200);
     signInToServerDirectly(*jira, server.baseUrl());
     server.route("GET", "/rest/api/2/search", {StandInReply::json(200, R"({"issues":[]})")});
     settle();
@@ -865,7 +867,6 @@ void DisconnectMissedByTheKeyring::TestBody()
     EXPECT_TRUE(waitFor([&] { return jira->secrets().pendingDeletions().isEmpty(); }, 20000));
     EXPECT_FALSE(stored(JiraClient::secretService, u"basicAuth"_s));
     EXPECT_FALSE(serverPane().keyringNotice()->text().contains(u"did not let Tikora delete"_s));
-    SecretStore::setRetryInterval(previousRetry);
 }
 
 TEST(JiraKeyring, ADisconnectTheKeyringMissedIsMadeWhenItComesBack)
@@ -889,7 +890,8 @@ TEST(JiraKeyring, ADisconnectTheKeyringMissedIsMadeWhenItComesBack)
 TEST_F(JiraPanesTest, ASyncThatCannotBeSavedMarksNothingSynced)
 {
     QStringList presented;
-    const auto previousPresenter = platform::setErrorPresenter(
+    const ScopedHook presenter(
+            &platform::setErrorPresenter,
             [&](const platform::ErrorReport &error) { presented << error.localizedDescription; });
     storetest::FailingVfs::setDefault(true);
     openStore();
@@ -912,7 +914,6 @@ TEST_F(JiraPanesTest, ASyncThatCannotBeSavedMarksNothingSynced)
     EXPECT_FALSE(view.syncButton()->isEnabled());
     pane.reset();
     storetest::FailingVfs::setDefault(false);
-    platform::setErrorPresenter(previousPresenter);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "engine/jira/JiraCloudClient.h"
 #include "platform/UserDefaults.h"
 #include "support/PrivateBus.h"
+#include "support/ScopedHook.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 using namespace Qt::StringLiterals;
+using tikora::test::ScopedHook;
 
 namespace {
 
@@ -91,8 +93,10 @@ TEST(JiraSignIn, ListensForAFewConnectionsAtATimeAndOnlyForAnHttpsPage)
     defaults.setValue(JiraCloudClient::clientIdKey, u"client"_s);
     defaults.setValue(JiraCloudClient::redirectUriKey, u"http://127.0.0.1:%1/callback"_s.arg(port));
     defaults.setValue(JiraCloudClient::authorizationServerKey, u"https://auth.example.org"_s);
-    const auto previousOpener = JiraSignIn::setBrowserOpener([](const QUrl &) { return true; });
-    const auto previousTimeouts = JiraSignIn::setTimeouts(60 * 1000, 500);
+    const ScopedHook browser(&JiraSignIn::setBrowserOpener, [](const QUrl &) { return true; });
+    const ScopedHook timeouts(
+            +[](std::pair<int, int> t) { return JiraSignIn::setTimeouts(t.first, t.second); },
+            {60 * 1000, 500});
 
     JiraSignIn signIn;
     ASSERT_TRUE(signIn.start()) << signIn.error().toStdString();
@@ -126,8 +130,6 @@ TEST(JiraSignIn, ListensForAFewConnectionsAtATimeAndOnlyForAnHttpsPage)
     EXPECT_TRUE(signIn.error().contains(u"https"_s)) << signIn.error().toStdString();
     EXPECT_FALSE(signIn.isRunning());
 
-    JiraSignIn::setTimeouts(previousTimeouts.first, previousTimeouts.second);
-    JiraSignIn::setBrowserOpener(previousOpener);
     for (const QString &key : {JiraCloudClient::clientIdKey, JiraCloudClient::redirectUriKey,
                                JiraCloudClient::authorizationServerKey})
         defaults.removeObject(key);

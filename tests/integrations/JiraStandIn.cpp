@@ -145,9 +145,10 @@ void JiraStandIn::stream(QTcpSocket *socket, StandInReply::Kind kind)
         const QByteArray chunk(64 * 1024, 'x');
         auto sent = std::make_shared<qint64>(0);
         auto refill = [guarded, chunk, sent] {
-            if (!guarded || *sent >= 256LL * 1024 * 1024 || guarded->bytesToWrite() > 0)
+            QTcpSocket *open = guarded.data();
+            if (!open || *sent >= 256LL * 1024 * 1024 || open->bytesToWrite() > 0)
                 return;
-            guarded->write(chunk);
+            open->write(chunk);
             *sent += chunk.size();
         };
         connect(socket, &QTcpSocket::bytesWritten, socket, refill);
@@ -157,11 +158,12 @@ void JiraStandIn::stream(QTcpSocket *socket, StandInReply::Kind kind)
     auto *timer = new QTimer(socket);
     auto count = std::make_shared<int>(0);
     connect(timer, &QTimer::timeout, socket, [guarded, timer, count] {
-        if (!guarded || ++*count > 2000) {
+        QTcpSocket *open = guarded.data();
+        if (!open || ++*count > 2000) {
             timer->stop();
             return;
         }
-        guarded->write("x");
+        open->write("x");
     });
     timer->start(50);
 }

@@ -5,6 +5,7 @@
 #include "engine/jira/NetworkOperation.h"
 #include "engine/jira/OperationQueue.h"
 #include "support/PrivateBus.h"
+#include "support/ScopedHook.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 using tikora::test::JiraStandIn;
+using tikora::test::ScopedHook;
 using tikora::test::StandInReply;
 using tikora::test::waitFor;
 
@@ -159,7 +161,7 @@ TEST_F(NetworkOperations, ReportReplies)
 // transport failure even though the status said 2xx.
 TEST_F(NetworkOperations, BoundRepliesInSizeAndTimeAndReportACutTransfer)
 {
-    const NetworkLimits previous = NetworkOperation::setLimits({64 * 1024, 5000});
+    const ScopedHook limits(&NetworkOperation::setLimits, {64 * 1024, 5000});
     server.route("GET", "/endless", {StandInReply::endless()});
     server.route("GET", "/trickle", {StandInReply::trickle()});
     server.route("GET", "/announced", {StandInReply::json(200, QByteArray(100 * 1024, ' '))});
@@ -183,7 +185,6 @@ TEST_F(NetworkOperations, BoundRepliesInSizeAndTimeAndReportACutTransfer)
         queue.addOperation(operation(
                 c.path, [&, path = c.path](const NetworkReply &r) { replies[path] = r; }));
     ASSERT_TRUE(waitFor([&] { return replies.size() == std::size(cases); }, 20000));
-    NetworkOperation::setLimits(previous);
     for (const auto &c : cases) {
         const NetworkReply &reply = replies[c.path];
         EXPECT_EQ(reply.statusCode, c.status) << c.path.constData();

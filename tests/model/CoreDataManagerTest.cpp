@@ -2,6 +2,7 @@
 
 #include "model/WendroModel.h"
 #include "platform/Paths.h"
+#include "support/ScopedHook.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -11,6 +12,7 @@ using platform::ErrorReport;
 using tikora::test::execOn;
 using tikora::test::FreshProfile;
 using tikora::test::ModelFixture;
+using tikora::test::ScopedHook;
 
 namespace {
 
@@ -25,14 +27,10 @@ QByteArray fileHash(const QString &path)
 // Records what the application would have shown in its alerts.
 struct PresentedErrors
 {
-    PresentedErrors()
-    {
-        previous = platform::setErrorPresenter(
-                [this](const ErrorReport &error) { errors.push_back(error); });
-    }
-    ~PresentedErrors() { platform::setErrorPresenter(previous); }
     std::vector<ErrorReport> errors;
-    platform::ErrorPresenter previous;
+    const ScopedHook<platform::ErrorPresenter> presenter{
+            &platform::setErrorPresenter,
+            [this](const ErrorReport &error) { errors.push_back(error); }};
 };
 
 } // namespace
@@ -253,16 +251,15 @@ TEST_F(CoreDataManagerSave, AFailureWhileAFailedSavesAlertIsUpIsNotShownOverIt)
     };
     std::vector<ErrorReport> shown;
     int pausesFailed = 0;
-    const platform::ErrorPresenter previous
-            = platform::setErrorPresenter([&](const ErrorReport &error) {
-                  shown.push_back(error);
-                  if (shown.size() > 1)
-                      return;
-                  // While the alert is up the disk fails another way, and a pause is saved.
-                  refuseWith("disk I/O error");
-                  makeTask("Paused from the tray");
-                  manager->saveChanges([&](const ErrorReport &) { ++pausesFailed; });
-              });
+    const ScopedHook presenter(&platform::setErrorPresenter, [&](const ErrorReport &error) {
+        shown.push_back(error);
+        if (shown.size() > 1)
+            return;
+        // While the alert is up the disk fails another way, and a pause is saved.
+        refuseWith("disk I/O error");
+        makeTask("Paused from the tray");
+        manager->saveChanges([&](const ErrorReport &) { ++pausesFailed; });
+    });
     refuseWith("database or disk is full");
     makeTask("The editor's");
     manager->saveChanges({}, CoreDataManager::Shown::everyTime);
@@ -275,7 +272,6 @@ TEST_F(CoreDataManagerSave, AFailureWhileAFailedSavesAlertIsUpIsNotShownOverIt)
     manager->saveChanges({}, CoreDataManager::Shown::everyTime);
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_TRUE(shown.back().localizedDescription.contains(QStringLiteral("disk I/O error")));
-    platform::setErrorPresenter(previous);
 }
 
 // What a failed save left is saved again by itself at the retry's pace until a save succeeds:
@@ -386,7 +382,8 @@ TEST_F(CoreDataManagerSave, AFailureStillShownIsWithdrawnOnceALaterSaveWritesIt)
 {
     const QString path = folder.path() + QStringLiteral("/wendro.storedata");
     std::vector<std::pair<QString, int>> withdrawn;
-    const platform::ErrorWithdrawer previous = platform::setErrorWithdrawer(
+    const ScopedHook withdrawer(
+            &platform::setErrorWithdrawer,
             [&](const QString &domain, int code) { withdrawn.emplace_back(domain, code); });
     PresentedErrors presented;
     manager->retryFailedSavesEvery(15.0);
@@ -415,7 +412,6 @@ TEST_F(CoreDataManagerSave, AFailureStillShownIsWithdrawnOnceALaterSaveWritesIt)
                   (std::vector<std::pair<QString, int>>{
                           {CoreDataManager::errorDomain, CoreDataManager::saveFailed}}));
     }
-    platform::setErrorWithdrawer(previous);
 }
 
 // An edit form's draft is a child context of the main context: a form still open when the

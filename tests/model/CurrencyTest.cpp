@@ -2,11 +2,13 @@
 #include "model/CurrencySetting.h"
 #include "model/DateUtil.h"
 #include "platform/UserDefaults.h"
+#include "support/ScopedHook.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 using tikora::test::ScopedEnvironment;
+using tikora::test::ScopedHook;
 
 namespace {
 
@@ -53,11 +55,10 @@ TEST(CurrencyString, FallsBackToDollarsWhenNothingIsChosen)
     EXPECT_EQ(Float::currencyString(12.345f), QStringLiteral("$12.35"));
 
     // The application's reader, once installed, is the one asked.
-    CurrencySetting::install([] {
+    const ScopedHook currency(&CurrencySetting::install, [] {
         return CurrencySetting{QStringLiteral("€"), QStringLiteral("EUR")};
     });
     EXPECT_EQ(Float::currencyString(12.345f), QStringLiteral("€12.35"));
-    CurrencySetting::install({});
 }
 
 TEST(Currency, AllCurrenciesListsCommonCodesWithNamesAndRootSymbols)

@@ -6,10 +6,12 @@
 #include "model/SessionSection.h"
 #include "model/SessionSet.h"
 #include "platform/StyledText.h"
+#include "support/ScopedHook.h"
 
 #include <gtest/gtest.h>
 
 using platform::Date;
+using tikora::test::ScopedHook;
 using tikora::test::UserSetting;
 using tikora::test::wallTime;
 
@@ -79,7 +81,7 @@ TEST(SessionSection, HeaderNamesTheLocalDayAroundMidnightAndClockChanges)
 TEST(SessionSection, TotalsOfLongDaysAndSinglePrecisionAmounts)
 {
     UserSetting user("Europe/Berlin", "en_US.UTF-8");
-    const CurrencySetting::Reader previous = CurrencySetting::install([] {
+    const ScopedHook currency(&CurrencySetting::install, [] {
         return CurrencySetting{QStringLiteral("$"), QStringLiteral("USD")};
     });
     SessionSection section;
@@ -87,7 +89,6 @@ TEST(SessionSection, TotalsOfLongDaysAndSinglePrecisionAmounts)
     EXPECT_EQ(section.totalDurationString(), QStringLiteral("25:00:00"));
     section.setTotalRate(16777217.0); // the amount is shown at single precision
     EXPECT_EQ(section.totalRateString(), QStringLiteral("$16,777,216.00"));
-    CurrencySetting::install(previous);
 }
 
 TEST(SessionSection, DerivedTextsAreAnnouncedWithTheirSources)

@@ -13,6 +13,7 @@
 #include "platform/PlistGuard.h"
 #include "platform/RegularFile.h"
 #include "platform/XmlPlistReader.h"
+#include "support/ScopedHook.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,7 @@
 using platform::KeyedArchiver;
 using platform::KeyedUnarchiver;
 using tikora::test::RawBinaryPlist;
+using tikora::test::ScopedHook;
 using P = tikora::test::TestPlist;
 
 namespace {
@@ -1074,23 +1076,6 @@ TEST(KeyedUnarchiver, ACancelStopsTheCheckAndTheRecordsSoon)
     }
 }
 
-namespace {
-
-// Installs a function called after each piece of an XML pass, removed however the test ends.
-class XmlPieceHook
-{
-public:
-    explicit XmlPieceHook(std::function<void()> told)
-    {
-        platform::XmlPlistReader::onPiece() = std::move(told);
-    }
-    ~XmlPieceHook() { platform::XmlPlistReader::onPiece() = {}; }
-    XmlPieceHook(const XmlPieceHook &) = delete;
-    XmlPieceHook &operator=(const XmlPieceHook &) = delete;
-};
-
-} // namespace
-
 // The check and the reading of an XML archive stop at a cancel before the next piece of the
 // file, as those of a binary one do: set before, nothing of it is read; set once a piece is read,
 // in the guard's pass or in the reader's after it, no other piece is. Either way nothing is taken
@@ -1111,7 +1096,7 @@ TEST(KeyedUnarchiver, ACancelStopsTheCheckAndTheReadingOfALargeXmlArchiveWithinA
     const QByteArray smaller = tikora::test::largeXmlArchive(qint64(3) << 20);
     int guardPieces = 0;
     {
-        const XmlPieceHook counting([&] { ++guardPieces; });
+        const ScopedHook counting(platform::XmlPlistReader::onPiece(), [&] { ++guardPieces; });
         ASSERT_FALSE(platform::PlistGuard::problemInXml(smaller));
     }
     ASSERT_EQ(guardPieces, 2);
@@ -1130,15 +1115,17 @@ TEST(KeyedUnarchiver, ACancelStopsTheCheckAndTheReadingOfALargeXmlArchiveWithinA
         SCOPED_TRACE(c.when);
         std::atomic<bool> cancel = c.cancelAt == 0;
         int pieces = 0;
-        const XmlPieceHook cancelling([&] {
-            if (++pieces >= c.cancelAt)
-                cancel = true;
-        });
         CancellingSink sink(cancel, 0);
         QString error;
-        EXPECT_EQ(KeyedUnarchiver::unarchiveEach(c.bytes, sink, QLatin1StringView("children"),
-                                                 &error, &cancel),
-                  KeyedUnarchiver::EachResult::refused);
+        {
+            const ScopedHook cancelling(platform::XmlPlistReader::onPiece(), [&] {
+                if (++pieces >= c.cancelAt)
+                    cancel = true;
+            });
+            EXPECT_EQ(KeyedUnarchiver::unarchiveEach(c.bytes, sink, QLatin1StringView("children"),
+                                                     &error, &cancel),
+                      KeyedUnarchiver::EachResult::refused);
+        }
         EXPECT_TRUE(error.contains(QStringLiteral("cancelled"))) << qPrintable(error);
         EXPECT_EQ(sink.taken, 0u);
         EXPECT_EQ(pieces, c.cancelAt);

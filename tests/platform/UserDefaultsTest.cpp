@@ -7,6 +7,7 @@
 #include "platform/PropertyListFile.h"
 #include "platform/UserDefaults.h"
 #include "support/PermissionsEnforced.h"
+#include "support/ScopedHook.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,7 @@ using platform::ObservationToken;
 using platform::PropertyListFile;
 using platform::UserDefaults;
 using tikora::test::RawBinaryPlist;
+using tikora::test::ScopedHook;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -424,18 +426,12 @@ QByteArray garbage()
 }
 
 // Catches what the application's error presentation would show.
-class PresentedErrors
+struct PresentedErrors
 {
-public:
-    PresentedErrors()
-        : m_previous(platform::setErrorPresenter(
-                [this](const platform::ErrorReport &error) { reports.push_back(error); }))
-    { }
-    ~PresentedErrors() { platform::setErrorPresenter(m_previous); }
     std::vector<platform::ErrorReport> reports;
-
-private:
-    platform::ErrorPresenter m_previous;
+    const ScopedHook<platform::ErrorPresenter> presenter{
+            &platform::setErrorPresenter,
+            [this](const platform::ErrorReport &error) { reports.push_back(error); }};
 };
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "model/TimeInterval.h"
 #include "platform/NotificationCenter.h"
 #include "sessions/SessionGroupViewController.h"
+#include "support/ScopedHook.h"
 #include "ui/LumoFlatButton.h"
 
 #include <QElapsedTimer>
@@ -23,6 +24,7 @@
 using platform::Date;
 using platform::UserDefaults;
 using tikora::test::ReportsFixture;
+using tikora::test::ScopedHook;
 using Type = ReportScopeType;
 
 namespace {
@@ -301,11 +303,11 @@ TEST_F(ReportChartTest, AnOvertakenLoadIsDropped)
     QStringList shown;
     static QStringList *log = nullptr;
     log = &shown;
-    const QtMessageHandler previous = qInstallMessageHandler(
-            [](QtMsgType, const QMessageLogContext &, const QString &text) {
-                if (text.startsWith(QStringLiteral("chart shown")))
-                    log->append(text);
-            });
+    const ScopedHook logged(&qInstallMessageHandler,
+                            [](QtMsgType, const QMessageLogContext &, const QString &text) {
+                                if (text.startsWith(QStringLiteral("chart shown")))
+                                    log->append(text);
+                            });
     // One worker, held busy while both loads are queued: the older one finishes first.
     QThreadPool *pool = QThreadPool::globalInstance();
     const int threads = pool->maxThreadCount();
@@ -317,9 +319,8 @@ TEST_F(ReportChartTest, AnOvertakenLoadIsDropped)
     chart->reload();
     release.release();
     pool->waitForDone();
-    ASSERT_TRUE(waitLoaded(*chart));
     pool->setMaxThreadCount(threads);
-    qInstallMessageHandler(previous);
+    ASSERT_TRUE(waitLoaded(*chart));
 
     EXPECT_EQ(shown.size(), 1) << shown.join(u'\n').toStdString();
     EXPECT_EQ(totals(*chart)[2], 7200.0);
@@ -341,42 +342,47 @@ TEST_F(ReportChartTest, PointingAtASegmentOpensItsPopoverOnce)
     view->grab(); // lays the segments out in pixels
     const auto &monday = view->renderer()->buffers().front().columns.at(1).entries;
     ASSERT_EQ(monday.size(), 2u);
-    const auto shownGroup = [&]() -> const SessionGroup * {
-        auto *content = chart->popover() ? qobject_cast<SessionGroupViewController *>(
-                                chart->popover()->contentViewController())
-                                         : nullptr;
-        return content && chart->popover()->isVisible() ? content->sessionGroup().get() : nullptr;
+    // The task whose segment the popover shows now; none while it is hidden.
+    const auto shownTask = [&]() -> const Task * {
+        const TransientPopover *popover = chart->popover();
+        auto *content = popover
+                ? qobject_cast<SessionGroupViewController *>(popover->contentViewController())
+                : nullptr;
+        const SessionGroup *group
+                = content && popover->isVisible() ? content->sessionGroup().get() : nullptr;
+        return group ? group->task : nullptr;
     };
 
     moveTo(*view, monday[0].rect.center());
-    const SessionGroup *first = shownGroup();
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->task, design);
-    QWidget *content = chart->popover()->contentViewController();
+    EXPECT_EQ(shownTask(), design);
+    TransientPopover *popover = chart->popover();
+    ASSERT_NE(popover, nullptr);
+    QWidget *content = popover->contentViewController();
     // Back and forth inside the same segment: the same popover.
     moveTo(*view, monday[0].rect.center() + QPointF(2, 5));
-    EXPECT_EQ(chart->popover()->contentViewController(), content);
+    ASSERT_EQ(chart->popover(), popover);
+    EXPECT_EQ(popover->contentViewController(), content);
     // Another segment: the popover moves there.
     moveTo(*view, monday[1].rect.center());
-    ASSERT_NE(shownGroup(), nullptr);
-    EXPECT_EQ(shownGroup()->task, write);
+    ASSERT_EQ(chart->popover(), popover);
+    EXPECT_EQ(shownTask(), write);
     // Away from the bars the popover stays; back on the segment it opens again.
-    content = chart->popover()->contentViewController();
+    content = popover->contentViewController();
     moveTo(*view, QPointF(view->width() - 12, 12));
-    EXPECT_EQ(shownGroup()->task, write);
+    EXPECT_EQ(shownTask(), write);
     moveTo(*view, monday[1].rect.center());
-    EXPECT_NE(chart->popover()->contentViewController(), content);
+    ASSERT_EQ(chart->popover(), popover);
+    EXPECT_NE(popover->contentViewController(), content);
     // The popover sits at the segment's right.
-    EXPECT_GE(chart->popover()->geometry().left(),
-              view->mapToGlobal(monday[1].rect.topRight()).x());
+    EXPECT_GE(popover->geometry().left(), view->mapToGlobal(monday[1].rect.topRight()).x());
 
     // A click elsewhere closes it.
     QTest::mouseClick(chart.get(), Qt::LeftButton, {}, QPoint(5, 5));
-    EXPECT_FALSE(chart->popover()->isVisible());
+    ASSERT_EQ(chart->popover(), popover);
+    EXPECT_FALSE(popover->isVisible());
     // A click on a segment opens it there.
     QTest::mouseClick(view, Qt::LeftButton, {}, monday[0].rect.center().toPoint());
-    ASSERT_NE(shownGroup(), nullptr);
-    EXPECT_EQ(shownGroup()->task, design);
+    EXPECT_EQ(shownTask(), design);
 }
 
 TEST_F(ReportChartTest, TheSegmentPopoverNamesTaskFolderDurationAndAmount)

@@ -517,17 +517,20 @@ TEST_F(ReportsWindowTest, ThePeriodPickersOpenAtTheirSizeAndTakeTypedDates)
         ScopedEnvironment locale("LC_ALL", c.locale);
         window.applyScope(c.scope);
         QTest::mouseClick(window.timeRangeButton(), Qt::LeftButton);
-        QPointer<Popover> popover = window.timeRangePopover();
-        ASSERT_TRUE(popover);
-        ASSERT_TRUE(popover->isVisible());
-        QWidget *content = popover->contentViewController();
+        Popover *shown = window.timeRangePopover();
+        ASSERT_TRUE(shown);
+        ASSERT_TRUE(shown->isVisible());
+        // Typing a date closes it, and it may go.
+        const QPointer<Popover> popover = shown;
+        QWidget *content = shown->contentViewController();
+        ASSERT_NE(content, nullptr);
         const QSize wanted = content->sizeHint();
         EXPECT_GT(wanted.width(), 150);
         EXPECT_GT(wanted.height(), 150);
         EXPECT_EQ(content->size(), wanted);
         const QPoint title = window.timeRangeButton()->mapToGlobal(
                 QPoint(0, window.timeRangeButton()->height()));
-        EXPECT_GE(popover->y(), title.y()) << "under the title";
+        EXPECT_GE(shown->y(), title.y()) << "under the title";
         if (!c.typed)
             continue;
         auto *day = qobject_cast<CalendarDatePickerViewController *>(content);
@@ -561,11 +564,25 @@ TEST_F(ReportsWindowTest, OnAWindowManagerEveryPickerOpensAtItsSizeUnderTheTitle
             ReportScope::period(at(5, 12), Type::monthly),
             ReportScope::range(at(4, 0), at(6, 0)),
     };
+    const auto topId = xcb_window_t(top->winId());
     for (const ReportScopePtr &scope : scopes) {
         SCOPED_TRACE(int(scope->type()));
         window.applyScope(scope);
         LumoContainerButton *button = window.timeRangeButton();
-        const QPoint onTitle = button->mapToGlobal(button->rect().center());
+        // The new title takes its place in a later layout pass (a posted event), and where it
+        // changes the window's smallest size the window manager resizes the window later still:
+        // a click sent before those lands where the last title stood (for a month after a week,
+        // on the Previous button). So the click waits until the title stands still where the
+        // layout puts it, the window is where the server has it and active, and no picker is up.
+        QPoint onTitle;
+        ASSERT_TRUE(tikora::test::waitUntil([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            const QPoint centre = button->mapToGlobal(button->rect().center());
+            const bool settled = centre == onTitle && x.geometry(topId) == top->geometry()
+                    && top->isActiveWindow() && !QApplication::activePopupWidget();
+            onTitle = centre;
+            return settled;
+        }));
         x.click(onTitle.x(), onTitle.y());
         ASSERT_TRUE(tikora::test::waitUntil([&] {
             return window.timeRangePopover() && window.timeRangePopover()->isVisible();

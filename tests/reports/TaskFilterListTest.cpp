@@ -322,9 +322,11 @@ TEST_F(TaskFilterListTest, AddingASessionAndEditingFromTheRows)
 {
     TaskFilterListViewController &list = open();
     list.addNewSession(design);
-    QPointer<Popover> first = list.lastOpenedPopover();
-    ASSERT_TRUE(first);
-    auto *editor = qobject_cast<SessionEditViewController *>(first->contentViewController());
+    Popover *sessionEditor = list.lastOpenedPopover();
+    ASSERT_TRUE(sessionEditor);
+    const QPointer<Popover> first = sessionEditor;
+    auto *editor
+            = qobject_cast<SessionEditViewController *>(sessionEditor->contentViewController());
     ASSERT_TRUE(editor);
     SessionEditValues *draft = editor->values();
     ASSERT_TRUE(draft);
@@ -334,15 +336,16 @@ TEST_F(TaskFilterListTest, AddingASessionAndEditingFromTheRows)
     EXPECT_EQ(draft->task()->objectID(), design->objectID());
 
     // Editing a node opens its editor in place of the session editor.
+    const auto closed = [](const Popover *popover) { return !popover || !popover->isShown(); };
     list.editNode(web);
-    EXPECT_TRUE(!first || !first->isShown());
+    EXPECT_TRUE(closed(first));
     Popover *folderEditor = list.lastOpenedPopover();
     ASSERT_TRUE(folderEditor);
     EXPECT_TRUE(qobject_cast<FolderEditViewController *>(folderEditor->contentViewController()));
 
     // A second one closes the first; a folder gets none.
     list.addNewSession(admin);
-    EXPECT_TRUE(!first || !first->isShown());
+    EXPECT_TRUE(closed(first));
     QPointer<Popover> second = list.lastOpenedPopover();
     ASSERT_TRUE(second);
     list.addNewSession(web);

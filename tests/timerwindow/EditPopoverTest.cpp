@@ -1,6 +1,7 @@
 #include "RowFixture.h"
 
 #include "platform/store/FailingVfs.h"
+#include "support/ScopedHook.h"
 
 #include "tasks/ManagedObjectEditViewControllerDelegate.h"
 #include "tasks/PopoverEditViewController.h"
@@ -12,6 +13,7 @@
 
 using namespace Qt::StringLiterals;
 using tikora::test::RowFixture;
+using tikora::test::ScopedHook;
 
 namespace {
 
@@ -71,7 +73,6 @@ protected:
         popover.reset();
         storetest::FailingVfs::failWrites = false;
         storetest::FailingVfs::setDefault(false);
-        platform::setErrorPresenter(previousPresenter);
         RowFixture::TearDown();
     }
 
@@ -104,8 +105,9 @@ protected:
     QWidget anchor;
     std::unique_ptr<Popover> popover;
     QStringList presented;
-    platform::ErrorPresenter previousPresenter = platform::setErrorPresenter(
-            [this](const platform::ErrorReport &e) { presented << e.localizedDescription; });
+    const ScopedHook<platform::ErrorPresenter> presenter{
+            &platform::setErrorPresenter,
+            [this](const platform::ErrorReport &e) { presented << e.localizedDescription; }};
 };
 
 TEST_F(EditPopover, EachCloseReasonSavesOrDiscards)

@@ -2,6 +2,7 @@
 #include "TaskListFixture.h"
 
 #include "engine/tasks/NodeDeletionKind.h"
+#include "support/ScopedHook.h"
 #include "tasks/ArchivedFolderCellView.h"
 #include "tasks/FolderCellView.h"
 #include "tasks/FolderEditViewController.h"
@@ -14,6 +15,7 @@
 #include "timerwindow/RecentTaskListViewController.h"
 #include "ui/Alert.h"
 #include "ui/LumoInlineEditingLabel.h"
+#include "ui/NSTextFieldRespondable.h"
 #include "ui/Popover.h"
 #include "ui/PopoverCloseReason.h"
 
@@ -32,6 +34,7 @@
 #include <string>
 
 using namespace Qt::StringLiterals;
+using tikora::test::ScopedHook;
 using tikora::test::TaskListFixture;
 
 namespace {
@@ -40,21 +43,19 @@ namespace {
 struct AlertAnswer
 {
     explicit AlertAnswer(int response)
-    {
-        previous = Alert::setRunner([this, response](Alert &alert) {
-            messages << alert.messageText;
-            buttons = alert.buttons;
-            if (onAsk)
-                onAsk();
-            return response;
-        });
-    }
-    ~AlertAnswer() { Alert::setRunner(std::move(previous)); }
+        : runner(&Alert::setRunner, [this, response](Alert &alert) {
+              messages << alert.messageText;
+              buttons = alert.buttons;
+              if (onAsk)
+                  onAsk();
+              return response;
+          })
+    { }
 
     QStringList messages;
     QStringList buttons;
     std::function<void()> onAsk;
-    Alert::Runner previous;
+    const ScopedHook<Alert::Runner> runner;
 };
 
 } // namespace
@@ -578,20 +579,22 @@ TEST_F(TaskLists, EditorsOpenOneAtATimeAndReturnRenamesInPlace)
 
     select(all, {t});
     QTest::keyClick(all.outlineView(), Qt::Key_E, Qt::ControlModifier);
-    QPointer<Popover> first = all.lastOpenedPopover();
-    ASSERT_TRUE(first);
-    EXPECT_NE(qobject_cast<TaskEditViewController *>(first->contentViewController()), nullptr);
-    EXPECT_TRUE(first->isShown());
+    Popover *taskEditor = all.lastOpenedPopover();
+    ASSERT_NE(taskEditor, nullptr);
+    EXPECT_NE(qobject_cast<TaskEditViewController *>(taskEditor->contentViewController()), nullptr);
+    EXPECT_TRUE(taskEditor->isShown());
+    const QPointer<Popover> first = taskEditor;
 
     select(all, {folder});
     all.edit();
-    ASSERT_TRUE(all.lastOpenedPopover());
-    EXPECT_NE(all.lastOpenedPopover(), first.data());
-    EXPECT_NE(qobject_cast<FolderEditViewController *>(
-                      all.lastOpenedPopover()->contentViewController()),
+    Popover *folderEditor = all.lastOpenedPopover();
+    ASSERT_NE(folderEditor, nullptr);
+    EXPECT_NE(folderEditor, first.data());
+    EXPECT_NE(qobject_cast<FolderEditViewController *>(folderEditor->contentViewController()),
               nullptr);
-    EXPECT_TRUE(!first || !first->isShown());
-    all.lastOpenedPopover()->performClose(int(PopoverCloseReason::cancelled));
+    const Popover *firstNow = first;
+    EXPECT_TRUE(!firstNow || !firstNow->isShown());
+    folderEditor->performClose(int(PopoverCloseReason::cancelled));
 
     // Two rows selected: nothing to edit.
     select(all, {t, folder});
@@ -605,9 +608,11 @@ TEST_F(TaskLists, EditorsOpenOneAtATimeAndReturnRenamesInPlace)
     auto *cell = qobject_cast<TaskCellView *>(
             all.outlineView()->rowViewAt(all.indexOf(t))->cellView());
     ASSERT_NE(cell, nullptr);
-    ASSERT_TRUE(cell->textField()->isEditing());
-    QTest::keyClicks(cell->textField(), u"Renamed"_s);
-    QTest::keyClick(cell->textField(), Qt::Key_Return);
+    NSTextFieldRespondable *field = cell->textField();
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(field->isEditing());
+    QTest::keyClicks(field, u"Renamed"_s);
+    QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(t->name(), u"Renamed"_s);
     EXPECT_FALSE(context().hasChanges());
 }
@@ -639,7 +644,9 @@ TEST_F(TaskLists, NewNodesGoWhereTheSelectionIsAndStartRenaming)
     ASSERT_NE(row, nullptr);
     auto *cell = qobject_cast<FolderCellView *>(row->cellView());
     ASSERT_NE(cell, nullptr);
-    EXPECT_TRUE(cell->textField()->isEditing());
+    const NSTextFieldRespondable *field = cell->textField();
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(field->isEditing());
 
     // Nothing selected: a task at the end of the root level, in the next colour of the rotation.
     all.outlineView()->selectionModel()->clearSelection();

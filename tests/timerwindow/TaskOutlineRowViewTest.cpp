@@ -22,9 +22,13 @@ protected:
 
     static Look look(const TaskOutlineRowView &row)
     {
-        return {row._selectionView()->isVisibleTo(&row),
-                row._runningBackgroundView()->isVisibleTo(&row),
-                row._runningBackgroundView()->opacity()};
+        const BackgroundColoredView *selection = row._selectionView();
+        const BackgroundColoredView *running = row._runningBackgroundView();
+        if (!selection || !running) {
+            ADD_FAILURE() << "the row has lost a background";
+            return {};
+        }
+        return {selection->isVisibleTo(&row), running->isVisibleTo(&row), running->opacity()};
     }
 
     static void expectLook(const TaskOutlineRowView &row, Look expected, const char *what)
@@ -49,26 +53,28 @@ TEST_F(OutlineRow, SelectionAndTheRunningTasksColour)
     row.resize(320, 49);
     row.show();
     row.setTask(t);
+    const BackgroundColoredView *selection = row._selectionView();
+    const BackgroundColoredView *running = row._runningBackgroundView();
+    ASSERT_TRUE(selection && running);
     EXPECT_TRUE(row._addedObservers());
     expectLook(row, {false, false, half}, "idle");
     row.setSelected(true);
     expectLook(row, {true, false, half}, "selected");
     // Both backgrounds cover the row but its bottom pixel.
-    EXPECT_EQ(row._selectionView()->geometry(), QRect(0, 0, 320, 48));
-    EXPECT_EQ(row._runningBackgroundView()->geometry(), QRect(0, 0, 320, 48));
-    EXPECT_EQ(row._selectionView()->backgroundColor(), Palette::withAlpha(Qt::white, 0.075));
+    EXPECT_EQ(selection->geometry(), QRect(0, 0, 320, 48));
+    EXPECT_EQ(running->geometry(), QRect(0, 0, 320, 48));
+    EXPECT_EQ(selection->backgroundColor(), Palette::withAlpha(Qt::white, 0.075));
 
     // Started from anywhere: the row follows at once.
     Session *session = start(t);
     expectLook(row, {false, true, full}, "selected and running: the colour alone, full");
-    EXPECT_EQ(row._runningBackgroundView()->backgroundColor(), colors.baseColor);
+    EXPECT_EQ(running->backgroundColor(), colors.baseColor);
     row.setSelected(false);
     expectLook(row, {false, true, half}, "running");
 
     // Recoloured in the editor.
     t->setColorId(2);
-    EXPECT_EQ(row._runningBackgroundView()->backgroundColor(),
-              ColorSetManager::shared().colorSet(2).baseColor);
+    EXPECT_EQ(running->backgroundColor(), ColorSetManager::shared().colorSet(2).baseColor);
     EXPECT_EQ(row.runningBackgroundViewColorSet().baseColor,
               ColorSetManager::shared().colorSet(2).baseColor);
 
@@ -104,8 +110,9 @@ TEST_F(OutlineRow, ReuseMovesTheObservationsToTheNewTask)
     first->setColorId(9);
     start(first);
     EXPECT_FALSE(look(row).running) << "the old task no longer reaches the row";
-    EXPECT_EQ(row._runningBackgroundView()->backgroundColor(),
-              ColorSetManager::shared().colorSet(4).baseColor);
+    const BackgroundColoredView *running = row._runningBackgroundView();
+    ASSERT_NE(running, nullptr);
+    EXPECT_EQ(running->backgroundColor(), ColorSetManager::shared().colorSet(4).baseColor);
 }
 
 TEST_F(OutlineRow, AColourNumberOutsideTheSetsFallsBackToTheDefault)
@@ -114,6 +121,7 @@ TEST_F(OutlineRow, AColourNumberOutsideTheSetsFallsBackToTheDefault)
     TaskOutlineRowView row;
     row.setTask(t);
     start(t);
-    EXPECT_EQ(row._runningBackgroundView()->backgroundColor(),
-              ColorSetManager::shared().defaultColorSet().baseColor);
+    const BackgroundColoredView *running = row._runningBackgroundView();
+    ASSERT_NE(running, nullptr);
+    EXPECT_EQ(running->backgroundColor(), ColorSetManager::shared().defaultColorSet().baseColor);
 }

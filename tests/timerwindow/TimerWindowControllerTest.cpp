@@ -560,8 +560,14 @@ TEST_F(TimerWindowOnX, TheRateQuestionOverAnEditorTakesEscapeAndClicks)
         all.editNode(all.indexOf(task));
         QPointer<Popover> popover = all.lastOpenedPopover();
         ASSERT_TRUE(popover);
-        ASSERT_TRUE(waitUntil([&] { return popover->isVisible(); }));
-        auto *editor = qobject_cast<TaskEditViewController *>(popover->contentViewController());
+        ASSERT_TRUE(waitUntil([&] {
+            const Popover *opening = popover;
+            return opening && opening->isVisible();
+        }));
+        Popover *shown = popover;
+        auto *editor = shown
+                ? qobject_cast<TaskEditViewController *>(shown->contentViewController())
+                : nullptr;
         ASSERT_NE(editor, nullptr);
         editor->billingRadio(NodeEditViewContoller::billableTag)->click();
         editor->rateField()->selectAll();
@@ -580,30 +586,32 @@ TEST_F(TimerWindowOnX, TheRateQuestionOverAnEditorTakesEscapeAndClicks)
             if (answered)
                 return;
             if (!question) {
-                question = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-                if (!question || !question->isVisible()) {
-                    question = nullptr;
+                auto *modal = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                if (!modal || !modal->isVisible())
                     return;
-                }
+                question = modal;
                 waiting.start();
-                asked = question->text();
+                asked = modal->text();
                 popupWhileAsked = QApplication::activePopupWidget() != nullptr;
             }
+            QMessageBox *box = question;
+            if (!box)
+                return;
             if (waiting.elapsed() > 20000) {
                 // Nothing reached it: end it from here so that the test can tell.
                 stuck = answered = true;
-                question->reject();
+                box->reject();
                 return;
             }
-            if (x->activeWindow() != xcb_window_t(question->winId())
-                || QApplication::activeWindow() != question)
+            if (x->activeWindow() != xcb_window_t(box->winId())
+                || QApplication::activeWindow() != box)
                 return;
             answered = true;
             if (c.byEscape) {
                 x->tap(keysym::escape);
                 return;
             }
-            for (QAbstractButton *button : question->buttons()) {
+            for (QAbstractButton *button : box->buttons()) {
                 if (button->text() == QStringLiteral("OK")) {
                     const QPoint onOk = button->mapToGlobal(button->rect().center());
                     x->click(onOk.x(), onOk.y());
@@ -620,8 +628,10 @@ TEST_F(TimerWindowOnX, TheRateQuestionOverAnEditorTakesEscapeAndClicks)
         EXPECT_FALSE(stuck) << "the question never got the input";
         EXPECT_EQ(asked, QStringLiteral("Update the existing sessions on this task?"));
         EXPECT_FALSE(popupWhileAsked) << "the popover held the input while the question was up";
-        EXPECT_TRUE(waitUntil([&] { return !popover || !popover->isShown(); }));
-        EXPECT_TRUE(waitUntil([&] { return !popover || !popover->isVisible(); }));
+        EXPECT_TRUE(waitUntil([&] {
+            const Popover *closing = popover;
+            return !closing || (!closing->isShown() && !closing->isVisible());
+        }));
         EXPECT_EQ(task->isBillable(), c.billable);
         EXPECT_EQ(task->hourlyRate(), c.rate);
         // The timer window stayed through the question.

@@ -3,6 +3,8 @@
 #include "platform/NotificationCenter.h"
 #include "platform/desktop/AccessibilityAccess.h"
 
+#include <utility>
+
 namespace {
 
 AutoTrackingSwitch::Monitor &monitor()
@@ -31,9 +33,9 @@ QString &currentProblem()
 
 } // namespace
 
-void AutoTrackingSwitch::installMonitor(Monitor installed)
+AutoTrackingSwitch::Monitor AutoTrackingSwitch::installMonitor(Monitor installed)
 {
-    monitor() = std::move(installed);
+    return std::exchange(monitor(), std::move(installed));
 }
 
 bool AutoTrackingSwitch::hasMonitor()
@@ -58,9 +60,9 @@ void AutoTrackingSwitch::stop()
         monitor().stop();
 }
 
-void AutoTrackingSwitch::installTrustCheck(std::function<bool()> check)
+std::function<bool()> AutoTrackingSwitch::installTrustCheck(std::function<bool()> check)
 {
-    trustCheck() = std::move(check);
+    return std::exchange(trustCheck(), std::move(check));
 }
 
 bool AutoTrackingSwitch::accessibilityAccessGranted()
@@ -70,9 +72,9 @@ bool AutoTrackingSwitch::accessibilityAccessGranted()
     return platform::AccessibilityAccess::isTrusted();
 }
 
-void AutoTrackingSwitch::installDocumentsCheck(std::function<bool()> check)
+std::function<bool()> AutoTrackingSwitch::installDocumentsCheck(std::function<bool()> check)
 {
-    documentsCheck() = std::move(check);
+    return std::exchange(documentsCheck(), std::move(check));
 }
 
 bool AutoTrackingSwitch::documentsReadable()

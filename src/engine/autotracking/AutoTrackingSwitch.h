@@ -25,7 +25,8 @@ public:
         std::function<void()> stop;
     };
 
-    static void installMonitor(Monitor monitor);
+    // Every install…() here returns what it replaces.
+    static Monitor installMonitor(Monitor monitor);
     static bool hasMonitor();
     static int activityState();
     static void startMonitoring();
@@ -33,13 +34,13 @@ public:
 
     // Whether other applications may be watched (platform::AccessibilityAccess by default: an
     // X11 session with a window manager); never prompts. Tests put their own answer in.
-    static void installTrustCheck(std::function<bool()> check);
+    static std::function<bool()> installTrustCheck(std::function<bool()> check);
     static bool accessibilityAccessGranted();
     // Whether the documents, folders and web addresses that rules may name can be read: the
     // desktop's accessibility bus is on (platform::AccessibilityAccess by default). Applications
     // and window titles need only the window manager. Asked, never switched on; tests put their
     // own answer in.
-    static void installDocumentsCheck(std::function<bool()> check);
+    static std::function<bool()> installDocumentsCheck(std::function<bool()> check);
     static bool documentsReadable();
 
     // Why auto-tracking could not run when it last tried (its activity service cannot be

@@ -116,12 +116,13 @@ ExchangeGuard ExchangeGuard::begin(Activity activity, QObject *parent)
     return ExchangeGuard(activity);
 }
 
-void ExchangeGuard::setEnding(bool ending)
+bool ExchangeGuard::setEnding(bool ending)
 {
     ExchangeGuardState &state = exchangeGuardState();
-    state.refusing = ending;
+    const bool was = std::exchange(state.refusing, ending);
     if (ending && state.stop)
         std::exchange(state.stop, nullptr)();
+    return was;
 }
 
 void ExchangeGuard::setStop(std::function<void()> stop)

@@ -50,8 +50,8 @@ public:
     // The program is ending: from now on nothing begins; begin() and tryBegin() answer empty
     // guards, without a message. What runs goes on to its end, unless it can still stop without
     // a trace: then its stop (setStop) is called. (False again: for a program that makes its
-    // application anew, the tests.)
-    static void setEnding(bool ending);
+    // application anew, the tests.) Returns whether it was ending before.
+    static bool setEnding(bool ending);
     // How the running activity stops while it has changed nothing yet (a restore checking or
     // reading its file), so that the end of the program does not wait for it; none once it
     // writes. Called at once when the program is already ending. Dropped with the guard.

@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 
+#include <utility>
+
 namespace {
 
 GlobalShortcutActions::Backend backendOver(platform::GlobalShortcuts *shortcuts)
@@ -48,9 +50,10 @@ GlobalShortcutActions &GlobalShortcutActions::shared()
     return *instance;
 }
 
-void GlobalShortcutActions::installShared(std::unique_ptr<GlobalShortcutActions> actions)
+std::unique_ptr<GlobalShortcutActions>
+GlobalShortcutActions::installShared(std::unique_ptr<GlobalShortcutActions> actions)
 {
-    sharedInstanceSlot<GlobalShortcutActions>() = std::move(actions);
+    return std::exchange(sharedInstanceSlot<GlobalShortcutActions>(), std::move(actions));
 }
 
 platform::ServiceAvailability GlobalShortcutActions::availability() const

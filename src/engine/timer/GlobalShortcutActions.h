@@ -40,9 +40,11 @@ public:
     ~GlobalShortcutActions() override;
 
     // The instance the settings use. The application installs its own at launch; without one,
-    // the first use creates one over this session's key grabs.
+    // the first use creates one over this session's key grabs. installShared() returns the one
+    // it replaces.
     static GlobalShortcutActions &shared();
-    static void installShared(std::unique_ptr<GlobalShortcutActions> actions);
+    static std::unique_ptr<GlobalShortcutActions>
+    installShared(std::unique_ptr<GlobalShortcutActions> actions);
 
     platform::ServiceAvailability availability() const;
 

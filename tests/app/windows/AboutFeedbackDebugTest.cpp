@@ -6,6 +6,7 @@
 #include "engine/desktop/MailComposer.h"
 #include "model/DateTestSupport.h"
 #include "platform/Clock.h"
+#include "support/ScopedHook.h"
 #include "ui/FeedbackButton.h"
 #include "ui/FeedbackViewController.h"
 #include "ui/Palette.h"
@@ -19,6 +20,7 @@
 #include <vector>
 
 using tikora::test::PrefsFixture;
+using tikora::test::ScopedHook;
 using tikora::test::UserSetting;
 using tikora::test::wallTime;
 
@@ -67,18 +69,13 @@ TEST(AppBundle, TheVersionComesFromTheBuild)
 class FeedbackTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        previous = MailComposer::setOpener([this](const QUrl &url) {
-            opened.push_back(url);
-            return mailProgram;
-        });
-    }
-    void TearDown() override { MailComposer::setOpener(previous); }
-
-    MailComposer::Opener previous;
     std::vector<QUrl> opened;
     bool mailProgram = true;
+    const ScopedHook<MailComposer::Opener> opener{&MailComposer::setOpener,
+                                                  [this](const QUrl &url) {
+                                                      opened.push_back(url);
+                                                      return mailProgram;
+                                                  }};
 };
 
 TEST_F(FeedbackTest, LeavingFeedbackStartsAnEmailToTheDevelopers)

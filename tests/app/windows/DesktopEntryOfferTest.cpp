@@ -3,6 +3,7 @@
 #include "platform/DesktopEntry.h"
 #include "platform/ErrorPresentation.h"
 #include "platform/UserDefaults.h"
+#include "support/ScopedHook.h"
 #include "ui/Alert.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,8 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
+
+using tikora::test::ScopedHook;
 
 namespace {
 
@@ -116,7 +119,8 @@ TEST_F(DesktopEntryOfferTest, AnyAnswerIsKeptAndTheOfferIsNotMadeAgain)
         SCOPED_TRACE(testing::Message() << c.answer << (c.programGone ? ", program gone" : ""));
         const QString path = program(QStringLiteral("Tikora"));
         QStringList shown;
-        const platform::ErrorPresenter previous = platform::setErrorPresenter(
+        const ScopedHook presenter(
+                &platform::setErrorPresenter,
                 [&](const platform::ErrorReport &error) { shown << error.localizedDescription; });
         {
             DesktopEntryOffer offer(path);
@@ -148,7 +152,6 @@ TEST_F(DesktopEntryOfferTest, AnyAnswerIsKeptAndTheOfferIsNotMadeAgain)
         DesktopEntryOffer next(program(QStringLiteral("Tikora")));
         EXPECT_EQ(next.offer(), !c.kept);
         platform::UserDefaults::standard().removeObject(DesktopEntryOffer::suppressKey);
-        platform::setErrorPresenter(previous);
     }
 }
 
@@ -170,7 +173,9 @@ TEST_F(DesktopEntryOfferTest, TheQuestionWaitsForAnotherModalWindowToClose)
 
     other.close();
     ASSERT_TRUE(QTest::qWaitFor([&] { return offer.question() != nullptr; }, 3000));
-    EXPECT_TRUE(offer.question()->isVisible());
+    QMessageBox *question = offer.question();
+    ASSERT_NE(question, nullptr);
+    EXPECT_TRUE(question->isVisible());
     EXPECT_FALSE(offer.isWaiting());
 }
 

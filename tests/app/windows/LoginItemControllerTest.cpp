@@ -4,6 +4,7 @@
 #include "engine/desktop/LoginItemController.h"
 #include "platform/ErrorPresentation.h"
 #include "platform/desktop/AutostartEntry.h"
+#include "support/ScopedHook.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -12,22 +13,16 @@
 #include <vector>
 
 using tikora::test::PrefsFixture;
+using tikora::test::ScopedHook;
 
 namespace {
 
 class LoginItemControllerTest : public PrefsFixture
 {
 protected:
-    void SetUp() override
-    {
-        PrefsFixture::SetUp();
-        previousPresenter = platform::setErrorPresenter(
-                [this](const platform::ErrorReport &error) { errors.push_back(error); });
-    }
     void TearDown() override
     {
         platform::AutostartEntry::remove(LoginItemController::launcherIdentifier());
-        platform::setErrorPresenter(previousPresenter);
         PrefsFixture::TearDown();
     }
 
@@ -51,7 +46,9 @@ protected:
 
     QTemporaryDir applicationDir;
     std::vector<platform::ErrorReport> errors;
-    platform::ErrorPresenter previousPresenter;
+    const ScopedHook<platform::ErrorPresenter> presenter{
+            &platform::setErrorPresenter,
+            [this](const platform::ErrorReport &error) { errors.push_back(error); }};
 };
 
 TEST_F(LoginItemControllerTest, TheGeneralPaneDrivesTheLaunchersAutostartEntry)

@@ -7,6 +7,7 @@
 #include "engine/timer/GlobalShortcutActions.h"
 #include "exchange/BackupPrefsViewController.h"
 #include "platform/Clock.h"
+#include "support/ScopedHook.h"
 #include "ui/KeyMainPanel.h"
 #include "ui/TabViewController.h"
 
@@ -14,6 +15,7 @@
 #include <QToolButton>
 
 using tikora::test::PrefsFixture;
+using tikora::test::ScopedHook;
 
 namespace {
 
@@ -36,22 +38,12 @@ GlobalShortcutActions::Backend grabbingEverything()
 class PreferencesWindowTest : public PrefsFixture
 {
 protected:
-    void SetUp() override
-    {
-        PrefsFixture::SetUp();
-        GlobalShortcutActions::installShared(
-                std::make_unique<GlobalShortcutActions>(grabbingEverything()));
-        previousIdle = TrackingPrefsViewController::setIdleAvailabilityProvider(
-                [] { return platform::ServiceAvailability(); });
-    }
-    void TearDown() override
-    {
-        TrackingPrefsViewController::setIdleAvailabilityProvider(previousIdle);
-        GlobalShortcutActions::installShared(nullptr);
-        PrefsFixture::TearDown();
-    }
-
-    TrackingPrefsViewController::AvailabilityProvider previousIdle;
+    const ScopedHook<std::unique_ptr<GlobalShortcutActions>> shortcuts{
+            &GlobalShortcutActions::installShared,
+            std::make_unique<GlobalShortcutActions>(grabbingEverything())};
+    const ScopedHook<TrackingPrefsViewController::AvailabilityProvider> idle{
+            &TrackingPrefsViewController::setIdleAvailabilityProvider,
+            [] { return platform::ServiceAvailability(); }};
 };
 
 TEST_F(PreferencesWindowTest, TabsComeInTheWindowsOrder)
@@ -145,7 +137,9 @@ TEST_F(PreferencesWindowTest, AClickDuringATransitionEndsOnTheLastTab)
     clock.advance(0.3);
     EXPECT_EQ(controller.window()->height(), toolbar + 300);
     EXPECT_EQ(tabs->visiblePane(), tabs->tabViewItems()[2].viewController);
-    EXPECT_TRUE(tabs->tabViewItems()[1].viewController->isHidden());
+    QWidget *second = tabs->tabViewItems()[1].viewController;
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(second->isHidden());
 }
 
 TEST_F(PreferencesWindowTest, TheWindowOpensCentredAboveTheMiddle)

@@ -7,6 +7,7 @@
 #include "engine/autotracking/AutoTrackingSwitch.h"
 #include "engine/timer/GlobalShortcutActions.h"
 #include "platform/desktop/ShortcutRecorder.h"
+#include "support/ScopedHook.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -20,6 +21,7 @@
 using platform::KeyboardShortcut;
 using platform::ServiceAvailability;
 using tikora::test::PrefsFixture;
+using tikora::test::ScopedHook;
 
 namespace {
 
@@ -29,19 +31,9 @@ const QString currencyCodeKey = QStringLiteral("Prefs.selectedLocaleCode");
 class PrefsPanesTest : public PrefsFixture
 {
 protected:
-    void SetUp() override
-    {
-        PrefsFixture::SetUp();
-        previousIdle = TrackingPrefsViewController::setIdleAvailabilityProvider(
-                [this] { return idleAvailability; });
-        previousAccessibility = TrackingPrefsViewController::setAccessibilityProvider(
-                [this] { return accessibilityEnabled; });
-    }
     void TearDown() override
     {
         AutoTrackingSwitch::setProblem(QString());
-        TrackingPrefsViewController::setAccessibilityProvider(previousAccessibility);
-        TrackingPrefsViewController::setIdleAvailabilityProvider(previousIdle);
         PrefsFixture::TearDown();
     }
 
@@ -59,9 +51,13 @@ protected:
     }
 
     ServiceAvailability idleAvailability;
-    TrackingPrefsViewController::AvailabilityProvider previousIdle;
     bool accessibilityEnabled = true;
-    TrackingPrefsViewController::AccessibilityProvider previousAccessibility;
+    const ScopedHook<TrackingPrefsViewController::AvailabilityProvider> idle{
+            &TrackingPrefsViewController::setIdleAvailabilityProvider,
+            [this] { return idleAvailability; }};
+    const ScopedHook<TrackingPrefsViewController::AccessibilityProvider> accessibility{
+            &TrackingPrefsViewController::setAccessibilityProvider,
+            [this] { return accessibilityEnabled; }};
 };
 
 int indexOfData(QComboBox *popUp, const QVariant &data)

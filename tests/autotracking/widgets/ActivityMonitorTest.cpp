@@ -122,8 +122,9 @@ TEST(ActivityMonitorTest, RowsInIdentifierOrderWithTheirTextsAsTyped)
 
     // One application's update replaces its row alone.
     const ASMCellView *browserCell = view.cellAt(1);
-    source.states.find(QStringLiteral("org.gnome.TextEditor"))->frontWindowTitle
-            = QStringLiteral("notes.txt");
+    const auto textEditor = source.states.find(QStringLiteral("org.gnome.TextEditor"));
+    ASSERT_NE(textEditor, source.states.end());
+    textEditor->frontWindowTitle = QStringLiteral("notes.txt");
     post(appNotice(), {{QStringLiteral("app"), QStringLiteral("org.gnome.TextEditor")}});
     QCoreApplication::processEvents();
     EXPECT_EQ(rowOf(view, 2).frontTitle, QStringLiteral("notes.txt"));

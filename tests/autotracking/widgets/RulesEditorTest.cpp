@@ -12,6 +12,7 @@
 #include "model/RuleCombination.h"
 #include "platform/ErrorPresentation.h"
 #include "platform/store/FailingVfs.h"
+#include "support/ScopedHook.h"
 #include "ui/LumoDarkButton.h"
 #include "ui/LumoSwitch.h"
 
@@ -38,6 +39,7 @@
 
 using namespace autotracking::test;
 using namespace Qt::StringLiterals;
+using tikora::test::ScopedHook;
 
 namespace {
 
@@ -70,7 +72,6 @@ protected:
         AutoTrackingSwitch::installDocumentsCheck({});
         storetest::FailingVfs::failWrites = false;
         storetest::FailingVfs::setDefault(false);
-        platform::setErrorPresenter(previousPresenter);
         MonitorFixture::TearDown();
     }
 
@@ -100,8 +101,9 @@ protected:
     std::unique_ptr<ATRulesViewController> editor;
     std::unique_ptr<ATRulesWindowController> window;
     QStringList presented;
-    platform::ErrorPresenter previousPresenter = platform::setErrorPresenter(
-            [this](const platform::ErrorReport &e) { presented << e.localizedDescription; });
+    const ScopedHook<platform::ErrorPresenter> presenter{
+            &platform::setErrorPresenter,
+            [this](const platform::ErrorReport &e) { presented << e.localizedDescription; }};
 };
 
 } // namespace
@@ -260,9 +262,11 @@ TEST_F(RulesEditor, AnApplicationRuleShowsTheApplicationsNameAndIcon)
     EXPECT_FALSE(row->_applicationField->isReadOnly());
     EXPECT_EQ(row->applicationIconAction(), nullptr);
 
-    RuleCellView::setChooser([&](QWidget *, RuleCellView::Choice) { return entryPath; });
-    row->chooseApplication();
-    RuleCellView::setChooser({});
+    {
+        const ScopedHook chooser(&RuleCellView::setChooser,
+                                 [&](QWidget *, RuleCellView::Choice) { return entryPath; });
+        row->chooseApplication();
+    }
     EXPECT_EQ(row->rule()->applicationPath(), entryPath) << "the rule keeps the entry's path";
     EXPECT_EQ(row->_applicationField->text(), u"Text Editor"_s);
     EXPECT_EQ(row->_applicationField->toolTip(), entryPath);
@@ -635,16 +639,18 @@ TEST_F(RulesEditor, TheWindowSwapsEditorAndBlockingViewWithThePreference)
 
     // Without a session that can be watched: the activate button instead of the switch.
     prefs().setAutoTrackingEnabled(false);
-    AutoTrackingSwitch::installTrustCheck([] { return false; });
-    int activationShown = 0;
-    RuleSetBlockingViewController::setShowActivationWindow([&] { ++activationShown; });
-    blocking->updateActivationControls();
-    EXPECT_FALSE(blocking->_switch->isVisibleTo(blocking));
-    EXPECT_TRUE(blocking->_activateButton->isVisibleTo(blocking));
-    blocking->_activateButton->click();
-    EXPECT_EQ(activationShown, 1);
-    EXPECT_FALSE(prefs().autoTrackingEnabled());
-    RuleSetBlockingViewController::setShowActivationWindow({});
+    const ScopedHook distrust(&AutoTrackingSwitch::installTrustCheck, [] { return false; });
+    {
+        int activationShown = 0;
+        const ScopedHook activation(&RuleSetBlockingViewController::setShowActivationWindow,
+                                    [&] { ++activationShown; });
+        blocking->updateActivationControls();
+        EXPECT_FALSE(blocking->_switch->isVisibleTo(blocking));
+        EXPECT_TRUE(blocking->_activateButton->isVisibleTo(blocking));
+        blocking->_activateButton->click();
+        EXPECT_EQ(activationShown, 1);
+        EXPECT_FALSE(prefs().autoTrackingEnabled());
+    }
 
     // Cancel throws the edits away and closes.
     prefs().setAutoTrackingEnabled(true);

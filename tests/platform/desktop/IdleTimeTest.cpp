@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "platform/desktop/XInputIdleTime.h"
 #include "platform/desktop/XScreenSaverIdleTime.h"
+#include "support/ScopedHook.h"
 #include "support/desktop/FakeIdleTimeSource.h"
 
 #include <QElapsedTimer>
@@ -15,6 +16,7 @@
 using platform::IdleTimeSource;
 using platform::ServiceAvailability;
 using platform::X11Display;
+using tikora::test::ScopedHook;
 using tikora::test::waitUntil;
 using tikora::test::XClient;
 namespace keysym = tikora::test::keysym;
@@ -189,20 +191,22 @@ TEST(ServiceAvailability, reportsOncePerServiceAndReason)
 {
     static QStringList warnings;
     warnings.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(
-            [](QtMsgType type, const QMessageLogContext &, const QString &message) {
-                if (type == QtWarningMsg)
-                    warnings << message;
-            });
     const auto wayland = ServiceAvailability::unavailable(Reason::WaylandSession);
     const auto noServer
             = ServiceAvailability::unavailable(Reason::DisplayUnreachable, QStringLiteral(":7"));
-    for (int poll = 0; poll < 3; ++poll) {
-        wayland.reportOnce("Polled service");
-        noServer.reportOnce("Polled service");
-        ServiceAvailability().reportOnce("Polled service");
+    {
+        const ScopedHook caught(
+                &qInstallMessageHandler,
+                [](QtMsgType type, const QMessageLogContext &, const QString &message) {
+                    if (type == QtWarningMsg)
+                        warnings << message;
+                });
+        for (int poll = 0; poll < 3; ++poll) {
+            wayland.reportOnce("Polled service");
+            noServer.reportOnce("Polled service");
+            ServiceAvailability().reportOnce("Polled service");
+        }
     }
-    qInstallMessageHandler(previous);
     ASSERT_EQ(warnings.size(), 2) << warnings.join(u'\n').toStdString();
     EXPECT_TRUE(warnings[0].contains(wayland.text()));
     EXPECT_TRUE(warnings[1].contains(QStringLiteral("The X display :7 cannot be opened.")));

@@ -1,8 +1,9 @@
 // The log's writes gathered (LogWriteGathering): a commit reaches the log in one write, the log
 // reads back whole whatever SQLite writes into it, and a write that fails fails its commit.
+#include "platform/store/LogWriteGathering.h"
 #include "FailingVfs.h"
 #include "StoreTestSupport.h"
-#include "platform/store/LogWriteGathering.h"
+#include "support/ScopedHook.h"
 
 #include <QFile>
 
@@ -13,6 +14,7 @@
 
 using platform::store::LogWriteGathering;
 using storetest::FailingVfs;
+using tikora::test::ScopedHook;
 
 namespace {
 
@@ -87,12 +89,13 @@ TEST_F(LogWriteGatheringTest, ACommitOfSeveralPagesIsOneWrite)
                                                 "CREATE TABLE c(x);"),
                   SQLITE_OK);
         int writes = 0;
-        FailingVfs::onWrite = [&] { ++writes; };
-        // Three tables, three pages: a frame header and a page each.
-        ASSERT_EQ(db.exec("BEGIN; INSERT INTO a VALUES (1); INSERT INTO b VALUES (2);"
-                          "INSERT INTO c VALUES (3); COMMIT;"),
-                  SQLITE_OK);
-        FailingVfs::onWrite = {};
+        {
+            const ScopedHook counted(FailingVfs::onWrite, [&] { ++writes; });
+            // Three tables, three pages: a frame header and a page each.
+            ASSERT_EQ(db.exec("BEGIN; INSERT INTO a VALUES (1); INSERT INTO b VALUES (2);"
+                              "INSERT INTO c VALUES (3); COMMIT;"),
+                      SQLITE_OK);
+        }
         if (gathers)
             EXPECT_EQ(writes, 1);
         else
@@ -236,9 +239,10 @@ TEST_F(StoreLogWritesTest, ASaveOfSeveralObjectsIsOneWrite)
     s->setNotes(QStringLiteral("Drafted the summary"));
     c.insert<RuleSet>();
     int writes = 0;
-    FailingVfs::onWrite = [&] { ++writes; };
-    ASSERT_FALSE(c.save());
-    FailingVfs::onWrite = {};
+    {
+        const ScopedHook counted(FailingVfs::onWrite, [&] { ++writes; });
+        ASSERT_FALSE(c.save());
+    }
     EXPECT_EQ(writes, 1);
 
     close();
@@ -263,7 +267,7 @@ TEST_F(StoreLogWritesTest, ASaveLetGoUnflushedIsInTheFilesAndTheNextSaveFlushesI
     first->setNotes(QStringLiteral("one"));
     ASSERT_FALSE(c.save());
     int syncs = 0;
-    FailingVfs::onSync = [&] { ++syncs; };
+    const ScopedHook counted(FailingVfs::onSync, [&] { ++syncs; });
 
     Session *second = session(c, t, 2000.0);
     second->setNotes(QStringLiteral("two"));

@@ -20,7 +20,7 @@ protected:
         context().save();
         activate(anchor);
         popover = SessionNotesEditViewController::presentPopover(session, &anchor, Qt::BottomEdge);
-        return *static_cast<SessionNotesEditViewController *>(popover->contentViewController());
+        return shownForm<SessionNotesEditViewController>();
     }
 };
 
@@ -65,7 +65,7 @@ TEST_F(NotesEditor, EachWayOfClosingSavesOrDiscards)
         QTest::keyClick(form.notesField(), Qt::Key_Backspace);
         QTest::keyClicks(form.notesField(), c.typed);
         c.close(form, popover);
-        EXPECT_FALSE(popover->isVisible());
+        EXPECT_FALSE(popoverShown());
         inStore(session, [&](Session *stored) {
             ASSERT_TRUE(stored);
             EXPECT_EQ(stored->notes(), c.stored);
@@ -86,7 +86,7 @@ TEST_F(NotesEditor, TheFieldTakesTheFocusOnlyWhenThereAreNoNotes)
     activate(*popover);
     EXPECT_TRUE(form.notesField()->hasFocus());
     form.done();
-    EXPECT_FALSE(popover->isVisible());
+    EXPECT_FALSE(popoverShown());
     EXPECT_EQ(anchor.focusWidget(), below) << "the focus came back";
     delete popover.data();
 
@@ -106,10 +106,10 @@ TEST_F(NotesEditor, ARefusedSaveIsShownAndKeepsTheText)
     form.notesField()->setPlainText(u"Call the client"_s);
     storetest::FailingVfs::failWrites = true;
     form.done();
-    EXPECT_TRUE(popover->isVisible());
+    EXPECT_TRUE(popoverShown());
     EXPECT_EQ(presented.size(), 1);
     storetest::FailingVfs::failWrites = false;
     form.done();
-    EXPECT_FALSE(popover->isVisible());
+    EXPECT_FALSE(popoverShown());
     inStore(session, [](Session *stored) { EXPECT_EQ(stored->notes(), u"Call the client"_s); });
 }

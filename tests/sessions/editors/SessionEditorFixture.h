@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <stdexcept>
+
 namespace tikora::test {
 
 // A store with tasks and sessions, an anchor the editors' popovers stand beside, and the errors
@@ -60,6 +62,24 @@ protected:
     }
 
     std::size_t storedSessions() { return context().fetch(Session::fetchRequest()).size(); }
+
+    bool popoverShown() const
+    {
+        const Popover *shown = popover;
+        return shown && shown->isVisible();
+    }
+
+    // The form the popover shows. Where there is none the test fails (gtest takes the exception)
+    // and the next tests run, where a dereferenced null would end the test program.
+    template<class Form>
+    Form &shownForm() const
+    {
+        const Popover *shown = popover;
+        auto *form = shown ? qobject_cast<Form *>(shown->contentViewController()) : nullptr;
+        if (!form)
+            throw std::runtime_error("the popover shows no such form");
+        return *form;
+    }
 
     static void rate(Node *node, float value)
     {

@@ -47,10 +47,7 @@ struct Outcomes : ManagedObjectEditViewControllerDelegate
 class SessionEditor : public SessionEditorFixture
 {
 protected:
-    SessionEditViewController &editor() const
-    {
-        return *static_cast<SessionEditViewController *>(popover->contentViewController());
-    }
+    SessionEditViewController &editor() const { return shownForm<SessionEditViewController>(); }
 
     SessionEditViewController &edit(Session *session)
     {
@@ -118,7 +115,7 @@ TEST_F(SessionEditor, RefusesValuesThatCannotBeSaved)
         form.createButton()->click();
         form.beginDatePicker()->onEnterPressed();
         EXPECT_FALSE(popover->performClose());
-        EXPECT_TRUE(popover->isVisible());
+        EXPECT_TRUE(popoverShown());
         EXPECT_FALSE(form.invalidValuesLabel()->isHidden());
         EXPECT_EQ(form.invalidValuesLabel()->text(), c.reason);
         WindowShake *shake = WindowShake::of(popover);
@@ -126,7 +123,7 @@ TEST_F(SessionEditor, RefusesValuesThatCannotBeSaved)
         EXPECT_TRUE(outcomes.heard.isEmpty());
         EXPECT_EQ(storedSessions(), 0u);
         QTest::keyClick(popover, Qt::Key_Escape);
-        EXPECT_FALSE(popover->isVisible());
+        EXPECT_FALSE(popoverShown());
         EXPECT_EQ(storedSessions(), 0u);
         delete popover.data();
         outcomes.heard.clear();
@@ -154,7 +151,7 @@ TEST_F(SessionEditor, CreateIsOfferedOnceATaskIsChosen)
     dial(form.endDatePicker(), at(3, 10, 30));
     EXPECT_EQ(form.durationLabel()->text(), u"01:30:00"_s);
     form.createButton()->click();
-    EXPECT_FALSE(popover->isVisible());
+    EXPECT_FALSE(popoverShown());
     EXPECT_EQ(outcomes.heard, QStringList{u"saved"_s});
     const auto sessions = context().fetch(Session::fetchRequest());
     ASSERT_EQ(sessions.size(), 1u);
@@ -193,7 +190,7 @@ TEST_F(SessionEditor, EditsSaveOnCloseAndEscapeDiscardsThem)
     dial(again.endDatePicker(), at(5, 11));
     again.notesField()->setPlainText(u"Wireframes"_s);
     popover->close();
-    EXPECT_FALSE(popover->isVisible());
+    EXPECT_FALSE(popoverShown());
     inStore(session, [&](Session *stored) {
         ASSERT_TRUE(stored);
         EXPECT_EQ(stored->task()->name(), u"Review"_s);
@@ -214,9 +211,9 @@ TEST_F(SessionEditor, ReturnInTheNotesClosesAndShiftReturnBreaksTheLine)
     QTest::keyClicks(form.notesField(), u"one"_s);
     QTest::keyClick(form.notesField(), Qt::Key_Return, Qt::ShiftModifier);
     QTest::keyClicks(form.notesField(), u"two"_s);
-    EXPECT_TRUE(popover->isVisible());
+    EXPECT_TRUE(popoverShown());
     QTest::keyClick(form.notesField(), Qt::Key_Return);
-    EXPECT_FALSE(popover->isVisible());
+    EXPECT_FALSE(popoverShown());
     EXPECT_EQ(session->notes(), u"one\ntwo"_s);
 }
 
@@ -263,17 +260,17 @@ TEST_F(SessionEditor, ATypedTimeReplacesTheTimeClickedInto)
         QTest::keyClicks(picker, QString::fromLatin1(c.typed));
         QTest::keyClick(picker, Qt::Key_Return);
         if (c.begin) {
-            EXPECT_FALSE(popover->isVisible());
+            EXPECT_FALSE(popoverShown());
             EXPECT_EQ(session->begin(), *c.begin);
             EXPECT_EQ(session->end(), at(5, 12));
         } else {
-            EXPECT_TRUE(popover->isVisible());
+            EXPECT_TRUE(popoverShown());
             EXPECT_TRUE(picker->refusal().startsWith(u"“10:75” is not a date or a time."_s))
                     << picker->refusal().toStdString();
             EXPECT_EQ(form.values()->begin(), at(5, 11, 17));
             // A click outside: the popover stays, saying why, and the field shows its value.
             EXPECT_FALSE(popover->performClose(int(PopoverCloseReason::dismissedOutside)));
-            EXPECT_TRUE(popover->isVisible());
+            EXPECT_TRUE(popoverShown());
             EXPECT_TRUE(form.invalidValuesLabel()->text().startsWith(
                     u"“10:75” is not a date or a time."_s));
             EXPECT_TRUE(field->text().contains(u":17"_s)) << field->text().toStdString();
@@ -353,7 +350,7 @@ TEST_F(SessionEditor, BillingFollowsOnlyANewTask)
                     session = s;
             ASSERT_NE(session, nullptr);
         }
-        EXPECT_FALSE(popover->isVisible());
+        EXPECT_FALSE(popoverShown());
         EXPECT_EQ(session->task(), c.to);
         EXPECT_EQ(session->hourlyRate(), c.rate);
         EXPECT_EQ(session->billableState(), c.state);
@@ -418,7 +415,7 @@ TEST_F(SessionEditor, TheRunningSessionKeepsItsOpenEnd)
     dial(form.beginDatePicker(), at(5, 13, 30));
     choose(form, review);
     popover->close();
-    EXPECT_FALSE(popover->isVisible());
+    EXPECT_FALSE(popoverShown());
     EXPECT_EQ(running->begin(), at(5, 13, 30));
     EXPECT_FALSE(running->end().has_value());
     EXPECT_EQ(running->task(), review);
@@ -441,7 +438,7 @@ TEST_F(SessionEditor, ARefusedSaveIsShownAndChangesNothing)
     form.notesField()->setPlainText(u"Wireframes"_s);
     storetest::FailingVfs::failWrites = true;
     EXPECT_FALSE(popover->performClose());
-    EXPECT_TRUE(popover->isVisible());
+    EXPECT_TRUE(popoverShown());
     EXPECT_EQ(outcomes.heard, QStringList{u"failed"_s});
     EXPECT_EQ(presented.size(), 1);
     EXPECT_EQ(form.notesField()->toPlainText(), u"Wireframes"_s);

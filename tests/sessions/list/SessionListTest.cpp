@@ -18,6 +18,7 @@
 #include "reports/ReportsWindowController.h"
 #include "support/NameInk.h"
 #include "support/PoolThreads.h"
+#include "support/ScopedHook.h"
 #include "ui/Alert.h"
 #include "ui/Palette.h"
 #include "ui/Popover.h"
@@ -42,6 +43,7 @@
 using namespace Qt::StringLiterals;
 using platform::Date;
 using tikora::test::ReportsFixture;
+using tikora::test::ScopedHook;
 using Type = ReportScopeType;
 
 namespace {
@@ -467,14 +469,15 @@ TEST_F(SessionListTest, DeletingAsksOnceForASessionSelectedInTwoDayParts)
     selectSession(crossing);
     ASSERT_EQ(list->_sessionsListView()->selectionModel()->selectedRows().size(), 2);
     QString asked;
-    const Alert::Runner previous = Alert::setRunner([&](Alert &alert) {
-        asked = alert.messageText;
-        return Alert::firstButtonReturn;
-    });
     QSignalSpy loaded(list.get(), &SessionListViewController::sessionsLoaded);
-    QKeyEvent key(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
-    QCoreApplication::sendEvent(list->_sessionsListView(), &key);
-    Alert::setRunner(previous);
+    {
+        const ScopedHook runner(&Alert::setRunner, [&](Alert &alert) {
+            asked = alert.messageText;
+            return Alert::firstButtonReturn;
+        });
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+        QCoreApplication::sendEvent(list->_sessionsListView(), &key);
+    }
     EXPECT_EQ(asked.toStdString(), "Are you sure you want to remove this session?");
     ASSERT_TRUE(loaded.wait(5000));
     EXPECT_TRUE(crossing->isDeleted());
@@ -530,11 +533,12 @@ TEST_F(SessionListOnAFullDisk, ARefusedDeletionLeavesEverythingAsItWas)
     list->_sessionsListView()->selectAll();
 
     storetest::FailingVfs::failWrites = true;
-    const Alert::Runner previous
-            = Alert::setRunner([](Alert &) { return Alert::firstButtonReturn; });
-    QKeyEvent key(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
-    QCoreApplication::sendEvent(list->_sessionsListView(), &key);
-    Alert::setRunner(previous);
+    {
+        const ScopedHook runner(&Alert::setRunner,
+                                [](Alert &) { return Alert::firstButtonReturn; });
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+        QCoreApplication::sendEvent(list->_sessionsListView(), &key);
+    }
     waitForLoad();
 
     EXPECT_FALSE(presented.empty()) << "the refused save is shown";
@@ -577,11 +581,12 @@ TEST_F(SessionListOnAFullDisk, DeletingTheRunningSessionLeavesTheTimerIdleWithIt
         observations.push_back(platform::NotificationCenter::defaultCenter().addObserver(
                 name, nullptr, [&heard, name](const platform::Notification &) { heard << name; }));
     selectSession(running);
-    const Alert::Runner previous
-            = Alert::setRunner([](Alert &) { return Alert::firstButtonReturn; });
-    QKeyEvent key(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
-    QCoreApplication::sendEvent(list->_sessionsListView(), &key);
-    Alert::setRunner(previous);
+    {
+        const ScopedHook runner(&Alert::setRunner,
+                                [](Alert &) { return Alert::firstButtonReturn; });
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+        QCoreApplication::sendEvent(list->_sessionsListView(), &key);
+    }
 
     EXPECT_TRUE(running->isDeleted());
     EXPECT_EQ(timer.currentSession(), nullptr);
@@ -769,13 +774,14 @@ TEST_F(SessionListTest, DeleteAfterADoubleClickActsOnTheRowSelectedSince)
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
                           view->visualRect(rowsOf(b).value(0).siblingAtColumn(1)).center());
         QStringList asked;
-        const Alert::Runner previous = Alert::setRunner([&](Alert &alert) {
-            asked << alert.messageText;
-            return Alert::firstButtonReturn + 1;
-        });
-        QKeyEvent key(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
-        QCoreApplication::sendEvent(view, &key);
-        Alert::setRunner(previous);
+        {
+            const ScopedHook runner(&Alert::setRunner, [&](Alert &alert) {
+                asked << alert.messageText;
+                return Alert::firstButtonReturn + 1;
+            });
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+            QCoreApplication::sendEvent(view, &key);
+        }
         EXPECT_EQ(asked,
                   QStringList{QStringLiteral("Are you sure you want to remove this session?")});
         EXPECT_EQ(list->targetRows(), rowsOf(b));
@@ -868,11 +874,12 @@ TEST_F(SessionListTest, ADaysAddButtonStaysWhileItsOwnEditorIsOpen)
     ASSERT_TRUE(second);
     ASSERT_NE(second.data(), first.data());
     EXPECT_TRUE(view->isAddButtonKept(yesterday));
-    EXPECT_EQ(view->isAddButtonKept(today), first && first->isShown());
+    const Popover *firstNow = first;
+    EXPECT_EQ(view->isAddButtonKept(today), firstNow && firstNow->isShown());
 
     for (const QPointer<Popover> &editor : {second, first}) {
-        if (editor)
-            editor->performClose(int(PopoverCloseReason::cancelled));
+        if (Popover *open = editor)
+            open->performClose(int(PopoverCloseReason::cancelled));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     EXPECT_FALSE(second);
