@@ -427,11 +427,11 @@ TEST_F(TikoraProcessTest, WhatLiesUnderABackupsNameHoldsUpNeitherTheLaunchNorIts
 
 // A store large enough that its first backup takes a while: the tray item answers while that
 // backup is being written, and a quit meanwhile waits for it, so the backup folder then holds a
-// whole backup or none, and nothing else. The backup has to outlast no more than the item's
-// answer and the signal, a fraction of a second (the one under the sanitizers of these sessions
-// takes seconds, and a loaded machine slows it as much as the answer); a backup written on the
-// main thread fails the test at any size, its answer late or after "backup written". A quit
-// waits for the backup, so every session more is time the test waits.
+// whole backup or none, and nothing else. The backup only has to outlast the item's answer and
+// the signal, a tenth of a second; this one takes seconds under the sanitizers, and a loaded
+// machine slows it as much as the answer. A backup written on the main thread fails the test at
+// any size (the answer comes late, or after "backup written"). The quit waits for the backup:
+// every session more is time the test waits.
 TEST_F(TikoraProcessTest, TheTrayAnswersWhileTheFirstBackupIsWrittenAndAQuitLeavesNoPartOfIt)
 {
     constexpr int sessionCount = 50000;
