@@ -118,18 +118,57 @@ protected:
                 .has_value();
     }
 
-    // Opens the menu of the row at `y` in the list (from the list's top) with a right click and
-    // picks its item `down` presses of Down from the top.
-    void chooseFromRowMenu(int y, int down)
+    // Tikora's windows that show (its menus among them), by id.
+    QList<QByteArray> shownIds() { return tray.shownIds(TrayHost::untitled()); }
+
+    // Waits until a window of Tikora's shows that is not among `before` (a menu just opened);
+    // its id, empty when none came.
+    QByteArray newWindow(const QList<QByteArray> &before)
     {
-        ASSERT_TRUE(clickInTimerWindow({170, listTop + y}, 3)) << tray.shownWindows();
-        pause(700);
+        QByteArray found;
+        waitFor(
+                [&] {
+                    for (const QByteArray &id : shownIds())
+                        if (!before.contains(id))
+                            found = id;
+                    return !found.isEmpty();
+                },
+                20000);
+        return found;
+    }
+
+    // Picks the item of the menu `menu` that `down` presses of Down from its top reach, and
+    // waits until the menu has gone: what the item does has been done by then, before any key
+    // or click that comes next.
+    void chooseFromMenu(const QByteArray &menu, int down)
+    {
+        ASSERT_FALSE(menu.isEmpty()) << "no menu\n" << tray.shownWindows();
         QStringList keys{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("100")};
         for (int i = 0; i < down; ++i)
             keys << QStringLiteral("Down");
         keys << QStringLiteral("Return");
         ASSERT_TRUE(tray.xdotool(keys));
-        pause(700);
+        ASSERT_TRUE(waitFor([&] { return !shownIds().contains(menu); }, 20000))
+                << "the menu stays\n"
+                << tray.shownWindows();
+    }
+
+    // Opens the menu of the row at `y` in the list (from the list's top) with a right click and
+    // picks its item `down` presses of Down from the top.
+    void chooseFromRowMenu(int y, int down)
+    {
+        const QList<QByteArray> before = shownIds();
+        ASSERT_TRUE(clickInTimerWindow({170, listTop + y}, 3)) << tray.shownWindows();
+        chooseFromMenu(newWindow(before), down);
+    }
+
+    // Whether the store holds a node named `name`.
+    bool stored(const QString &name)
+    {
+        for (const StoredNode &node : storedNodes(session.storePath()))
+            if (node.name == name)
+                return true;
+        return false;
     }
 
     // Makes a node through the timer window's + button, its menu and the name field, with a
@@ -139,21 +178,19 @@ protected:
     {
         const QRect window = timerWindow();
         ASSERT_TRUE(window.isValid()) << tray.shownWindows();
+        const std::size_t nodes = storedNodes(session.storePath()).size();
+        const QList<QByteArray> before = shownIds();
         // The + button, at the left of the window's bottom bar.
         ASSERT_TRUE(tray.click({window.left() + 20, window.bottom() - 16}));
-        pause(700);
-        QStringList keys;
-        for (int i = 0; i < down; ++i)
-            keys << QStringLiteral("Down");
-        keys << QStringLiteral("Return");
-        ASSERT_TRUE(tray.xdotool(
-                QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("100")}
-                + keys));
-        pause(700);
+        chooseFromMenu(newWindow(before), down);
+        // The new node is saved at once, and its name field takes the keys.
+        ASSERT_TRUE(waitFor([&] { return storedNodes(session.storePath()).size() > nodes; }, 20000))
+                << "no node made for " << name.toStdString();
         ASSERT_TRUE(tray.xdotool(
                 {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), name}));
         ASSERT_TRUE(tray.xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
-        pause(700);
+        ASSERT_TRUE(waitFor([&] { return stored(name); }, 20000))
+                << name.toStdString() << " was not saved";
     }
 
     // A folder with a task in it at the top level, below the rows that reach down to `rowsEnd`
@@ -162,7 +199,6 @@ protected:
     {
         // A click below the rows leaves nothing selected: the folder goes to the top level.
         ASSERT_TRUE(clickInTimerWindow({170, listTop + rowsEnd + 40}));
-        pause(700);
         makeNode(2, folder);
         makeNode(1, task);
         // Edit…, New Folder, Show in Reports, Archive.

@@ -64,8 +64,14 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
         // At whole device pixels, so that the screen is read where the window is at 2x as well.
         window->move(room.topLeft() + QPoint(40, 40));
-        // As a user who looks at the new window before a click.
-        QTest::qWait(700);
+        // As a user who looks at the new window before a click: until the screen shows its rule
+        // area where it now stands, as it paints it. A busy shell may put a new window's first
+        // frames on the screen seconds late; a click then still lands on it, and what the click
+        // changes is checked on its own.
+        QElapsedTimer waited;
+        waited.start();
+        while (screenDifference(painted(), onScreen(), 6).pixels > 0 && waited.elapsed() < 10000)
+            QTest::qWait(100);
     }
 
     static QString device(int logical)

@@ -176,8 +176,9 @@ protected:
     }
 
     // Opens the Archive list, then `grows` times has the X server resize the window to its
-    // smallest size and back to the whole free area of the screen, waiting as a user looking at
-    // it does; after each grow every row in sight must show on the screen.
+    // smallest size and back to the whole free area of the screen, each time until the window
+    // has the size and its list has made its rows; after each grow every row in sight must show
+    // on the screen.
     void growAgainAndAgain(int grows)
     {
         launch();
@@ -200,17 +201,27 @@ protected:
             SCOPED_TRACE(testing::Message() << "grow " << grow);
             ASSERT_TRUE(xdotool(
                     {u"windowsize"_s, id, device(smallest.width()), device(smallest.height())}));
-            QTest::qWait(700);
+            // Small, with the list's rows made for its size.
+            ASSERT_TRUE(QTest::qWaitFor(
+                    [&] {
+                        return window->height() < (smallest.height() + room.height()) / 2
+                                && !outline.rowViewsPending();
+                    },
+                    10000))
+                    << "the window did not shrink: " << window->height();
             ASSERT_TRUE(xdotool(
                     {u"windowsize"_s, id, device(room.width()), device(room.height() - 32)}));
-            QTest::qWait(1500);
-            ASSERT_TRUE(
-                    QTest::qWaitFor([&] { return window->height() > room.height() / 2; }, 10000))
+            ASSERT_TRUE(QTest::qWaitFor(
+                    [&] {
+                        return window->height() > room.height() / 2 && !outline.rowViewsPending();
+                    },
+                    10000))
                     << "the window did not grow: " << window->height();
-            // A shell busy drawing may put the frame on the screen late; a row left blank stays
-            // blank (it was once still so after five seconds and a hover).
+            // A shell busy drawing may put the frame on the screen late, and is given five
+            // seconds and more; a row left blank stays blank (it was once still so after five
+            // seconds and a hover).
             std::vector<std::string> blank = blankRows(outline);
-            for (int wait = 0; wait < 8 && !blank.empty(); ++wait) {
+            for (int wait = 0; wait < 12 && !blank.empty(); ++wait) {
                 QTest::qWait(500);
                 blank = blankRows(outline);
             }

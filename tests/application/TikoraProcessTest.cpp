@@ -8,6 +8,7 @@
 
 #include "app/DesktopEntryOffer.h"
 #include "engine/exchange/BackupManager.h"
+#include "engine/timer/RescueMark.h"
 #include "model/CoreDataManager.h"
 #include "model/DataProvider.h"
 #include "model/Folder.h"
@@ -66,6 +67,28 @@ std::vector<StoredSession> storedSessions(const QString &path)
         sessions.push_back(session);
     }
     return sessions;
+}
+
+// How long after its begin the store's rescue mark last saw the running session alive, in
+// seconds, read straight from SQLite while the application runs; negative while the store holds
+// no running session with a mark (or is busy).
+double markedAliveAfterBegin(const QString &path)
+{
+    try {
+        SQLite::Database db(QFile::encodeName(path).toStdString(), SQLite::OPEN_READONLY);
+        // The store keeps its own keys in this table.
+        SQLite::Statement mark(db, "SELECT value FROM store_metadata WHERE key = ?");
+        mark.bind(1, RescueMark::lastAliveKey.toStdString());
+        SQLite::Statement running(db, "SELECT \"begin\" FROM Session WHERE \"end\" IS NULL");
+        if (!mark.executeStep() || mark.getColumn(0).isNull() || !running.executeStep())
+            return -1;
+        bool ok = false;
+        const double lastAlive
+                = QString::fromStdString(mark.getColumn(0).getString()).toDouble(&ok);
+        return ok ? lastAlive - running.getColumn(0).getDouble() : -1;
+    } catch (const SQLite::Exception &) {
+        return -1;
+    }
 }
 
 // Takes in everything the program has written to its error stream until now: a line it wrote
@@ -404,10 +427,14 @@ TEST_F(TikoraProcessTest, WhatLiesUnderABackupsNameHoldsUpNeitherTheLaunchNorIts
 
 // A store large enough that its first backup takes a while: the tray item answers while that
 // backup is being written, and a quit meanwhile waits for it, so the backup folder then holds a
-// whole backup or none, and nothing else.
+// whole backup or none, and nothing else. The backup only has to outlast the item's answer and
+// the signal, a tenth of a second; this one takes seconds under the sanitizers, and a loaded
+// machine slows it as much as the answer. A backup written on the main thread fails the test at
+// any size (the answer comes late, or after "backup written"). The quit waits for the backup:
+// every session more is time the test waits.
 TEST_F(TikoraProcessTest, TheTrayAnswersWhileTheFirstBackupIsWrittenAndAQuitLeavesNoPartOfIt)
 {
-    constexpr int sessionCount = 200000;
+    constexpr int sessionCount = 50000;
     fillStore([](platform::store::Context &context) {
         auto *task = context.insert<Task>();
         task->setName(QStringLiteral("Large"));
@@ -701,7 +728,8 @@ TEST_F(TikoraProcessTest, AKilledSessionComesBackPausedWhateverBecameOfTheSettin
     auto app = launchTracking();
     ASSERT_NE(app, nullptr);
     // Past the first refresh of the mark, 15 s in.
-    waitFor([] { return false; }, 20000);
+    ASSERT_TRUE(waitFor([&] { return markedAliveAfterBegin(session.storePath()) >= 15.0; }, 60000))
+            << app->log.constData();
     ::kill(pid_t(app->process->processId()), SIGKILL);
     ASSERT_TRUE(app->ends());
     {
