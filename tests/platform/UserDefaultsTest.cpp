@@ -91,6 +91,9 @@ class UserDefaultsTest : public ::testing::Test
 {
 protected:
     QString path() const { return m_dir.path() + u"/com.tikora.tests.plist"_s; }
+    // A file where the settings' folder should be: creating the folder fails, even for root.
+    QString blocker() const { return m_dir.path() + u"/blocked"_s; }
+    QString blockedPath() const { return blocker() + u"/com.tikora.tests.plist"_s; }
     UserDefaults &defaults()
     {
         if (!m_defaults)
@@ -680,11 +683,8 @@ TEST(PropertyListFileParse, SurvivesRandomDamage)
 
 TEST_F(UserDefaultsTest, AFileThatCannotBeWrittenKeepsTheValuesInMemory)
 {
-    // A file where the folder should be: creating the folder fails, even for root.
-    const QString blocker = m_dir.path() + u"/blocked"_s;
-    ASSERT_TRUE(writeFile(blocker, "x"));
-    const QString blockedPath = blocker + u"/com.tikora.tests.plist"_s;
-    auto blocked = std::make_unique<UserDefaults>(u"com.tikora.tests"_s, blockedPath);
+    ASSERT_TRUE(writeFile(blocker(), "x"));
+    auto blocked = std::make_unique<UserDefaults>(u"com.tikora.tests"_s, blockedPath());
     {
         WarningCatcher catcher;
         EXPECT_TRUE(blocked->setValue(u"key"_s, 3));
@@ -693,10 +693,10 @@ TEST_F(UserDefaultsTest, AFileThatCannotBeWrittenKeepsTheValuesInMemory)
         EXPECT_EQ(blocked->integerForKey(u"key"_s), 3);
         EXPECT_FALSE(blocked->synchronize());
     }
-    ASSERT_TRUE(QFile::remove(blocker));
+    ASSERT_TRUE(QFile::remove(blocker()));
     EXPECT_TRUE(blocked->synchronize());
     blocked.reset();
-    EXPECT_EQ(UserDefaults(u"com.tikora.tests"_s, blockedPath).integerForKey(u"key"_s), 3);
+    EXPECT_EQ(UserDefaults(u"com.tikora.tests"_s, blockedPath()).integerForKey(u"key"_s), 3);
 }
 
 TEST_F(UserDefaultsTest, AFileEditedByHandAsXmlIsRead)
@@ -923,19 +923,17 @@ TEST_F(UserDefaultsTest, BackgroundWritesReachTheFileInTheirOrder)
         EXPECT_EQ(defaults().integerForKey(u"key"_s), round * 10 + 5);
     }
 
-    const QString blocker = m_dir.path() + u"/blocked"_s;
-    ASSERT_TRUE(writeFile(blocker, "x"));
-    const QString blockedPath = blocker + u"/com.tikora.tests.plist"_s;
+    ASSERT_TRUE(writeFile(blocker(), "x"));
     {
-        UserDefaults blocked(u"com.tikora.tests"_s, blockedPath);
+        UserDefaults blocked(u"com.tikora.tests"_s, blockedPath());
         blocked.setWritesDeferred(true);
         blocked.setValue(u"key"_s, 7);
         blocked.synchronizeInBackground();
         blocked.setWritesDeferred(false);
-        ASSERT_TRUE(QFile::remove(blocker));
+        ASSERT_TRUE(QFile::remove(blocker()));
         EXPECT_TRUE(blocked.synchronize());
     }
-    EXPECT_EQ(UserDefaults(u"com.tikora.tests"_s, blockedPath).integerForKey(u"key"_s), 7);
+    EXPECT_EQ(UserDefaults(u"com.tikora.tests"_s, blockedPath()).integerForKey(u"key"_s), 7);
 }
 
 namespace {
@@ -964,11 +962,9 @@ private:
 // settings writes it once the file can be written, as it does a failed write of its own thread.
 TEST_F(UserDefaultsTest, ABackgroundWriteThatFailedIsWrittenAtTheEnd)
 {
-    const QString blocker = m_dir.path() + u"/blocked"_s;
-    ASSERT_TRUE(writeFile(blocker, "x"));
-    const QString blockedPath = blocker + u"/com.tikora.tests.plist"_s;
+    ASSERT_TRUE(writeFile(blocker(), "x"));
     {
-        auto blocked = std::make_unique<UserDefaults>(u"com.tikora.tests"_s, blockedPath);
+        auto blocked = std::make_unique<UserDefaults>(u"com.tikora.tests"_s, blockedPath());
         WriteFailureCounter failures;
         blocked->setValue(u"key"_s, 7, UserDefaults::Write::inBackground);
         QElapsedTimer waited;
@@ -976,8 +972,8 @@ TEST_F(UserDefaultsTest, ABackgroundWriteThatFailedIsWrittenAtTheEnd)
         while (failures.count() == 0 && waited.elapsed() < 60000)
             QThread::yieldCurrentThread();
         ASSERT_EQ(failures.count(), 1) << "the background write did not fail";
-        ASSERT_TRUE(QFile::remove(blocker));
+        ASSERT_TRUE(QFile::remove(blocker()));
         blocked.reset();
     }
-    EXPECT_EQ(UserDefaults(u"com.tikora.tests"_s, blockedPath).integerForKey(u"key"_s), 7);
+    EXPECT_EQ(UserDefaults(u"com.tikora.tests"_s, blockedPath()).integerForKey(u"key"_s), 7);
 }
