@@ -2,6 +2,7 @@
 
 #include "engine/jira/JiraIssueGroups.h"
 #include "ui/DarkStyle.h"
+#include "ui/ElidingLabel.h"
 #include "ui/Palette.h"
 
 #include <QHeaderView>
@@ -39,7 +40,8 @@ public:
         QStyleOptionViewItem cell = option;
         initStyleOption(&cell, index);
         if (DarkStyle::itemTextIsCut(cell, view))
-            QToolTip::showText(event->globalPos(), cell.text, view->viewport(), option.rect);
+            QToolTip::showText(event->globalPos(), ElidingLabel::toolTipText(cell.text),
+                               view->viewport(), option.rect);
         else
             QToolTip::hideText();
         return true;

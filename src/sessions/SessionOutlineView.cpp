@@ -491,7 +491,8 @@ bool SessionListItemDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *vi
     if (tip.isEmpty())
         QToolTip::hideText();
     else
-        QToolTip::showText(event->globalPos(), tip, view->viewport(), option.rect);
+        QToolTip::showText(event->globalPos(), ElidingLabel::toolTipText(tip), view->viewport(),
+                           option.rect);
     return true;
 }
 

@@ -826,7 +826,7 @@ void TimerViewController::updateTaskNameToolTip()
     if (pathShown)
         lines << _breadcrumbPath->titles().join(QStringLiteral(" › "));
     lines << _taskNameLabel->text();
-    _taskNameContainer->setToolTip(lines.join(QLatin1Char('\n')));
+    _taskNameContainer->setToolTip(ElidingLabel::toolTipText(lines.join(QLatin1Char('\n'))));
 }
 
 void TimerViewController::layoutPanel()

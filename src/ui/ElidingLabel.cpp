@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QStyle>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <cmath>
@@ -82,6 +83,14 @@ QString ElidingLabel::actionText(const QString &name)
     return text.replace(u'&', QStringLiteral("&&"));
 }
 
+QString ElidingLabel::toolTipText(const QString &text)
+{
+    if (!Qt::mightBeRichText(text))
+        return text;
+    return QStringLiteral("<p style=\"white-space:pre\">")
+            + text.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>")) + QStringLiteral("</p>");
+}
+
 bool ElidingLabel::isElided() const
 {
     return isCut(text(), fontMetrics(), textArea().width());
@@ -140,5 +149,5 @@ void ElidingLabel::changeEvent(QEvent *event)
 
 void ElidingLabel::updateToolTip()
 {
-    setToolTip(isElided() ? text() : QString());
+    setToolTip(isElided() ? toolTipText(text()) : QString());
 }

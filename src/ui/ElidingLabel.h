@@ -41,6 +41,10 @@ public:
     // which Qt would otherwise take for the mark of a keyboard shortcut ("R&D" shown as "RD" with
     // the D underlined, and Alt+D choosing it).
     static QString actionText(const QString &name);
+    // A name, or names on lines of their own, as the text of a tooltip: a tooltip that looks like
+    // markup ("<b>Q4</b> review", "a &lt; b") is read as rich text, which would drop its tags or
+    // read its entities, so such a text is written escaped, on the lines it has.
+    static QString toolTipText(const QString &text);
     // Whether the label's width now holds less than its whole text.
     bool isElided() const;
     // The text as the label shows it now.

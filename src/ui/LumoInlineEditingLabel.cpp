@@ -164,7 +164,7 @@ bool LumoInlineEditingLabel::isElided() const
 
 void LumoInlineEditingLabel::updateToolTip()
 {
-    setToolTip(isElided() ? text() : QString());
+    setToolTip(isElided() ? ElidingLabel::toolTipText(text()) : QString());
 }
 
 void LumoInlineEditingLabel::resizeEvent(QResizeEvent *event)

@@ -16,7 +16,7 @@ void NameComboBox::addName(const QIcon &icon, const QString &title, const QStrin
 {
     addItem(icon, title);
     if (title != name)
-        setItemData(count() - 1, name, Qt::ToolTipRole);
+        setItemData(count() - 1, ElidingLabel::toolTipText(name), Qt::ToolTipRole);
     updateToolTip();
 }
 
@@ -34,8 +34,12 @@ bool NameComboBox::isElided() const
 
 void NameComboBox::updateToolTip()
 {
+    if (!isElided()) {
+        setToolTip(QString());
+        return;
+    }
     const QVariant whole = currentData(Qt::ToolTipRole);
-    setToolTip(isElided() ? (whole.isValid() ? whole.toString() : currentText()) : QString());
+    setToolTip(whole.isValid() ? whole.toString() : ElidingLabel::toolTipText(currentText()));
 }
 
 void NameComboBox::resizeEvent(QResizeEvent *event)

@@ -5,6 +5,8 @@
 #include <QColor>
 #include <QImage>
 #include <QRect>
+#include <QString>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -97,6 +99,17 @@ inline ::testing::AssertionResult endsInWholeEllipsis(const QImage &shown, const
             << left << " to " << right << ") shows " << runs << " marks "
             << (low ? "on the dots' rows" : "reaching above or below the dots' rows")
             << ", where \"…\" shows " << dotsRuns << " dots";
+}
+
+// A tooltip's text as the tooltip shows it: read as rich text where it looks like markup, as
+// QToolTip reads it.
+inline QString toolTipAsShown(const QString &tip)
+{
+    if (!Qt::mightBeRichText(tip))
+        return tip;
+    QTextDocument document;
+    document.setHtml(tip);
+    return document.toPlainText();
 }
 
 } // namespace tikora::test

@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QTest>
 
+#include "support/NameInk.h"
 #include "support/TestEnvironment.h"
 
 #include <cmath>
@@ -223,6 +224,10 @@ TEST_F(TimerPanel, WhatTheTaskAreaCutsShowsWholeInItsTooltip)
              u"ACME\nQuarterly planning and budget review for the whole department and the board"_s},
             {nullptr, "Quarterly planning and budget review for the whole department and the board",
              u"Quarterly planning and budget review for the whole department and the board"_s},
+            {"<b>Acme</b> &amp; partners",
+             "Quarterly planning <i>and</i> budget review for the whole department and the board",
+             u"<B>ACME</B> &AMP; PARTNERS\nQuarterly planning <i>and</i> budget review for the "
+             u"whole department and the board"_s},
             {"Acme", "Plan", QString()},
     };
     showPanel();
@@ -232,7 +237,8 @@ TEST_F(TimerPanel, WhatTheTaskAreaCutsShowsWholeInItsTooltip)
         Task *task = makeTask(row.task, row.folder ? makeFolder(row.folder) : nullptr);
         save();
         timer().startSession(task, now(), false);
-        EXPECT_EQ(panel->_taskNameContainer->toolTip().toStdString(), row.tip.toStdString());
+        EXPECT_EQ(toolTipAsShown(panel->_taskNameContainer->toolTip()).toStdString(),
+                  row.tip.toStdString());
         timer().pauseSession(now(), false);
     }
 }

@@ -82,6 +82,10 @@ const WrittenName writtenNames[] = {
          u"🚀 Launch plan for the spring sales campaigns 🎉 with the partners in every region "
          u"and their shops"_s,
          Qt::AlignRight},
+        {"English that looks like markup",
+         u"<b>Q4</b> review of the partner contracts &lt;draft&gt; for the spring sales campaigns "
+         u"in every region"_s,
+         Qt::AlignRight},
         {"Arabic",
          u"مراجعة ميزانية البحث والتطوير للتخطيط الفصلي لبرنامج إعداد العملاء الجدد ومتابعاته "
          u"في كل المناطق"_s,
@@ -179,7 +183,7 @@ TEST(NameLabels, ACutNameEndsInEllipsisAtItsOwnEndAndShowsWholeInItsTooltip)
                 widget->resize(220, 28);
                 widget->show();
             }
-            EXPECT_EQ(shown->toolTip().toStdString(), written.name.toStdString());
+            EXPECT_EQ(toolTipAsShown(shown->toolTip()).toStdString(), written.name.toStdString());
             const double scale = shown->devicePixelRatioF();
             const QImage reference = paintedOverBlack(*ellipsis);
             const QRect area = inDevicePixels(control.textArea(*shown), scale);
