@@ -8,6 +8,7 @@
 #include "model/Task.h"
 #include "model/TimeInterval.h"
 #include "platform/store/Context.h"
+#include "ui/ElidingLabel.h"
 #include "ui/Fonts.h"
 #include "ui/LumoDatePicker.h"
 #include "ui/NameComboBox.h"
@@ -154,7 +155,7 @@ Date SessionEditViewController::nineOClockOf(Date day)
 
 QString SessionEditViewController::popupTitle(const QString &name)
 {
-    return name.size() > taskNameLimit ? name.left(taskNameLimit) + QStringLiteral("...") : name;
+    return ElidingLabel::shortened(name, taskNameLimit);
 }
 
 // --- The form ---------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "platform/store/Context.h"
 #include "tasks/HourlyRateChangeOptionsViewController.h"
 #include "ui/Alert.h"
+#include "ui/ElidingLabel.h"
 #include "ui/KeyPanel.h"
 #include "ui/LumoColorPicker.h"
 #include "ui/LumoColorPickerItem.h"
@@ -187,7 +188,7 @@ const std::vector<FlatNodeStuctureItem> &NodeEditViewContoller::flatNodeStructur
 
 QString NodeEditViewContoller::popupTitle(const QString &name)
 {
-    return name.size() >= 31 ? name.left(30) + QStringLiteral("...") : name;
+    return ElidingLabel::shortened(name, 30);
 }
 
 void NodeEditViewContoller::populateFolderPopup()

@@ -667,9 +667,7 @@ void TimerViewController::showNotesEditor(QWidget *anchor)
 
 QString TimerViewController::menuTitle(const QString &name)
 {
-    if (name.size() > taskMenuNameLimit)
-        return name.left(taskMenuNameLimit) + QStringLiteral("...");
-    return name;
+    return ElidingLabel::shortened(name, taskMenuNameLimit);
 }
 
 std::unique_ptr<QMenu> TimerViewController::makeTaskSelectionMenu(QAction **checkedItem)

@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QStyle>
+#include <QTextBoundaryFinder>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -32,10 +33,22 @@ QString ElidingLabel::singleLine(const QString &text)
     // A name's line breaks would otherwise count as characters of their own width.
     QString line = text;
     for (QChar &c : line) {
-        if (c == u'\n' || c == QChar(0x9c))
+        if (c == u'\n' || c == u'\t' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator
+            || c == QChar(0x9c))
             c = u' ';
     }
     return line;
+}
+
+QString ElidingLabel::shortened(const QString &name, qsizetype limit)
+{
+    if (name.size() <= limit)
+        return name;
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, name);
+    characters.setPosition(std::max<qsizetype>(0, limit));
+    if (!characters.isAtBoundary())
+        characters.toPreviousBoundary();
+    return name.left(std::max<qsizetype>(0, characters.position())) + QStringLiteral("...");
 }
 
 QString ElidingLabel::elided(const QString &text, const QFontMetrics &metrics, int width)

@@ -20,10 +20,16 @@ public:
 
     // Sets the whole text (plain text: a name is never read as markup).
     void setText(const QString &text);
-    // A name as one line to draw: line breaks become spaces, and so does U+009C, which Qt's text
-    // drawing reads as the separator of a text's shorter variants (everything after it was left
-    // out, without "…").
+    // A name as one line to draw: line breaks (U+2028 and U+2029 too, which Qt's one-line drawing
+    // still breaks at) become spaces, and so do tabs, which the cut measured to the next tab stop
+    // while the drawing shows them as spaces, and which a menu takes for the start of an item's
+    // shortcut; and so does U+009C, which Qt's text drawing reads as the separator of a text's
+    // shorter variants (everything after it was left out, without "…").
     static QString singleLine(const QString &text);
+    // The first `limit` UTF-16 units of a name and "..." when it has more; the cut goes back to the
+    // start of the character it would split (an emoji's surrogate pair, a letter and its accents,
+    // a family emoji joined by U+200D), which would show as a box or as another character.
+    static QString shortened(const QString &name, qsizetype limit);
     // The text as shown in `width` pixels of `metrics`: whole, or cut with "…" at the end.
     static QString elided(const QString &text, const QFontMetrics &metrics, int width);
     // Whether `width` pixels of `metrics` hold less than the whole text.

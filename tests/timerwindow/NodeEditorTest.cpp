@@ -218,6 +218,8 @@ TEST_F(NodeEditor, TheFolderListNeverOffersTheNodeOrItsSubtree)
     Folder *home = makeFolder("A folder name of thirty-one ch");
     home->setName(u"A folder name of thirty-one chr"_s);
     Folder *exact = makeFolder("A folder name of exactly 30 ch");
+    // The 30th unit is the first half of the emoji's surrogate pair.
+    makeFolder("Folder names cut at its emoji🚀 too");
     context().save();
 
     auto &editor = edit<FolderEditViewController>(acme);
@@ -233,6 +235,9 @@ TEST_F(NodeEditor, TheFolderListNeverOffersTheNodeOrItsSubtree)
     EXPECT_TRUE(titles.contains(u"A folder name of thirty-one ch..."_s))
             << titles.join(u" | ").toStdString();
     EXPECT_TRUE(titles.contains(u"A folder name of exactly 30 ch"_s));
+    EXPECT_TRUE(titles.contains(u"Folder names cut at its emoji..."_s))
+            << "the cut goes before the emoji, not through it: "
+            << titles.join(u" | ").toStdString();
     const auto enabledOf
             = [&](const QString &title) { return enabled[std::size_t(titles.indexOf(title))]; };
     EXPECT_TRUE(enabledOf(u"Clients"_s));

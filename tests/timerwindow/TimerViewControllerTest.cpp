@@ -162,10 +162,30 @@ TEST_F(TimerPanel, FollowsTheTimerThroughStartPauseAndATaskChange)
     EXPECT_FALSE(timer().isRunning());
 }
 
+// A name longer than the menu's 25 characters is cut there, before the character the cut would
+// split: half an emoji showed as a box, a letter without its accent as another letter, and a
+// family emoji as fewer people.
 TEST_F(TimerPanel, TheTaskMenuCutsLongNamesAndIgnoresChoicesThatChangeNothing)
 {
-    EXPECT_EQ(TimerViewController::menuTitle(QString(25, u'x')), QString(25, u'x'));
-    EXPECT_EQ(TimerViewController::menuTitle(QString(26, u'x')), QString(25, u'x') + u"..."_s);
+    const QString x23(23, u'x');
+    const QString x24(24, u'x');
+    const struct
+    {
+        const char *what;
+        QString name;
+        QString title;
+    } cuts[] = {
+            {"25 characters", QString(25, u'x'), QString(25, u'x')},
+            {"26 characters", QString(26, u'x'), QString(25, u'x') + u"..."_s},
+            {"an emoji's surrogate pair at the cut", x24 + u"🚀 launch"_s, x24 + u"..."_s},
+            {"an accent after the 25th", x24 + u"e\u0301 more"_s, x24 + u"..."_s},
+            {"a family emoji across the cut", x23 + u"👩\u200d👩\u200d👧 more"_s, x23 + u"..."_s},
+            {"an emoji ending at the 25th", x23 + u"🚀 launch"_s, x23 + u"🚀..."_s},
+    };
+    for (const auto &cut : cuts) {
+        SCOPED_TRACE(cut.what);
+        EXPECT_EQ(TimerViewController::menuTitle(cut.name), cut.title);
+    }
 
     Task *report = makeTask("Report");
     Task *other = makeTask("Other");
@@ -188,11 +208,12 @@ TEST_F(TimerPanel, TheTaskMenuCutsLongNamesAndIgnoresChoicesThatChangeNothing)
 
 // The task menu writes every name as it is: an "&" in it is no keyboard shortcut. A folder
 // "R&D budget" read "RD budget" with the D underlined, and Alt+D chose the task of such a name.
+// A tab is written as a space: the menu showed what followed it apart, as the item's shortcut.
 TEST_F(TimerPanel, TheTaskMenuWritesNamesWithAnAmpersandAsTheyAre)
 {
     Folder *research = makeFolder("R&D budget");
     makeTask("Q&A with the team", research);
-    makeTask("Planning");
+    makeTask("Planning\tand review");
     save();
     showPanel();
     const std::unique_ptr<QMenu> menu = panel->makeTaskSelectionMenu();
@@ -200,11 +221,14 @@ TEST_F(TimerPanel, TheTaskMenuWritesNamesWithAnAmpersandAsTheyAre)
     for (QAction *item : menu->actions()) {
         EXPECT_TRUE(QKeySequence::mnemonic(item->text()).isEmpty())
                 << item->text().toStdString() << " has a shortcut";
+        // A menu shows what follows a tab as the item's shortcut, at the menu's right edge.
+        EXPECT_FALSE(item->text().contains(u'\t')) << item->text().toStdString();
         // What the menu shows: "&&" is one "&", a lone "&" marks the shortcut's letter.
         QString text = item->text().trimmed();
         shown << text.replace(u"&&"_s, u"\x01"_s).remove(u'&').replace(u'\x01', u'&');
     }
-    EXPECT_EQ(shown.join(u" | "_s).toStdString(), "R&D budget | Q&A with the team | Planning");
+    EXPECT_EQ(shown.join(u" | "_s).toStdString(),
+              "R&D budget | Q&A with the team | Planning and review");
 }
 
 // The task-name area of the panel takes the pointer's events for the name and the folders above

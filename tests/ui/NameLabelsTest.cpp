@@ -31,7 +31,10 @@ QImage drawnName(const std::function<QWidget *(const QString &)> &make, const QS
 
 // A name from an import or an issue tracker may hold U+009C, which Qt's text drawing takes as
 // the separator of a text's shorter variants: the label showed only what came before it, with
-// no "…" and no tooltip. It is drawn as a space, as a line break is.
+// no "…" and no tooltip. It is drawn as a space, as a line break is. So are U+2028 and U+2029,
+// which the one-line drawing still broke at (the name's end drawn on a second line, clipped), and
+// a tab, which the cut measured as far as the next tab stop though it is drawn as a space: a name
+// the label held whole was cut to its first word.
 TEST(NameLabels, ANameIsDrawnWholeWhateverControlCharactersItHolds)
 {
     const struct
@@ -48,13 +51,25 @@ TEST(NameLabels, ANameIsDrawnWholeWhateverControlCharactersItHolds)
              }},
     };
     const QString spaced = QStringLiteral("Design Review");
+    const QChar separators[] = {QChar(0x9c), QChar(u'\n'), QChar(u'\t'), QChar::LineSeparator,
+                                QChar::ParagraphSeparator};
     for (const auto &l : labels) {
         SCOPED_TRACE(l.label);
-        for (const QChar separator : {QChar(0x9c), QChar(u'\n')}) {
+        for (const QChar separator : separators) {
             SCOPED_TRACE(int(separator.unicode()));
             const QString name = QStringLiteral("Design") + separator + QStringLiteral("Review");
             EXPECT_EQ(drawnName(l.make, name), drawnName(l.make, spaced));
         }
+    }
+    // Just wide enough for the name with a space.
+    const int wholeWidth = ElidingLabel(spaced).sizeHint().width();
+    for (const QChar separator : separators) {
+        SCOPED_TRACE(int(separator.unicode()));
+        ElidingLabel label(QStringLiteral("Design") + separator + QStringLiteral("Review"));
+        label.resize(wholeWidth, 24);
+        EXPECT_EQ(label.shownText(), spaced);
+        EXPECT_FALSE(label.isElided());
+        EXPECT_TRUE(label.toolTip().isEmpty());
     }
     ElidingLabel label(QStringLiteral("Design") + QChar(0x9c) + QStringLiteral("Review"));
     label.resize(400, 24);

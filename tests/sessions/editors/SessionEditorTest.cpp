@@ -366,6 +366,8 @@ TEST_F(SessionEditor, TheTaskPopupIndentsCutsAndMapsItsRows)
     Folder *clients = makeFolder("Clients");
     Task *exact = task("Twenty-five characters ok", 6, clients);
     Task *longName = task("A task with thirty characters!", 6, clients);
+    // The 26th unit is the diaeresis of the "ë" before it.
+    task("Planning with team of Zoe\u0308 and Max", 6, clients);
     Task *archived = task("Archived");
     archived->setArchived(true);
     ASSERT_EQ(exact->name().size(), 25);
@@ -380,11 +382,12 @@ TEST_F(SessionEditor, TheTaskPopupIndentsCutsAndMapsItsRows)
     // "Select task...", a separator, then the folder with its tasks below it.
     EXPECT_EQ(titles,
               (QStringList{u"Select task..."_s, QString(), u"Clients"_s,
-                           u"Twenty-five characters ok"_s, u"A task with thirty charac..."_s}));
+                           u"Twenty-five characters ok"_s, u"A task with thirty charac..."_s,
+                           u"Planning with team of Zo..."_s}));
     EXPECT_FALSE(model->item(0)->isEnabled());
     EXPECT_FALSE(model->item(2)->isEnabled()) << "a folder is no choice";
     EXPECT_TRUE(model->item(4)->isEnabled());
-    ASSERT_EQ(form.flatNodeStructure().size(), 3u);
+    ASSERT_EQ(form.flatNodeStructure().size(), 4u);
     EXPECT_EQ(form.flatNodeStructure()[1].level, 1);
 
     form.selectTaskFromPopup(2);
