@@ -574,9 +574,6 @@ TEST_F(TaskFilterTickTest, ATickRedrawsOnlyTheRunningRowsFigures)
     std::map<Node *, NodeFilterCellView *> cells;
     for (Node *node : list.listedNodes())
         cells[node] = list.cellFor(node);
-    // Nothing left to draw from the opening.
-    QApplication::processEvents();
-    QApplication::processEvents();
 
     // Which widgets paint, by the row they are in.
     struct PaintCounter : QObject
@@ -607,9 +604,17 @@ TEST_F(TaskFilterTickTest, ATickRedrawsOnlyTheRunningRowsFigures)
     } counter;
     counter.cells = cells;
     qApp->installEventFilter(&counter);
+    // Nothing left to draw from the opening: on a loaded machine its last drawing can come after
+    // a few rounds of events, so they are waited out until a tenth of a second draws nothing.
+    for (int round = 0; round < 50; ++round) {
+        counter.painted.clear();
+        QTest::qWait(100);
+        if (counter.painted.empty())
+            break;
+    }
+    ASSERT_TRUE(counter.painted.empty()) << "the opened list keeps drawing";
     tick();
-    QApplication::processEvents();
-    QApplication::processEvents();
+    QTest::qWait(100);
     qApp->removeEventFilter(&counter);
 
     EXPECT_EQ(counter.rowsPainted(false), (std::vector<std::string>{"Client", "Design", "Web"}));
