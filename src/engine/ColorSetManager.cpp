@@ -3,16 +3,10 @@
 #include "engine/SharedInstance.h"
 #include "platform/UserDefaults.h"
 
-#include <memory>
-#include <utility>
 
 namespace {
 
 const QString counterKey = QStringLiteral("RVColorSetManager.initiationCounter");
-
-int colorBatches = 0;
-// The rotation moved while a batch lived: its end has the position written.
-bool batchedCounterWaits = false;
 
 } // namespace
 
@@ -37,28 +31,24 @@ ColorSetManager::ColorSetManager()
     m_initiationCounter = stored >= 0 && stored < colorSetCount ? static_cast<int>(stored) : 0;
 }
 
-ColorSetManager::Batch::Batch()
-{
-    ++colorBatches;
-}
-
-ColorSetManager::Batch::~Batch()
-{
-    if (--colorBatches != 0 || !std::exchange(batchedCounterWaits, false))
-        return;
-    platform::UserDefaults::standard().synchronizeInBackground();
-}
-
 std::pair<ColorSet, std::int16_t> ColorSetManager::nextColorSet()
 {
     const int colorId = m_initiationSorting[static_cast<std::size_t>(m_initiationCounter)];
-    m_initiationCounter = (m_initiationCounter + 1) % colorSetCount;
-    using Write = platform::UserDefaults::Write;
-    const bool batched = colorBatches > 0;
-    platform::UserDefaults::standard().setValue(counterKey, m_initiationCounter,
-                                                batched ? Write::later : Write::inBackground);
-    batchedCounterWaits = batchedCounterWaits || batched;
+    moveRotation(1);
     return {ColorSet::forColorId(colorId), static_cast<std::int16_t>(colorId)};
+}
+
+void ColorSetManager::takeBack(qint64 turns)
+{
+    moveRotation(-(turns % colorSetCount));
+}
+
+void ColorSetManager::moveRotation(qint64 steps)
+{
+    const qint64 moved = (m_initiationCounter + steps) % colorSetCount;
+    m_initiationCounter = static_cast<int>(moved < 0 ? moved + colorSetCount : moved);
+    platform::UserDefaults::standard().setValue(counterKey, m_initiationCounter,
+                                                platform::UserDefaults::Write::inBackground);
 }
 
 QList<QColor> ColorSetManager::baseColors() const

@@ -10,23 +10,12 @@
 
 // The nineteen task colour sets (the model's ColorSet table), indexed by a node's colour number,
 // and the rotation that gives each new node the next colour. The position in the rotation
-// survives restarts in the user defaults, written by the settings' writer thread: a node made
+// survives restarts in the user defaults, written by the settings' writer thread (once at the
+// end of a platform::UserDefaults::Batch, for work that makes many nodes at once): a node made
 // by hand never waits for the disk, and a power cut at worst hands a colour out again.
 class ColorSetManager
 {
 public:
-    // While one lives, the colours handed out advance the rotation in memory only; the end of
-    // the outermost one writes the position once. For work that makes many nodes at once (an
-    // import of thousands of new tasks would otherwise write the settings for each).
-    class Batch
-    {
-    public:
-        Batch();
-        ~Batch();
-        Batch(const Batch &) = delete;
-        Batch &operator=(const Batch &) = delete;
-    };
-
     static constexpr int colorSetCount = ColorSet::taskColorSetCount;
     static constexpr std::int16_t jiraColorId = 18;
 
@@ -43,8 +32,12 @@ public:
     int _initiationCounter() const { return m_initiationCounter; }
 
     // The colour set for a new node and its colour number; advances the rotation and stores it
-    // (in the background; at the end of the batch while one lives).
+    // (in the background; at the end of the settings' batch while one lives).
     std::pair<ColorSet, std::int16_t> nextColorSet();
+    // Moves the rotation back by `turns` colours handed out: for work that made nodes and then
+    // kept none of them (a failed or cancelled import), so the next node gets the colour it
+    // would have had.
+    void takeBack(qint64 turns);
     // The base colours in colour-number order, for the colour picker.
     QList<QColor> baseColors() const;
     // The colour set of a colour number; the default set for a number outside the table (a
@@ -53,6 +46,7 @@ public:
 
 private:
     ColorSetManager();
+    void moveRotation(qint64 steps);
 
     std::array<int, colorSetCount> m_initiationSorting;
     int m_initiationCounter = 0;

@@ -88,27 +88,28 @@ void PrefsManager::writeFirstRunDefaults()
     if (defaults().boolForKey(keyFor("defaultsInited")))
         return;
     _pospondeSync = true;
-    defaults().setWritesDeferred(true);
-    setHideDockIcon(false);
-    setLaunchAtLogin(false);
-    setStatusBarLabelMode(0);
-    setStatusBarLabelShowSeconds(true);
-    setValue(QStringLiteral("$"), keyFor("currentCurrency"));
-    setValue(QStringLiteral("USD"), keyFor("selectedLocaleCode"));
-    setAutomaticBackupsEnabled(true);
-    setUserIdlingTimeout(300.0);
-    setDropSessionThreshold(7);
-    setRoundingEnabled(false);
-    setRoundingTo(0);
-    setRoundingMethod(RoundingMethodOption::up);
-    setAutoTrackingEnabled(false);
-    setNotifyOnTimerStartPause(true);
-    setNotifyOnQuit(true);
-    setNotifyOnSessionDropped(true);
-    setNotifyOnPausedAutotrackingSession(true);
-    setValue(true, keyFor("defaultsInited"));
-    defaults().setWritesDeferred(false);
-    defaults().synchronize();
+    {
+        // The first run's values reach the file in one durable write.
+        platform::UserDefaults::Batch batch(defaults());
+        setHideDockIcon(false);
+        setLaunchAtLogin(false);
+        setStatusBarLabelMode(0);
+        setStatusBarLabelShowSeconds(true);
+        setValue(QStringLiteral("$"), keyFor("currentCurrency"));
+        setValue(QStringLiteral("USD"), keyFor("selectedLocaleCode"));
+        setAutomaticBackupsEnabled(true);
+        setUserIdlingTimeout(300.0);
+        setDropSessionThreshold(7);
+        setRoundingEnabled(false);
+        setRoundingTo(0);
+        setRoundingMethod(RoundingMethodOption::up);
+        setAutoTrackingEnabled(false);
+        setNotifyOnTimerStartPause(true);
+        setNotifyOnQuit(true);
+        setNotifyOnSessionDropped(true);
+        setNotifyOnPausedAutotrackingSession(true);
+        setValue(true, keyFor("defaultsInited"));
+    }
     _pospondeSync = false;
 }
 

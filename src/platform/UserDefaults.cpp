@@ -326,6 +326,32 @@ bool UserDefaults::save(bool durable)
     return !m_unsaved;
 }
 
+UserDefaults::Batch::Batch(UserDefaults &defaults, Write atEnd)
+    : m_defaults(defaults), m_outermost(defaults.m_batches == 0)
+{
+    if (m_outermost)
+        m_defaults.m_batchWrite = atEnd;
+    else
+        m_defaults.m_batchWrite = std::max(m_defaults.m_batchWrite, atEnd);
+    ++m_defaults.m_batches;
+}
+
+UserDefaults::Batch::~Batch()
+{
+    if (--m_defaults.m_batches != 0)
+        return;
+    switch (m_defaults.m_batchWrite) {
+    case Write::now:
+        m_defaults.synchronize();
+        break;
+    case Write::inBackground:
+        m_defaults.synchronizeInBackground();
+        break;
+    case Write::later:
+        break;
+    }
+}
+
 bool UserDefaults::synchronize()
 {
     takeBackgroundWrite();
@@ -481,13 +507,11 @@ void UserDefaults::replacePersistent(const QString &key, const std::optional<QVa
         m_persistent.insert(key, *value);
     else
         m_persistent.remove(key);
-    if (m_writesDeferred || write != Write::now) {
-        m_unsaved = true;
-        if (!m_writesDeferred && write == Write::inBackground)
-            synchronizeInBackground();
-    } else {
+    m_unsaved = true;
+    if (m_batches == 0 && write == Write::inBackground)
+        synchronizeInBackground();
+    else if (m_batches == 0 && write == Write::now)
         save();
-    }
     if (!PropertyListFile::sameValue(before, effectiveValue(key)))
         m_observers.post(key);
 }

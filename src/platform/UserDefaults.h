@@ -26,11 +26,15 @@ namespace platform {
 // refused with a warning and changes nothing. Reads look in the persistent values first and then
 // in the registered defaults, which are never written to the file.
 //
-// Every change is written through at once, durably and atomically (a write costs well under a
-// millisecond on a local disk), so nothing is lost at a quit or a crash. When a write fails
-// the values stay in memory, the failure is reported with a warning, and the next change,
-// synchronize() or the destructor tries again. Changes that other processes make to the file
-// are not picked up. Main thread only (synchronizeInBackground() writes on a thread of its own).
+// A change is written as its setValue() asks (Write): by default through at once, durably and
+// atomically (a write costs well under a millisecond on a local disk), so it survives a crash
+// from the moment the call returns. A change made in the background, or kept for later (the
+// colour rotation, the timer's keys, which a Batch holds for a moment), reaches the file a
+// little later, and a crash or a power cut before then takes it back; the destructor, and so a
+// normal quit, writes whatever still waits. When a write fails the values stay in memory, the
+// failure is reported with a warning, and the next change, synchronize() or the destructor
+// tries again. Changes that other processes make to the file are not picked up. Main thread
+// only (synchronizeInBackground() writes on a thread of its own).
 //
 // A file that cannot be used at load is a launch problem (loadProblem()), which the application
 // shows the user once (presentLoadProblem()). A file whose contents are damaged is renamed out of
@@ -75,12 +79,31 @@ public:
     QVariantList arrayForKey(const QString &key) const;
     QVariantMap dictionaryForKey(const QString &key) const;
 
-    // When a change reaches the file (unless writes are deferred, which keeps every change in
-    // memory until synchronize()).
+    // When a change reaches the file (while a Batch lives, when it ends).
     enum class Write {
-        now,          // written through and flushed before the call returns
-        inBackground, // by the settings' writer thread, not flushed (synchronizeInBackground)
         later,        // kept in memory until the next write of any kind, or the destructor
+        inBackground, // by the settings' writer thread, not flushed (synchronizeInBackground)
+        now,          // written through and flushed before the call returns
+    };
+
+    // While one lives, every change stays in memory, whatever its setValue() asked, and the end
+    // of the outermost one writes them all at once, in the most urgent way that any of the
+    // nested batches asked for (`now` before `inBackground` before `later`): for a block of
+    // changes that should reach the file in one write. synchronize() still writes at once.
+    class Batch
+    {
+    public:
+        explicit Batch(UserDefaults &defaults, Write atEnd = Write::now);
+        ~Batch();
+        Batch(const Batch &) = delete;
+        Batch &operator=(const Batch &) = delete;
+
+        // Whether no other batch of these settings holds this one: its end writes.
+        bool isOutermost() const { return m_outermost; }
+
+    private:
+        UserDefaults &m_defaults;
+        bool m_outermost;
     };
 
     // Stores the value; an invalid QVariant removes the key. Returns false (with a warning) when
@@ -109,10 +132,8 @@ public:
     // file is not flushed to disk: for values that a power cut may take back because another
     // record (the store) carries what they are needed for.
     void synchronizeInBackground();
-    // While deferred, changes stay in memory until synchronize() (or the destructor): for a
-    // block of changes that should reach the file in one write.
-    void setWritesDeferred(bool deferred) { m_writesDeferred = deferred; }
-    bool writesDeferred() const { return m_writesDeferred; }
+    // Whether a Batch lives.
+    bool inBatch() const { return m_batches > 0; }
     // How many times the file was written, for diagnostics.
     quint64 writeCount() const { return m_writeCount; }
 
@@ -147,7 +168,8 @@ private:
     QVariantMap m_persistent;
     QVariantMap m_registered;
     bool m_unsaved = false;
-    bool m_writesDeferred = false;
+    int m_batches = 0;                  // Batches alive
+    Write m_batchWrite = Write::later; // the most urgent write they asked for
     bool m_fileKeptUnread = false; // the file is left as found: never written over
     bool m_loadProblemPresented = false;
     std::optional<ErrorReport> m_loadProblem;

@@ -12,6 +12,7 @@
 #include "model/Session.h"
 #include "model/Task.h"
 #include "model/TaskVO.h"
+#include "platform/UserDefaults.h"
 #include "platform/store/FailingVfs.h"
 #include "support/ScopedHook.h"
 #include "support/TestEnvironment.h"
@@ -87,6 +88,13 @@ protected:
     }
 
     static bool isOn(LumoFlatButton *tag) { return tag->state() == LumoFlatButton::StateValue::on; }
+
+    // The colour rotation's position as the settings keep it.
+    static qint64 colorRotation()
+    {
+        return platform::UserDefaults::standard().integerForKey(
+                QStringLiteral("RVColorSetManager.initiationCounter"));
+    }
 
     ScopedEnvironment language{"LC_ALL", "en_US.UTF-8"};
     QTemporaryDir out;
@@ -566,15 +574,20 @@ protected:
     }
 };
 
+// The colours the import's new tasks took go back with them: the next task made gets the colour
+// it would have had without the import, also after a relaunch.
 TEST_F(CsvImportFailingSaveTest, ARefusedSaveLeavesTheStoreAsItWasAndTheWindowOpen)
 {
     makeTask("Kept");
     save();
-    CSVImportViewController &window = open("unix_begin;unix_end;task\n1;2;New\n");
+    const qint64 counterBefore = colorRotation();
+    CSVImportViewController &window
+            = open("unix_begin;unix_end;task\n1;2;New\n3;4;Newer\n5;6;Newest\n");
     window.checkboxCellDidClick(0, false);
     storetest::FailingVfs::failWrites = true;
     window.startImport();
     storetest::FailingVfs::failWrites = false;
+    EXPECT_EQ(colorRotation(), counterBefore);
 
     EXPECT_FALSE(alerts.contains(QStringLiteral("Import succeeded!")));
     EXPECT_TRUE(alerts.contains(QStringLiteral("Import failed")));
@@ -586,6 +599,7 @@ TEST_F(CsvImportFailingSaveTest, ARefusedSaveLeavesTheStoreAsItWasAndTheWindowOp
     EXPECT_TRUE(DataProvider::shared()->allSessions().empty());
     relaunch();
     EXPECT_TRUE(DataProvider::shared()->allSessions().empty());
+    EXPECT_EQ(colorRotation(), counterBefore);
 }
 
 } // namespace
@@ -625,8 +639,10 @@ TEST_F(CsvImportTest, CancellingWhileReadingOrImportingLeavesTheStoreAsItWas)
     CSVImportViewController &window = open(rows);
     window.checkboxCellDidClick(0, false);
     ASSERT_TRUE(window.importButton()->isEnabled());
+    const qint64 counterBefore = colorRotation();
     window.startImport();
     cancelling.reset();
+    EXPECT_EQ(colorRotation(), counterBefore); // "Bulk"'s colour is given back
     EXPECT_EQ(progressTexts.size(), 1);
     EXPECT_EQ(alerts, QStringList{QStringLiteral("Import cancelled")});
     EXPECT_EQ(importer->viewController(), &window); // open, to try again
@@ -753,8 +769,7 @@ TEST_F(CsvImportTest, AnImportOfManyNewTasksWritesTheSettingsOnce)
     prefs();
     BackupManager::shared();
     platform::UserDefaults &defaults = platform::UserDefaults::standard();
-    const qint64 counterBefore
-            = defaults.integerForKey(QStringLiteral("RVColorSetManager.initiationCounter"));
+    const qint64 counterBefore = colorRotation();
     const quint64 writesBefore = defaults.writeCount();
     window.startImport();
 
@@ -763,9 +778,7 @@ TEST_F(CsvImportTest, AnImportOfManyNewTasksWritesTheSettingsOnce)
     EXPECT_EQ(DataProvider::shared()->taskCount(), newTasks);
     EXPECT_LE(platform::UserDefaults::standard().writeCount() - writesBefore, 1U);
     relaunch();
-    EXPECT_EQ(platform::UserDefaults::standard().integerForKey(
-                      QStringLiteral("RVColorSetManager.initiationCounter")),
-              (counterBefore + newTasks) % 19);
+    EXPECT_EQ(colorRotation(), (counterBefore + newTasks) % 19);
 }
 
 TEST(ImportProgressWindowTest, AFailureOnTheWorkerComesBackAsItsText)

@@ -900,24 +900,27 @@ TEST_F(UserDefaultsTest, BackgroundWritesReachTheFileInTheirOrder)
     const auto fileValue = [this] {
         return UserDefaults(u"com.tikora.tests"_s, path()).integerForKey(u"key"_s);
     };
+    using Write = UserDefaults::Write;
     for (qint64 round = 0; round < 50; ++round) {
         SCOPED_TRACE(round);
-        defaults().setWritesDeferred(true);
-        defaults().setValue(u"key"_s, round * 10 + 1);
-        defaults().synchronizeInBackground();
-        defaults().setValue(u"key"_s, round * 10 + 2);
-        defaults().synchronizeInBackground();
-        defaults().setWritesDeferred(false);
+        {
+            UserDefaults::Batch batch(defaults(), Write::later);
+            defaults().setValue(u"key"_s, round * 10 + 1);
+            defaults().synchronizeInBackground();
+            defaults().setValue(u"key"_s, round * 10 + 2);
+            defaults().synchronizeInBackground();
+        }
         defaults().setValue(u"key"_s, round * 10 + 3); // written at once
         EXPECT_EQ(fileValue(), round * 10 + 3);
-        defaults().setWritesDeferred(true);
-        defaults().setValue(u"key"_s, round * 10 + 4);
-        defaults().synchronizeInBackground();
-        EXPECT_TRUE(defaults().synchronize());
-        EXPECT_EQ(fileValue(), round * 10 + 4);
-        defaults().setValue(u"key"_s, round * 10 + 5);
-        defaults().synchronizeInBackground();
-        defaults().setWritesDeferred(false);
+        {
+            UserDefaults::Batch batch(defaults(), Write::later);
+            defaults().setValue(u"key"_s, round * 10 + 4);
+            defaults().synchronizeInBackground();
+            EXPECT_TRUE(defaults().synchronize());
+            EXPECT_EQ(fileValue(), round * 10 + 4);
+            defaults().setValue(u"key"_s, round * 10 + 5);
+            defaults().synchronizeInBackground();
+        }
         restart();
         EXPECT_EQ(fileValue(), round * 10 + 5);
         EXPECT_EQ(defaults().integerForKey(u"key"_s), round * 10 + 5);
@@ -926,14 +929,73 @@ TEST_F(UserDefaultsTest, BackgroundWritesReachTheFileInTheirOrder)
     ASSERT_TRUE(writeFile(blocker(), "x"));
     {
         UserDefaults blocked(u"com.tikora.tests"_s, blockedPath());
-        blocked.setWritesDeferred(true);
-        blocked.setValue(u"key"_s, 7);
-        blocked.synchronizeInBackground();
-        blocked.setWritesDeferred(false);
+        {
+            UserDefaults::Batch batch(blocked, Write::later);
+            blocked.setValue(u"key"_s, 7);
+            blocked.synchronizeInBackground();
+        }
         ASSERT_TRUE(QFile::remove(blocker()));
         EXPECT_TRUE(blocked.synchronize());
     }
     EXPECT_EQ(UserDefaults(u"com.tikora.tests"_s, blockedPath()).integerForKey(u"key"_s), 7);
+}
+
+// A batch holds every change in memory, whatever its setValue() asked, and the end of the
+// outermost batch writes them in one write, in the most urgent way that one of the nested
+// batches asked for; a batch that asks for no write leaves them to the next write, and a normal
+// end of the settings writes them in any case.
+TEST_F(UserDefaultsTest, ABatchWritesItsChangesOnceAtTheEndOfTheOutermost)
+{
+    using Write = UserDefaults::Write;
+    const auto fileValue = [this] {
+        return UserDefaults(u"com.tikora.tests"_s, path()).integerForKey(u"key"_s);
+    };
+    const struct
+    {
+        const char *name;
+        Write outer;
+        std::optional<Write> inner;
+        quint64 writesAtTheEnd;
+        bool inTheFileAtOnce; // flushed before the outermost end returns
+    } cases[] = {
+            {"one batch written now", Write::now, std::nullopt, 1, true},
+            {"one batch written later", Write::later, std::nullopt, 0, false},
+            {"written in the background, as the batch inside asked", Write::later,
+             Write::inBackground, 1, false},
+            {"written now, as the batch inside asked", Write::inBackground, Write::now, 1, true},
+            {"the outer batch's now stands", Write::now, Write::later, 1, true},
+    };
+    qint64 value = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        defaults().setValue(u"key"_s, ++value);
+        const qint64 before = value;
+        const quint64 writesBefore = defaults().writeCount();
+        {
+            UserDefaults::Batch outer(defaults(), c.outer);
+            EXPECT_TRUE(outer.isOutermost());
+            defaults().setValue(u"key"_s, ++value);
+            {
+                std::optional<UserDefaults::Batch> inner;
+                if (c.inner) {
+                    inner.emplace(defaults(), *c.inner);
+                    EXPECT_FALSE(inner->isOutermost());
+                }
+                defaults().setValue(u"key"_s, ++value, Write::inBackground);
+                defaults().setValue(u"other"_s, value);
+            }
+            defaults().setValue(u"key"_s, ++value);
+            EXPECT_EQ(defaults().writeCount(), writesBefore) << "written inside the batch";
+            EXPECT_EQ(fileValue(), before);
+        }
+        EXPECT_EQ(defaults().writeCount() - writesBefore, c.writesAtTheEnd);
+        if (c.inTheFileAtOnce) {
+            EXPECT_EQ(fileValue(), value);
+        }
+        restart();
+        EXPECT_EQ(fileValue(), value);
+        EXPECT_EQ(defaults().integerForKey(u"key"_s), value);
+    }
 }
 
 namespace {

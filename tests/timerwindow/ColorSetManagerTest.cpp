@@ -111,9 +111,9 @@ TEST_F(ColorSetManagerTest, TheRotationIsWrittenOffTheCallersThreadAndOnceForABa
         const qint64 syscallsBefore = writesOfThisThread();
         ASSERT_GE(syscallsBefore, 0) << "no /proc/thread-self/io";
         {
-            std::optional<ColorSetManager::Batch> batch;
+            std::optional<UserDefaults::Batch> batch;
             if (c.batched)
-                batch.emplace();
+                batch.emplace(UserDefaults::standard(), UserDefaults::Write::inBackground);
             for (int i = 0; i < c.colors; ++i)
                 manager.nextColorSet();
             if (c.batched) {

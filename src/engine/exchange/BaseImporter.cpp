@@ -41,9 +41,15 @@ VO *BaseImporter::findOrAdd(QHash<QString, VO *> &index, const QString &name, Fo
         return match;
     auto made = std::make_unique<VO>();
     made->name = name;
-    if (!parent && !m_colorBatch)
-        m_colorBatch.emplace();
-    made->colorId = parent ? parent->colorId : ColorSetManager::shared().nextColorSet().second;
+    if (parent) {
+        made->colorId = parent->colorId;
+    } else {
+        if (!m_settingsBatch)
+            m_settingsBatch.emplace(platform::UserDefaults::standard(),
+                                    platform::UserDefaults::Write::inBackground);
+        made->colorId = ColorSetManager::shared().nextColorSet().second;
+        ++m_colorTurns;
+    }
     VO *result = made.get();
     childrenOf(parent).push_back(std::move(made));
     index.insert(name, result);
@@ -55,7 +61,15 @@ void BaseImporter::clearNodes()
     nodes.clear();
     m_folders.clear();
     m_tasks.clear();
-    m_colorBatch.reset();
+    m_colorTurns = 0;
+    m_settingsBatch.reset();
+}
+
+void BaseImporter::discardNodes()
+{
+    if (m_colorTurns > 0)
+        ColorSetManager::shared().takeBack(m_colorTurns);
+    clearNodes();
 }
 
 BaseImporter::BaseImporter() = default;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ColorSetManager.h"
+#include "platform/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -31,9 +31,11 @@ public:
     BaseImporter &operator=(const BaseImporter &) = delete;
 
     // The root value objects of the current import (each a FolderVO or a TaskVO). Emptied with
-    // clearNodes().
+    // clearNodes() once they are imported, or with discardNodes() when they are not: that also
+    // gives back the colours their new roots took from the shared rotation.
     std::vector<std::unique_ptr<NodeVO>> nodes;
     void clearNodes();
+    void discardNodes();
 
     // The extensions the open panel offers; none: any file.
     virtual QStringList allowedFileTypes() const { return {}; }
@@ -64,5 +66,7 @@ private:
     std::map<const FolderVO *, QHash<QString, TaskVO *>> m_tasks;
     // While nodes are made, the colour rotation's position is written once, when they are
     // cleared (or the importer ends), not once per new root.
-    std::optional<ColorSetManager::Batch> m_colorBatch;
+    std::optional<platform::UserDefaults::Batch> m_settingsBatch;
+    // The colours the new roots took, since the nodes were last cleared.
+    qint64 m_colorTurns = 0;
 };

@@ -416,7 +416,7 @@ bool CSVImporter::convertAndImport(const QList<DataMappingType> &mapping,
     }
     // The work is over before the user is told: the window may close then.
     const auto stop = [&] {
-        clearNodes();
+        discardNodes();
         progress.reset();
         m_guard.release();
     };
@@ -464,7 +464,10 @@ bool CSVImporter::convertAndImport(const QList<DataMappingType> &mapping,
     NodesImporter importer;
     const std::optional<platform::ErrorReport> failed
             = importer.importNodes(nodes, replaceAll, true);
-    clearNodes();
+    if (failed)
+        discardNodes(); // nothing of the import stays, its colours neither
+    else
+        clearNodes();
     progress.reset();
     m_guard.release();
     if (failed) {

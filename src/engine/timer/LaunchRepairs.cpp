@@ -146,17 +146,17 @@ int LaunchRepairs::endSessionsLeftRunning(DataProvider &provider, Scope scope)
     }
 
     // The timer comes back on what ran: the session, paused, or its task when it was dropped.
-    defaults.setWritesDeferred(true);
-    if (ranTask) {
-        if (ran)
-            defaults.setValue(WDTimer::currentSessionKey, DataProvider::archiveObjectURI(ran));
-        else
-            defaults.removeObject(WDTimer::currentSessionKey);
-        defaults.setValue(WDTimer::currentTaskKey, DataProvider::archiveObjectURI(ranTask));
+    {
+        UserDefaults::Batch batch(defaults); // one durable write at its end
+        if (ranTask) {
+            if (ran)
+                defaults.setValue(WDTimer::currentSessionKey, DataProvider::archiveObjectURI(ran));
+            else
+                defaults.removeObject(WDTimer::currentSessionKey);
+            defaults.setValue(WDTimer::currentTaskKey, DataProvider::archiveObjectURI(ranTask));
+        }
+        defaults.removeObject(WDTimer::currentSessionLastAliveKey);
     }
-    defaults.removeObject(WDTimer::currentSessionLastAliveKey);
-    defaults.setWritesDeferred(false);
-    defaults.synchronize();
 
     RescueMark::stageRemoval(store);
     if (context.hasChanges()) {

@@ -45,18 +45,10 @@ constexpr double tickSlack = 0.005;
 class DefaultsWriteBatch
 {
 public:
-    explicit DefaultsWriteBatch(platform::Timer &writeTimer)
-        : m_writeTimer(writeTimer), m_outermost(!UserDefaults::standard().writesDeferred())
-    {
-        if (m_outermost)
-            UserDefaults::standard().setWritesDeferred(true);
-    }
+    explicit DefaultsWriteBatch(platform::Timer &writeTimer) : m_writeTimer(writeTimer) { }
     ~DefaultsWriteBatch()
     {
-        if (!m_outermost)
-            return;
-        UserDefaults::standard().setWritesDeferred(false);
-        if (!m_writeTimer.isActive())
+        if (m_batch.isOutermost() && !m_writeTimer.isActive())
             m_writeTimer.start(WDTimer::settingsWriteDelay, false,
                                [] { UserDefaults::standard().synchronizeInBackground(); });
     }
@@ -65,7 +57,7 @@ public:
 
 private:
     platform::Timer &m_writeTimer;
-    bool m_outermost;
+    UserDefaults::Batch m_batch{UserDefaults::standard(), UserDefaults::Write::later};
 };
 
 // A start whose begin lies no further back than this commits as one that begins now: the caller
