@@ -47,6 +47,9 @@ void startMerge(AppSession &session, TrayHost &tray, AppSession::Program &app, i
         QFile file(csv);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
     }
+    // The fresh profile's first backup, which the launch writes, comes first: an import asked for
+    // while a backup is written is refused with a message.
+    ASSERT_TRUE(app.says("backup written", 60000)) << app.log.constData();
     ASSERT_TRUE(tray.clickMenuItem(QStringLiteral("Import CSV…")));
     ASSERT_TRUE(tray.windowShows(QStringLiteral("Import"))) << tray.shownWindows();
     ASSERT_TRUE(tray.chooseInFileDialog(QStringLiteral("Import"), csv)) << tray.shownWindows();
@@ -83,7 +86,20 @@ protected:
         app = tray.launch({}, environment);
         ASSERT_NE(app, nullptr);
         startMerge(session, tray, *app, 1000);
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(app->says("held log write", 120000)) << app->log.constData();
+    }
+
+    // A test that stopped early lets the write go as well, so that the program can end.
+    void TearDown() override
+    {
+        if (heldWrite.isEmpty())
+            return;
+        const int pipe = ::open(QFile::encodeName(heldWrite).constData(),
+                                O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (pipe >= 0)
+            ::close(pipe);
     }
 
     // Lets the held write go on: the rows are written.
