@@ -689,7 +689,9 @@ TEST(LongNamesOnScreenProcess, TheRulesWindowOfALongNameFitsTheScreen)
             ASSERT_TRUE(tray.xdotool({QStringLiteral("mousemove"), QString::number(taskRow.x()),
                                       QString::number(taskRow.y()), QStringLiteral("click"),
                                       QStringLiteral("3")}));
-            waitFor([] { return false; }, 800);
+            ASSERT_TRUE(waitFor([&] { return tray.menuShown(); }, 30000))
+                    << "no menu for the task's row\n"
+                    << tray.shownWindows();
             ASSERT_TRUE(tray.xdotool({QStringLiteral("key"), QStringLiteral("--delay"),
                                       QStringLiteral("80"), QStringLiteral("Down"),
                                       QStringLiteral("Down"), QStringLiteral("Down"),
@@ -730,16 +732,26 @@ TEST(LongNamesOnScreenProcess, TheRulesWindowOfALongNameFitsTheScreen)
                                 .arg(scale));
             }
 
-            // As narrow as the window manager lets it be: no wider than the screen.
+            // The window's smallest width, no wider than the screen: the window manager makes it
+            // that narrow when asked for less.
+            const std::optional<QSize> smallest = tray.minimumSize(rulesWindow);
+            ASSERT_TRUE(smallest.has_value()) << "the rules window sets no smallest size";
+            EXPECT_LE(smallest->width(), screen.width())
+                    << "the rules window can be made no narrower than " << smallest->width();
             ASSERT_TRUE(tray.xdotool(
                     QStringList{QStringLiteral("search"), QStringLiteral("--onlyvisible")}
                     + rulesWindow
                     + QStringList{QStringLiteral("windowsize"), QStringLiteral("%@"),
                                   QStringLiteral("1"), QStringLiteral("1")}));
-            waitFor([] { return false; }, 1000);
-            const QRect smallest = tray.windowGeometry(rulesWindow);
-            EXPECT_LE(smallest.width(), screen.width())
-                    << "the rules window can be made no narrower than " << smallest.width();
+            QRect narrowest;
+            EXPECT_TRUE(waitFor(
+                    [&] {
+                        narrowest = tray.windowGeometry(rulesWindow);
+                        return narrowest.width() == smallest->width();
+                    },
+                    30000))
+                    << "asked for less, the rules window is " << describe(narrowest)
+                    << ", its smallest width " << smallest->width();
 
             ::kill(pid_t(app->process->processId()), SIGTERM);
             EXPECT_TRUE(app->ends()) << app->log.constData();

@@ -12,9 +12,14 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QProcessEnvironment>
 
 #include <csignal>
 #include <cstdio>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tikora::test;
 
@@ -42,6 +47,9 @@ void startMerge(AppSession &session, TrayHost &tray, AppSession::Program &app, i
         QFile file(csv);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
     }
+    // The fresh profile's first backup, which the launch writes, comes first: an import asked for
+    // while a backup is written is refused with a message.
+    ASSERT_TRUE(app.says("backup written", 60000)) << app.log.constData();
     ASSERT_TRUE(tray.clickMenuItem(QStringLiteral("Import CSV…")));
     ASSERT_TRUE(tray.windowShows(QStringLiteral("Import"))) << tray.shownWindows();
     ASSERT_TRUE(tray.chooseInFileDialog(QStringLiteral("Import"), csv)) << tray.shownWindows();
@@ -55,17 +63,59 @@ void startMerge(AppSession &session, TrayHost &tray, AppSession::Program &app, i
     ASSERT_TRUE(app.says("rows are merged: starts wait", 120000)) << app.log.constData();
 }
 
-// Tikora launched with a panel of its own, a merging import of 100,000 rows (enough that writing
-// them takes a while) begun from its tray.
+// Tikora launched with a panel of its own, a merging import of 1,000 rows begun from its tray. Its
+// rows are being written until the test lets them go: the first write of the store's log on the
+// worker waits (application/heldwrite/), as on a slow disk, so that whatever the test does
+// meanwhile, however long it takes on a loaded machine, meets the write in progress.
 class StartDuringImportTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(session.failure().isEmpty()) << session.failure().toStdString();
-        app = tray.launch();
+        heldWrite = QDir(session.dataHome()).filePath(QStringLiteral("held-write"));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(heldWrite).constData(), 0600), 0);
+        QProcessEnvironment environment = session.environment();
+        environment.insert(QStringLiteral("LD_PRELOAD"),
+                           QStringLiteral(TIKORA_HELD_LOG_WRITE_PATH));
+        environment.insert(QStringLiteral("TIKORA_TEST_HELD_LOG_WRITE"), heldWrite);
+        // The preloaded library comes before the sanitizers' runtime, which need not be first.
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                           environment.value(QStringLiteral("ASAN_OPTIONS"))
+                                   + QStringLiteral(":verify_asan_link_order=0"));
+        app = tray.launch({}, environment);
         ASSERT_NE(app, nullptr);
-        startMerge(session, tray, *app, 100000);
+        startMerge(session, tray, *app, 1000);
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(app->says("held log write", 120000)) << app->log.constData();
+    }
+
+    // A test that stopped early lets the write go as well, so that the program can end.
+    void TearDown() override
+    {
+        if (heldWrite.isEmpty())
+            return;
+        const int pipe = ::open(QFile::encodeName(heldWrite).constData(),
+                                O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (pipe >= 0)
+            ::close(pipe);
+    }
+
+    // Lets the held write go on: the rows are written.
+    void letTheRowsBeWritten()
+    {
+        // The pipe opens for writing once the held write has opened it for reading.
+        int pipe = -1;
+        ASSERT_TRUE(waitFor(
+                [&] {
+                    pipe = ::open(QFile::encodeName(heldWrite).constData(),
+                                  O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                    return pipe >= 0;
+                },
+                30000))
+                << "the held write does not wait on its pipe";
+        ::close(pipe);
     }
 
     // The sessions in the store without an end.
@@ -79,6 +129,7 @@ protected:
     AppSession session;
     TrayHost tray{session};
     std::unique_ptr<AppSession::Program> app;
+    QString heldWrite; // the named pipe the held write waits on
 };
 
 } // namespace
@@ -87,13 +138,13 @@ TEST_F(StartDuringImportTest, TheTraysStartWaitsForTheMergedRowsAndIsDoneAfterTh
 {
     const double askedAt = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
     ASSERT_TRUE(tray.clickMenuItem(QStringLiteral("Start Timer")));
+    ASSERT_TRUE(app->says("the start waits until the import's rows are saved", 30000))
+            << "the start did not wait for the rows\n"
+            << app->log.constData();
+    letTheRowsBeWritten();
     // "Import succeeded!" once the rows are saved.
     ASSERT_TRUE(waitFor([&] { return tray.alertShown(); }, 120000)) << tray.shownWindows();
-    app->says("", 0);
     const double importedAt = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
-    EXPECT_TRUE(app->log.contains("the start waits until the import's rows are saved"))
-            << "the start did not wait for the rows (or the click came after them)\n"
-            << app->log.constData();
     EXPECT_TRUE(tray.answerQuestion({QStringLiteral("Return")})) << tray.shownWindows();
 
     // The start is in the store: one session without an end, begun when it was asked for.
@@ -139,6 +190,7 @@ TEST_F(StartDuringImportTest, AWaitingStartOffersPauseAndTheSecondPressTakesItBa
                 && !tray.menuItemEnabled(QStringLiteral("Pause Timer"));
     })) << "the menu still offers Pause";
 
+    letTheRowsBeWritten();
     ASSERT_TRUE(waitFor([&] { return tray.alertShown(); }, 120000)) << tray.shownWindows();
     EXPECT_TRUE(tray.answerQuestion({QStringLiteral("Return")})) << tray.shownWindows();
     app->says("", 0);
@@ -160,10 +212,11 @@ TEST_F(StartDuringImportTest, TwoSignalsWhileTheTraysStartWaitsDropIt)
     ::kill(pid_t(pid), SIGTERM);
     ASSERT_TRUE(app->says("the quit waits for the job that runs", 30000)) << app->log.constData();
     ::kill(pid_t(pid), SIGTERM);
-    ASSERT_TRUE(app->ends(120000)) << app->log.constData();
-    ASSERT_TRUE(app->log.contains("a job was still deciding"))
+    ASSERT_TRUE(app->says("a job was still deciding", 30000))
             << "the rows were written before the second signal came\n"
             << app->log.constData();
+    letTheRowsBeWritten();
+    ASSERT_TRUE(app->ends(120000)) << app->log.constData();
 
     EXPECT_EQ(runningSessionsStored(), 0) << "a session begun after the end runs in the store\n"
                                           << app->log.constData();

@@ -193,17 +193,34 @@ QList<QByteArray> TrayHost::alertIds()
         const QByteArray name = xdotool({QStringLiteral("getwindowname"), QString::fromLatin1(id)})
                                         .value_or(QByteArray())
                                         .trimmed();
-        if (name != "Tikora")
-            continue;
-        QProcess xprop;
-        xprop.setProcessEnvironment(m_session.environment());
-        xprop.start(QStringLiteral("xprop"),
-                    {QStringLiteral("-id"), QString::fromLatin1(id),
-                     QStringLiteral("_NET_WM_WINDOW_TYPE")});
-        if (xprop.waitForFinished(60000) && xprop.readAllStandardOutput().contains("_DIALOG"))
+        if (name == "Tikora" && windowType(id).contains("_DIALOG"))
             alerts << id;
     }
     return alerts;
+}
+
+bool TrayHost::menuShown()
+{
+    const QList<QByteArray> ids = shownIds(untitled());
+    return std::any_of(ids.begin(), ids.end(), [this](const QByteArray &id) {
+        QProcess xwininfo;
+        xwininfo.setProcessEnvironment(m_session.environment());
+        xwininfo.start(QStringLiteral("xwininfo"),
+                       {QStringLiteral("-id"), QString::fromLatin1(id)});
+        return xwininfo.waitForFinished(60000)
+                && xwininfo.readAllStandardOutput().contains("Override Redirect State: yes")
+                && !windowType(id).contains("_TOOLTIP");
+    });
+}
+
+QByteArray TrayHost::windowType(const QByteArray &id)
+{
+    QProcess xprop;
+    xprop.setProcessEnvironment(m_session.environment());
+    xprop.start(QStringLiteral("xprop"),
+                {QStringLiteral("-id"), QString::fromLatin1(id),
+                 QStringLiteral("_NET_WM_WINDOW_TYPE")});
+    return xprop.waitForFinished(60000) ? xprop.readAllStandardOutput() : QByteArray();
 }
 
 QRect TrayHost::windowGeometry(const QStringList &which)
@@ -261,6 +278,30 @@ std::optional<QMargins> TrayHost::frameExtents(const QStringList &which)
         return std::nullopt;
     return QMargins(values[0].trimmed().toInt(), values[2].trimmed().toInt(),
                     values[1].trimmed().toInt(), values[3].trimmed().toInt());
+}
+
+std::optional<QSize> TrayHost::minimumSize(const QStringList &which)
+{
+    const QList<QByteArray> ids = shownIds(which);
+    if (ids.isEmpty())
+        return std::nullopt;
+    QProcess xprop;
+    xprop.setProcessEnvironment(m_session.environment());
+    xprop.start(QStringLiteral("xprop"),
+                {QStringLiteral("-id"), QString::fromLatin1(ids.constFirst()),
+                 QStringLiteral("WM_NORMAL_HINTS")});
+    if (!xprop.waitForFinished(60000) || xprop.exitCode() != 0)
+        return std::nullopt;
+    // "\t\tprogram specified minimum size: 640 by 400", among the other hints.
+    for (const QByteArray &line : xprop.readAllStandardOutput().split('\n')) {
+        const QByteArray trimmed = line.trimmed();
+        if (!trimmed.startsWith("program specified minimum size:"))
+            continue;
+        const QList<QByteArray> words = trimmed.mid(trimmed.indexOf(':') + 1).trimmed().split(' ');
+        if (words.size() == 3 && words[1] == "by")
+            return QSize(words[0].toInt(), words[2].toInt());
+    }
+    return std::nullopt;
 }
 
 QImage TrayHost::screenshot()

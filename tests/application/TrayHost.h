@@ -10,6 +10,7 @@
 #include <QMargins>
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -72,12 +73,18 @@ public:
     // on its frame; a box with no title of its own carries the application's).
     bool alertShown() { return !alertIds().isEmpty(); }
     QList<QByteArray> alertIds();
+    // Whether a menu of Tikora's shows (a context menu, once a right click opened it): a window of
+    // its own that the window manager leaves unframed (override-redirect), and no tooltip.
+    bool menuShown();
     // Where the first such window is on the screen once the window manager has placed it; empty
     // when none shows.
     QRect windowGeometry(const QStringList &which);
     // What the window manager's frame adds around the first such window (its
     // _NET_FRAME_EXTENTS), once it has framed it; none when it does not say.
     std::optional<QMargins> frameExtents(const QStringList &which);
+    // The smallest size the first such window lets the window manager give it (the minimum of
+    // its WM_NORMAL_HINTS); none when it sets none.
+    std::optional<QSize> minimumSize(const QStringList &which);
     // The whole screen as the X server holds it, for a look by eye; empty when it cannot be read.
     QImage screenshot();
     // The titles of the windows that show, for a failure's message.
@@ -102,6 +109,8 @@ public:
 
 private:
     QRect placedWindow(const QStringList &which);
+    // The window's _NET_WM_WINDOW_TYPE as xprop tells it; empty when it cannot be read.
+    QByteArray windowType(const QByteArray &id);
     // The properties of the menu item labelled `text`, in any submenu; none without one.
     std::optional<QVariantMap> menuItemProperties(const QString &text);
 

@@ -750,8 +750,6 @@ TEST_F(CsvImportTest, ResultsSayWhatHappened)
     EXPECT_EQ(sessions[0]->originalEnd(), std::optional(Date(1600)));
 }
 
-// An exception on the worker thread (memory running out while a file is read) comes back to the
-// window as its text instead of ending the program.
 // Every new task at the root takes the next colour of the rotation, whose place is kept in the
 // settings: an import of thousands of new tasks writes them once, not once a task (a file
 // rewritten and flushed to disk thousands of times froze the program for minutes), and the
@@ -781,6 +779,8 @@ TEST_F(CsvImportTest, AnImportOfManyNewTasksWritesTheSettingsOnce)
     EXPECT_EQ(colorRotation(), (counterBefore + newTasks) % 19);
 }
 
+// An exception on the worker thread (memory running out while a file is read) comes back to the
+// window as its text instead of ending the program.
 TEST(ImportProgressWindowTest, AFailureOnTheWorkerComesBackAsItsText)
 {
     EXPECT_EQ(ImportProgressWindow::runInBackground(

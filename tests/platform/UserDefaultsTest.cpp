@@ -20,10 +20,10 @@
 #include <QThread>
 #include <QTimeZone>
 
-#include <atomic>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <random>
 
@@ -51,26 +51,42 @@ QString describe(const QVariant &value)
     return text;
 }
 
-// Collects the warnings logged while it lives.
+// Collects the warnings logged while it lives, from whichever thread logs them (the settings'
+// writer thread too).
 class WarningCatcher
 {
 public:
-    WarningCatcher() : m_previous(qInstallMessageHandler(handle)) { s_current = this; }
+    WarningCatcher()
+    {
+        const std::lock_guard lock(s_mutex);
+        s_current = this;
+    }
     ~WarningCatcher()
     {
-        qInstallMessageHandler(m_previous);
+        const std::lock_guard lock(s_mutex);
         s_current = nullptr;
     }
-    QStringList warnings;
+    WarningCatcher(const WarningCatcher &) = delete;
+    WarningCatcher &operator=(const WarningCatcher &) = delete;
+
+    QStringList warnings() const
+    {
+        const std::lock_guard lock(s_mutex);
+        return m_warnings;
+    }
 
 private:
     static void handle(QtMsgType type, const QMessageLogContext &, const QString &message)
     {
+        const std::lock_guard lock(s_mutex);
         if (type == QtWarningMsg && s_current)
-            s_current->warnings.append(message);
+            s_current->m_warnings.append(message);
     }
+    static inline std::mutex s_mutex;
     static inline WarningCatcher *s_current = nullptr;
-    QtMessageHandler m_previous;
+    QStringList m_warnings;
+    // Last: it is put back before the warnings go.
+    const ScopedHook<QtMessageHandler> m_handler{&qInstallMessageHandler, &WarningCatcher::handle};
 };
 
 QByteArray readFile(const QString &path)
@@ -253,13 +269,13 @@ TEST_F(UserDefaultsTest, UnsupportedValuesAreRefusedWithAWarningAndChangeNothing
     for (const QVariant &value : unsupported) {
         WarningCatcher catcher;
         EXPECT_FALSE(defaults().setValue(u"key"_s, value)) << qPrintable(describe(value));
-        EXPECT_EQ(catcher.warnings.size(), 1) << qPrintable(describe(value));
+        EXPECT_EQ(catcher.warnings().size(), 1) << qPrintable(describe(value));
         EXPECT_EQ(defaults().stringForKey(u"key"_s), u"kept"_s);
     }
     {
         WarningCatcher catcher;
         defaults().registerDefaults({{u"point"_s, QPoint()}, {u"fine"_s, 1}});
-        EXPECT_EQ(catcher.warnings.size(), 1);
+        EXPECT_EQ(catcher.warnings().size(), 1);
     }
     EXPECT_FALSE(defaults().contains(u"point"_s));
     EXPECT_TRUE(defaults().contains(u"fine"_s));
@@ -514,9 +530,9 @@ TEST_F(UserDefaultsTest, ADamagedOrHostileFileIsMovedAsideReportedOnceAndDefault
         reopened.registerDefaults({{u"key"_s, u"registered"_s}});
         EXPECT_EQ(reopened.stringForKey(u"key"_s), u"registered"_s);
         EXPECT_TRUE(reopened.persistentDomain().isEmpty());
-        ASSERT_EQ(catcher.warnings.size(), 1);
-        EXPECT_TRUE(catcher.warnings.front().contains(u"moved it to"_s))
-                << qPrintable(catcher.warnings.front());
+        ASSERT_EQ(catcher.warnings().size(), 1);
+        EXPECT_TRUE(catcher.warnings().front().contains(u"moved it to"_s))
+                << qPrintable(catcher.warnings().front());
 
         // The broken file is kept under a new name (made unique within the same second).
         const QString moved
@@ -544,7 +560,7 @@ TEST_F(UserDefaultsTest, ADamagedOrHostileFileIsMovedAsideReportedOnceAndDefault
         reopened.setValue(u"key"_s, u"new"_s);
         EXPECT_EQ(restart().stringForKey(u"key"_s), u"new"_s);
         EXPECT_FALSE(m_defaults->loadProblem());
-        EXPECT_TRUE(catcher.warnings.size() == 1);
+        EXPECT_TRUE(catcher.warnings().size() == 1);
         ++index;
     }
 }
@@ -597,7 +613,7 @@ TEST_F(UserDefaultsTest, AFileThatCannotBeReadForItsPermissionsIsLeftAsItIsAndNe
             EXPECT_FALSE(defaults->synchronize());
             EXPECT_EQ(defaults->writeCount(), 0u);
             defaults.reset();
-            EXPECT_EQ(catcher.warnings.size(), 1);
+            EXPECT_EQ(catcher.warnings().size(), 1);
         }
         ASSERT_TRUE(QFile::setPermissions(c.lockedPath, before));
         EXPECT_EQ(readFile(c.file), contents);
@@ -630,7 +646,7 @@ TEST_F(UserDefaultsTest, ValuesNestedToTheFilesLimitAreKeptAndDeeperOnesRefused)
     EXPECT_TRUE(PropertyListFile::sameValue(restart().objectForKey(u"deepest"_s), nested(deepest)));
     EXPECT_FALSE(defaults().contains(u"deeper"_s));
     EXPECT_FALSE(defaults().loadProblem());
-    EXPECT_TRUE(catcher.warnings.isEmpty());
+    EXPECT_TRUE(catcher.warnings().isEmpty());
 }
 
 // Random damage to a sound file ends in its values or a reason; crashes, sanitizer reports and
@@ -688,8 +704,8 @@ TEST_F(UserDefaultsTest, AFileThatCannotBeWrittenKeepsTheValuesInMemory)
     {
         WarningCatcher catcher;
         EXPECT_TRUE(blocked->setValue(u"key"_s, 3));
-        EXPECT_EQ(catcher.warnings.size(), 1);
-        EXPECT_TRUE(catcher.warnings.value(0).contains(u"cannot write"_s));
+        EXPECT_EQ(catcher.warnings().size(), 1);
+        EXPECT_TRUE(catcher.warnings().value(0).contains(u"cannot write"_s));
         EXPECT_EQ(blocked->integerForKey(u"key"_s), 3);
         EXPECT_FALSE(blocked->synchronize());
     }
@@ -749,7 +765,7 @@ TEST_F(UserDefaultsTest, AFileEditedByHandAsXmlIsRead)
     EXPECT_TRUE(PropertyListFile::sameValue(read.objectForKey(u"emptyDict"_s), QVariantMap()));
     EXPECT_EQ(read.stringForKey(u"entities"_s), u"🕑 & <raw>"_s);
     EXPECT_FALSE(read.loadProblem());
-    EXPECT_TRUE(catcher.warnings.isEmpty());
+    EXPECT_TRUE(catcher.warnings().isEmpty());
 }
 
 TEST_F(UserDefaultsTest, AValueOfAnUnsupportedTypeInTheFileDropsOnlyItsKey)
@@ -773,7 +789,7 @@ TEST_F(UserDefaultsTest, AValueOfAnUnsupportedTypeInTheFileDropsOnlyItsKey)
     UserDefaults &read = restart();
     EXPECT_FALSE(read.contains(u"a"_s));
     EXPECT_TRUE(read.boolForKey(u"b"_s));
-    EXPECT_EQ(catcher.warnings.size(), 1);
+    EXPECT_EQ(catcher.warnings().size(), 1);
     EXPECT_TRUE(QFileInfo::exists(path())); // not treated as a corrupt file
 }
 
@@ -998,28 +1014,6 @@ TEST_F(UserDefaultsTest, ABatchWritesItsChangesOnceAtTheEndOfTheOutermost)
     }
 }
 
-namespace {
-
-// Counts the warnings that say a write failed, from whichever thread logs them.
-class WriteFailureCounter
-{
-public:
-    WriteFailureCounter() : m_previous(qInstallMessageHandler(handle)) { s_count = 0; }
-    ~WriteFailureCounter() { qInstallMessageHandler(m_previous); }
-    static int count() { return s_count.load(); }
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext &, const QString &message)
-    {
-        if (type == QtWarningMsg && message.contains(u"cannot write"_s))
-            ++s_count;
-    }
-    static inline std::atomic<int> s_count{0};
-    QtMessageHandler m_previous;
-};
-
-} // namespace
-
 // A value handed to the writer thread whose write failed is not written yet: the end of the
 // settings writes it once the file can be written, as it does a failed write of its own thread.
 TEST_F(UserDefaultsTest, ABackgroundWriteThatFailedIsWrittenAtTheEnd)
@@ -1027,13 +1021,14 @@ TEST_F(UserDefaultsTest, ABackgroundWriteThatFailedIsWrittenAtTheEnd)
     ASSERT_TRUE(writeFile(blocker(), "x"));
     {
         auto blocked = std::make_unique<UserDefaults>(u"com.tikora.tests"_s, blockedPath());
-        WriteFailureCounter failures;
+        const WarningCatcher catcher;
+        const auto failures = [&] { return catcher.warnings().filter(u"cannot write"_s).size(); };
         blocked->setValue(u"key"_s, 7, UserDefaults::Write::inBackground);
         QElapsedTimer waited;
         waited.start();
-        while (failures.count() == 0 && waited.elapsed() < 60000)
+        while (failures() == 0 && waited.elapsed() < 60000)
             QThread::yieldCurrentThread();
-        ASSERT_EQ(failures.count(), 1) << "the background write did not fail";
+        ASSERT_EQ(failures(), 1) << "the background write did not fail";
         ASSERT_TRUE(QFile::remove(blocker()));
         blocked.reset();
     }

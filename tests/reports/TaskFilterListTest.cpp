@@ -580,11 +580,26 @@ TEST_F(TaskFilterTickTest, ATickRedrawsOnlyTheRunningRowsFigures)
     {
         std::map<Node *, NodeFilterCellView *> cells;
         std::map<QWidget *, int> painted;
+        int paints = 0; // every paint since the filter went in
         bool eventFilter(QObject *watched, QEvent *event) override
         {
             if (event->type() == QEvent::Paint)
-                if (auto *widget = qobject_cast<QWidget *>(watched))
+                if (auto *widget = qobject_cast<QWidget *>(watched)) {
                     ++painted[widget];
+                    ++paints;
+                }
+            return false;
+        }
+        // Waits until a tenth of a second draws nothing: on a loaded machine a drawing can come
+        // after a few rounds of events.
+        bool settles()
+        {
+            for (int round = 0; round < 100; ++round) {
+                const int before = paints;
+                QTest::qWait(100);
+                if (paints == before)
+                    return true;
+            }
             return false;
         }
         // The rows with a widget painted; with `boxesAndNames`, one of those.
@@ -604,17 +619,14 @@ TEST_F(TaskFilterTickTest, ATickRedrawsOnlyTheRunningRowsFigures)
     } counter;
     counter.cells = cells;
     qApp->installEventFilter(&counter);
-    // Nothing left to draw from the opening: on a loaded machine its last drawing can come after
-    // a few rounds of events, so they are waited out until a tenth of a second draws nothing.
-    for (int round = 0; round < 50; ++round) {
-        counter.painted.clear();
-        QTest::qWait(100);
-        if (counter.painted.empty())
-            break;
-    }
-    ASSERT_TRUE(counter.painted.empty()) << "the opened list keeps drawing";
+    // Nothing left to draw from the opening.
+    ASSERT_TRUE(counter.settles()) << "the opened list keeps drawing";
+    counter.painted.clear();
     tick();
-    QTest::qWait(100);
+    // The tick's drawing, whenever it comes, and all of it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !counter.painted.empty(); }, 30000))
+            << "the tick drew nothing";
+    ASSERT_TRUE(counter.settles()) << "the list keeps drawing after the tick";
     qApp->removeEventFilter(&counter);
 
     EXPECT_EQ(counter.rowsPainted(false), (std::vector<std::string>{"Client", "Design", "Web"}));

@@ -284,50 +284,100 @@ TEST_F(StoreFileTest, ASaveWhoseRowIsGoneUnderneathFailsAndKeepsItsChanges)
 
 // A large write refused on a full disk leaves the log with the pages it wrote, which no commit
 // will use: they are given back, so the disk is not left full for every other program until the
-// next launch. The store keeps what it held, and the changes stay pending.
-TEST(StoreOnAFullDisk, ARefusedLargeWriteGivesTheLogsSpaceBack)
+// next launch. So for each write the store makes: a save's rows written on a worker (an
+// import's), a batch delete, a metadata value written at once. The store keeps what it held, and
+// a refused save keeps its changes pending.
+TEST(StoreOnAFullDisk, ARefusedWriteGivesTheLogsSpaceBack)
 {
-    tikora::test::FullDisk disk;
-    ASSERT_TRUE(disk.failure().isEmpty()) << disk.failure().toStdString();
-    disk.makeRoom();
-    const auto freeBytes = [&] {
-        struct statvfs info = {};
-        return ::statvfs(QFile::encodeName(disk.path()).constData(), &info) == 0
-                ? qint64(info.f_bavail) * qint64(info.f_frsize)
-                : qint64(-1);
+    const QString longName(400, u'n');
+    const struct
+    {
+        const char *what;
+        int tasks; // in the store before the write, and after it
+        // The write, refused for want of room.
+        std::function<std::optional<Error>(Store &)> write;
+    } rows[] = {
+            {"the rows of an import, written on a worker", 1,
+             [&](Store &store) {
+                 Context &context = store.mainContext();
+                 for (int i = 0; i < 2000; ++i)
+                     context.insert<Task>()->setName(longName + QString::number(i));
+                 std::optional<Error> refused = context.saveAnsweringEvents();
+                 EXPECT_TRUE(context.hasChanges());
+                 return refused;
+             }},
+            // Every other task, so that every page of the table changes.
+            {"a batch delete", 1200,
+             [](Store &store) {
+                 FetchRequest<Task> everyOther;
+                 everyOther.predicate = [](const Task &t) { return t.primaryKey() % 2 == 0; };
+                 return store.mainContext().batchDelete(everyOther).error;
+             }},
+            {"a metadata value written at once", 1,
+             [](Store &store) {
+                 return store.writeMetadata(u"Long"_s, QString(256 * 1024, u'm'));
+             }},
     };
-    const QString path = disk.filePath(u"full.storedata"_s);
     FailingVfs::install(); // only for the path: nothing fails but the disk
     Store::Options onTheDisk;
     onTheDisk.vfs = FailingVfs::name();
-    Error error;
-    std::unique_ptr<Store> store = Store::open(path, wendroModel(), &error, onTheDisk);
-    ASSERT_TRUE(store) << error.message.toStdString();
-    Context &context = store->mainContext();
-    context.insert<Task>()->setName(u"Kept"_s);
-    ASSERT_FALSE(context.save());
-    const qint64 freeBefore = freeBytes();
-    ASSERT_GT(freeBefore, 64 * 1024);
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        // The store is made elsewhere: its tasks and the log of their save would not fit beside
+        // each other on the small disk.
+        QTemporaryDir elsewhere;
+        const QString made = elsewhere.filePath(u"made.storedata"_s);
+        {
+            Error error;
+            std::unique_ptr<Store> store = Store::open(made, wendroModel(), &error);
+            ASSERT_TRUE(store) << error.message.toStdString();
+            for (int i = 0; i < row.tasks; ++i)
+                store->mainContext().insert<Task>()->setName(u"Kept %1"_s.arg(i));
+            ASSERT_FALSE(store->mainContext().save());
+        }
+        tikora::test::FullDisk disk;
+        ASSERT_TRUE(disk.failure().isEmpty()) << disk.failure().toStdString();
+        disk.makeRoom();
+        const QString path = disk.filePath(u"full.storedata"_s);
+        const QString log = path + u"-wal"_s;
+        ASSERT_TRUE(QFile::copy(made, path));
+        Error error;
+        std::unique_ptr<Store> store = Store::open(path, wendroModel(), &error, onTheDisk);
+        ASSERT_TRUE(store) << error.message.toStdString();
+        // Room for a part of the write: its pages fill it, and then the disk refuses the rest.
+        const QString reserve = disk.filePath(u"reserve"_s);
+        {
+            QFile file(reserve);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(QByteArray(48 * 1024, 'r')), 48 * 1024);
+        }
+        disk.fill();
+        ASSERT_TRUE(QFile::remove(reserve));
+        const auto freeBytes = [&] {
+            struct statvfs info = {};
+            return ::statvfs(QFile::encodeName(disk.path()).constData(), &info) == 0
+                    ? qint64(info.f_bavail) * qint64(info.f_frsize)
+                    : qint64(-1);
+        };
+        const qint64 freeBefore = freeBytes();
+        ASSERT_GE(freeBefore, 32 * 1024);
+        ASSERT_EQ(QFileInfo(log).size(), 0) << "the log holds pages before the write";
 
-    // The rows of an import, more than the disk holds: written on a worker, as an import's are.
-    const QString longName(400, u'n');
-    for (int i = 0; i < 2000; ++i)
-        context.insert<Task>()->setName(longName + QString::number(i));
-    const std::optional<Error> refused = context.saveAnsweringEvents();
-    ASSERT_TRUE(refused);
-    EXPECT_EQ(refused->code, Error::Code::DiskFull) << refused->message.toStdString();
-    EXPECT_TRUE(context.hasChanges());
+        const std::optional<Error> refused = row.write(*store);
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->code, Error::Code::DiskFull) << refused->message.toStdString();
+        EXPECT_EQ(QFileInfo(log).size(), 0) << "the refused write's pages stay in the log";
+        EXPECT_GE(freeBytes(), freeBefore - 16 * 1024)
+                << "the refused write's pages kept the disk full";
 
-    EXPECT_EQ(QFileInfo(path + u"-wal"_s).size(), 0);
-    EXPECT_GE(freeBytes(), freeBefore - 16 * 1024)
-            << "the refused write's pages kept the disk full";
-    store.reset();
-    store = Store::open(path, wendroModel(), &error, onTheDisk);
-    ASSERT_TRUE(store) << error.message.toStdString();
-    FetchRequest<Task> all;
-    const std::vector<Task *> tasks = store->mainContext().fetch(all);
-    ASSERT_EQ(tasks.size(), 1U);
-    EXPECT_EQ(tasks[0]->name(), u"Kept"_s);
+        store.reset();
+        disk.makeRoom();
+        store = Store::open(path, wendroModel(), &error, onTheDisk);
+        ASSERT_TRUE(store) << error.message.toStdString();
+        FetchRequest<Task> all;
+        EXPECT_EQ(store->mainContext().fetch(all).size(), std::size_t(row.tasks));
+        EXPECT_TRUE(store->metadata(u"Long"_s).isNull());
+    }
 }
 
 // A program killed with its log full of pages (between a refused write and the checkpoint after
