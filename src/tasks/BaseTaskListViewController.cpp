@@ -274,18 +274,16 @@ void BaseTaskListViewController::editRules()
 void BaseTaskListViewController::toggleTask(Task *task)
 {
     WDTimer &timer = WDTimer::shared();
-    // The row shows a start that waits for an import's rows as the start it will be: its Pause
-    // takes that start back, and leaves what runs meanwhile running.
-    if (timer.startWaitsFor(task)) {
-        timer.dropWaitingStart();
+    // As the button shows: Pause on the running task, or on the task of a start that waits for
+    // an import's rows (the timer's Pause takes that start back and pauses what runs meanwhile);
+    // else a start, which resumes the task's paused session.
+    if (timer.showsRunning(task)) {
+        timer.pauseSession(now(), false);
         return;
     }
     Session *session = timer.currentSession();
-    if (session && session->task() == task) {
-        if (session->isRunning())
-            timer.pauseSession(now(), false);
-        else
-            timer.requestStart(nullptr, now());
+    if (session && session->task() == task && !session->isRunning()) {
+        timer.requestStart(nullptr, now());
         return;
     }
     timer.requestStart(task, now());
@@ -422,6 +420,10 @@ void BaseTaskListViewController::archiveSelectedNodes()
     for (Node *node : selectedNodes()) {
         if (node->archived())
             continue;
+        // A start that waits on it shows as running on it, and goes as a session running on it
+        // would: with a pause, so that nothing runs after it.
+        if (timer.startWaitsWithin(node))
+            timer.pauseSession(now(), false);
         if (node->hasRunningSession()) {
             timer.pauseSession(now(), false);
             timer.clear();
@@ -493,6 +495,10 @@ void BaseTaskListViewController::deleteNodes(const std::vector<Node *> &nodes)
     for (Node *node : nodes) {
         if (node->isDeleted())
             continue;
+        // A start that waits on it shows as running on it: it goes with a pause, so that nothing
+        // runs after it, as after deleting a task that runs.
+        if (timer.startWaitsWithin(node))
+            timer.pauseSession(now(), false);
         // The timer lets go of its task before the task goes: a session must never run on a
         // deleted task. A folder holding the current task counts too.
         Task *current = timer.currentTask();

@@ -218,13 +218,16 @@ void TaskCellView::updateRunningState(bool animated)
 {
     StartPauseButtonState state = StartPauseButtonState::paused;
     const Session *current = CurrentSessionSource::currentSession();
-    // A start on this task that waits for an import's rows shows as the start it will be.
+    // A start that waits for an import's rows shows as the start it will be: Pause on its
+    // task's row, and Start on the row of the task that runs meanwhile, which it would stop.
     const auto &timer = sharedInstanceSlot<WDTimer>();
-    if (m_task && m_task->hasRunningSession() && current)
+    if (timer && timer->startWaits()) {
+        if (timer->startWaitsFor(m_task))
+            state = StartPauseButtonState::running;
+    } else if (m_task && m_task->hasRunningSession() && current) {
         state = current->autotracked() ? StartPauseButtonState::autoTracking
                                        : StartPauseButtonState::running;
-    else if (timer && timer->startWaitsFor(m_task))
-        state = StartPauseButtonState::running;
+    }
     m_startPauseButton->setState(state);
     m_startPauseButton->updateColors(animated);
     m_startPauseButton->updateIcons(animated);

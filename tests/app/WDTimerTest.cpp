@@ -463,10 +463,19 @@ TEST_F(WDTimerTest, StartingWithoutATaskMakesADefaultOne)
 // and is done when the hold ends, beginning when it was asked for (the running session ends
 // there), unless the user pauses or asks for another start meanwhile. A pause by auto-tracking
 // goes through and leaves the start waiting, which then begins after it. A start whose task is
-// gone by then starts nothing and says why. Only a start that was done is reported to its asker.
+// gone by then (taken back with the failed import) starts nothing, pauses what runs and says
+// why; one whose task was archived meanwhile does the same without a word. Only a start that was
+// done is reported to its asker.
 TEST_F(WDTimerTest, AStartAskedForWhileStartsAreHeldWaitsForTheHoldsEnd)
 {
-    enum class Meanwhile { nothing, userPauses, autoTrackingPauses, anotherStart, taskDeleted };
+    enum class Meanwhile {
+        nothing,
+        userPauses,
+        autoTrackingPauses,
+        anotherStart,
+        taskGone,
+        taskArchived
+    };
     struct Case
     {
         const char *name;
@@ -485,7 +494,8 @@ TEST_F(WDTimerTest, AStartAskedForWhileStartsAreHeldWaitsForTheHoldsEnd)
             {"after auto-tracking's pause", Meanwhile::autoTrackingPauses, true, "Asked", 70, 70,
              false},
             {"replaced by another start", Meanwhile::anotherStart, true, "Other", 80, 80, false},
-            {"its task deleted", Meanwhile::taskDeleted, true, "Running", 0, -1, true},
+            {"its task gone", Meanwhile::taskGone, true, "", 0, 100, true},
+            {"its task archived, not saved yet", Meanwhile::taskArchived, true, "", 0, 100, false},
     };
     std::vector<platform::ErrorReport> presented;
     const ScopedHook presenter(
@@ -524,8 +534,11 @@ TEST_F(WDTimerTest, AStartAskedForWhileStartsAreHeldWaitsForTheHoldsEnd)
             clock.advance(10);
             timer().requestStart(other, now(), report);
             break;
-        case Meanwhile::taskDeleted:
+        case Meanwhile::taskGone:
             context().deleteObject(asked);
+            break;
+        case Meanwhile::taskArchived:
+            asked->setArchived(true);
             break;
         }
         EXPECT_FALSE(takeNames().contains(Name::started)) << "started while held";
@@ -582,45 +595,66 @@ TEST_F(WDTimerTest, AStartAskedForWhileStartsAreHeldWaitsForTheHoldsEnd)
 }
 
 // A start that waits is shown as the start it will be (what the controls read says it runs, on
-// its task, and "StateChanged" tells them), and each way the user has of pausing takes it back:
-// nothing starts at the hold's end, and the controls hear of it.
+// its task and not on a task that runs meanwhile, and "StateChanged" tells them), and each way
+// the user has of pausing takes it back and pauses what runs: nothing runs after it, nothing
+// starts at the hold's end, and the controls hear of it.
 TEST_F(WDTimerTest, AStartThatWaitsShowsAsRunningUntilAPauseTakesItBack)
 {
+    const auto pause = [](WDTimer &t) { t.pauseSession(platform::Date::now(), false); };
+    const auto toggle = [](WDTimer &t) { t.toggle(); };
     const struct
     {
         const char *name;
-        bool withTask; // a row's start, else the tray's (on the current task)
+        bool withTask;    // a row's start, else the tray's (on the current task)
+        bool currentRuns; // a session runs on the current task meanwhile
         std::function<void(WDTimer &)> takeBack;
     } cases[] = {
-            {"the toggle (middle click, shortcut)", false, [](WDTimer &t) { t.toggle(); }},
-            {"Pause", false, [](WDTimer &t) { t.pauseSession(platform::Date::now(), false); }},
-            {"the row's Pause", true, [](WDTimer &t) { t.dropWaitingStart(); }},
+            {"the toggle (middle click, shortcut)", false, false, toggle},
+            {"Pause", false, false, pause},
+            {"a row's start, Pause", true, false, pause},
+            {"a row's start while another task runs, Pause", true, true, pause},
+            {"a row's start while another task runs, the toggle", true, true, toggle},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         Task *current = makeTask("Current");
         Task *asked = makeTask("Asked");
         save();
-        timer().setIdleWithTask(current);
+        Session *ran = nullptr;
+        if (c.currentRuns)
+            ran = timer().startSession(current, now(), false);
+        else
+            timer().setIdleWithTask(current);
+        clock.advance(60);
         std::optional<WDTimer::TrackingHold> hold(std::in_place,
                                                   WDTimer::TrackingHold::Held::starts);
         takeNames();
         timer().requestStart(c.withTask ? asked : nullptr, now());
         EXPECT_TRUE(takeNames().contains(Name::stateChanged));
-        EXPECT_FALSE(timer().isRunning());
+        EXPECT_EQ(timer().isRunning(), c.currentRuns);
         EXPECT_TRUE(timer().runsOrStartWaits());
         Task *shown = c.withTask ? asked : current;
+        Task *notShown = c.withTask ? current : asked;
         EXPECT_TRUE(timer().startWaitsFor(shown));
-        EXPECT_FALSE(timer().startWaitsFor(c.withTask ? current : asked));
+        EXPECT_FALSE(timer().startWaitsFor(notShown));
+        EXPECT_TRUE(timer().showsRunning(shown));
+        EXPECT_FALSE(timer().showsRunning(notShown)) << "the task that runs still shows Pause";
 
+        clock.advance(10);
         c.takeBack(timer());
         EXPECT_TRUE(takeNames().contains(Name::stateChanged));
         EXPECT_FALSE(timer().runsOrStartWaits());
         EXPECT_FALSE(timer().startWaitsFor(shown));
+        EXPECT_FALSE(timer().isRunning()) << "what ran meanwhile still runs";
+        if (ran) {
+            ASSERT_TRUE(ran->end());
+            EXPECT_EQ(*ran->end(), now());
+        }
         clock.advance(30);
         hold.reset();
         EXPECT_FALSE(timer().isRunning());
         EXPECT_FALSE(takeNames().contains(Name::started));
+        timer().setIdle();
         clock.advance(600);
     }
 }

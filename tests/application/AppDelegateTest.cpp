@@ -29,6 +29,7 @@
 #include "engine/timer/WDTimer.h"
 #include "exchange/CSVImportViewController.h"
 #include "exchange/ImportProgressWindow.h"
+#include "model/ColorSet.h"
 #include "model/CoreDataManager.h"
 #include "model/DataProvider.h"
 #include "model/Session.h"
@@ -46,11 +47,17 @@
 #include "sessions/SessionListViewController.h"
 #include "sessions/SessionOutlineView.h"
 #include "support/PrivateBus.h"
+#include "tasks/StartPauseButtonNew.h"
+#include "tasks/TaskCellView.h"
 #include "tasks/TaskEditViewController.h"
 #include "tasks/TaskListOutlineView.h"
+#include "tasks/TaskOutlineRowView.h"
 #include "timerwindow/AllTaskListViewController.h"
 #include "timerwindow/ArchiveViewController.h"
 #include "timerwindow/RecentTaskListViewController.h"
+#include "timerwindow/StatusBarStartPauseButton.h"
+#include "timerwindow/StatusBarView.h"
+#include "timerwindow/StatusBarViewController.h"
 #include "timerwindow/TimerWindowController.h"
 #include "timerwindow/TimerWindowToolbarViewController.h"
 #include "ui/Alert.h"
@@ -1242,4 +1249,73 @@ TEST_F(AppDelegateTest, TrayCommandsMidImportWaitForIt)
     // for the loops that later tests of this process run: take it back the way exec() does.
     QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
     QCoreApplication::exec();
+}
+
+// With a session running on one task, a row's start of another while a merge writes its rows
+// waits, and the whole program shows it as the start it will be: the menu offers Pause, the
+// tray's button shows Pause in the asked task's colour, and only the asked task's row shows
+// Pause. That row's Pause is the program's one Pause: it takes the start back and pauses what
+// runs, so that nothing runs (saved at once), the menu offers Start, and the merge's end starts
+// nothing.
+TEST_F(AppDelegateTest, ARowsPauseOnAStartThatWaitsForAMergePausesWhatRuns)
+{
+    TIKORA_RUN_ON_X_SERVER({});
+    launch();
+    Task *running = makeTask("Writing");
+    Task *asked = makeTask("Reading");
+    running->setColorId(3);
+    asked->setColorId(7);
+    TimerWindowController &controller = *delegate->popupController();
+    controller.showWindow();
+    AllTaskListViewController &all = *controller._allTaskListViewController;
+    const auto rowShowsPause = [&](Task *task) {
+        all.outlineView()->ensureRowViews();
+        auto *row = all.outlineView()->rowViewAt(all.indexOf(task));
+        auto *cell = row ? qobject_cast<TaskCellView *>(row->cellView()) : nullptr;
+        return cell && cell->startPauseButton()->state() == StartPauseButtonState::running;
+    };
+    const auto menuOffers = [&](const QString &text) {
+        emit delegate->mainMenu()->aboutToShow();
+        QAction *action = menuAction(delegate->mainMenu(), text);
+        return action && action->isEnabled();
+    };
+    ASSERT_TRUE(waitFor([&] { return all.outlineView()->rowViewAt(all.indexOf(asked)); }));
+    all.toggleTask(running);
+    Session *ran = timer().currentSession();
+    ASSERT_TRUE(timer().isRunning());
+    clock.advance(60);
+
+    std::optional<ExchangeGuard> job(ExchangeGuard::begin(ExchangeGuard::Activity::csvImport));
+    ASSERT_TRUE(*job);
+    std::optional<WDTimer::TrackingHold> merging(std::in_place,
+                                                 WDTimer::TrackingHold::Held::starts);
+    all.toggleTask(asked);
+    ASSERT_TRUE(timer().startWaitsFor(asked));
+    EXPECT_TRUE(menuOffers(QStringLiteral("Pause Timer")));
+    EXPECT_FALSE(menuOffers(QStringLiteral("Start Timer")));
+    StatusBarViewController &tray = *controller._statusBarViewController;
+    EXPECT_EQ(tray.view()->startPauseButton()->state(), StartPauseButtonState::running);
+    EXPECT_EQ(tray.colorSet().baseColor, ColorSet::forColorId(7).baseColor);
+    EXPECT_TRUE(rowShowsPause(asked));
+    EXPECT_FALSE(rowShowsPause(running)) << "the task that runs shows Pause beside the tray's";
+
+    clock.advance(10);
+    all.toggleTask(asked);
+    EXPECT_FALSE(timer().runsOrStartWaits());
+    ASSERT_TRUE(ran->end()) << "the session that ran meanwhile still runs";
+    EXPECT_EQ(*ran->end(), clock.now());
+    EXPECT_TRUE(menuOffers(QStringLiteral("Start Timer")));
+    EXPECT_FALSE(rowShowsPause(asked));
+    EXPECT_FALSE(rowShowsPause(running));
+    {
+        SQLite::Database db(QFile::encodeName(storePath()).toStdString(), SQLite::OPEN_READONLY);
+        EXPECT_EQ(db.execAndGet("SELECT count(*) FROM Session WHERE \"end\" IS NULL").getInt(), 0)
+                << "the pause was not saved";
+    }
+
+    clock.advance(30);
+    merging.reset();
+    job.reset();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(timer().isRunning()) << "the start taken back was done";
 }

@@ -396,13 +396,12 @@ TEST_F(TaskLists, SpaceStartsAndPausesTheSelectedTaskOnly)
 }
 
 // A row's start asked for while an import's rows are written waits for them. The row shows it as
-// the start it will be, and its button, now Pause, takes it back, leaving what runs meanwhile
-// running; a hold's end then starts nothing.
+// the start it will be, with Pause, and the row of the task that runs meanwhile shows Start, as
+// that start would have stopped it. Each button does what it shows: the waiting row's Pause takes
+// the start back and pauses what runs (nothing runs, and the hold's end starts nothing); the
+// running row's Start asks for its own start, which then waits in place of the other.
 TEST_F(TaskLists, ARowsStartThatWaitsShowsPauseAndItsButtonTakesItBack)
 {
-    Task *running = task("Running");
-    Task *asked = task("Asked");
-    save();
     auto &all = open<AllTaskListViewController>();
     const auto button = [&](Task *t) {
         all.outlineView()->ensureRowViews();
@@ -410,27 +409,64 @@ TEST_F(TaskLists, ARowsStartThatWaitsShowsPauseAndItsButtonTakesItBack)
         auto *cell = row ? qobject_cast<TaskCellView *>(row->cellView()) : nullptr;
         return cell ? std::optional(cell->startPauseButton()->state()) : std::nullopt;
     };
-    all.toggleTask(running);
-    ASSERT_TRUE(WDTimer::shared().isRunning());
-    std::optional<WDTimer::TrackingHold> importWritesItsRows(std::in_place,
-                                                             WDTimer::TrackingHold::Held::starts);
-    all.toggleTask(asked);
-    ASSERT_TRUE(WDTimer::shared().startWaits());
-    EXPECT_EQ(button(asked), StartPauseButtonState::running);
-    EXPECT_EQ(button(running), StartPauseButtonState::running);
+    const StartPauseButtonState pauseShown = StartPauseButtonState::running;
+    const StartPauseButtonState startShown = StartPauseButtonState::paused;
+    const struct
+    {
+        const char *name;
+        bool clickAsked; // the second click on the asked task's row, else the running task's
+    } cases[] = {
+            {"the asked task's Pause", true},
+            {"the running task's Start", false},
+    };
+    WDTimer &timer = WDTimer::shared();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Task *running = task("Running");
+        Task *asked = task("Asked");
+        save();
+        all.toggleTask(running);
+        Session *ran = timer.currentSession();
+        ASSERT_TRUE(timer.isRunning());
+        clock.advance(60);
+        std::optional<WDTimer::TrackingHold> importWritesItsRows(
+                std::in_place, WDTimer::TrackingHold::Held::starts);
+        all.toggleTask(asked);
+        ASSERT_TRUE(timer.startWaitsFor(asked));
+        EXPECT_EQ(button(asked), pauseShown);
+        EXPECT_EQ(button(running), startShown) << "the task that runs still shows Pause";
 
-    all.toggleTask(asked);
-    EXPECT_FALSE(WDTimer::shared().startWaits());
-    EXPECT_EQ(button(asked), StartPauseButtonState::paused);
-    EXPECT_EQ(WDTimer::shared().currentTask(), running);
-    EXPECT_TRUE(WDTimer::shared().isRunning());
-    importWritesItsRows.reset();
-    EXPECT_EQ(WDTimer::shared().currentTask(), running) << "the start taken back was done";
+        clock.advance(10);
+        all.toggleTask(c.clickAsked ? asked : running);
+        if (c.clickAsked) {
+            EXPECT_FALSE(timer.runsOrStartWaits());
+            EXPECT_FALSE(timer.isRunning()) << "what ran meanwhile still runs";
+            EXPECT_EQ(button(asked), startShown);
+            EXPECT_EQ(button(running), startShown);
+            EXPECT_EQ(timer.currentTask(), running);
+        } else {
+            EXPECT_TRUE(timer.startWaitsFor(running));
+            EXPECT_EQ(button(asked), startShown);
+            EXPECT_EQ(button(running), pauseShown);
+        }
+        clock.advance(30);
+        importWritesItsRows.reset();
+        EXPECT_EQ(timer.currentTask(), running);
+        EXPECT_EQ(timer.isRunning(), !c.clickAsked)
+                << "the start taken back was done, or not its replacement";
+        // Where the second click was given: the pause, or the running task's own start.
+        ASSERT_TRUE(ran->end());
+        EXPECT_EQ(*ran->end(), clock.now() + -30.0);
+        timer.pauseSession(clock.now(), false);
+        timer.setIdle();
+        clock.advance(600);
+    }
 }
 
 // A start asked for while an import's rows are written waits; the tray's waits on the timer's task,
 // a row's on the row's task. When the user deletes or archives that task meanwhile, the start goes
-// with it, as a session running on it would: nothing shows Pause for it any more, and the import's
+// with it, without a word, as a session running on it would: nothing shows Pause for it any more,
+// a session that runs meanwhile (which the start would have stopped) is paused, and the import's
 // end starts nothing (neither on the archived task nor on a task made for the occasion).
 TEST_F(TaskLists, AStartThatWaitsGoesWhenItsTaskIsDeletedOrArchived)
 {
@@ -438,21 +474,34 @@ TEST_F(TaskLists, AStartThatWaitsGoesWhenItsTaskIsDeletedOrArchived)
     const struct
     {
         const char *name;
-        bool rowsStart; // else the tray's, on the timer's task
-        bool deleted;   // else archived
+        bool rowsStart;   // else the tray's, on the timer's task
+        bool deleted;     // else archived
+        bool currentRuns; // a session runs on the timer's task meanwhile (with a row's start)
     } cases[] = {
-            {"the tray's start, the timer's task deleted", false, true},
-            {"the tray's start, the timer's task archived", false, false},
-            {"a row's start, its task archived", true, false},
+            {"the tray's start, the timer's task deleted", false, true, false},
+            {"the tray's start, the timer's task archived", false, false, false},
+            {"a row's start, its task archived", true, false, false},
+            {"a row's start while another task runs, its task deleted", true, true, true},
+            {"a row's start while another task runs, its task archived", true, false, true},
     };
+    std::vector<platform::ErrorReport> presented;
+    const ScopedHook presenter(
+            &platform::setErrorPresenter,
+            [&](const platform::ErrorReport &error) { presented.push_back(error); });
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        presented.clear();
         Task *current = task("Current");
         Task *other = task("Other");
         save();
         const int tasksBefore = DataProvider::shared()->taskCount();
         WDTimer &timer = WDTimer::shared();
-        timer.setIdleWithTask(current);
+        Session *ran = nullptr;
+        if (c.currentRuns)
+            ran = timer.startSession(current, clock.now(), false);
+        else
+            timer.setIdleWithTask(current);
+        clock.advance(60);
         std::optional<WDTimer::TrackingHold> importWritesItsRows(
                 std::in_place, WDTimer::TrackingHold::Held::starts);
         Task *asked = c.rowsStart ? other : current;
@@ -462,6 +511,7 @@ TEST_F(TaskLists, AStartThatWaitsGoesWhenItsTaskIsDeletedOrArchived)
             timer.toggle();
         ASSERT_TRUE(timer.startWaitsFor(asked));
 
+        clock.advance(10);
         if (c.deleted) {
             all.deleteNodes({asked});
         } else {
@@ -469,10 +519,15 @@ TEST_F(TaskLists, AStartThatWaitsGoesWhenItsTaskIsDeletedOrArchived)
             all.archiveSelectedNodes();
         }
         EXPECT_FALSE(timer.runsOrStartWaits()) << "Pause is still shown";
+        if (ran) {
+            ASSERT_TRUE(ran->end()) << "what ran meanwhile still runs";
+            EXPECT_EQ(*ran->end(), clock.now());
+        }
         importWritesItsRows.reset();
         EXPECT_FALSE(timer.isRunning());
         EXPECT_EQ(DataProvider::shared()->taskCount(), tasksBefore - (c.deleted ? 1 : 0))
                 << "a task was made to start on";
+        EXPECT_TRUE(presented.empty()) << "the user's own act was answered with an alert";
         timer.pauseSession(clock.now(), false);
         timer.setIdle();
         clock.advance(600);

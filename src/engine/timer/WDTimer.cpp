@@ -135,8 +135,9 @@ WDTimer::WDTimer() : m_dataProvider(DataProvider::shared())
     m_saveObservation
             = m_dataProvider->context().onDidSave([this](const platform::store::SaveNotice &) {
                   storeWaitingReferences();
-                  // The user deleted or archived the task of a start that waits, as they would stop
-                  // a session running on it.
+                  // The task of a start that waits was deleted or archived: the start goes with
+                  // it, without a word, as a session running on it would. (The task lists take it
+                  // back with a pause before they delete or archive; this catches the rest.)
                   dropWaitingStartOfLostTask();
               });
 }
@@ -485,6 +486,19 @@ bool WDTimer::startWaitsFor(const Task *task) const
     return task && waitingStartTask() == task;
 }
 
+bool WDTimer::startWaitsWithin(const Node *node) const
+{
+    const Task *task = waitingStartTask();
+    return node && task && (task == node || task->isDescendant(node));
+}
+
+bool WDTimer::showsRunning(const Task *task) const
+{
+    if (startWaits())
+        return startWaitsFor(task);
+    return task && isRunning() && m_currentSession->task() == task;
+}
+
 void WDTimer::dropWaitingStartOfLostTask()
 {
     if (!m_waitingStart)
@@ -510,6 +524,9 @@ void WDTimer::startWhatWaited()
         task = static_cast<Task *>(m_dataProvider->context().existingObject(waiting->task));
         if (!task) {
             qCInfo(lcTimer) << "the start that waited is not done: its task is gone";
+            // It was shown as running, and would have stopped the session that runs: nothing
+            // runs after it, as after a Pause.
+            pauseSession(Date::now(), false);
             post(NotificationName::startRefused, {{taskNameKey, waiting->taskName}});
             platform::presentError(
                     {errorDomain,
@@ -524,9 +541,11 @@ void WDTimer::startWhatWaited()
             return;
         }
     }
-    // Archived meanwhile, its save still to come: nothing starts on it.
+    // Archived meanwhile, its save still to come: nothing starts on it, and nothing runs, as
+    // when the user archives a task that runs.
     if (const Task *starting = task ? task : m_currentTask; starting && starting->archived()) {
         qCInfo(lcTimer) << "the start that waited is not done: its task is archived";
+        pauseSession(Date::now(), false);
         return;
     }
     // A pause went through meanwhile (auto-tracking's): the new session begins after it, so

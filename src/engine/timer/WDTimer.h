@@ -154,12 +154,13 @@ public:
     // pauses go through) it waits instead and is done when the last hold ends, beginning at
     // `at` as asked (the running session ends there) but never before the end of the current
     // session, unless a pause or another start the user asks for meanwhile replaces it. Its
-    // task is kept by its identifier: one that is gone by then (the failed import took it back,
-    // or it was deleted) starts nothing, and the refusal is shown ("StartRefused" and an
-    // error): the user picked that task, and time counted on another would be wrong unseen.
-    // `whenStarted` is called with the new session once it has started, never for a start that
-    // was not done. Answers the session started now, else nullptr. While pauses are held too
-    // (the tree is replaced, the program ends) nothing starts and nothing waits.
+    // task is kept by its identifier: one that is gone by then (the failed import took it back)
+    // starts nothing, the session that runs is paused, and the refusal is shown ("StartRefused"
+    // and an error): the user picked that task and saw it run, and time counted on another
+    // would be wrong unseen. `whenStarted` is called with the new session once it has started,
+    // never for a start that was not done. Answers the session started now, else nullptr. While
+    // pauses are held too (the tree is replaced, the program ends) nothing starts and nothing
+    // waits.
     Session *requestStart(Task *task, platform::Date at,
                           std::function<void(Session *)> whenStarted = {});
     // A start the user asked for waits for the end of a hold. Setting and dropping one posts
@@ -167,20 +168,26 @@ public:
     bool startWaits() const { return m_waitingStart.has_value(); }
     // The session runs, or a start the user asked for waits: what the controls show as
     // running (a waiting start is shown as the start it will be), and what their Pause and
-    // toggle() stop (a pause drops a waiting start).
+    // toggle() stop (pauseSession()).
     bool runsOrStartWaits() const { return isRunning() || startWaits(); }
     // The task a start that waits will start: the one it was asked for, else the current task;
     // none when no start waits, when its task is gone, or when it will make a new task.
     Task *waitingStartTask() const;
     // The start that waits is on `task`.
     bool startWaitsFor(const Task *task) const;
-    // Takes back the start that waits, if any, and nothing else.
-    void dropWaitingStart() { takeWaitingStart(); }
+    // The start that waits is on `node`, or on a task inside it.
+    bool startWaitsWithin(const Node *node) const;
+    // What a task's row shows as running, with Pause on its button: the task of a start that
+    // waits (which would have stopped what runs), else the task of the running session.
+    bool showsRunning(const Task *task) const;
     // The rate of the nearest ancestor that has one set.
     static std::optional<float> inheritedHourlyRate(const Node *node);
     // Stops the running session at `at` (drop or round), saves and posts "Paused". Nothing when
     // no session runs, when the running session cannot be stopped (it has no task), or while
-    // tracking is held. A pause not by auto-tracking drops a start that waits (requestStart).
+    // tracking is held. A pause not by auto-tracking also takes back a start that waits
+    // (requestStart): the user's Pause, wherever it is given, meets the start shown as running,
+    // which would have stopped the running session, and so nothing runs after it, as it would
+    // have without the wait. The pause's save waits for the rows being written.
     void pauseSession(platform::Date at, bool byAutotracking);
     // Pauses what runsOrStartWaits(), else asks for a start (requestStart).
     void toggle();
