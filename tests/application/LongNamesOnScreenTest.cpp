@@ -60,6 +60,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QGuiApplication>
@@ -393,13 +394,18 @@ protected:
     // The task menu cuts a name longer than it holds with "…" at the name's own end (the left
     // of an Arabic or Hebrew one), as a "…" alone shows in the same menu. It wrote "..." after
     // the name, which the menu, laid out left to right, put beside an Arabic name's first word.
-    void expectTaskMenuCutsAtItsEnd(TimerWindowController &timer)
+    void expectTaskMenuCutsAtItsEnd(const std::string &row, TimerWindowController &timer)
     {
         TimerViewController *panel = timer._timerViewController;
         openTaskMenu(panel);
         if (HasFatalFailure())
             return;
         QMenu *menu = panel->lastTaskSelectionMenu.get();
+        // A picture of the screen for a look by eye, when asked for.
+        if (const QString shots = qEnvironmentVariable("TIKORA_NAME_SHOTS"); !shots.isEmpty())
+            menu->screen()->grabWindow(0).save(
+                    shots + u'/'
+                    + QString::fromStdString(row + "-task-menu.png").replace(u' ', u'-').remove(u'"'));
         const QString title = ElidingLabel::actionText(TimerViewController::menuTitle(m_names.task));
         QAction *item = nullptr;
         for (QAction *action : menu->actions())
@@ -530,7 +536,7 @@ protected:
         if (!names.other.isEmpty())
             expectTaskMenuTakesNoShortcut(*timer, names);
         if (names.task.size() > TimerViewController::taskMenuNameLimit)
-            expectTaskMenuCutsAtItsEnd(*timer);
+            expectTaskMenuCutsAtItsEnd(row, *timer);
         AllTaskListViewController *all = timer->_allTaskListViewController;
         const auto popover = [&](Node *node, const char *action, const std::string &what) {
             all->selectNode(node);
@@ -541,6 +547,18 @@ protected:
             Popover *shown = all->lastOpenedPopover();
             ASSERT_NE(shown, nullptr) << what;
             expectOnScreen(row, what, shown);
+            // The editor's list of tasks or folders, open, for a look by eye when asked for.
+            if (const QString shots = qEnvironmentVariable("TIKORA_NAME_SHOTS"); !shots.isEmpty())
+                for (NameComboBox *button : shown->findChildren<NameComboBox *>()) {
+                    button->showPopup();
+                    EXPECT_TRUE(QTest::qWaitForWindowExposed(button->view()->window()));
+                    button->screen()->grabWindow(0).save(
+                            shots + u'/'
+                            + QString::fromStdString(row + "-" + what + "-list.png")
+                                      .replace(u' ', u'-')
+                                      .remove(u'"'));
+                    button->hidePopup();
+                }
             shown->close();
             QTest::qWait(50);
         };

@@ -109,7 +109,8 @@ TEST_F(UserNotificationsTest, ABodyIsEscapedForAServerThatReadsMarkup)
         const char *capabilities;
         QString body;
     } servers[] = {
-            {"body body-markup actions", u"Timer started for R&amp;D &lt;b&gt;Q4&lt;/b&gt; & co"_s},
+            {"body body-markup actions",
+             u"Timer started for R&amp;D &lt;b&gt;Q4&lt;/b&gt; &amp; co"_s},
             {"body actions", u"Timer started for R&D <b>Q4</b> & co"_s},
     };
     for (const auto &server : servers) {
@@ -132,7 +133,7 @@ TEST_F(UserNotificationsTest, ABodyIsEscapedForAServerThatReadsMarkup)
                 = mockMethodCalls(watcher, notificationsService, path, u"Notify"_s);
         ASSERT_EQ(calls.size(), 1);
         EXPECT_EQ(calls[0].at(3).toString(), started.title) << "the summary as it is";
-        EXPECT_EQ(calls[0].at(4).toString(), server.body);
+        EXPECT_EQ(calls[0].at(4).toString().toStdString(), server.body.toStdString());
     }
 }
 
