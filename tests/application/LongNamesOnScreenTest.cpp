@@ -71,6 +71,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTextDocument>
 #include <QTest>
 #include <QToolTip>
@@ -288,6 +290,8 @@ protected:
         // The editors' buttons of tasks and folders: a name they cut or shorten, whole in the
         // tooltip.
         for (NameComboBox *button : window->findChildren<NameComboBox *>()) {
+            if (button->isVisible())
+                expectDotAtTheStart(*button);
             if (!button->isVisible() || !button->isElided())
                 continue;
             SCOPED_TRACE(button->currentText().toStdString());
@@ -319,6 +323,35 @@ protected:
                             .contains(QRect(button->mapTo(window, QPoint(0, 0)), button->size())))
                     << name << " lies outside its window";
         }
+    }
+
+    // The chosen name's dot stands at the start of an editor's button of names (the session
+    // editor's task, whose task is one level down in its list), as for a name of the list's top
+    // level: the button showed the list's indentation before the dot.
+    static void expectDotAtTheStart(NameComboBox &button)
+    {
+        SCOPED_TRACE(button.currentText().toStdString());
+        QStyleOptionComboBox option;
+        option.initFrom(&button);
+        const QRect field = button.style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                           QStyle::SC_ComboBoxEditField, &button);
+        const double scale = button.devicePixelRatioF();
+        const QImage image = overBlack(button);
+        const int y = int(field.center().y() * scale);
+        const QColor panel = image.pixelColor(int(field.left() * scale), y);
+        int dot = -1;
+        for (int x = int(field.left() * scale); x < image.width() && dot < 0; ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (std::max({std::abs(pixel.red() - panel.red()),
+                          std::abs(pixel.green() - panel.green()),
+                          std::abs(pixel.blue() - panel.blue())})
+                > 85)
+                dot = x;
+        }
+        ASSERT_GE(dot, 0) << "no dot";
+        // The dot is drawn 2 px into its icon, the icon a pixel or two into the field.
+        EXPECT_LE(dot / scale - field.left(), 6.0) << "the dot starts " << dot / scale - field.left()
+                                                   << " px into the button's text field";
     }
 
     // A label that shows a name: whole, or cut with "…" and whole in its tooltip.
