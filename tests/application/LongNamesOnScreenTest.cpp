@@ -73,8 +73,8 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionComboBox>
-#include <QTextDocument>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolTip>
 
 #include <algorithm>
@@ -350,8 +350,8 @@ protected:
         }
         ASSERT_GE(dot, 0) << "no dot";
         // The dot is drawn 2 px into its icon, the icon a pixel or two into the field.
-        EXPECT_LE(dot / scale - field.left(), 6.0) << "the dot starts " << dot / scale - field.left()
-                                                   << " px into the button's text field";
+        const double into = dot / scale - field.left();
+        EXPECT_LE(into, 6.0) << "the dot starts " << into << " px into the button's text field";
     }
 
     // A label that shows a name: whole, or cut with "…" and whole in its tooltip.
@@ -417,11 +417,10 @@ protected:
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
                 ++counts[image.pixel(x, y)];
-        return QColor(std::max_element(counts.begin(), counts.end(),
-                                       [](const auto &a, const auto &b) {
-                                           return a.second < b.second;
-                                       })
-                              ->first);
+        return QColor(
+                std::max_element(counts.begin(), counts.end(), [](const auto &a, const auto &b) {
+                    return a.second < b.second;
+                })->first);
     }
 
     // The task menu cuts a name longer than it holds with "…" at the name's own end (the left
@@ -436,10 +435,12 @@ protected:
         QMenu *menu = panel->lastTaskSelectionMenu.get();
         // A picture of the screen for a look by eye, when asked for.
         if (const QString shots = qEnvironmentVariable("TIKORA_NAME_SHOTS"); !shots.isEmpty())
-            menu->screen()->grabWindow(0).save(
-                    shots + u'/'
-                    + QString::fromStdString(row + "-task-menu.png").replace(u' ', u'-').remove(u'"'));
-        const QString title = ElidingLabel::actionText(TimerViewController::menuTitle(m_names.task));
+            menu->screen()->grabWindow(0).save(shots + u'/'
+                                               + QString::fromStdString(row + "-task-menu.png")
+                                                         .replace(u' ', u'-')
+                                                         .remove(u'"'));
+        const QString title
+                = ElidingLabel::actionText(TimerViewController::menuTitle(m_names.task));
         QAction *item = nullptr;
         for (QAction *action : menu->actions())
             if (action->text().trimmed() == title)
@@ -453,15 +454,14 @@ protected:
         const QImage shown = overBlack(*menu).copy(
                 QRect(menu->actionGeometry(item).topLeft() * menu->devicePixelRatioF(),
                       menu->actionGeometry(item).size() * menu->devicePixelRatioF()));
-        QAction *dots = menu->addAction(QString(item->text().size() - title.size(), u' ')
-                                        + u"…"_s);
+        QAction *dots = menu->addAction(QString(item->text().size() - title.size(), u' ') + u"…"_s);
         const QImage ellipsis = overBlack(*menu).copy(
                 QRect(menu->actionGeometry(dots).topLeft() * menu->devicePixelRatioF(),
                       menu->actionGeometry(dots).size() * menu->devicePixelRatioF()));
         menu->removeAction(dots);
         delete dots;
-        EXPECT_TRUE(endsInWholeEllipsis(shown, ellipsis, shown.rect(), commonest(shown),
-                                        m_names.end));
+        EXPECT_TRUE(
+                endsInWholeEllipsis(shown, ellipsis, shown.rect(), commonest(shown), m_names.end));
         menu->close();
         ASSERT_TRUE(waitFor([&] { return !menu->isVisible(); }));
         if (!timer.isWindowVisible())

@@ -93,9 +93,9 @@ QString TrayHost::label()
 QString TrayHost::toolTipDescription()
 {
     platform::registerStatusNotifierTypes();
-    return qdbus_cast<platform::StatusNotifierToolTip>(
-                   peerProperty(m_host, m_itemService, itemPath, itemInterface,
-                                QStringLiteral("ToolTip")))
+    return qdbus_cast<platform::StatusNotifierToolTip>(peerProperty(m_host, m_itemService, itemPath,
+                                                                    itemInterface,
+                                                                    QStringLiteral("ToolTip")))
             .description;
 }
 

@@ -117,8 +117,8 @@ TEST_F(UserNotificationsTest, ABodyIsEscapedForAServerThatReadsMarkup)
         SCOPED_TRACE(server.capabilities);
         PrivateBus own;
         ASSERT_TRUE(own.isRunning());
-        const QString parameters = uR"({"capabilities": "%1"})"_s.arg(
-                QString::fromLatin1(server.capabilities));
+        const QString parameters
+                = uR"({"capabilities": "%1"})"_s.arg(QString::fromLatin1(server.capabilities));
         ASSERT_TRUE(own.startMock(u"notification_daemon"_s, notificationsService, false,
                                   {u"--parameters"_s, parameters}));
         QDBusConnection connection = own.connect(u"app"_s);
