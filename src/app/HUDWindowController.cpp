@@ -75,6 +75,8 @@ std::unique_ptr<QWidget> HUDWindowController::loadWindow()
     _subtitleLabel->setGeometry(sideMargin, subtitleTop, initialWidth - 2 * sideMargin,
                                 subtitleHeight);
     for (QLabel *label : {_titleLabel, _subtitleLabel}) {
+        // The subtitle is a name, never read as markup ("R&D <b>Q4</b>" as it is).
+        label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         label->setWordWrap(true);
     }
@@ -126,10 +128,10 @@ void HUDWindowController::show(const QString &title, const QString &subtitle)
 
     _titleLabel->setText(title);
     // The subtitle is a task's name: one line, cut short with "…" where it is wider than the
-    // window may grow. Wrapped, its second line would fall below the window, which keeps its
-    // height.
-    _subtitleLabel->setText(ElidingLabel::elided(subtitle, QFontMetrics(_subtitleLabel->font()),
-                                                 int(_maxLabelWidth)));
+    // window may grow, at the end of its own direction. Wrapped, its second line would fall below
+    // the window, which keeps its height.
+    _subtitleLabel->setText(ElidingLabel::inOwnDirection(ElidingLabel::elided(
+            subtitle, QFontMetrics(_subtitleLabel->font()), int(_maxLabelWidth))));
     const QSizeF titleSize = fittingSize(_titleLabel);
     const QSizeF subtitleSize = fittingSize(_subtitleLabel);
     const double width = std::max({titleSize.width(), subtitleSize.width(), _minLabelWidth});

@@ -3,6 +3,7 @@
 #include "autotracking/ATPromptHost.h"
 #include "engine/ColorSetManager.h"
 #include "engine/autotracking/ATIntentWindowControllerDelegate.h"
+#include "model/DateUtil.h"
 #include "model/Folder.h"
 #include "model/Match.h"
 #include "model/Task.h"
@@ -12,7 +13,6 @@
 #include "ui/Palette.h"
 
 #include <QLabel>
-#include <QLocale>
 
 namespace {
 
@@ -120,11 +120,9 @@ void ATIntentWindowController::updateTexts()
         return;
     const Match *m = match().get();
     QString time;
-    if (m && m->lastActive) {
-        const QLocale locale;
-        time = locale.toString(m->lastActive->toLocalQDateTime().time(), QLocale::ShortFormat)
-                + QLatin1Char(' ');
-    }
+    // The short time of the user's locale ("6:22 AM"), as every other window writes a time.
+    if (m && m->lastActive)
+        time = DateUtil::timeString(*m->lastActive) + QLatin1Char(' ');
     // The blank after the time belongs to the time, so without one the sentence reads on.
     _titleLabel->setText(type() == IntentType::start
                                  ? tr("It looks like since %1you're working on").arg(time)

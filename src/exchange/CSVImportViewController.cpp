@@ -3,6 +3,7 @@
 #include "engine/exchange/CSVImporter.h"
 #include "ui/ColorManipulation.h"
 #include "ui/DarkStyle.h"
+#include "ui/ElidingLabel.h"
 #include "ui/LumoDarkButton.h"
 #include "ui/Palette.h"
 #include "ui/PopupButtonHeaderCell.h"
@@ -104,11 +105,13 @@ public:
         switch (role) {
         case Qt::DisplayRole: {
             // A long cell is cut before it is laid out: drawing a whole megabyte of text in a
-            // cell 110 pixels wide would stall the window for nothing.
+            // cell 110 pixels wide would stall the window for nothing. On one line: a tab was
+            // drawn as a wide gap, and the cell stopped at a line break (U+2028 too).
             const QString text = importer->rows()[size_t(r)].value(k - 1);
             if (text.size() <= CSVImportViewController::shownCellLength)
-                return text;
-            return text.left(CSVImportViewController::shownCellLength) + QChar(0x2026);
+                return ElidingLabel::singleLine(text);
+            return ElidingLabel::singleLine(text.left(CSVImportViewController::shownCellLength))
+                    + QChar(0x2026);
         }
         case Qt::ToolTipRole:
             return m_controller.lineSpanText(r);

@@ -43,7 +43,8 @@ constexpr int iconWidth = 13;
 constexpr int durationIndent = 9;
 
 // The icon of a popup row: the node's dot (a folder's ringed dot, a task's plain disc in its
-// colour), indented by its level; none at all for `node` none, at the same width.
+// colour), indented by its level; none at all for `node` none, at the same width. At level 0 of
+// a list whose deepest level is 0, the dot alone, as the closed button shows it.
 QIcon rowIcon(const Node *node, int level, int maxLevel)
 {
     QImage image(QSize(maxLevel * sessionPopupIndent + iconWidth, 12) * 2,
@@ -155,7 +156,7 @@ Date SessionEditViewController::nineOClockOf(Date day)
 
 QString SessionEditViewController::popupTitle(const QString &name)
 {
-    return ElidingLabel::shortened(name, taskNameLimit);
+    return ElidingLabel::listTitle(name, taskNameLimit);
 }
 
 // --- The form ---------------------------------------------------------------------------------
@@ -301,7 +302,8 @@ void SessionEditViewController::reloadTaskPopup()
                                return row.node && row.node->objectID() == current->objectID();
                            });
     if (!current) {
-        m_taskPopupButton->addItem(rowIcon(nullptr, 0, maxLevel), tr("Select task..."));
+        m_taskPopupButton->addName(rowIcon(nullptr, 0, maxLevel), tr("Select task..."),
+                                   tr("Select task..."), rowIcon(nullptr, 0, 0));
         model->item(0)->setEnabled(false);
         m_taskPopupButton->insertSeparator(1);
         selected = 0;
@@ -309,7 +311,7 @@ void SessionEditViewController::reloadTaskPopup()
         // A task the listing leaves out (archived inside an archived folder) is still the
         // session's: it heads the popup, so that what is shown is what is kept.
         m_taskPopupButton->addName(rowIcon(current, 0, maxLevel), popupTitle(current->name()),
-                                   current->name());
+                                   current->name(), rowIcon(current, 0, 0));
         m_taskPopupButton->insertSeparator(1);
         selected = 0;
     }
@@ -317,7 +319,8 @@ void SessionEditViewController::reloadTaskPopup()
         if (!row.node)
             continue;
         m_taskPopupButton->addName(rowIcon(row.node, row.level, maxLevel),
-                                   popupTitle(row.node->name()), row.node->name());
+                                   popupTitle(row.node->name()), row.node->name(),
+                                   rowIcon(row.node, 0, 0));
         const int index = m_taskPopupButton->count() - 1;
         model->item(index)->setEnabled(row.node->isTask());
         if (current && row.node->objectID() == current->objectID())

@@ -84,7 +84,8 @@ public:
                                            PopoverDelegate *popoverDelegate = nullptr);
     // 09:00:00 of the local day of `day`.
     static platform::Date nineOClockOf(platform::Date day);
-    // The popup's title of a node name: 26 characters or more are cut to 25 and "...".
+    // The popup's title of a node name: 26 characters or more are cut to 25 and "…" (see
+    // ElidingLabel::listTitle).
     static QString popupTitle(const QString &name);
 
     // --- The form -------------------------------------------------------------------------

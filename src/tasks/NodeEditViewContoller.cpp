@@ -44,7 +44,8 @@ QString formattedRate(float rate)
     return QLocale().toString(double(rate), 'f', 2);
 }
 
-// The icon of a folder in the popup: the folder's dot, indented by its level.
+// The icon of a folder in the popup: the folder's dot, indented by its level (none at level 0 of
+// a list whose deepest level is 0: the dot alone, as the closed button shows it).
 QIcon folderIcon(const Folder &folder, bool opened, int level, int maxLevel)
 {
     SmallFolderIcon icon;
@@ -188,7 +189,7 @@ const std::vector<FlatNodeStuctureItem> &NodeEditViewContoller::flatNodeStructur
 
 QString NodeEditViewContoller::popupTitle(const QString &name)
 {
-    return ElidingLabel::shortened(name, 30);
+    return ElidingLabel::listTitle(name, 30);
 }
 
 void NodeEditViewContoller::populateFolderPopup()
@@ -213,7 +214,8 @@ void NodeEditViewContoller::populateFolderPopup()
             continue;
         const auto *folder = static_cast<const Folder *>(item.node);
         m_folderPopup->addName(folderIcon(*folder, item.hasChildren, item.level, maxLevel),
-                               popupTitle(folder->name()), folder->name());
+                               popupTitle(folder->name()), folder->name(),
+                               folderIcon(*folder, item.hasChildren, 0, 0));
         const int index = m_folderPopup->count() - 1;
         if (currentParent && folder->objectID() == currentParent->objectID())
             selected = index;

@@ -92,7 +92,8 @@ public:
     static void prepareRateQuestion(class Alert &alert,
                                     class HourlyRateChangeOptionsViewController &options,
                                     bool isFolder);
-    // The popup title of a folder name: 31 characters or more are cut to 30 and "...".
+    // The popup title of a folder name: 31 characters or more are cut to 30 and "…" (see
+    // ElidingLabel::listTitle).
     static QString popupTitle(const QString &name);
     // The rate field's number (0 when empty or unreadable), and whether its text reads as one.
     float rateFieldValue() const;

@@ -667,7 +667,7 @@ void TimerViewController::showNotesEditor(QWidget *anchor)
 
 QString TimerViewController::menuTitle(const QString &name)
 {
-    return ElidingLabel::shortened(name, taskMenuNameLimit);
+    return ElidingLabel::listTitle(name, taskMenuNameLimit);
 }
 
 std::unique_ptr<QMenu> TimerViewController::makeTaskSelectionMenu(QAction **checkedItem)

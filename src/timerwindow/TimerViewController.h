@@ -117,7 +117,8 @@ public:
     virtual std::unique_ptr<QMenu> makeTaskSelectionMenu(QAction **checkedItem = nullptr);
     void showTaskSelectionMenu();
     virtual void taskSelected(QObject *sender);
-    // A task menu title: names longer than 25 characters are cut to 25 and "..." follows.
+    // A task menu title: names longer than 25 characters are cut to 25 and "…" follows (see
+    // ElidingLabel::listTitle).
     static QString menuTitle(const QString &name);
     virtual void setProgressBarVisible(bool visible, bool animated);
     double progressBarAlpha() const { return m_progressBarAlpha; }

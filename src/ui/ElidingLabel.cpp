@@ -48,7 +48,17 @@ QString ElidingLabel::shortened(const QString &name, qsizetype limit)
     characters.setPosition(std::max<qsizetype>(0, limit));
     if (!characters.isAtBoundary())
         characters.toPreviousBoundary();
-    return name.left(std::max<qsizetype>(0, characters.position())) + QStringLiteral("...");
+    return name.left(std::max<qsizetype>(0, characters.position())) + QChar(0x2026);
+}
+
+QString ElidingLabel::listTitle(const QString &name, qsizetype limit)
+{
+    return inOwnDirection(shortened(singleLine(name), limit));
+}
+
+QString ElidingLabel::inOwnDirection(const QString &text)
+{
+    return text.isRightToLeft() ? isolated(text) : text;
 }
 
 QString ElidingLabel::elided(const QString &text, const QFontMetrics &metrics, int width)

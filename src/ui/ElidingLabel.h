@@ -26,10 +26,20 @@ public:
     // shortcut; and so does U+009C, which Qt's text drawing reads as the separator of a text's
     // shorter variants (everything after it was left out, without "…").
     static QString singleLine(const QString &text);
-    // The first `limit` UTF-16 units of a name and "..." when it has more; the cut goes back to the
+    // The first `limit` UTF-16 units of a name and "…" when it has more; the cut goes back to the
     // start of the character it would split (an emoji's surrogate pair, a letter and its accents,
     // a family emoji joined by U+200D), which would show as a box or as another character.
     static QString shortened(const QString &name, qsizetype limit);
+    // A name as the title of an item in a list that Qt draws and that cuts names at a fixed length
+    // (the task menu, the popups of tasks and folders): on one line, shortened to `limit`, and
+    // laid out in its own direction (see inOwnDirection), so that the "…" of a cut Arabic or
+    // Hebrew name stands at its left, where it is cut.
+    static QString listTitle(const QString &name, qsizetype limit);
+    // A text laid out in its own direction by a list, a menu or a label laid out left to right: a
+    // right-to-left one isolated (see isolated), whatever its first word; a left-to-right one as
+    // it is. Laid out left to right, the "…" at the logical end of a cut Arabic name stood at its
+    // right, beside its first word.
+    static QString inOwnDirection(const QString &text);
     // The text as shown in `width` pixels of `metrics`: whole, or cut with "…" at the end.
     static QString elided(const QString &text, const QFontMetrics &metrics, int width);
     // Whether `width` pixels of `metrics` hold less than the whole text.

@@ -4,6 +4,7 @@
 #include "ui/ElidingLabel.h"
 
 #include <QEvent>
+#include <QIcon>
 #include <QStyleOptionComboBox>
 
 NameComboBox::NameComboBox(QWidget *parent) : QComboBox(parent)
@@ -12,12 +13,35 @@ NameComboBox::NameComboBox(QWidget *parent) : QComboBox(parent)
     connect(this, &QComboBox::currentTextChanged, this, [this] { updateToolTip(); });
 }
 
-void NameComboBox::addName(const QIcon &icon, const QString &title, const QString &name)
+namespace {
+
+// The icon the closed button shows of an item, where it differs from the list's.
+constexpr int markRole = Qt::UserRole + 0x4d;
+
+} // namespace
+
+void NameComboBox::addName(const QIcon &icon, const QString &title, const QString &name,
+                           const QIcon &mark)
 {
     addItem(icon, title);
-    if (title != name)
+    // A title that only writes the name on one line, or in its own direction, shows it whole.
+    if (title != name && title != ElidingLabel::listTitle(name, name.size()))
         setItemData(count() - 1, ElidingLabel::toolTipText(name), Qt::ToolTipRole);
+    if (!mark.isNull())
+        setItemData(count() - 1, mark, markRole);
     updateToolTip();
+}
+
+void NameComboBox::initStyleOption(QStyleOptionComboBox *option) const
+{
+    QComboBox::initStyleOption(option);
+    if (currentIndex() < 0)
+        return;
+    const QVariant mark = itemData(currentIndex(), markRole);
+    if (!mark.isValid())
+        return;
+    option->currentIcon = mark.value<QIcon>();
+    option->iconSize = option->currentIcon.actualSize(option->iconSize);
 }
 
 bool NameComboBox::isElided() const

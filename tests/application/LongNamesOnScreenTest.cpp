@@ -60,6 +60,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QGuiApplication>
@@ -70,9 +71,13 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolTip>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <map>
@@ -207,7 +212,7 @@ protected:
             EXPECT_EQ(label->toolTip(), QString());
             return;
         }
-        EXPECT_EQ(label->toolTip(), label->text());
+        EXPECT_EQ(toolTipAsShown(label->toolTip()), label->text());
         LumoInlineEditingLabel twin;
         twin.setFont(label->font());
         twin.setTextColor(label->textColor());
@@ -262,6 +267,10 @@ protected:
             const QString text = label->text();
             if (!label->isVisible() || !showsName(text))
                 continue;
+            // As it is, never read as markup.
+            EXPECT_TRUE(label->textFormat() == Qt::PlainText
+                        || (label->textFormat() == Qt::AutoText && !Qt::mightBeRichText(text)))
+                    << "\"" << text.toStdString() << "\" is read as markup";
             if (auto *eliding = qobject_cast<ElidingLabel *>(label)) {
                 expectNameShown(eliding);
                 if (eliding->isElided())
@@ -281,10 +290,13 @@ protected:
         // The editors' buttons of tasks and folders: a name they cut or shorten, whole in the
         // tooltip.
         for (NameComboBox *button : window->findChildren<NameComboBox *>()) {
+            if (button->isVisible())
+                expectDotAtTheStart(*button);
             if (!button->isVisible() || !button->isElided())
                 continue;
             SCOPED_TRACE(button->currentText().toStdString());
-            EXPECT_TRUE(button->toolTip() == m_names.task || button->toolTip() == m_names.folder)
+            const QString tip = toolTipAsShown(button->toolTip());
+            EXPECT_TRUE(tip == m_names.task || tip == m_names.folder)
                     << "its tooltip is \"" << button->toolTip().toStdString() << "\"";
         }
         EXPECT_LE(frame.width(), room.width()) << "the window is " << describe(frame);
@@ -313,6 +325,35 @@ protected:
         }
     }
 
+    // The chosen name's dot stands at the start of an editor's button of names (the session
+    // editor's task, whose task is one level down in its list), as for a name of the list's top
+    // level: the button showed the list's indentation before the dot.
+    static void expectDotAtTheStart(NameComboBox &button)
+    {
+        SCOPED_TRACE(button.currentText().toStdString());
+        QStyleOptionComboBox option;
+        option.initFrom(&button);
+        const QRect field = button.style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                           QStyle::SC_ComboBoxEditField, &button);
+        const double scale = button.devicePixelRatioF();
+        const QImage image = overBlack(button);
+        const int y = int(field.center().y() * scale);
+        const QColor panel = image.pixelColor(int(field.left() * scale), y);
+        int dot = -1;
+        for (int x = int(field.left() * scale); x < image.width() && dot < 0; ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (std::max({std::abs(pixel.red() - panel.red()),
+                          std::abs(pixel.green() - panel.green()),
+                          std::abs(pixel.blue() - panel.blue())})
+                > 85)
+                dot = x;
+        }
+        ASSERT_GE(dot, 0) << "no dot";
+        // The dot is drawn 2 px into its icon, the icon a pixel or two into the field.
+        const double into = dot / scale - field.left();
+        EXPECT_LE(into, 6.0) << "the dot starts " << into << " px into the button's text field";
+    }
+
     // A label that shows a name: whole, or cut with "…" and whole in its tooltip.
     static void expectNameShown(const ElidingLabel *label)
     {
@@ -327,7 +368,7 @@ protected:
         } else {
             // The "…" may stand inside the name's isolate (a name inside a sentence).
             EXPECT_TRUE(QString(shown).remove(QChar(0x2069)).endsWith(u'…')) << shown.toStdString();
-            EXPECT_EQ(label->toolTip(), label->text());
+            EXPECT_EQ(toolTipAsShown(label->toolTip()), label->text());
         }
     }
 
@@ -356,13 +397,9 @@ protected:
         QToolTip::hideText();
     }
 
-    // The task menu, opened by a click of the X server's pointer on the task's name, shows the
-    // names with an "&" as they are: the letter after it is no shortcut. Pressed, it chose the
-    // other task of that name and moved the running session to it.
-    void expectTaskMenuTakesNoShortcut(TimerWindowController &timer, const Names &names)
+    // Opens the task menu by a click of the X server's pointer on the task's name.
+    static void openTaskMenu(TimerViewController *panel)
     {
-        TimerViewController *panel = timer._timerViewController;
-        Task *running = WDTimer::shared().currentTask();
         QWidget *area = panel->_taskNameContainer;
         const double scale = area->devicePixelRatioF();
         const QPoint at = area->mapToGlobal(area->rect().center()) * scale;
@@ -371,6 +408,76 @@ protected:
         ASSERT_TRUE(waitFor([&] {
             return panel->lastTaskSelectionMenu && panel->lastTaskSelectionMenu->isVisible();
         }));
+    }
+
+    // The commonest colour of a picture: the backdrop of a line of text.
+    static QColor commonest(const QImage &image)
+    {
+        std::map<QRgb, int> counts;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                ++counts[image.pixel(x, y)];
+        return QColor(
+                std::max_element(counts.begin(), counts.end(), [](const auto &a, const auto &b) {
+                    return a.second < b.second;
+                })->first);
+    }
+
+    // The task menu cuts a name longer than it holds with "…" at the name's own end (the left
+    // of an Arabic or Hebrew one), as a "…" alone shows in the same menu. It wrote "..." after
+    // the name, which the menu, laid out left to right, put beside an Arabic name's first word.
+    void expectTaskMenuCutsAtItsEnd(const std::string &row, TimerWindowController &timer)
+    {
+        TimerViewController *panel = timer._timerViewController;
+        openTaskMenu(panel);
+        if (HasFatalFailure())
+            return;
+        QMenu *menu = panel->lastTaskSelectionMenu.get();
+        // A picture of the screen for a look by eye, when asked for.
+        if (const QString shots = qEnvironmentVariable("TIKORA_NAME_SHOTS"); !shots.isEmpty())
+            menu->screen()->grabWindow(0).save(shots + u'/'
+                                               + QString::fromStdString(row + "-task-menu.png")
+                                                         .replace(u' ', u'-')
+                                                         .remove(u'"'));
+        const QString title
+                = ElidingLabel::actionText(TimerViewController::menuTitle(m_names.task));
+        QAction *item = nullptr;
+        for (QAction *action : menu->actions())
+            if (action->text().trimmed() == title)
+                item = action;
+        ASSERT_NE(item, nullptr) << "no item " << title.toStdString();
+        SCOPED_TRACE(title.toStdString());
+        // Not highlighted under the pointer nor checked as the running task: the item and the
+        // "…" alike on the menu's backdrop, with nothing beside them.
+        menu->setActiveAction(nullptr);
+        item->setChecked(false);
+        const QImage shown = overBlack(*menu).copy(
+                QRect(menu->actionGeometry(item).topLeft() * menu->devicePixelRatioF(),
+                      menu->actionGeometry(item).size() * menu->devicePixelRatioF()));
+        QAction *dots = menu->addAction(QString(item->text().size() - title.size(), u' ') + u"…"_s);
+        const QImage ellipsis = overBlack(*menu).copy(
+                QRect(menu->actionGeometry(dots).topLeft() * menu->devicePixelRatioF(),
+                      menu->actionGeometry(dots).size() * menu->devicePixelRatioF()));
+        menu->removeAction(dots);
+        delete dots;
+        EXPECT_TRUE(
+                endsInWholeEllipsis(shown, ellipsis, shown.rect(), commonest(shown), m_names.end));
+        menu->close();
+        ASSERT_TRUE(waitFor([&] { return !menu->isVisible(); }));
+        if (!timer.isWindowVisible())
+            timer.showWindow();
+    }
+
+    // The task menu, opened by a click of the X server's pointer on the task's name, shows the
+    // names with an "&" as they are: the letter after it is no shortcut. Pressed, it chose the
+    // other task of that name and moved the running session to it.
+    void expectTaskMenuTakesNoShortcut(TimerWindowController &timer, const Names &names)
+    {
+        TimerViewController *panel = timer._timerViewController;
+        Task *running = WDTimer::shared().currentTask();
+        openTaskMenu(panel);
+        if (HasFatalFailure())
+            return;
         QStringList shown;
         for (QAction *item : panel->lastTaskSelectionMenu->actions())
             shown << item->text().trimmed().replace(u"&&"_s, u"&"_s);
@@ -461,6 +568,8 @@ protected:
         }
         if (!names.other.isEmpty())
             expectTaskMenuTakesNoShortcut(*timer, names);
+        if (names.task.size() > TimerViewController::taskMenuNameLimit)
+            expectTaskMenuCutsAtItsEnd(row, *timer);
         AllTaskListViewController *all = timer->_allTaskListViewController;
         const auto popover = [&](Node *node, const char *action, const std::string &what) {
             all->selectNode(node);
@@ -471,6 +580,18 @@ protected:
             Popover *shown = all->lastOpenedPopover();
             ASSERT_NE(shown, nullptr) << what;
             expectOnScreen(row, what, shown);
+            // The editor's list of tasks or folders, open, for a look by eye when asked for.
+            if (const QString shots = qEnvironmentVariable("TIKORA_NAME_SHOTS"); !shots.isEmpty())
+                for (NameComboBox *button : shown->findChildren<NameComboBox *>()) {
+                    button->showPopup();
+                    EXPECT_TRUE(QTest::qWaitForWindowExposed(button->view()->window()));
+                    button->screen()->grabWindow(0).save(
+                            shots + u'/'
+                            + QString::fromStdString(row + "-" + what + "-list.png")
+                                      .replace(u' ', u'-')
+                                      .remove(u'"'));
+                    button->hidePopup();
+                }
             shown->close();
             QTest::qWait(50);
         };
@@ -546,9 +667,9 @@ protected:
 
 } // namespace
 
-// Every window that names a task or a folder, with a short name and with names of 100
-// characters (English, with an "&", Arabic and Hebrew), on a 1024 x 600 screen at 1x and at 2x
-// (each scale a process of its own).
+// Every window that names a task or a folder, with a short name, with names of 100 characters
+// (English, with an "&", Arabic and Hebrew) and with names that look like markup, on a 1024 x 600
+// screen at 1x and at 2x (each scale a process of its own).
 TEST_F(LongNamesOnScreen, NoWindowThatShowsANameOutgrowsTheScreen)
 {
     if (!XServer::isChild()) {
@@ -570,7 +691,8 @@ TEST_F(LongNamesOnScreen, NoWindowThatShowsANameOutgrowsTheScreen)
           Names{"names with \"&\"", ampersandTaskName, ampersandFolderName, Qt::AlignRight,
                 u"Q&A with the team"_s},
           Names{"Arabic names", arabicTaskName, arabicFolderName, Qt::AlignLeft},
-          Names{"Hebrew names", hebrewTaskName, hebrewFolderName, Qt::AlignLeft}}) {
+          Names{"Hebrew names", hebrewTaskName, hebrewFolderName, Qt::AlignLeft},
+          Names{"names that look like markup", u"<b>Q4</b> R&D"_s, u"<i>Acme</i>"_s}}) {
         expectEveryWindowFits(names);
         if (HasFatalFailure())
             return;

@@ -90,6 +90,15 @@ QString TrayHost::label()
             .toString();
 }
 
+QString TrayHost::toolTipDescription()
+{
+    platform::registerStatusNotifierTypes();
+    return qdbus_cast<platform::StatusNotifierToolTip>(peerProperty(m_host, m_itemService, itemPath,
+                                                                    itemInterface,
+                                                                    QStringLiteral("ToolTip")))
+            .description;
+}
+
 std::optional<QVariantMap> TrayHost::menuItemProperties(const QString &text)
 {
     const QString path

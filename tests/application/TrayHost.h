@@ -40,6 +40,9 @@ public:
 
     // The item's label as the panel draws it.
     QString label();
+    // The description of the item's tooltip as the item sends it to the panel (which reads it as
+    // markup).
+    QString toolTipDescription();
     // Clicks the item's menu item labelled `text` (without its mnemonic), in any submenu.
     bool clickMenuItem(const QString &text) { return clickMenuItem(m_host, m_itemService, text); }
     // Whether the item's menu shows an item labelled `text` (without its mnemonic) now.

@@ -712,6 +712,20 @@ TEST_F(CsvImportTest, ARowOverSeveralLinesIsShownInTheWindow)
     EXPECT_FALSE(plain.multiLineLabel()->isVisibleTo(plain.window()));
 }
 
+// A cell that holds a tab or a line break (U+2028 and U+2029 too) shows on one line, each one a
+// space, as the task lists show names: the table drew a tab as a wide gap and ended the cell at
+// the line break.
+TEST_F(CsvImportTest, ACellShowsOnOneLine)
+{
+    CSVImportViewController &window
+            = open("unix_begin;unix_end;task;notes\n"
+                   "1;2;\"Plan\tthe\u2028review\";\"first\nsecond\u2029third\"\n");
+    const QAbstractItemModel &model = *window.tableView()->model();
+    // Row 0 is the file's header.
+    EXPECT_EQ(model.index(1, 3).data().toString().toStdString(), "Plan the review");
+    EXPECT_EQ(model.index(1, 4).data().toString().toStdString(), "first second third");
+}
+
 // Header only, or every row excluded: nothing is imported and the user is told so; no backup is
 // written. An imported session's original end is its end, and a merge whose backup fails says
 // that none was made.

@@ -232,10 +232,10 @@ TEST_F(NodeEditor, TheFolderListNeverOffersTheNodeOrItsSubtree)
         enabled.push_back(model->item(i)->isEnabled());
     }
     EXPECT_EQ(titles.first(), u"All tasks"_s);
-    EXPECT_TRUE(titles.contains(u"A folder name of thirty-one ch..."_s))
+    EXPECT_TRUE(titles.contains(u"A folder name of thirty-one ch…"_s))
             << titles.join(u" | ").toStdString();
     EXPECT_TRUE(titles.contains(u"A folder name of exactly 30 ch"_s));
-    EXPECT_TRUE(titles.contains(u"Folder names cut at its emoji..."_s))
+    EXPECT_TRUE(titles.contains(u"Folder names cut at its emoji…"_s))
             << "the cut goes before the emoji, not through it: "
             << titles.join(u" | ").toStdString();
     const auto enabledOf

@@ -176,11 +176,17 @@ TEST_F(TimerPanel, TheTaskMenuCutsLongNamesAndIgnoresChoicesThatChangeNothing)
         QString title;
     } cuts[] = {
             {"25 characters", QString(25, u'x'), QString(25, u'x')},
-            {"26 characters", QString(26, u'x'), QString(25, u'x') + u"..."_s},
-            {"an emoji's surrogate pair at the cut", x24 + u"🚀 launch"_s, x24 + u"..."_s},
-            {"an accent after the 25th", x24 + u"e\u0301 more"_s, x24 + u"..."_s},
-            {"a family emoji across the cut", x23 + u"👩\u200d👩\u200d👧 more"_s, x23 + u"..."_s},
-            {"an emoji ending at the 25th", x23 + u"🚀 launch"_s, x23 + u"🚀..."_s},
+            {"26 characters", QString(26, u'x'), QString(25, u'x') + u"…"_s},
+            {"an emoji's surrogate pair at the cut", x24 + u"🚀 launch"_s, x24 + u"…"_s},
+            {"an accent after the 25th", x24 + u"e\u0301 more"_s, x24 + u"…"_s},
+            {"a family emoji across the cut", x23 + u"👩\u200d👩\u200d👧 more"_s, x23 + u"…"_s},
+            {"an emoji ending at the 25th", x23 + u"🚀 launch"_s, x23 + u"🚀…"_s},
+            // Isolated: laid out right to left, its "…" at its left, where it is cut.
+            {"a right-to-left name", u"مراجعة ميزانية البحث والتطوير للتخطيط الفصلي"_s,
+             u"\u2068مراجعة ميزانية البحث والت…\u2069"_s},
+            {"a right-to-left name that fits", u"מחקר ופיתוח"_s, u"\u2068מחקר ופיתוח\u2069"_s},
+            {"a tab and line breaks", u"Plan\tthe\u2028review\u2029now"_s,
+             u"Plan the review now"_s},
     };
     for (const auto &cut : cuts) {
         SCOPED_TRACE(cut.what);

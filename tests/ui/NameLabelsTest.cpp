@@ -5,9 +5,15 @@
 #include "ui/LumoInlineEditingLabel.h"
 #include "ui/NameComboBox.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QIcon>
 #include <QImage>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QStyleOptionComboBox>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -209,4 +215,106 @@ TEST(NameLabels, ACutNameEndsInEllipsisAtItsOwnEndAndShowsWholeInItsTooltip)
             EXPECT_EQ(shown->toolTip().toStdString(), "") << "shown whole";
         }
     }
+}
+
+namespace {
+
+// A list's item as Qt draws it, in device pixels, with the item's area in that picture.
+struct ItemPicture
+{
+    QImage image;
+    QRect area;
+};
+
+ItemPicture pictureOfItem(QWidget &view, const QRect &item)
+{
+    const double scale = view.devicePixelRatioF();
+    return {view.grab(item).toImage(), QRect(QPoint(0, 0), item.size() * scale)};
+}
+
+} // namespace
+
+// The lists that Qt draws and that cut names at a fixed length (the timer panel's task menu, the
+// session editor's task list, the task editor's Folder list, their folder headings alike) end a
+// cut name in "…" at its own end: the left of an Arabic or Hebrew name. They wrote "..." after
+// it, which a list laid out left to right put at the right, beside the name's first word, while
+// the real cut at the left had no mark and fell mid-word.
+TEST(NameLabels, AListCutsANameAtAFixedLengthWithEllipsisAtItsOwnEnd)
+{
+    const struct
+    {
+        const char *what;
+        std::function<ItemPicture(const QString &title)> picture;
+    } lists[] = {
+            {"menu",
+             [](const QString &title) {
+                 QMenu menu;
+                 QAction *item = menu.addAction(ElidingLabel::actionText(title));
+                 menu.popup(QPoint(0, 0));
+                 EXPECT_TRUE(QTest::qWaitForWindowExposed(&menu));
+                 return pictureOfItem(menu, menu.actionGeometry(item));
+             }},
+            {"popup's list",
+             [](const QString &title) {
+                 NameComboBox button;
+                 button.addName(QIcon(), title, title);
+                 button.addName(QIcon(), u"Other"_s, u"Other"_s);
+                 // The other item chosen: the name's row is not highlighted.
+                 button.setCurrentIndex(1);
+                 button.resize(260, 28);
+                 button.show();
+                 button.showPopup();
+                 QAbstractItemView *list = button.view();
+                 EXPECT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+                 QApplication::processEvents();
+                 const ItemPicture picture = pictureOfItem(
+                         *list->viewport(), list->visualRect(list->model()->index(0, 0)));
+                 button.hidePopup();
+                 return picture;
+             }},
+    };
+    for (const auto &list : lists) {
+        SCOPED_TRACE(list.what);
+        const ItemPicture dots = list.picture(u"…"_s);
+        for (const WrittenName &written : writtenNames) {
+            SCOPED_TRACE(written.what);
+            const QString title = ElidingLabel::listTitle(written.name, 25);
+            const ItemPicture shown = list.picture(title);
+            EXPECT_TRUE(endsInWholeEllipsis(shown.image, dots.image, shown.area,
+                                            shown.image.pixelColor(shown.area.topLeft()),
+                                            written.end));
+        }
+    }
+}
+
+// A popup button of a tree's names (the session editor's task field, the task editor's Folder
+// button) shows a nested name beside its dot, as it shows one of the tree's top level: its list
+// sets the items in by their level, and the closed button showed that indentation as a wide gap
+// between the dot and the name.
+TEST(NameLabels, APopupButtonShowsANestedNameBesideItsDot)
+{
+    static DarkStyle style;
+    constexpr int indent = 10;
+    // A dot set in by `level` levels, in an icon as wide as the list's deepest level needs.
+    const auto dot = [](int level, int deepest) {
+        QPixmap pixmap(QSize(deepest * indent + 13, 12) * 2);
+        pixmap.setDevicePixelRatio(2.0);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::red);
+        painter.drawEllipse(QRectF(level * indent + 2.0, 3.0, 7.0, 7.0));
+        painter.end();
+        return QIcon(pixmap);
+    };
+    const auto closedButton = [&](int level, int deepest) {
+        NameComboBox button;
+        button.setStyle(&style);
+        button.setIconSize(QSize(deepest * indent + 13, 12));
+        button.addName(dot(level, deepest), u"Clients"_s, u"Clients"_s, dot(0, 0));
+        button.resize(220, 28);
+        return button.grab().toImage();
+    };
+    EXPECT_EQ(closedButton(3, 3), closedButton(0, 0));
+    EXPECT_EQ(closedButton(1, 3), closedButton(0, 0));
 }

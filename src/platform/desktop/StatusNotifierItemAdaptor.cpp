@@ -1,5 +1,6 @@
 #include "platform/desktop/StatusNotifierItemAdaptor.h"
 
+#include "platform/desktop/Markup.h"
 #include "platform/desktop/StatusNotifierItem.h"
 
 namespace platform {
@@ -42,7 +43,10 @@ StatusNotifierIconPixmapList StatusNotifierItemAdaptor::iconPixmap() const
 
 StatusNotifierToolTip StatusNotifierItemAdaptor::toolTip() const
 {
-    return m_item->toolTip();
+    // Hosts read the description (the task's name) as markup; the title is plain text.
+    StatusNotifierToolTip toolTip = m_item->toolTip();
+    toolTip.description = markupEscaped(toolTip.description);
+    return toolTip;
 }
 
 bool StatusNotifierItemAdaptor::itemIsMenu() const

@@ -1,6 +1,7 @@
 #include "platform/desktop/UserNotifications.h"
 
 #include "platform/desktop/BusNameOwner.h"
+#include "platform/desktop/Markup.h"
 
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
@@ -8,6 +9,8 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QLoggingCategory>
+
+#include <utility>
 
 namespace platform {
 
@@ -92,7 +95,51 @@ bool UserNotifications::deliver(const UserNotification &notification)
         return false;
     }
     m_lastError.clear();
+    // The body is escaped or not by what the server that will show it reads: a server that came
+    // since (or the first one) is asked first, and what is delivered meanwhile waits, in order.
+    if (!m_waiting.isEmpty() || m_capabilitiesServer.isEmpty()
+        || m_capabilitiesServer != m_service->owner()) {
+        m_waiting.append(notification);
+        askCapabilities();
+        return true;
+    }
+    send(notification);
+    return true;
+}
 
+void UserNotifications::askCapabilities()
+{
+    if (m_askingCapabilities)
+        return;
+    m_askingCapabilities = true;
+    const QDBusMessage call = QDBusMessage::createMethodCall(
+            notificationsService(), notificationsPath, notificationsInterface,
+            QStringLiteral("GetCapabilities"));
+    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this](QDBusPendingCallWatcher *finished) {
+                finished->deleteLater();
+                m_askingCapabilities = false;
+                const QDBusPendingReply<QStringList> reply = *finished;
+                if (reply.isError()) {
+                    // Its Notify will say what is wrong; meanwhile the body goes as it is.
+                    qCWarning(lcNotifications)
+                            << "the notification service's capabilities are unknown:"
+                            << reply.error().message();
+                    m_capabilitiesServer.clear();
+                    m_bodyMarkup = false;
+                } else {
+                    m_capabilitiesServer = reply.reply().service();
+                    m_bodyMarkup = reply.value().contains(QStringLiteral("body-markup"));
+                }
+                const QList<UserNotification> waiting = std::exchange(m_waiting, {});
+                for (const UserNotification &notification : waiting)
+                    send(notification);
+            });
+}
+
+void UserNotifications::send(const UserNotification &notification)
+{
     QStringList actions;
     for (const UserNotification::Action &action : notification.actions)
         actions << action.key << action.label;
@@ -106,8 +153,10 @@ bool UserNotifications::deliver(const UserNotification &notification)
     if (notification.iconName.isEmpty() && !m_applicationIcon.isNull()
         && !hints.contains(QStringLiteral("image-data")))
         hints.insert(QStringLiteral("image-data"), imageData(m_applicationIcon));
+    // The summary is never read as markup; the body is, by a server that says so.
     call << m_applicationName << replacesId << notification.iconName << notification.title
-         << notification.body << actions << hints << notification.expireTimeoutMs;
+         << (m_bodyMarkup ? markupEscaped(notification.body) : notification.body) << actions
+         << hints << notification.expireTimeoutMs;
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     const QString identifier = notification.identifier;
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
@@ -129,7 +178,6 @@ bool UserNotifications::deliver(const UserNotification &notification)
                 m_idOfIdentifier.insert(identifier, id);
                 emit delivered(identifier, id);
             });
-    return true;
 }
 
 bool UserNotifications::close(const QString &identifier)

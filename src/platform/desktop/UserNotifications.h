@@ -63,7 +63,9 @@ public:
     bool isServiceAvailable() const;
 
     // Sends the notification. False, with lastError() set, when no server can take it; a server
-    // that refuses it later reports through deliveryFailed.
+    // that refuses it later reports through deliveryFailed. Title and body are plain text: the
+    // body goes escaped to a server that reads markup in it (one that lists "body-markup" among
+    // its capabilities, which are asked once of each server, before its first notification).
     bool deliver(const UserNotification &notification);
     // Withdraws a delivered notification. False when none with that identifier is on screen.
     bool close(const QString &identifier);
@@ -92,6 +94,11 @@ private:
         QString server; // the unique name of the connection that answered Notify
     };
 
+    // Asks the server what it reads, unless that is being asked; then sends what waits.
+    void askCapabilities();
+    // Calls Notify for the notification, its body escaped where the server reads markup.
+    void send(const UserNotification &notification);
+
     // The notification that `message` names, when its sender may speak for it.
     const Shown *trustedSource(const QDBusMessage &message, uint id) const;
     void forget(uint id);
@@ -104,6 +111,13 @@ private:
     QHash<uint, Shown> m_shown;
     QHash<QString, uint> m_idOfIdentifier;
     QString m_lastError;
+    // The server whose capabilities are known (its unique name), and whether it reads markup in
+    // a notification's body.
+    QString m_capabilitiesServer;
+    bool m_bodyMarkup = false;
+    bool m_askingCapabilities = false;
+    // Notifications delivered while the capabilities were asked for, in their order.
+    QList<UserNotification> m_waiting;
 };
 
 } // namespace platform

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
 
@@ -96,6 +97,31 @@ TEST_F(HUDWindowTest, LabelsTakeAtLeastTheLeastWidthAndTheWindowStaysCentred)
     EXPECT_EQ(hud.subtitleLabel()->width(), labelWidth);
     EXPECT_EQ(window->width(), labelWidth + margins);
     EXPECT_NEAR(window->x() + window->width() * 0.5, centre, 1.0);
+}
+
+// The subtitle, a task's name, shows as it is: "R&D <b>Q4</b> my_task & co" showed "Q4" in bold
+// and its tags gone, read as markup.
+TEST_F(HUDWindowTest, ShowsTheTasksNameAsItIs)
+{
+    const QString name = QStringLiteral("R&D <b>Q4</b> my_task & co");
+    hud.show(QStringLiteral("Timer automatically started"), name);
+    QLabel *subtitle = hud.subtitleLabel();
+    EXPECT_EQ(subtitle->text(), name);
+    QLabel plain;
+    plain.setTextFormat(Qt::PlainText);
+    plain.setText(name);
+    plain.setFont(subtitle->font());
+    plain.setPalette(subtitle->palette());
+    plain.setAlignment(subtitle->alignment());
+    plain.setWordWrap(subtitle->wordWrap());
+    plain.resize(subtitle->size());
+    const auto overBlack = [](QWidget &label) {
+        QImage image(label.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        label.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    };
+    EXPECT_EQ(overBlack(*subtitle), overBlack(plain));
 }
 
 TEST_F(HUDWindowTest, NeverTakesTheFocusNorAClick)

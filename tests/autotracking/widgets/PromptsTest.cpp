@@ -6,6 +6,7 @@
 #include "autotracking/ATPromptHost.h"
 #include "autotracking/ATPromptWindow.h"
 #include "autotracking/ATTaskSelectionWindowController.h"
+#include "model/DateUtil.h"
 #include "model/Session.h"
 #include "tasks/CircledStartPauseButton.h"
 #include "tasks/TaskCellView.h"
@@ -99,9 +100,10 @@ TEST_F(Prompts, TheIntentPromptAsksToStartAndItsActionStarts)
     show("report");
     answer = [this] {
         EXPECT_EQ(intent->_actionButton->title(), u"Start Timer"_s);
-        const QString time
-                = QLocale().toString(matchOf(intent->task())->lastActive->toLocalQDateTime().time(),
-                                     QLocale::ShortFormat);
+        // The short time of the user's locale, as every other window writes it ("6:22 AM"):
+        // it read "06:22:32", a 24-hour time with seconds, where the locale is C.
+        const QString time = DateUtil::timeString(*matchOf(intent->task())->lastActive);
+        EXPECT_EQ(time.count(u':'), 1) << time.toStdString();
         EXPECT_EQ(intent->_titleLabel->text(),
                   u"It looks like since "_s + time + u" you're working on"_s);
         EXPECT_EQ(intent->_taskNameLabel->text(), u"Report"_s);

@@ -158,7 +158,7 @@ const GalleryRegistration sessionEditorsRegistration{
         {sessionEditorsArea, QStringLiteral("SessionEditViewController"), QStringLiteral("task list"),
          QStringLiteral("The popup's rows: \"Select task...\" greyed, a separator, the folders "
                         "greyed with their dots, tasks indented 10 px a level; a 30-character "
-                        "name cut to 25 and \"...\""),
+                        "name cut to 25 and \"…\""),
          [] {
              auto list = std::make_unique<QListView>();
              auto *world = new EditorWorld;

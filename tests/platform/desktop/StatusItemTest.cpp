@@ -90,7 +90,9 @@ TEST_F(StatusItemTest, RegistersWithTheWatcherAndShowsItsProperties)
     QMenu menu;
     menu.addAction(QStringLiteral("&Start"));
     item->setTitle(QStringLiteral("Tikora"));
-    item->setToolTip(QStringLiteral("Writing — 1:05:09"));
+    // The description, the task's name, is read as markup by the hosts: sent escaped, so that
+    // it shows as it is; the title is plain text.
+    item->setToolTip(QStringLiteral("Writing — 1:05:09"), QStringLiteral("R&D <b>Q4</b> & co"));
     item->setLabel(QStringLiteral("1:05:09"), QStringLiteral("00:00:00"));
     item->setIcon(squareIcon(QColor(255, 0, 0)));
     item->setMenu(&menu);
@@ -111,6 +113,7 @@ TEST_F(StatusItemTest, RegistersWithTheWatcherAndShowsItsProperties)
     const auto toolTip
             = qdbus_cast<StatusNotifierToolTip>(property(*item, QStringLiteral("ToolTip")));
     EXPECT_EQ(toolTip.title, QStringLiteral("Writing — 1:05:09"));
+    EXPECT_EQ(toolTip.description, QStringLiteral("R&amp;D &lt;b&gt;Q4&lt;/b&gt; &amp; co"));
 
     const auto pixmaps = qdbus_cast<StatusNotifierIconPixmapList>(
             property(*item, QStringLiteral("IconPixmap")));

@@ -11,6 +11,7 @@
 using platform::UserNotification;
 using platform::UserNotifications;
 using namespace tikora::test;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -95,6 +96,45 @@ TEST_F(UserNotificationsTest, DeliversWithActionsAndReplacesBySameIdentifier)
     EXPECT_EQ(calls[0].at(7).toInt(), -1);
     EXPECT_EQ(calls[1].at(1).toUInt(), first) << "the second replaces the first";
     EXPECT_EQ(calls[1].at(4).toString(), QStringLiteral("second"));
+}
+
+// Title and body are plain text, a task's name in them included: a server that reads markup in
+// the body (it lists "body-markup", as GNOME Shell does) gets it escaped, one that does not gets
+// it as it is; the summary is never markup. Sent raw, "<b>Q4</b>" showed in bold and a bare "&"
+// could be refused.
+TEST_F(UserNotificationsTest, ABodyIsEscapedForAServerThatReadsMarkup)
+{
+    const struct
+    {
+        const char *capabilities;
+        QString body;
+    } servers[] = {
+            {"body body-markup actions",
+             u"Timer started for R&amp;D &lt;b&gt;Q4&lt;/b&gt; &amp; co"_s},
+            {"body actions", u"Timer started for R&D <b>Q4</b> & co"_s},
+    };
+    for (const auto &server : servers) {
+        SCOPED_TRACE(server.capabilities);
+        PrivateBus own;
+        ASSERT_TRUE(own.isRunning());
+        const QString parameters
+                = uR"({"capabilities": "%1"})"_s.arg(QString::fromLatin1(server.capabilities));
+        ASSERT_TRUE(own.startMock(u"notification_daemon"_s, notificationsService, false,
+                                  {u"--parameters"_s, parameters}));
+        QDBusConnection connection = own.connect(u"app"_s);
+        QDBusConnection watcher = own.connect(u"peer"_s);
+        UserNotifications notifications(u"Tikora"_s, connection);
+        UserNotification started;
+        started.identifier = u"TimerStartPause"_s;
+        started.title = u"R&D <b>Q4</b>"_s;
+        started.body = u"Timer started for R&D <b>Q4</b> & co"_s;
+        ASSERT_NE(deliverOne(notifications, started), 0u);
+        const QList<QVariantList> calls
+                = mockMethodCalls(watcher, notificationsService, path, u"Notify"_s);
+        ASSERT_EQ(calls.size(), 1);
+        EXPECT_EQ(calls[0].at(3).toString(), started.title) << "the summary as it is";
+        EXPECT_EQ(calls[0].at(4).toString().toStdString(), server.body.toStdString());
+    }
 }
 
 // The server finds the application by its desktop entry and shows its icon, sent along for

@@ -382,8 +382,8 @@ TEST_F(SessionEditor, TheTaskPopupIndentsCutsAndMapsItsRows)
     // "Select task...", a separator, then the folder with its tasks below it.
     EXPECT_EQ(titles,
               (QStringList{u"Select task..."_s, QString(), u"Clients"_s,
-                           u"Twenty-five characters ok"_s, u"A task with thirty charac..."_s,
-                           u"Planning with team of Zo..."_s}));
+                           u"Twenty-five characters ok"_s, u"A task with thirty charac…"_s,
+                           u"Planning with team of Zo…"_s}));
     EXPECT_FALSE(model->item(0)->isEnabled());
     EXPECT_FALSE(model->item(2)->isEnabled()) << "a folder is no choice";
     EXPECT_TRUE(model->item(4)->isEnabled());
