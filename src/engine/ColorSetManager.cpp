@@ -31,24 +31,23 @@ ColorSetManager::ColorSetManager()
     m_initiationCounter = stored >= 0 && stored < colorSetCount ? static_cast<int>(stored) : 0;
 }
 
-std::pair<ColorSet, std::int16_t> ColorSetManager::nextColorSet()
+std::pair<ColorSet, std::int16_t> ColorSetManager::nextColorSet(platform::UserDefaults::Write write)
 {
     const int colorId = m_initiationSorting[static_cast<std::size_t>(m_initiationCounter)];
-    moveRotation(1);
+    moveRotation(1, write);
     return {ColorSet::forColorId(colorId), static_cast<std::int16_t>(colorId)};
 }
 
 void ColorSetManager::takeBack(qint64 turns)
 {
-    moveRotation(-(turns % colorSetCount));
+    moveRotation(-(turns % colorSetCount), platform::UserDefaults::Write::inBackground);
 }
 
-void ColorSetManager::moveRotation(qint64 steps)
+void ColorSetManager::moveRotation(qint64 steps, platform::UserDefaults::Write write)
 {
     const qint64 moved = (m_initiationCounter + steps) % colorSetCount;
     m_initiationCounter = static_cast<int>(moved < 0 ? moved + colorSetCount : moved);
-    platform::UserDefaults::standard().setValue(counterKey, m_initiationCounter,
-                                                platform::UserDefaults::Write::inBackground);
+    platform::UserDefaults::standard().setValue(counterKey, m_initiationCounter, write);
 }
 
 QList<QColor> ColorSetManager::baseColors() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/ColorSet.h"
+#include "platform/UserDefaults.h"
 
 #include <QList>
 
@@ -10,9 +11,9 @@
 
 // The nineteen task colour sets (the model's ColorSet table), indexed by a node's colour number,
 // and the rotation that gives each new node the next colour. The position in the rotation
-// survives restarts in the user defaults, written by the settings' writer thread (once at the
-// end of a platform::UserDefaults::Batch, for work that makes many nodes at once): a node made
-// by hand never waits for the disk, and a power cut at worst hands a colour out again.
+// survives restarts in the user defaults, written by the settings' writer thread (for work that
+// makes many nodes at once, once when it is done): a node made by hand never waits for the disk,
+// and a power cut at worst hands a colour out again.
 class ColorSetManager
 {
 public:
@@ -32,8 +33,9 @@ public:
     int _initiationCounter() const { return m_initiationCounter; }
 
     // The colour set for a new node and its colour number; advances the rotation and stores it
-    // (in the background; at the end of the settings' batch while one lives).
-    std::pair<ColorSet, std::int16_t> nextColorSet();
+    // as `write` asks (Write::later: the caller writes the settings once it has made its nodes).
+    std::pair<ColorSet, std::int16_t>
+    nextColorSet(platform::UserDefaults::Write write = platform::UserDefaults::Write::inBackground);
     // Moves the rotation back by `turns` colours handed out: for work that made nodes and then
     // kept none of them (a failed or cancelled import), so the next node gets the colour it
     // would have had.
@@ -46,7 +48,7 @@ public:
 
 private:
     ColorSetManager();
-    void moveRotation(qint64 steps);
+    void moveRotation(qint64 steps, platform::UserDefaults::Write write);
 
     std::array<int, colorSetCount> m_initiationSorting;
     int m_initiationCounter = 0;

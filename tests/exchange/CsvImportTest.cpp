@@ -12,6 +12,7 @@
 #include "model/Session.h"
 #include "model/Task.h"
 #include "model/TaskVO.h"
+#include "platform/Paths.h"
 #include "platform/UserDefaults.h"
 #include "platform/store/FailingVfs.h"
 #include "support/ScopedHook.h"
@@ -25,6 +26,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using platform::Date;
 using tikora::test::BackupFixture;
@@ -762,6 +764,41 @@ TEST_F(CsvImportTest, ResultsSayWhatHappened)
     const std::vector<Session *> sessions = DataProvider::shared()->allSessions();
     ASSERT_EQ(sessions.size(), 1u);
     EXPECT_EQ(sessions[0]->originalEnd(), std::optional(Date(1600)));
+}
+
+// The progress window runs the program's events while the rows are converted and saved: a
+// setting that another part of the program changes meanwhile (a sign-in's answer from the
+// network, say) reaches the file when it is changed, as it would without the import, and does
+// not wait in memory for the import's end, which a crash or a kill would take back.
+TEST_F(CsvImportTest, ASettingChangedWhileTheRowsAreConvertedIsWrittenAtOnce)
+{
+    QByteArray rows = "unix_begin;unix_end;task\n";
+    for (int r = 0; r < CSVImporter::progressRowCount; ++r)
+        rows += QByteArray::number(1000 + r) + ';' + QByteArray::number(1010 + r) + ";Bulk\n";
+    CSVImportViewController &window = open(rows);
+    window.checkboxCellDidClick(0, false);
+    const qint64 counterBefore = colorRotation();
+    const QString key = QStringLiteral("tests.changedDuringImport");
+    std::optional<bool> inTheFile;
+    ScopedHook<std::function<void(ImportProgressWindow &)>> changing(
+            ImportProgressWindow::onShown(), [&](ImportProgressWindow &) {
+                // Runs with the first events the conversion lets through, "Bulk" made by then.
+                QTimer::singleShot(0, [&] {
+                    platform::UserDefaults::standard().setValue(key, true);
+                    inTheFile = platform::UserDefaults(
+                                        QString::fromUtf16(platform::paths::applicationIdentifier))
+                                        .boolForKey(key);
+                });
+            });
+    window.startImport();
+
+    ASSERT_TRUE(alerts.contains(QStringLiteral("Import succeeded!")))
+            << alerts.join(u'\n').toStdString();
+    ASSERT_TRUE(inTheFile.has_value()) << "no event ran while the rows were converted";
+    EXPECT_TRUE(*inTheFile) << "the setting waited in memory for the import's end";
+    // The rotation's place is still written at the end: "Bulk" took one colour.
+    relaunch();
+    EXPECT_EQ(colorRotation(), (counterBefore + 1) % 19);
 }
 
 // Every new task at the root takes the next colour of the rotation, whose place is kept in the

@@ -7,6 +7,8 @@
 #include "model/TaskVO.h"
 #include "platform/Paths.h"
 
+#include <utility>
+
 namespace {
 
 std::optional<QString> runOpenDialog(QObject *parent, const QStringList &extensions)
@@ -44,10 +46,8 @@ VO *BaseImporter::findOrAdd(QHash<QString, VO *> &index, const QString &name, Fo
     if (parent) {
         made->colorId = parent->colorId;
     } else {
-        if (!m_settingsBatch)
-            m_settingsBatch.emplace(platform::UserDefaults::standard(),
-                                    platform::UserDefaults::Write::inBackground);
-        made->colorId = ColorSetManager::shared().nextColorSet().second;
+        made->colorId
+                = ColorSetManager::shared().nextColorSet(platform::UserDefaults::Write::later).second;
         ++m_colorTurns;
     }
     VO *result = made.get();
@@ -61,14 +61,14 @@ void BaseImporter::clearNodes()
     nodes.clear();
     m_folders.clear();
     m_tasks.clear();
-    m_colorTurns = 0;
-    m_settingsBatch.reset();
+    if (std::exchange(m_colorTurns, 0) > 0)
+        platform::UserDefaults::standard().synchronizeInBackground();
 }
 
 void BaseImporter::discardNodes()
 {
     if (m_colorTurns > 0)
-        ColorSetManager::shared().takeBack(m_colorTurns);
+        ColorSetManager::shared().takeBack(std::exchange(m_colorTurns, 0)); // writes it
     clearNodes();
 }
 

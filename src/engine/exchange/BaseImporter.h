@@ -64,9 +64,9 @@ private:
     // a file of many distinct tasks is converted in linear time.
     std::map<const FolderVO *, QHash<QString, FolderVO *>> m_folders;
     std::map<const FolderVO *, QHash<QString, TaskVO *>> m_tasks;
-    // While nodes are made, the colour rotation's position is written once, when they are
-    // cleared (or the importer ends), not once per new root.
-    std::optional<platform::UserDefaults::Batch> m_settingsBatch;
-    // The colours the new roots took, since the nodes were last cleared.
+    // The colours the new roots took, since the nodes were last cleared. The rotation's position
+    // is written once, when they are cleared, not once per new root; no settings batch holds it
+    // meanwhile, for the conversion and the save run the program's events, and a setting changed
+    // by them is written when it is changed.
     qint64 m_colorTurns = 0;
 };
