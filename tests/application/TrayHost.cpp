@@ -265,7 +265,8 @@ QRect TrayHost::placedWindow(const QStringList &which)
                  values.value("Width"), values.value("Height"));
 }
 
-std::optional<QMargins> TrayHost::frameExtents(const QStringList &which)
+std::optional<QByteArray> TrayHost::propertyOfShown(const QStringList &which,
+                                                    const QString &property)
 {
     const QList<QByteArray> ids = shownIds(which);
     if (ids.isEmpty())
@@ -273,12 +274,20 @@ std::optional<QMargins> TrayHost::frameExtents(const QStringList &which)
     QProcess xprop;
     xprop.setProcessEnvironment(m_session.environment());
     xprop.start(QStringLiteral("xprop"),
-                {QStringLiteral("-id"), QString::fromLatin1(ids.constFirst()),
-                 QStringLiteral("_NET_FRAME_EXTENTS")});
+                {QStringLiteral("-id"), QString::fromLatin1(ids.constFirst()), property});
     if (!xprop.waitForFinished(60000) || xprop.exitCode() != 0)
         return std::nullopt;
+    return xprop.readAllStandardOutput();
+}
+
+std::optional<QMargins> TrayHost::frameExtents(const QStringList &which)
+{
+    const std::optional<QByteArray> said
+            = propertyOfShown(which, QStringLiteral("_NET_FRAME_EXTENTS"));
+    if (!said)
+        return std::nullopt;
     // "_NET_FRAME_EXTENTS(CARDINAL) = 1, 1, 23, 4": left, right, top, bottom.
-    const QByteArray line = xprop.readAllStandardOutput().trimmed();
+    const QByteArray line = said->trimmed();
     const qsizetype equals = line.indexOf('=');
     if (equals < 0)
         return std::nullopt;
@@ -291,18 +300,12 @@ std::optional<QMargins> TrayHost::frameExtents(const QStringList &which)
 
 std::optional<QSize> TrayHost::minimumSize(const QStringList &which)
 {
-    const QList<QByteArray> ids = shownIds(which);
-    if (ids.isEmpty())
-        return std::nullopt;
-    QProcess xprop;
-    xprop.setProcessEnvironment(m_session.environment());
-    xprop.start(QStringLiteral("xprop"),
-                {QStringLiteral("-id"), QString::fromLatin1(ids.constFirst()),
-                 QStringLiteral("WM_NORMAL_HINTS")});
-    if (!xprop.waitForFinished(60000) || xprop.exitCode() != 0)
+    const std::optional<QByteArray> said
+            = propertyOfShown(which, QStringLiteral("WM_NORMAL_HINTS"));
+    if (!said)
         return std::nullopt;
     // "\t\tprogram specified minimum size: 640 by 400", among the other hints.
-    for (const QByteArray &line : xprop.readAllStandardOutput().split('\n')) {
+    for (const QByteArray &line : said->split('\n')) {
         const QByteArray trimmed = line.trimmed();
         if (!trimmed.startsWith("program specified minimum size:"))
             continue;

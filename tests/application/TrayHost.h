@@ -111,6 +111,8 @@ public:
     bool answerQuestion(const QStringList &keys);
 
 private:
+    // What xprop says of `property` of the first shown window of `which`.
+    std::optional<QByteArray> propertyOfShown(const QStringList &which, const QString &property);
     QRect placedWindow(const QStringList &which);
     // The window's _NET_WM_WINDOW_TYPE as xprop tells it; empty when it cannot be read.
     QByteArray windowType(const QByteArray &id);
