@@ -425,7 +425,8 @@ void BaseTaskListViewController::archiveSelectedNodes()
         if (timer.startWaitsWithin(node))
             timer.pauseSession(now(), false);
         if (node->hasRunningSession()) {
-            timer.pauseSession(now(), false);
+            // A start that waits on another task is what shows as running: it stays.
+            timer.pauseBeforeWaitingStart(now());
             timer.clear();
             timer.setIdle();
             platform::NotificationCenter::defaultCenter().post(WDTimer::NotificationName::cleared);

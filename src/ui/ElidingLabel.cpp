@@ -40,6 +40,47 @@ QString ElidingLabel::singleLine(const QString &text)
     return line;
 }
 
+namespace {
+
+// The kept part of a cut text and its "…".
+QString closedCutWithEllipsis(const QString &kept)
+{
+    // An embedding, override or isolate the cut leaves open would take the "…" in: an override
+    // of a left-to-right name (U+202E) laid it out amid the name instead of at its end. Each is
+    // closed first, innermost first, as the bidirectional algorithm pairs them: a PDF closes the
+    // innermost embedding or override unless an isolate is innermost, a PDI its isolate and what
+    // is open inside it.
+    QString closers;
+    for (const QChar c : kept) {
+        switch (c.unicode()) {
+        case 0x202A: // LRE
+        case 0x202B: // RLE
+        case 0x202D: // LRO
+        case 0x202E: // RLO
+            closers.prepend(QChar(0x202C));
+            break;
+        case 0x2066: // LRI
+        case 0x2067: // RLI
+        case 0x2068: // FSI
+            closers.prepend(QChar(0x2069));
+            break;
+        case 0x202C: // PDF
+            if (closers.startsWith(QChar(0x202C)))
+                closers.remove(0, 1);
+            break;
+        case 0x2069: // PDI
+            if (const qsizetype isolate = closers.indexOf(QChar(0x2069)); isolate >= 0)
+                closers.remove(0, isolate + 1);
+            break;
+        default:
+            break;
+        }
+    }
+    return kept + closers + QChar(0x2026);
+}
+
+} // namespace
+
 QString ElidingLabel::shortened(const QString &name, qsizetype limit)
 {
     if (name.size() <= limit)
@@ -48,7 +89,7 @@ QString ElidingLabel::shortened(const QString &name, qsizetype limit)
     characters.setPosition(std::max<qsizetype>(0, limit));
     if (!characters.isAtBoundary())
         characters.toPreviousBoundary();
-    return name.left(std::max<qsizetype>(0, characters.position())) + QChar(0x2026);
+    return closedCutWithEllipsis(name.left(std::max<qsizetype>(0, characters.position())));
 }
 
 QString ElidingLabel::listTitle(const QString &name, qsizetype limit)

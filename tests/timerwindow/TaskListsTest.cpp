@@ -534,6 +534,58 @@ TEST_F(TaskLists, AStartThatWaitsGoesWhenItsTaskIsDeletedOrArchived)
     }
 }
 
+// While a row's start waits for an import's rows, the task that runs meanwhile shows Start. Deleting
+// or archiving that task takes it away as one that does not run: the start that waits (shown as
+// running) stays and is done when the rows are in, and no time counts twice between the session
+// that ran and the one that starts.
+TEST_F(TaskLists, TheTaskThatRunsWhileAStartWaitsGoesWithoutTakingTheStartBack)
+{
+    auto &all = open<AllTaskListViewController>();
+    const struct
+    {
+        const char *name;
+        bool deleted; // else archived
+    } cases[] = {
+            {"the running task deleted", true},
+            {"the running task archived", false},
+    };
+    WDTimer &timer = WDTimer::shared();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Task *running = task("Running");
+        Task *asked = task("Asked");
+        save();
+        Session *ran = timer.startSession(running, clock.now(), false);
+        clock.advance(60);
+        std::optional<WDTimer::TrackingHold> importWritesItsRows(
+                std::in_place, WDTimer::TrackingHold::Held::starts);
+        all.toggleTask(asked);
+        ASSERT_TRUE(timer.startWaitsFor(asked));
+        const auto asking = clock.now();
+
+        clock.advance(10);
+        if (c.deleted) {
+            all.deleteNodes({running});
+        } else {
+            select(all, {running});
+            all.archiveSelectedNodes();
+        }
+        EXPECT_TRUE(timer.startWaitsFor(asked)) << "the start shown as running was taken back";
+        if (!c.deleted) {
+            ASSERT_TRUE(ran->end()) << "the archived task's session still runs";
+            EXPECT_EQ(*ran->end(), asking) << "it ends after the start that waited began";
+        }
+        importWritesItsRows.reset();
+        EXPECT_TRUE(timer.isRunning());
+        EXPECT_EQ(timer.currentTask(), asked);
+        ASSERT_TRUE(timer.currentSession() && timer.currentSession()->begin());
+        EXPECT_EQ(*timer.currentSession()->begin(), asking);
+        timer.pauseSession(clock.now(), false);
+        timer.setIdle();
+        clock.advance(600);
+    }
+}
+
 TEST_F(TaskLists, ContextMenusHideWhatEachListDoesNotOffer)
 {
     Task *t = task("Task");

@@ -18,7 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using namespace tikora::test;
@@ -276,7 +278,14 @@ TEST(NameLabels, AListCutsANameAtAFixedLengthWithEllipsisAtItsOwnEnd)
     for (const auto &list : lists) {
         SCOPED_TRACE(list.what);
         const ItemPicture dots = list.picture(u"…"_s);
-        for (const WrittenName &written : writtenNames) {
+        // A cut that leaves an override open (U+202E) closes it before the "…", which it laid
+        // out amid the name.
+        std::vector<WrittenName> names(std::begin(writtenNames), std::end(writtenNames));
+        names.push_back({"English with a right-to-left override",
+                         u"Budget \u202Ereview of the partner contracts\u202C for the spring sales "
+                         u"campaigns in every region"_s,
+                         Qt::AlignRight});
+        for (const WrittenName &written : names) {
             SCOPED_TRACE(written.what);
             const QString title = ElidingLabel::listTitle(written.name, 25);
             const ItemPicture shown = list.picture(title);

@@ -583,6 +583,19 @@ void WDTimer::pauseSession(Date at, bool byAutotracking)
     post(NotificationName::paused, userInfo);
 }
 
+void WDTimer::pauseBeforeWaitingStart(Date at)
+{
+    std::optional<WaitingStart> waiting = std::exchange(m_waitingStart, std::nullopt);
+    if (waiting)
+        at = std::min(at, waiting->at);
+    pauseSession(at, false);
+    if (!waiting)
+        return;
+    m_waitingStart = std::move(waiting);
+    // What the pause's notice showed, the start that waits shows again.
+    post(NotificationName::stateChanged);
+}
+
 bool WDTimer::stopSession(Date at)
 {
     Session *session = m_currentSession;

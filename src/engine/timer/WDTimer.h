@@ -189,6 +189,10 @@ public:
     // which would have stopped the running session, and so nothing runs after it, as it would
     // have without the wait. The pause's save waits for the rows being written.
     void pauseSession(platform::Date at, bool byAutotracking);
+    // Pauses the running session and leaves a start that waits in place (it is on another task,
+    // and shows as running instead): the session ends where that start will begin, as the start
+    // would have ended it, and never after `at`.
+    void pauseBeforeWaitingStart(platform::Date at);
     // Pauses what runsOrStartWaits(), else asks for a start (requestStart).
     void toggle();
     // Lets a running or paused session go without ending it; posts "Cleared".
