@@ -291,21 +291,41 @@ TEST_F(SessionListTest, ATickPaintsOnlyTheRunningRowsAndTheirDays)
     SessionOutlineView *outline = list->_sessionsListView();
     const SessionListModel &model = *list->model();
     ASSERT_EQ(model.rowCount(), 8); // three days, five parts
-    QTest::qWait(200);
 
     struct PaintRecorder : QObject
     {
         QRegion painted;
+        int paints = 0;
         bool eventFilter(QObject *, QEvent *event) override
         {
-            if (event->type() == QEvent::Paint)
+            if (event->type() == QEvent::Paint) {
                 painted += static_cast<QPaintEvent *>(event)->region();
+                ++paints;
+            }
+            return false;
+        }
+        // Waits until a tenth of a second paints nothing: on a loaded machine a drawing can come
+        // after a few rounds of events.
+        bool settles()
+        {
+            for (int round = 0; round < 100; ++round) {
+                const int before = paints;
+                QTest::qWait(100);
+                if (paints == before)
+                    return true;
+            }
             return false;
         }
     } recorder;
     outline->viewport()->installEventFilter(&recorder);
+    // Nothing left to paint from the opening.
+    ASSERT_TRUE(recorder.settles()) << "the opened list keeps painting";
+    recorder.painted = QRegion();
     platform::NotificationCenter::defaultCenter().post(WDTimer::NotificationName::durationChanged);
-    QTest::qWait(50);
+    // The tick's painting, whenever it comes, and all of it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !recorder.painted.isEmpty(); }, 30000))
+            << "the tick painted nothing";
+    ASSERT_TRUE(recorder.settles()) << "the list keeps painting after the tick";
     outline->viewport()->removeEventFilter(&recorder);
 
     ASSERT_FALSE(recorder.painted.isEmpty()) << "the running rows are painted again";
