@@ -15,6 +15,7 @@
 #include "reports/ReportsWindowController.h"
 #include "reports/TaskFilterListViewController.h"
 #include "sessions/SessionEditViewController.h"
+#include "support/Settles.h"
 #include "tasks/FolderEditViewController.h"
 #include "tasks/TaskListOutlineView.h"
 #include "ui/LumoColoredCheckbox.h"
@@ -590,18 +591,7 @@ TEST_F(TaskFilterTickTest, ATickRedrawsOnlyTheRunningRowsFigures)
                 }
             return false;
         }
-        // Waits until a tenth of a second draws nothing: on a loaded machine a drawing can come
-        // after a few rounds of events.
-        bool settles()
-        {
-            for (int round = 0; round < 100; ++round) {
-                const int before = paints;
-                QTest::qWait(100);
-                if (paints == before)
-                    return true;
-            }
-            return false;
-        }
+        bool settles() const { return tikora::test::settles(paints); }
         // The rows with a widget painted; with `boxesAndNames`, one of those.
         std::vector<std::string> rowsPainted(bool boxesAndNames) const
         {

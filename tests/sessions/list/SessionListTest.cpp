@@ -19,6 +19,7 @@
 #include "support/NameInk.h"
 #include "support/PoolThreads.h"
 #include "support/ScopedHook.h"
+#include "support/Settles.h"
 #include "ui/Alert.h"
 #include "ui/Palette.h"
 #include "ui/Popover.h"
@@ -304,18 +305,7 @@ TEST_F(SessionListTest, ATickPaintsOnlyTheRunningRowsAndTheirDays)
             }
             return false;
         }
-        // Waits until a tenth of a second paints nothing: on a loaded machine a drawing can come
-        // after a few rounds of events.
-        bool settles()
-        {
-            for (int round = 0; round < 100; ++round) {
-                const int before = paints;
-                QTest::qWait(100);
-                if (paints == before)
-                    return true;
-            }
-            return false;
-        }
+        bool settles() const { return tikora::test::settles(paints); }
     } recorder;
     outline->viewport()->installEventFilter(&recorder);
     // Nothing left to paint from the opening.
